@@ -1,0 +1,7 @@
+# The platform layer's text: UTF-8/UTF-16 helpers and the ECMAScript-flavoured regex wrapper.
+zuno_module(base_text
+  SOURCES
+    src/base/text.cpp
+    src/base/regex.cpp
+  DEPS PkgConfig::GLIB PkgConfig::PCRE2
+)

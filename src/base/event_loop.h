@@ -1,0 +1,138 @@
+#pragma once
+
+// The program's one event loop: GLib's default main context. This header is the only place
+// outside base/ that needs to know about loop sources: timers, idle callbacks and the awaiters
+// that suspend a task until the loop comes back to it. Everything here runs on the main loop.
+
+#include <chrono>
+#include <coroutine>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "base/task.h"
+
+namespace zuno {
+
+// A callback scheduled on the loop. Destroying (or resetting) the handle removes the source, so
+// a destroyed timer never fires. Move-only.
+class Timer {
+public:
+    Timer() noexcept = default;
+    Timer(Timer&& other) noexcept;
+    Timer& operator=(Timer&& other) noexcept;
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
+    ~Timer();
+
+    // Runs `callback` once after `ms` milliseconds (0: on the next loop turn).
+    static Timer once(long long ms, std::function<void()> callback);
+    // Runs `callback` every `ms` milliseconds until the handle goes away.
+    static Timer every(long long ms, std::function<void()> callback);
+
+    bool pending() const noexcept;
+    void cancel() noexcept;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+// Suspends the awaiting task for `ms` milliseconds of real time. Destroying the suspended task
+// removes the timer.
+class SleepAwaiter {
+public:
+    explicit SleepAwaiter(long long ms) noexcept : ms_(ms) {}
+    SleepAwaiter(const SleepAwaiter&) = delete;
+    SleepAwaiter& operator=(const SleepAwaiter&) = delete;
+    ~SleepAwaiter();
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle);
+    void await_resume() const noexcept {}
+
+private:
+    long long ms_;
+    unsigned sourceId_ = 0;
+    std::coroutine_handle<> handle_;
+};
+
+inline SleepAwaiter sleepFor(long long ms) { return SleepAwaiter(ms); }
+// Lets the loop run one turn before the task continues.
+inline SleepAwaiter yieldToLoop() { return SleepAwaiter(0); }
+
+// Resumes one suspended coroutine from the loop (in an idle callback) rather than from inside
+// whatever code completed the wait; removes its pending callback when destroyed first.
+class LoopResumer {
+public:
+    LoopResumer() noexcept = default;
+    LoopResumer(const LoopResumer&) = delete;
+    LoopResumer& operator=(const LoopResumer&) = delete;
+    ~LoopResumer();
+    void schedule(std::coroutine_handle<> handle);
+    bool scheduled() const noexcept { return sourceId_ != 0; }
+
+private:
+    unsigned sourceId_ = 0;
+    std::coroutine_handle<> handle_;
+};
+
+// A one-shot event that any number of tasks can await. Once set it stays set; waiters resume on
+// a later loop turn, in the order they started waiting. Callbacks run synchronously in set().
+class Event {
+public:
+    Event() = default;
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+
+    void set();
+    bool isSet() const noexcept { return set_; }
+    // Calls `callback` when the event is set (at once if it already is).
+    void onSet(std::function<void()> callback);
+
+    class Awaiter {
+    public:
+        explicit Awaiter(Event& event) noexcept : event_(&event) {}
+        Awaiter(const Awaiter&) = delete;
+        Awaiter& operator=(const Awaiter&) = delete;
+        ~Awaiter();
+        bool await_ready() const noexcept { return event_->set_; }
+        void await_suspend(std::coroutine_handle<> handle);
+        void await_resume() const noexcept {}
+
+    private:
+        friend class Event;
+        Event* event_;
+        LoopResumer resumer_;
+        std::coroutine_handle<> handle_;
+        bool waiting_ = false;
+    };
+
+    Awaiter wait() noexcept { return Awaiter(*this); }
+
+private:
+    bool set_ = false;
+    std::vector<Awaiter*> waiters_;
+    std::vector<std::function<void()>> callbacks_;
+};
+
+namespace detail {
+void runLoopUntil(const std::function<bool()>& finished);
+}
+
+// Runs the main loop until `task` has finished and returns its value (or rethrows). For the
+// command-line tool and tests: the program itself never blocks on a task.
+template <typename T>
+T runUntilComplete(Task<T> task) {
+    bool finished = false;
+    auto driver = [](Task<T>& inner, bool& flag) -> detail::Driver {
+        co_await detail::completionOf(inner);
+        flag = true;
+    }(task, finished);
+    driver.handle.resume();
+    detail::runLoopUntil([&] { return finished; });
+    driver.handle.destroy();
+    return task.handle().promise().take();
+}
+
+}  // namespace zuno

@@ -1,0 +1,57 @@
+#pragma once
+
+// UTF-8 text helpers. Text is UTF-8 std::string everywhere; where a rule counts, compares or
+// hashes UTF-16 code units (name lengths, hash codes, case-insensitive order), it goes through
+// the UTF-16 functions here rather than counting bytes. Malformed UTF-8 is never fatal: each
+// malformed sequence reads as U+FFFD.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zuno::text {
+
+// UTF-8 → UTF-16 code units, malformed sequences replaced by U+FFFD.
+std::u16string toUtf16(std::string_view utf8);
+// UTF-16 → UTF-8; unpaired surrogates become U+FFFD.
+std::string toUtf8(std::u16string_view utf16);
+// Number of UTF-16 code units of the text.
+std::size_t utf16Length(std::string_view utf8);
+
+// The text with every malformed UTF-8 sequence replaced by U+FFFD (valid text is unchanged).
+std::string sanitizeUtf8(std::string_view bytes);
+bool isValidUtf8(std::string_view bytes);
+
+// Decodes UTF-8 that arrives in pieces: a character split across two pieces decodes whole,
+// malformed bytes become U+FFFD. feed() returns the complete characters seen so far.
+class Utf8StreamDecoder {
+public:
+    std::string feed(std::string_view piece);
+    // Whatever is left at the end (an incomplete character becomes U+FFFD).
+    std::string finish();
+
+private:
+    std::string pending_;
+};
+
+// Unicode case mapping (full mapping, locale-independent).
+std::string toLower(std::string_view text);
+std::string toUpper(std::string_view text);
+
+// Trims Unicode white space (as JavaScript's trim does) from both ends / one end.
+std::string_view trim(std::string_view text);
+std::string_view trimLeft(std::string_view text);
+std::string_view trimRight(std::string_view text);
+bool isBlank(std::string_view text);
+
+// Unicode normalisation forms.
+std::string nfc(std::string_view text);
+std::string nfd(std::string_view text);
+
+// Code-unit comparison of two UTF-16 texts (negative, zero, positive).
+int compareUtf16(std::string_view a, std::string_view b);
+
+bool startsWith(std::string_view text, std::string_view prefix);
+bool endsWith(std::string_view text, std::string_view suffix);
+
+}  // namespace zuno::text

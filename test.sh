@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Sets up a Debian 12 machine (missing packages only), builds ZUNO and runs every test.
+#   ./test.sh             the whole suite, window tests under xvfb-run
+#   ./test.sh --sanitize  the core tests under AddressSanitizer and UndefinedBehaviorSanitizer
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/setup.sh
+
+jobs=$(nproc)
+if [[ "${1:-}" == "--sanitize" ]]; then
+  scripts/build.sh build-sanitize -DZUNO_SANITIZE=ON
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
+  cd build-sanitize && ctest --output-on-failure -j "$jobs" -LE window
+  exit
+fi
+
+scripts/build.sh build
+cd build
+# The window tests need a display; each gets its own virtual X server.
+ctest --output-on-failure -j "$jobs" -LE window
+xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -L window

@@ -1,0 +1,131 @@
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/cancel.h"
+#include "base/event_loop.h"
+#include "base/task.h"
+#include "base/task_scope.h"
+#include "base/when_all.h"
+
+namespace zuno {
+namespace {
+
+Task<int> answerAfter(long long ms, int value) {
+    co_await sleepFor(ms);
+    co_return value;
+}
+
+Task<int> failAfter(long long ms, std::string message) {
+    co_await sleepFor(ms);
+    throw std::runtime_error(message);
+}
+
+TEST(Task, ResumesOnTheLoopWithItsValue) {
+    std::vector<std::string> order;
+    auto outer = [](std::vector<std::string>& log) -> Task<int> {
+        log.push_back("start");
+        int value = co_await answerAfter(5, 41);
+        log.push_back("resumed");
+        co_return value + 1;
+    };
+    auto task = outer(order);
+    EXPECT_TRUE(order.empty()) << "a task is lazy";
+    EXPECT_EQ(runUntilComplete(std::move(task)), 42);
+    EXPECT_EQ(order, (std::vector<std::string>{"start", "resumed"}));
+}
+
+TEST(Task, ExceptionReachesTheAwaitingCaller) {
+    auto outer = []() -> Task<std::string> {
+        try {
+            co_await failAfter(1, "boom");
+        } catch (const std::runtime_error& e) {
+            co_return std::string("caught ") + e.what();
+        }
+        co_return "not reached";
+    };
+    EXPECT_EQ(runUntilComplete(outer()), "caught boom");
+    EXPECT_THROW(runUntilComplete(failAfter(0, "direct")), std::runtime_error);
+}
+
+TEST(Task, DestroyingASuspendedTaskRemovesItsTimer) {
+    bool resumed = false;
+    {
+        auto task = [](bool& flag) -> Task<void> {
+            co_await sleepFor(1);
+            flag = true;
+        }(resumed);
+        TaskScope scope;
+        scope.spawn(std::move(task), "sleeper");
+        EXPECT_EQ(scope.running(), 1u);
+    }  // the scope destroys the running task
+    runUntilComplete(answerAfter(20, 0));
+    EXPECT_FALSE(resumed);
+}
+
+TEST(Timer, DestroyedHandleNeverFires) {
+    int fired = 0;
+    { auto timer = Timer::once(1, [&] { ++fired; }); }
+    auto kept = Timer::once(1, [&] { fired += 10; });
+    int ticks = 0;
+    Timer repeating;
+    repeating = Timer::every(1, [&] {
+        if (++ticks == 3) repeating.cancel();
+    });
+    runUntilComplete(answerAfter(30, 0));
+    EXPECT_EQ(fired, 10);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_FALSE(repeating.pending());
+}
+
+TEST(CancelSignal, CancelledWaitEndsAtOnceAndStopsTheStep) {
+    CancelSignal signal;
+    bool stepFinished = false;
+    auto longStep = [](bool& flag) -> Task<int> {
+        co_await sleepFor(60'000);
+        flag = true;
+        co_return 1;
+    };
+    auto canceller = Timer::once(5, [&] { signal.cancel(); });
+    EXPECT_THROW(runUntilComplete(raceCancel(signal, longStep(stepFinished))), CancelledError);
+    EXPECT_FALSE(stepFinished);
+
+    // An already cancelled signal refuses to start; a step that wins keeps its value.
+    EXPECT_THROW(runUntilComplete(raceCancel(signal, answerAfter(0, 1))), CancelledError);
+    EXPECT_EQ(runUntilComplete(raceCancel(CancelSignal{}, answerAfter(1, 7))), 7);
+}
+
+TEST(WhenAll, RunsConcurrentlyAndKeepsOrder) {
+    std::vector<Task<int>> tasks;
+    tasks.push_back(answerAfter(20, 1));
+    tasks.push_back(answerAfter(1, 2));
+    tasks.push_back(answerAfter(10, 3));
+    EXPECT_EQ(runUntilComplete(whenAll(std::move(tasks))), (std::vector<int>{1, 2, 3}));
+
+    auto pair = runUntilComplete(whenAll(answerAfter(1, 5), [] () -> Task<void> { co_return; }()));
+    EXPECT_EQ(std::get<0>(pair), 5);
+
+    std::vector<Task<int>> failing;
+    failing.push_back(answerAfter(5, 1));
+    failing.push_back(failAfter(1, "second"));
+    EXPECT_THROW(runUntilComplete(whenAll(std::move(failing))), std::runtime_error);
+}
+
+TEST(Detach, ReportsUnexpectedFailures) {
+    std::vector<std::string> reports;
+    auto previous = setFailureReporter([&](const std::string& what, const std::string& message) {
+        reports.push_back(what + ": " + message);
+    });
+    detach([]() -> Task<void> {
+        co_await failAfter(1, "lost");
+    }(), "background job");
+    detach([]() -> Task<void> { co_return; }(), "quiet job");
+    runUntilComplete(answerAfter(20, 0));
+    setFailureReporter(previous);
+    EXPECT_EQ(reports, (std::vector<std::string>{"background job: lost"}));
+}
+
+}  // namespace
+}  // namespace zuno
