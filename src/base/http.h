@@ -1,0 +1,55 @@
+#pragma once
+
+// The shapes of one HTTP GET exchange, shared by the transport that performs it and by every
+// caller above it (request gate, provider clients, guide, metadata). Runs on the main loop.
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/task.h"
+
+namespace zuno {
+
+struct HttpRequest {
+    std::string url;  // full URL including its query
+    std::map<std::string, std::string> headers;
+    std::chrono::milliseconds timeout{std::chrono::seconds(30)};  // the whole exchange
+    // When set, a successful (2xx) body is streamed to it as decoded UTF-8 pieces instead of
+    // being collected. Raising from it cancels the transfer; the error passes on.
+    std::function<void(std::string_view piece)> onChunk;
+};
+
+struct HttpResponse {
+    int statusCode = 0;
+    std::string body;  // empty when streamed or when the status is 400 or more
+    std::string url;   // final URL after redirects
+    // Response header names in lower case; a repeated header keeps its last value.
+    std::map<std::string, std::string> headers;
+
+    // The "Retry-After" header, if any.
+    std::optional<std::string> header() const {
+        auto found = headers.find("retry-after");
+        if (found == headers.end()) return std::nullopt;
+        return found->second;
+    }
+};
+
+// A failure below HTTP: no answer, a broken connection, a time-out or a TLS failure.
+class TransportError : public std::runtime_error {
+public:
+    TransportError(bool tls, const std::string& message) : std::runtime_error(message), tls_(tls) {}
+    bool tls() const noexcept { return tls_; }
+
+private:
+    bool tls_;
+};
+
+// How clients are handed the transport: a plain function performing one GET.
+using HttpCall = std::function<Task<HttpResponse>(HttpRequest)>;
+
+}  // namespace zuno

@@ -1,0 +1,14 @@
+#pragma once
+
+// The sub-commands of zuno-tool. Each takes the arguments after its own name and returns the
+// process exit status (0 success, 2 unreadable input or a rejected document).
+
+#include <string>
+#include <vector>
+
+namespace zuno::tool {
+
+int runM3u(const std::vector<std::string>& args);
+int runXtreamFile(const std::vector<std::string>& args);
+
+}  // namespace zuno::tool

@@ -1,0 +1,34 @@
+// zuno-tool: a command-line companion that runs ZUNO's real parsers on a source and prints
+// what they make of it, for diagnosing a user's playlist or a saved provider answer.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+
+namespace {
+
+int usage() {
+    std::fputs(
+        "usage: zuno-tool m3u <file-or-url>\n"
+        "       zuno-tool xtream-file <action> <file>\n",
+        stderr);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usage();
+    std::string command = argv[1];
+    std::vector<std::string> args(argv + 2, argv + argc);
+    try {
+        if (command == "m3u") return zuno::tool::runM3u(args);
+        if (command == "xtream-file") return zuno::tool::runXtreamFile(args);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+    return usage();
+}
