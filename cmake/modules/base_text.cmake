@@ -1,4 +1,4 @@
-# The platform layer's text: UTF-8/UTF-16 helpers and the ECMAScript-flavoured regex wrapper.
+# The platform layer's text: UTF-8/UTF-16 helpers, Base64 and the ECMAScript-flavoured regex wrapper.
 zuno_module(base_text
   SOURCES
     src/base/text.cpp
