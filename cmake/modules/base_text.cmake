@@ -4,4 +4,6 @@ zuno_module(base_text
     src/base/text.cpp
     src/base/regex.cpp
   DEPS PkgConfig::GLIB PkgConfig::PCRE2
+  TESTS
+    tests/base/text_test.cpp
 )
