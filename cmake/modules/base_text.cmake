@@ -3,7 +3,9 @@ zuno_module(base_text
   SOURCES
     src/base/text.cpp
     src/base/regex.cpp
+    src/base/base64.cpp
   DEPS PkgConfig::GLIB PkgConfig::PCRE2
   TESTS
     tests/base/text_test.cpp
+    tests/base/base64_test.cpp
 )
