@@ -1,0 +1,8 @@
+# Records and identifiers shared by every subsystem: catalog values, database rows, pure rules.
+zuno_module(records
+  SOURCES
+    src/data/records/catalog.cpp
+  DEPS zuno_base zuno_base_text nlohmann_json::nlohmann_json
+  TESTS
+    tests/data/records/catalog_test.cpp
+)

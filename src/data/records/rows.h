@@ -1,0 +1,89 @@
+#pragma once
+
+// The rows of the database tables as plain values, named and ordered after their columns. They
+// live here rather than in storage so that the provider clients and importers can build them
+// without depending on the database.
+
+#include <optional>
+#include <string>
+
+#include "data/records/catalog_kinds.h"
+
+namespace zuno {
+
+// A provider category as the catalog import stores it.
+struct CategoryRow {
+    std::string id;
+    std::string playlistId;
+    std::string name;
+    Library library = Library::LIVE;
+    long long sortOrder = 0;
+
+    bool operator==(const CategoryRow&) const = default;
+};
+
+// A playlist as stored; `credentials` is the sealed login and never the login itself.
+struct PlaylistRow {
+    std::string id;
+    std::string name;
+    std::string baseUrl;
+    std::string credentials;
+    std::optional<long long> lastSync;
+    bool syncing = false;
+    std::optional<std::string> error;
+    PlaylistType type = PlaylistType::xtream;
+
+    bool operator==(const PlaylistRow&) const = default;
+};
+
+// One channel, movie, series or episode as stored. For an episode, sortOrder is
+// season × 10000 + episode number.
+struct ItemRow {
+    std::string id;
+    std::string playlistId;
+    std::string categoryId;
+    Library library = Library::LIVE;
+    std::string remoteId;
+    ContentKind kind = ContentKind::MOVIE;
+    std::string title;
+    std::string subtitle;
+    std::string description;
+    std::optional<std::string> artworkUrl;
+    std::string extension;
+    std::optional<std::string> parentId;
+    long long sortOrder = 0;
+    std::optional<long long> detailSync;
+    std::optional<std::string> epgChannelId;
+    std::optional<long long> added;
+    std::optional<int> year;
+    std::optional<double> rating;
+    std::optional<long long> tmdbId;
+    std::optional<std::string> genre;
+    std::optional<std::string> cast;
+    std::optional<std::string> director;
+
+    bool operator==(const ItemRow&) const = default;
+};
+
+struct FavoriteRow {
+    std::string profileId;
+    std::string playlistId;
+    std::string contentId;
+    ContentKind kind = ContentKind::MOVIE;
+    long long createdAt = 0;
+
+    bool operator==(const FavoriteRow&) const = default;
+};
+
+// The guide refresh state of one playlist.
+struct GuideStatus {
+    std::string playlistId;
+    std::optional<long long> lastSync;
+    std::optional<long long> attemptedAt;
+    bool syncing = false;
+    std::optional<std::string> error;
+
+    bool operator==(const GuideStatus&) const = default;
+};
+
+}  // namespace zuno
