@@ -20,12 +20,12 @@ namespace zuno {
 
 // A playlist as the interface shows it; the sealed login stays in the repository.
 struct Playlist {
-    std::string id;
-    std::string name;
-    std::string baseUrl;
-    std::optional<long long> lastSync;
+    std::string id = {};
+    std::string name = {};
+    std::string baseUrl = {};
+    std::optional<long long> lastSync = {};
     bool syncing = false;
-    std::optional<std::string> error;
+    std::optional<std::string> error = {};
     PlaylistType type = PlaylistType::xtream;
 
     bool operator==(const Playlist&) const = default;
@@ -34,9 +34,9 @@ struct Playlist {
 // A category as the interface shows it. itemCount: top-level titles of the library in it,
 // counted when the list is read.
 struct Category {
-    std::string id;
-    std::string playlistId;
-    std::string name;
+    std::string id = {};
+    std::string playlistId = {};
+    std::string name = {};
     Library library = Library::LIVE;
     long long itemCount = 0;
 
@@ -46,25 +46,25 @@ struct Category {
 // One channel, movie, series or episode as the interface and the player see it. Items are
 // compared by id (and playlist and kind where it matters), so there is no value equality.
 struct CatalogItem {
-    std::string id;
-    std::string playlistId;
-    std::string title;
-    std::string subtitle;
-    std::string description;
+    std::string id = {};
+    std::string playlistId = {};
+    std::string title = {};
+    std::string subtitle = {};
+    std::string description = {};
     // Empty until resolved for playback; a "file:" address for a downloaded copy.
-    std::string streamUrl;
+    std::string streamUrl = {};
     ContentKind kind = ContentKind::MOVIE;
     // Seed of the placeholder artwork: javaHashCode of the library name.
     std::int32_t artSeed = 0;
-    std::optional<std::string> artworkUrl;
-    std::string remoteId;
-    std::string extension;
-    std::optional<std::string> parentId;
-    std::optional<int> seasonNumber;
-    std::optional<int> episodeNumber;
-    std::optional<std::string> epgChannelId;
+    std::optional<std::string> artworkUrl = {};
+    std::string remoteId = {};
+    std::string extension = {};
+    std::optional<std::string> parentId = {};
+    std::optional<int> seasonNumber = {};
+    std::optional<int> episodeNumber = {};
+    std::optional<std::string> epgChannelId = {};
     // Live channels in a browse list only: position from 1 in the provider's order.
-    std::optional<int> channelNumber;
+    std::optional<int> channelNumber = {};
 
     CatalogItem withStreamUrl(std::string url) const;
     CatalogItem withChannelNumber(std::optional<int> number) const;
@@ -72,12 +72,12 @@ struct CatalogItem {
 
 // One guide entry; channelId is the guide channel key, times in ms since the epoch.
 struct Programme {
-    std::string playlistId;
-    std::string channelId;
+    std::string playlistId = {};
+    std::string channelId = {};
     long long startsAt = 0;
     long long endsAt = 0;
-    std::string title;
-    std::string description;
+    std::string title = {};
+    std::string description = {};
 
     bool operator==(const Programme&) const = default;
 };
@@ -85,9 +85,9 @@ struct Programme {
 // How far a profile has watched one item. contentId is the catalog id; durationMs is 0 when
 // unknown.
 struct PlaybackProgress {
-    std::string profileId;
-    std::string playlistId;
-    std::string contentId;
+    std::string profileId = {};
+    std::string playlistId = {};
+    std::string contentId = {};
     ContentKind kind = ContentKind::MOVIE;
     long long positionMs = 0;
     long long durationMs = 0;
@@ -98,8 +98,8 @@ struct PlaybackProgress {
 
 // A local viewer. avatar is an avatar code (see the profile rules).
 struct Profile {
-    std::string id;
-    std::string name;
+    std::string id = {};
+    std::string name = {};
     int avatar = 0;
 
     bool operator==(const Profile&) const = default;

@@ -13,9 +13,9 @@ namespace zuno {
 
 // A provider category as the catalog import stores it.
 struct CategoryRow {
-    std::string id;
-    std::string playlistId;
-    std::string name;
+    std::string id = {};
+    std::string playlistId = {};
+    std::string name = {};
     Library library = Library::LIVE;
     long long sortOrder = 0;
 
@@ -24,13 +24,13 @@ struct CategoryRow {
 
 // A playlist as stored; `credentials` is the sealed login and never the login itself.
 struct PlaylistRow {
-    std::string id;
-    std::string name;
-    std::string baseUrl;
-    std::string credentials;
-    std::optional<long long> lastSync;
+    std::string id = {};
+    std::string name = {};
+    std::string baseUrl = {};
+    std::string credentials = {};
+    std::optional<long long> lastSync = {};
     bool syncing = false;
-    std::optional<std::string> error;
+    std::optional<std::string> error = {};
     PlaylistType type = PlaylistType::xtream;
 
     bool operator==(const PlaylistRow&) const = default;
@@ -39,36 +39,36 @@ struct PlaylistRow {
 // One channel, movie, series or episode as stored. For an episode, sortOrder is
 // season × 10000 + episode number.
 struct ItemRow {
-    std::string id;
-    std::string playlistId;
-    std::string categoryId;
+    std::string id = {};
+    std::string playlistId = {};
+    std::string categoryId = {};
     Library library = Library::LIVE;
-    std::string remoteId;
+    std::string remoteId = {};
     ContentKind kind = ContentKind::MOVIE;
-    std::string title;
-    std::string subtitle;
-    std::string description;
-    std::optional<std::string> artworkUrl;
-    std::string extension;
-    std::optional<std::string> parentId;
+    std::string title = {};
+    std::string subtitle = {};
+    std::string description = {};
+    std::optional<std::string> artworkUrl = {};
+    std::string extension = {};
+    std::optional<std::string> parentId = {};
     long long sortOrder = 0;
-    std::optional<long long> detailSync;
-    std::optional<std::string> epgChannelId;
-    std::optional<long long> added;
-    std::optional<int> year;
-    std::optional<double> rating;
-    std::optional<long long> tmdbId;
-    std::optional<std::string> genre;
-    std::optional<std::string> cast;
-    std::optional<std::string> director;
+    std::optional<long long> detailSync = {};
+    std::optional<std::string> epgChannelId = {};
+    std::optional<long long> added = {};
+    std::optional<int> year = {};
+    std::optional<double> rating = {};
+    std::optional<long long> tmdbId = {};
+    std::optional<std::string> genre = {};
+    std::optional<std::string> cast = {};
+    std::optional<std::string> director = {};
 
     bool operator==(const ItemRow&) const = default;
 };
 
 struct FavoriteRow {
-    std::string profileId;
-    std::string playlistId;
-    std::string contentId;
+    std::string profileId = {};
+    std::string playlistId = {};
+    std::string contentId = {};
     ContentKind kind = ContentKind::MOVIE;
     long long createdAt = 0;
 
@@ -77,11 +77,11 @@ struct FavoriteRow {
 
 // The guide refresh state of one playlist.
 struct GuideStatus {
-    std::string playlistId;
-    std::optional<long long> lastSync;
-    std::optional<long long> attemptedAt;
+    std::string playlistId = {};
+    std::optional<long long> lastSync = {};
+    std::optional<long long> attemptedAt = {};
     bool syncing = false;
-    std::optional<std::string> error;
+    std::optional<std::string> error = {};
 
     bool operator==(const GuideStatus&) const = default;
 };
