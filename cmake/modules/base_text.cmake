@@ -8,4 +8,5 @@ zuno_module(base_text
   TESTS
     tests/base/text_test.cpp
     tests/base/base64_test.cpp
+    tests/base/regex_test.cpp
 )
