@@ -1,0 +1,77 @@
+#include "support/fake_clock.h"
+
+#include <algorithm>
+
+#include <glib.h>
+
+namespace zuno {
+
+// Registers its sleeper while suspended; a destroyed waiting task takes its delay off the queue.
+class FakeClock::DelayAwaiter {
+public:
+    DelayAwaiter(FakeClock& clock, long long due) noexcept : clock_(clock), sleeper_{due, 0, {}} {}
+    DelayAwaiter(const DelayAwaiter&) = delete;
+    DelayAwaiter& operator=(const DelayAwaiter&) = delete;
+    ~DelayAwaiter() {
+        if (waiting_) clock_.remove(&sleeper_);
+    }
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) {
+        sleeper_.handle = handle;
+        waiting_ = true;
+        clock_.add(&sleeper_);
+    }
+    void await_resume() noexcept { waiting_ = false; }
+
+private:
+    FakeClock& clock_;
+    Sleeper sleeper_;
+    bool waiting_ = false;
+};
+
+FakeClock::FakeClock(long long startMs) : wallMs_(startMs) {}
+
+FakeClock::~FakeClock() {
+    if (idleSource_ != 0) g_source_remove(idleSource_);
+}
+
+Task<void> FakeClock::delay(long long ms) { co_await DelayAwaiter(*this, elapsedMs_ + std::max(ms, 0LL)); }
+
+long long FakeClock::jitter(long long max) { return std::clamp(jitter_, 0LL, std::max(max, 0LL)); }
+
+void FakeClock::advance(long long ms) {
+    elapsedMs_ += ms;
+    wallMs_ += ms;
+}
+
+void FakeClock::add(Sleeper* sleeper) {
+    sleeper->order = nextOrder_++;
+    sleepers_.push_back(sleeper);
+    if (idleSource_ == 0) idleSource_ = g_idle_add_full(G_PRIORITY_LOW, onIdle, this, nullptr);
+}
+
+void FakeClock::remove(Sleeper* sleeper) { std::erase(sleepers_, sleeper); }
+
+int FakeClock::onIdle(void* self) {
+    return static_cast<FakeClock*>(self)->fireNext() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+}
+
+bool FakeClock::fireNext() {
+    if (sleepers_.empty()) {
+        idleSource_ = 0;
+        return false;
+    }
+    auto earliest = std::min_element(sleepers_.begin(), sleepers_.end(), [](const Sleeper* a, const Sleeper* b) {
+        return a->due != b->due ? a->due < b->due : a->order < b->order;
+    });
+    Sleeper* sleeper = *earliest;
+    sleepers_.erase(earliest);
+    if (sleeper->due > elapsedMs_) advance(sleeper->due - elapsedMs_);
+    bool more = !sleepers_.empty();
+    if (!more) idleSource_ = 0;  // a delay added while resuming arms a new source
+    // Resume last: the resumed task may add or drop delays.
+    sleeper->handle.resume();
+    return more;
+}
+
+}  // namespace zuno
