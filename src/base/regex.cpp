@@ -8,7 +8,9 @@
 #include <string_view>
 #include <utility>
 
+#ifndef PCRE2_CODE_UNIT_WIDTH
 #define PCRE2_CODE_UNIT_WIDTH 8
+#endif
 #include <pcre2.h>
 
 namespace zuno {

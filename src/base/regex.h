@@ -1,10 +1,13 @@
 #pragma once
 
 // Regular expressions written in ECMAScript syntax and semantics, compiled with PCRE2 (UTF,
-// JIT). Without the Unicode flag, \d, \w and \b are ASCII-only while \s matches Unicode white
-// space, and "." does not match line terminators, as in ECMAScript. A compiled Regex is
-// immutable and cheap to share; match data is per call. Patterns come from the program, never
-// from outside input.
+// JIT). As in ECMAScript, \d, \w and \b are ASCII-only (with or without the Unicode flag) while
+// \s matches Unicode white space, "." does not match line terminators, "$" matches only at the
+// very end unless Multiline, and case-insensitive matching folds case across all of Unicode.
+// The Unicode flag enables \u{...} and property escapes (\p{L}, \p{Letter},
+// \p{Script=Latin}). Subjects may hold malformed UTF-8: such bytes never match a character but
+// do not fail the search. A compiled Regex is immutable and cheap to share; match data is per
+// call. Patterns come from the program, never from outside input.
 
 #include <cstddef>
 #include <memory>
@@ -48,7 +51,8 @@ public:
 
     // True when the pattern matches anywhere in the subject (ECMAScript test()).
     bool test(std::string_view subject) const;
-    // The first match at or after byte offset `from`.
+    // The first match at or after byte offset `from`; "^" still anchors at the subject start.
+    // Raises std::runtime_error if the engine gives up (a match or memory limit).
     std::optional<RegexMatch> search(std::string_view subject, std::size_t from = 0) const;
     // Every non-overlapping match, left to right.
     std::vector<RegexMatch> searchAll(std::string_view subject) const;
