@@ -1,0 +1,13 @@
+# Start-up wiring: the build-time configuration and the container of every service.
+set(ZUNO_DEFAULT_METADATA_URL "https://metadata.morvane.com/zuno" CACHE STRING
+    "Metadata server used when ZUNO_METADATA_URL is empty")
+zuno_module(state
+  SOURCES
+    src/state/app_config.cpp
+  DEPS zuno_base zuno_base_text
+  TESTS
+    tests/state/app_config_test.cpp
+)
+target_compile_definitions(zuno_state PRIVATE
+  ZUNO_METADATA_URL="${ZUNO_METADATA_URL}"
+  ZUNO_DEFAULT_METADATA_URL="${ZUNO_DEFAULT_METADATA_URL}")
