@@ -1,0 +1,302 @@
+#include "data/storage/app_database.h"
+
+#include "data/storage/schema.h"
+
+namespace zuno {
+
+namespace {
+
+// The upper end of a prefix range: the prefix followed by U+FFFF.
+std::string prefixEnd(std::string_view prefix) { return std::string(prefix) + "\xEF\xBF\xBF"; }
+
+constexpr const char* itemInsert =
+    "INSERT OR REPLACE INTO items (id, playlistId, categoryId, library, remoteId, kind, title, subtitle, "
+    "description, artworkUrl, extension, parentId, sortOrder, detailSync, epgChannelId, added, year, rating, "
+    "tmdbId, genre, \"cast\", director) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22)";
+
+template <typename Record, typename Mapper>
+std::optional<Record> firstRow(SqliteStatement& statement, Mapper mapper) {
+    if (!statement.step()) return std::nullopt;
+    return mapper(statement);
+}
+
+}  // namespace
+
+AppDatabase::AppDatabase(const std::string& path) : connection_(path) {}
+
+std::unique_ptr<AppDatabase> AppDatabase::open(const std::string& path) {
+    std::unique_ptr<AppDatabase> database(new AppDatabase(path));
+    auto& connection = database->connection_;
+    connection.execute("PRAGMA journal_mode = WAL");
+    connection.execute("PRAGMA synchronous = NORMAL");
+    connection.execute("PRAGMA foreign_keys = OFF");
+    migrateSchema(connection);
+    return database;
+}
+
+SqliteKeyValueStore& AppDatabase::keyValues() {
+    if (!keyValues_) keyValues_ = std::make_unique<SqliteKeyValueStore>(connection_);
+    return *keyValues_;
+}
+
+void AppDatabase::rollbackQuietly() noexcept {
+    try {
+        connection_.execute("ROLLBACK");
+    } catch (...) {
+        // SQLite may already have ended the transaction itself; the original error is what counts.
+    }
+}
+
+std::optional<std::string> AppDatabase::getMeta(const std::string& key) {
+    auto statement = connection_.prepare("SELECT value FROM meta WHERE key = ?1");
+    statement.bind(1, key);
+    if (!statement.step()) return std::nullopt;
+    return statement.text(0);
+}
+
+void AppDatabase::putMeta(const std::string& key, const std::string& value, bool notify) {
+    connection_.prepare("INSERT OR REPLACE INTO meta (key, value) VALUES (?1, ?2)").bind(1, key).bind(2, value).run();
+    if (notify) changes_.notify({Store::meta});
+}
+
+std::vector<std::pair<std::string, std::string>> AppDatabase::metaWithPrefix(std::string_view prefix) {
+    auto statement = connection_.prepare("SELECT key, value FROM meta WHERE key >= ?1 AND key < ?2 ORDER BY key");
+    statement.bind(1, prefix).bind(2, prefixEnd(prefix));
+    std::vector<std::pair<std::string, std::string>> entries;
+    while (statement.step()) entries.emplace_back(statement.text(0), statement.text(1));
+    return entries;
+}
+
+void AppDatabase::deleteMetaPrefix(std::string_view prefix, bool notify) {
+    connection_.prepare("DELETE FROM meta WHERE key >= ?1 AND key < ?2").bind(1, prefix).bind(2, prefixEnd(prefix)).run();
+    if (notify) changes_.notify({Store::meta});
+}
+
+std::optional<PlaylistRow> AppDatabase::playlist(const std::string& id) {
+    auto statement = connection_.prepare("SELECT * FROM playlists WHERE id = ?1");
+    statement.bind(1, id);
+    return firstRow<PlaylistRow>(statement, playlistRow);
+}
+
+std::vector<PlaylistRow> AppDatabase::allPlaylists() {
+    auto statement = connection_.prepare("SELECT * FROM playlists");
+    std::vector<PlaylistRow> rows;
+    while (statement.step()) rows.push_back(playlistRow(statement));
+    return rows;
+}
+
+void AppDatabase::putPlaylist(const PlaylistRow& row) {
+    connection_
+        .prepare("INSERT OR REPLACE INTO playlists (id, name, baseUrl, credentials, lastSync, syncing, error, type) "
+                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
+        .bind(1, row.id)
+        .bind(2, row.name)
+        .bind(3, row.baseUrl)
+        .bind(4, row.credentials)
+        .bind(5, row.lastSync)
+        .bind(6, row.syncing)
+        .bind(7, row.error)
+        .bind(8, storedText(row.type))
+        .run();
+}
+
+std::optional<ItemRow> AppDatabase::item(const std::string& id) {
+    auto statement = connection_.prepare("SELECT * FROM items WHERE id = ?1");
+    statement.bind(1, id);
+    return firstRow<ItemRow>(statement, itemRow);
+}
+
+void AppDatabase::putItem(const ItemRow& row) {
+    auto& statement = connection_.cached(itemInsert);
+    statement.bind(1, row.id)
+        .bind(2, row.playlistId)
+        .bind(3, row.categoryId)
+        .bind(4, name(row.library))
+        .bind(5, row.remoteId)
+        .bind(6, name(row.kind))
+        .bind(7, row.title)
+        .bind(8, row.subtitle)
+        .bind(9, row.description)
+        .bind(10, row.artworkUrl)
+        .bind(11, row.extension)
+        .bind(12, row.parentId)
+        .bind(13, row.sortOrder)
+        .bind(14, row.detailSync)
+        .bind(15, row.epgChannelId)
+        .bind(16, row.added)
+        .bind(17, row.year)
+        .bind(18, row.rating)
+        .bind(19, row.tmdbId)
+        .bind(20, row.genre)
+        .bind(21, row.cast)
+        .bind(22, row.director)
+        .run();
+}
+
+void AppDatabase::putCategory(const CategoryRow& row) {
+    connection_
+        .prepare("INSERT OR REPLACE INTO categories (id, playlistId, name, library, sortOrder) "
+                 "VALUES (?1, ?2, ?3, ?4, ?5)")
+        .bind(1, row.id)
+        .bind(2, row.playlistId)
+        .bind(3, row.name)
+        .bind(4, name(row.library))
+        .bind(5, row.sortOrder)
+        .run();
+}
+
+std::optional<PlaybackProgress> AppDatabase::progress(const std::string& profileId, const std::string& playlistId,
+                                                      const std::string& contentId, ContentKind kind) {
+    auto statement = connection_.prepare(
+        "SELECT * FROM progress WHERE profileId = ?1 AND playlistId = ?2 AND contentId = ?3 AND kind = ?4");
+    statement.bind(1, profileId).bind(2, playlistId).bind(3, contentId).bind(4, name(kind));
+    return firstRow<PlaybackProgress>(statement, progressRow);
+}
+
+void AppDatabase::putProgress(const PlaybackProgress& progress) {
+    connection_
+        .prepare("INSERT OR REPLACE INTO progress (profileId, playlistId, contentId, kind, positionMs, durationMs, "
+                 "updatedAt) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+        .bind(1, progress.profileId)
+        .bind(2, progress.playlistId)
+        .bind(3, progress.contentId)
+        .bind(4, name(progress.kind))
+        .bind(5, progress.positionMs)
+        .bind(6, progress.durationMs)
+        .bind(7, progress.updatedAt)
+        .run();
+}
+
+void AppDatabase::putFavorite(const FavoriteRow& row) {
+    connection_
+        .prepare("INSERT OR REPLACE INTO favorites (profileId, playlistId, contentId, kind, createdAt) "
+                 "VALUES (?1, ?2, ?3, ?4, ?5)")
+        .bind(1, row.profileId)
+        .bind(2, row.playlistId)
+        .bind(3, row.contentId)
+        .bind(4, name(row.kind))
+        .bind(5, row.createdAt)
+        .run();
+}
+
+std::vector<FavoriteRow> AppDatabase::allFavorites() {
+    auto statement = connection_.prepare("SELECT * FROM favorites");
+    std::vector<FavoriteRow> rows;
+    while (statement.step()) rows.push_back(favoriteRow(statement));
+    return rows;
+}
+
+std::optional<GuideStatus> AppDatabase::guideStatus(const std::string& playlistId) {
+    auto statement = connection_.prepare("SELECT * FROM guideStatus WHERE playlistId = ?1");
+    statement.bind(1, playlistId);
+    return firstRow<GuideStatus>(statement, guideStatusRow);
+}
+
+void AppDatabase::putGuideStatus(const GuideStatus& status) {
+    connection_
+        .prepare("INSERT OR REPLACE INTO guideStatus (playlistId, lastSync, attemptedAt, syncing, error) "
+                 "VALUES (?1, ?2, ?3, ?4, ?5)")
+        .bind(1, status.playlistId)
+        .bind(2, status.lastSync)
+        .bind(3, status.attemptedAt)
+        .bind(4, status.syncing)
+        .bind(5, status.error)
+        .run();
+}
+
+PlaylistRow AppDatabase::playlistRow(const SqliteStatement& row) {
+    return PlaylistRow{
+        .id = row.text("id"),
+        .name = row.text("name"),
+        .baseUrl = row.text("baseUrl"),
+        .credentials = row.text("credentials"),
+        .lastSync = row.optionalInteger("lastSync"),
+        .syncing = row.integer("syncing") != 0,
+        .error = row.optionalText("error"),
+        .type = playlistTypeOf(row.optionalText("type")),
+    };
+}
+
+CategoryRow AppDatabase::categoryRow(const SqliteStatement& row) {
+    return CategoryRow{
+        .id = row.text("id"),
+        .playlistId = row.text("playlistId"),
+        .name = row.text("name"),
+        .library = libraryFrom(row.text("library")),
+        .sortOrder = row.integer("sortOrder"),
+    };
+}
+
+ItemRow AppDatabase::itemRow(const SqliteStatement& row) {
+    auto year = row.optionalInteger("year");
+    return ItemRow{
+        .id = row.text("id"),
+        .playlistId = row.text("playlistId"),
+        .categoryId = row.text("categoryId"),
+        .library = libraryFrom(row.text("library")),
+        .remoteId = row.text("remoteId"),
+        .kind = contentKindFrom(row.text("kind")),
+        .title = row.text("title"),
+        .subtitle = row.text("subtitle"),
+        .description = row.text("description"),
+        .artworkUrl = row.optionalText("artworkUrl"),
+        .extension = row.text("extension"),
+        .parentId = row.optionalText("parentId"),
+        .sortOrder = row.integer("sortOrder"),
+        .detailSync = row.optionalInteger("detailSync"),
+        .epgChannelId = row.optionalText("epgChannelId"),
+        .added = row.optionalInteger("added"),
+        .year = year ? std::optional<int>(static_cast<int>(*year)) : std::nullopt,
+        .rating = row.optionalReal("rating"),
+        .tmdbId = row.optionalInteger("tmdbId"),
+        .genre = row.optionalText("genre"),
+        .cast = row.optionalText("cast"),
+        .director = row.optionalText("director"),
+    };
+}
+
+FavoriteRow AppDatabase::favoriteRow(const SqliteStatement& row) {
+    return FavoriteRow{
+        .profileId = row.text("profileId"),
+        .playlistId = row.text("playlistId"),
+        .contentId = row.text("contentId"),
+        .kind = contentKindFrom(row.text("kind")),
+        .createdAt = row.integer("createdAt"),
+    };
+}
+
+GuideStatus AppDatabase::guideStatusRow(const SqliteStatement& row) {
+    return GuideStatus{
+        .playlistId = row.text("playlistId"),
+        .lastSync = row.optionalInteger("lastSync"),
+        .attemptedAt = row.optionalInteger("attemptedAt"),
+        .syncing = row.integer("syncing") != 0,
+        .error = row.optionalText("error"),
+    };
+}
+
+Programme AppDatabase::programmeRow(const SqliteStatement& row) {
+    return Programme{
+        .playlistId = row.text("playlistId"),
+        .channelId = row.text("channelId"),
+        .startsAt = row.integer("startsAt"),
+        .endsAt = row.integer("endsAt"),
+        .title = row.text("title"),
+        .description = row.text("description"),
+    };
+}
+
+PlaybackProgress AppDatabase::progressRow(const SqliteStatement& row) {
+    return PlaybackProgress{
+        .profileId = row.text("profileId"),
+        .playlistId = row.text("playlistId"),
+        .contentId = row.text("contentId"),
+        .kind = contentKindFrom(row.text("kind")),
+        .positionMs = row.integer("positionMs"),
+        .durationMs = row.integer("durationMs"),
+        .updatedAt = row.integer("updatedAt"),
+    };
+}
+
+}  // namespace zuno

@@ -1,0 +1,108 @@
+#pragma once
+
+// The program's database "zuno.db": opens and migrates the file, offers the statements shared
+// by several repositories, maps result rows to records, and holds the change bus and the
+// key-value store. Repositories run their own statements on connection(). Opened once at start
+// and never closed; every operation is synchronous, on the main loop, and raises DatabaseError.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "data/records/catalog.h"
+#include "data/records/rows.h"
+#include "data/storage/change_bus.h"
+#include "data/storage/database_error.h"
+#include "data/storage/sqlite_connection.h"
+#include "data/storage/sqlite_key_value_store.h"
+#include "data/storage/sqlite_statement.h"
+
+namespace zuno {
+
+class AppDatabase {
+public:
+    // Opens or creates the file, applies the connection settings and migrates the schema.
+    static std::unique_ptr<AppDatabase> open(const std::string& path);
+
+    AppDatabase(const AppDatabase&) = delete;
+    AppDatabase& operator=(const AppDatabase&) = delete;
+
+    SqliteConnection& connection() { return connection_; }
+    // Created on first use.
+    SqliteKeyValueStore& keyValues();
+    ChangeBus& changes() { return changes_; }
+
+    // Runs `body` (synchronous) between BEGIN IMMEDIATE and COMMIT and returns its result. If the
+    // body or the commit raises, the transaction is rolled back and that error raised unchanged.
+    template <typename Body>
+    auto transaction(Body body) -> std::invoke_result_t<Body&> {
+        using Result = std::invoke_result_t<Body&>;
+        connection_.execute("BEGIN IMMEDIATE");
+        try {
+            if constexpr (std::is_void_v<Result>) {
+                body();
+                connection_.execute("COMMIT");
+            } else {
+                Result result = body();
+                connection_.execute("COMMIT");
+                return result;
+            }
+        } catch (...) {
+            rollbackQuietly();
+            throw;
+        }
+    }
+
+    std::optional<std::string> getMeta(const std::string& key);
+    // Reports Store::meta on the change bus unless `notify` is false.
+    void putMeta(const std::string& key, const std::string& value, bool notify = true);
+    // Every meta key in [prefix, prefix + U+FFFF), with its value, in key order.
+    std::vector<std::pair<std::string, std::string>> metaWithPrefix(std::string_view prefix);
+    // Deletes the keys metaWithPrefix would read. Reports Store::meta unless `notify` is false.
+    void deleteMetaPrefix(std::string_view prefix, bool notify = true);
+
+    std::optional<PlaylistRow> playlist(const std::string& id);
+    // In the table's natural order.
+    std::vector<PlaylistRow> allPlaylists();
+    void putPlaylist(const PlaylistRow& row);
+
+    std::optional<ItemRow> item(const std::string& id);
+    // Through one statement prepared on first use and kept: the hot path of catalog imports.
+    void putItem(const ItemRow& row);
+
+    void putCategory(const CategoryRow& row);
+
+    std::optional<PlaybackProgress> progress(const std::string& profileId, const std::string& playlistId,
+                                             const std::string& contentId, ContentKind kind);
+    void putProgress(const PlaybackProgress& progress);
+
+    void putFavorite(const FavoriteRow& row);
+    std::vector<FavoriteRow> allFavorites();
+
+    std::optional<GuideStatus> guideStatus(const std::string& playlistId);
+    void putGuideStatus(const GuideStatus& status);
+
+    // Row mappers: the current row of a statement, columns addressed by name, as a record.
+    // Enumerations are read with the tolerant readers; rating reads as a real either way.
+    static PlaylistRow playlistRow(const SqliteStatement& row);
+    static CategoryRow categoryRow(const SqliteStatement& row);
+    static ItemRow itemRow(const SqliteStatement& row);
+    static FavoriteRow favoriteRow(const SqliteStatement& row);
+    static GuideStatus guideStatusRow(const SqliteStatement& row);
+    static Programme programmeRow(const SqliteStatement& row);
+    static PlaybackProgress progressRow(const SqliteStatement& row);
+
+private:
+    explicit AppDatabase(const std::string& path);
+    void rollbackQuietly() noexcept;
+
+    SqliteConnection connection_;
+    ChangeBus changes_;
+    std::unique_ptr<SqliteKeyValueStore> keyValues_;
+};
+
+}  // namespace zuno
