@@ -298,6 +298,19 @@ std::size_t utf16Length(std::string_view utf8) {
     return units;
 }
 
+std::string_view utf16Prefix(std::string_view utf8, std::size_t units) {
+    const auto* data = reinterpret_cast<const unsigned char*>(utf8.data());
+    std::size_t offset = 0;
+    std::size_t used = 0;
+    while (offset < utf8.size()) {
+        const Decoded d = decodeAt(data + offset, utf8.size() - offset);
+        used += d.codePoint >= 0x10000 ? 2 : 1;
+        if (used > units) break;
+        offset += d.length;
+    }
+    return utf8.substr(0, offset);
+}
+
 std::string sanitizeUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());

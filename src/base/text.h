@@ -17,6 +17,9 @@ std::u16string toUtf16(std::string_view utf8);
 std::string toUtf8(std::u16string_view utf16);
 // Number of UTF-16 code units of the text.
 std::size_t utf16Length(std::string_view utf8);
+// The longest prefix of at most `units` UTF-16 code units (what "cut to N characters" means);
+// a character that would straddle the limit is left out rather than split in half.
+std::string_view utf16Prefix(std::string_view utf8, std::size_t units);
 
 // The text with every malformed UTF-8 sequence replaced by U+FFFD (valid text is unchanged).
 std::string sanitizeUtf8(std::string_view bytes);

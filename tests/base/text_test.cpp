@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -80,6 +81,12 @@ TEST(Text, Utf16Conversion) {
     EXPECT_EQ(utf16Length("a\xC3\xA9\xE2\x82\xAC"), 3u);
     EXPECT_EQ(utf16Length("\xF0\x9F\x98\x80"), 2u);
     EXPECT_EQ(utf16Length("\xF0\x9F\x98"), 1u);  // one replacement character
+
+    const std::string mixed = "a\xC3\xA9\xF0\x9F\x98\x80z";  // units: a, é, high, low, z
+    const std::vector<std::pair<std::size_t, std::string>> prefixes = {
+        {0, ""}, {2, "a\xC3\xA9"}, {3, "a\xC3\xA9"}, {4, "a\xC3\xA9\xF0\x9F\x98\x80"}, {9, mixed},
+    };
+    for (const auto& [units, expected] : prefixes) EXPECT_EQ(utf16Prefix(mixed, units), expected) << units;
 }
 
 TEST(Text, CaseMapping) {
