@@ -1,0 +1,20 @@
+# Helpers for the tests of other modules (loopback servers, the fake provider, temporary
+# directories, bounded loop waits). Linked through TEST_DEPS only; never part of the product.
+if(NOT TARGET PkgConfig::HTTPLIB)
+  # Debian ships cpp-httplib as a shared library; its pkg-config flags carry the feature
+  # switches (TLS, zlib, brotli) the library was built with, which the header must match.
+  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET GLOBAL cpp-httplib)
+endif()
+
+zuno_module(test_support NOT_CORE
+  SOURCES
+    tests/support/loopback_server.cpp
+    tests/support/fake_provider.cpp
+    tests/support/temp_dir.cpp
+    tests/support/loop_wait.cpp
+  DEPS PkgConfig::HTTPLIB PkgConfig::ZLIB PkgConfig::GLIB nlohmann_json::nlohmann_json Threads::Threads
+  TESTS
+    tests/support/fake_provider_test.cpp
+  TEST_DEPS zuno_transport
+)
+target_include_directories(zuno_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests)

@@ -1,0 +1,420 @@
+#include "base/io_transport.h"
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/cancel.h"
+#include "base/event_loop.h"
+#include "base/when_all.h"
+#include "support/fake_provider.h"
+#include "support/loop_wait.h"
+#include "support/loopback_server.h"
+
+namespace zuno {
+namespace {
+
+using namespace std::chrono_literals;
+using test::LoopbackServer;
+
+class ChunkRefused : public std::runtime_error {
+public:
+    ChunkRefused() : std::runtime_error("refused by the consumer") {}
+};
+
+// Serves `body` through a content provider in pieces of `piece` bytes (the server library then
+// sends exactly these bytes, without re-encoding them).
+void sendInPieces(httplib::Response& response, std::string body, std::size_t piece,
+                  std::string contentType = "text/plain") {
+    auto shared = std::make_shared<const std::string>(std::move(body));
+    response.set_content_provider(shared->size(), contentType,
+                                  [shared, piece](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                      return sink.write(shared->data() + offset, std::min(length, piece));
+                                  });
+}
+
+// Streams pieces forever (until the client hangs up or the server stops), setting `closed` once
+// a write fails. The type is one the server library does not compress: a compressor would hold
+// the small pieces back.
+void streamForever(LoopbackServer& server, httplib::Response& response, std::shared_ptr<std::atomic<bool>> closed,
+                   std::chrono::milliseconds interval = 20ms) {
+    response.set_chunked_content_provider(
+        "application/octet-stream", [&server, closed, interval](std::size_t, httplib::DataSink& sink) {
+            std::string piece(512, 'x');
+            if (!sink.write(piece.data(), piece.size())) {
+                closed->store(true);
+                return false;
+            }
+            return server.pause(interval);
+        });
+}
+
+class IoTransportTest : public ::testing::Test {
+protected:
+    HttpResponse fetch(HttpRequest request) { return runUntilComplete(transport.call(std::move(request))); }
+
+    // The TransportError the request ends with; fails the test if it ends otherwise.
+    TransportError failure(HttpRequest request) {
+        try {
+            fetch(std::move(request));
+        } catch (const TransportError& error) {
+            return error;
+        }
+        ADD_FAILURE() << "the request did not fail with TransportError";
+        return TransportError(false, "");
+    }
+
+    static HttpRequest get(std::string url, std::chrono::milliseconds timeout = 10s) {
+        HttpRequest request;
+        request.url = std::move(url);
+        request.timeout = timeout;
+        return request;
+    }
+
+    // Declared before the transport: the transport closes its connections first, so the
+    // server's threads never wait on an idle keep-alive connection when it stops.
+    LoopbackServer server;
+    LoopbackServer otherHost{"127.0.0.2"};
+    IoTransport transport;
+};
+
+TEST_F(IoTransportTest, CollectsBodyAndExchangesHeaders) {
+    server.get("/hello", [](const httplib::Request&, httplib::Response& response) {
+        response.set_header("X-Custom", "Value");
+        response.set_header("Retry-After", "7");
+        sendInPieces(response, "h\xC3\xA9llo w\xC3\xB6rld", 1024);
+    });
+    auto request = get(server.url("/hello?user=a%20b&x=1"));
+    request.headers = {{"Accept", "application/json"}, {"X-Token", "abc"}};
+
+    auto response = fetch(request);
+
+    EXPECT_EQ(response.statusCode, 200);
+    EXPECT_EQ(response.body, "h\xC3\xA9llo w\xC3\xB6rld");
+    EXPECT_EQ(response.url, request.url);
+    EXPECT_EQ(response.headers["x-custom"], "Value");
+    EXPECT_EQ(response.header(), "7");
+    auto seen = server.requests().at(0);
+    EXPECT_EQ(seen.method, "GET");
+    EXPECT_EQ(seen.query, "user=a%20b&x=1");
+    EXPECT_EQ(seen.header("accept"), "application/json");
+    EXPECT_EQ(seen.header("x-token"), "abc");
+    EXPECT_EQ(seen.header("user-agent"), "ZUNO/1.0 (Desktop)");
+    EXPECT_NE(seen.header("accept-encoding").find("gzip"), std::string::npos);
+}
+
+TEST_F(IoTransportTest, FollowsRedirectsAndReportsTheFinalUrl) {
+    auto redirect = [](std::string location, int status) {
+        return [location, status](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect(location, status);
+            response.set_header("X-Hop", "yes");
+            sendInPieces(response, "redirect body", 1024);
+        };
+    };
+    server.get("/start", redirect("/hop", 302));                            // relative
+    server.get("/hop", redirect(otherHost.url("/next?x=1"), 301));         // another host
+    otherHost.get("/next", redirect("final", 307));                         // relative to /next
+    otherHost.get("/final", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("done", "text/plain");
+    });
+    server.get("/chain", [](const httplib::Request& request, httplib::Response& response) {
+        int left = std::stoi(request.get_param_value("n"));
+        if (left == 0) {
+            response.set_content("end", "text/plain");
+        } else {
+            response.set_redirect("/chain?n=" + std::to_string(left - 1), 302);
+        }
+    });
+    server.get("/to-file", redirect("file:///etc/hostname", 302));
+
+    auto response = fetch(get(server.url("/start")));
+    EXPECT_EQ(response.statusCode, 200);
+    EXPECT_EQ(response.body, "done");
+    EXPECT_EQ(response.url, otherHost.url("/final"));
+    EXPECT_FALSE(response.headers.contains("x-hop")) << "headers come from the last response only";
+
+    struct Row {
+        const char* name;
+        std::string path;
+        bool succeeds;
+    };
+    const Row rows[] = {
+        {"five redirects are followed", "/chain?n=5", true},
+        {"a sixth redirect fails", "/chain?n=6", false},
+        {"a redirect to file: is refused", "/to-file", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.succeeds) {
+            auto answer = fetch(get(server.url(row.path)));
+            EXPECT_EQ(answer.body, "end");
+            EXPECT_EQ(answer.url, server.url("/chain?n=0"));
+        } else {
+            auto error = failure(get(server.url(row.path)));
+            EXPECT_STREQ(error.what(), "Transport failure");
+            EXPECT_FALSE(error.tls());
+        }
+    }
+}
+
+TEST_F(IoTransportTest, StreamedAndCollectedBodiesArriveIntact) {
+    // Real multi-byte text, sent in odd-sized pieces so that characters straddle them.
+    std::ifstream file(std::string(ZUNO_TESTDATA_DIR) + "/m3u/iptv-org-countries-cn.m3u", std::ios::binary);
+    ASSERT_TRUE(file) << "test data missing";
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_GT(text.size(), 100000u);
+    server.get("/plain", [text](const httplib::Request&, httplib::Response& response) {
+        sendInPieces(response, text, 4093);
+    });
+    server.get("/gzip", [text](const httplib::Request&, httplib::Response& response) {
+        response.set_header("Content-Encoding", "gzip");
+        sendInPieces(response, test::FakeProvider::gzip(text), 997, "application/octet-stream");
+    });
+
+    for (const char* path : {"/plain", "/gzip"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(fetch(get(server.url(path))).body, text);
+
+        std::string streamed;
+        int pieces = 0;
+        auto request = get(server.url(path));
+        request.onChunk = [&](std::string_view piece) {
+            streamed.append(piece);
+            ++pieces;
+        };
+        auto response = fetch(request);
+        EXPECT_EQ(response.statusCode, 200);
+        EXPECT_TRUE(response.body.empty());
+        EXPECT_EQ(streamed, text);
+        EXPECT_GT(pieces, 1);
+    }
+}
+
+TEST_F(IoTransportTest, CharacterSplitAcrossTwoChunksDecodesWhole) {
+    // The server sends "ab" and the first two bytes of the euro sign, and holds the rest back
+    // until the client has seen the first piece: the split is certain, not left to chance.
+    auto released = std::make_shared<std::atomic<bool>>(false);
+    server.get("/split", [this, released](const httplib::Request&, httplib::Response& response) {
+        auto body = std::make_shared<const std::string>("ab\xE2\x82\xAC" "cd");
+        response.set_content_provider(body->size(), "text/plain",
+                                      [this, body, released](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                          if (offset == 0) return sink.write(body->data(), 4);
+                                          while (!released->load()) {
+                                              if (!server.pause(5ms)) return false;
+                                          }
+                                          return sink.write(body->data() + offset, body->size() - offset);
+                                      });
+    });
+    std::vector<std::string> pieces;
+    auto request = get(server.url("/split"));
+    request.onChunk = [&](std::string_view piece) {
+        pieces.emplace_back(piece);
+        released->store(true);
+    };
+
+    fetch(request);
+
+    EXPECT_EQ(pieces, (std::vector<std::string>{"ab", "\xE2\x82\xAC" "cd"}));
+}
+
+TEST_F(IoTransportTest, MalformedBytesAreReplaced) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    struct Row {
+        const char* name;
+        std::string sent;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"stray bytes", "ok \xFF\xFE end", "ok " + replacement + replacement + " end"},
+        {"lone continuation byte", "a\x80z", "a" + replacement + "z"},
+        {"character cut off at the end", "x\xE2\x82", "x" + replacement},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        server.get("/bytes", [sent = row.sent](const httplib::Request&, httplib::Response& response) {
+            sendInPieces(response, sent, 1);
+        });
+        EXPECT_EQ(fetch(get(server.url("/bytes"))).body, row.expected);
+
+        std::string streamed;
+        auto request = get(server.url("/bytes"));
+        request.onChunk = [&](std::string_view piece) { streamed.append(piece); };
+        fetch(request);
+        EXPECT_EQ(streamed, row.expected);
+    }
+}
+
+TEST_F(IoTransportTest, BodiesOfErrorStatusesAreDropped) {
+    struct Row {
+        const char* name;
+        int status;
+        bool streaming;
+        std::string expectedBody;
+    };
+    const Row rows[] = {
+        {"404 collected", 404, false, ""},
+        {"429 while streaming", 429, true, ""},
+        {"503 collected", 503, false, ""},
+        {"300 while streaming is collected", 300, true, "choices"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        server.get("/status", [status = row.status](const httplib::Request&, httplib::Response& response) {
+            response.status = status;
+            response.set_header("Retry-After", "120");
+            sendInPieces(response, status == 300 ? "choices" : "secret error details", 1024);
+        });
+        int chunks = 0;
+        auto request = get(server.url("/status"));
+        if (row.streaming) request.onChunk = [&](std::string_view) { ++chunks; };
+
+        auto response = fetch(request);
+
+        EXPECT_EQ(response.statusCode, row.status);
+        EXPECT_EQ(response.body, row.expectedBody);
+        EXPECT_EQ(response.header(), "120");
+        EXPECT_EQ(chunks, 0);
+    }
+}
+
+TEST_F(IoTransportTest, ErrorFromOnChunkStopsTheStreamAndPassesOn) {
+    auto closed = std::make_shared<std::atomic<bool>>(false);
+    server.get("/endless", [this, closed](const httplib::Request&, httplib::Response& response) {
+        streamForever(server, response, closed);
+    });
+    int chunks = 0;
+    auto request = get(server.url("/endless"));
+    request.onChunk = [&](std::string_view) {
+        ++chunks;
+        throw ChunkRefused();
+    };
+
+    EXPECT_THROW(fetch(request), ChunkRefused);
+    EXPECT_TRUE(test::runLoopUntil([&] { return closed->load(); })) << "the server still sends";
+    EXPECT_EQ(chunks, 1);
+}
+
+TEST_F(IoTransportTest, DestroyedRequestStopsItsTransfer) {
+    auto closed = std::make_shared<std::atomic<bool>>(false);
+    server.get("/endless", [this, closed](const httplib::Request&, httplib::Response& response) {
+        streamForever(server, response, closed);
+    });
+    CancelSignal signal;
+    int chunks = 0;
+    auto request = get(server.url("/endless"));
+    request.onChunk = [&](std::string_view) {
+        ++chunks;
+        signal.cancel();  // the race destroys the request on a later loop turn
+    };
+
+    EXPECT_THROW(runUntilComplete(raceCancel(signal, transport.call(request))), CancelledError);
+    int chunksAtCancel = chunks;
+    EXPECT_TRUE(test::runLoopUntil([&] { return closed->load(); })) << "the server still sends";
+    test::runLoopUntil([] { return false; }, 100ms);  // give a stray callback its chance
+    EXPECT_EQ(chunks, chunksAtCancel);
+}
+
+TEST_F(IoTransportTest, TimeOutCoversTheWholeExchange) {
+    auto closed = std::make_shared<std::atomic<bool>>(false);
+    server.get("/silent", [this](const httplib::Request&, httplib::Response& response) {
+        server.pause(30s);
+        response.set_content("too late", "text/plain");
+    });
+    server.get("/trickle", [this, closed](const httplib::Request&, httplib::Response& response) {
+        streamForever(server, response, closed, 50ms);
+    });
+    for (const char* path : {"/silent", "/trickle"}) {
+        SCOPED_TRACE(path);
+        auto error = failure(get(server.url(path), 300ms));
+        EXPECT_STREQ(error.what(), "Timed out");
+        EXPECT_FALSE(error.tls());
+    }
+}
+
+TEST_F(IoTransportTest, ConnectionFailuresMapToTransportErrors) {
+    server.get("/truncated", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(1000, "text/plain", [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+            if (offset > 0) return false;
+            return sink.write(std::string(100, 'x').data(), 100);
+        });
+    });
+    struct Row {
+        const char* name;
+        std::string url;
+        bool tls;
+    };
+    const Row rows[] = {
+        {"refused connection", "http://127.0.0.1:" + std::to_string(test::closedLoopbackPort()) + "/", false},
+        {"https to a plain HTTP port", "https://127.0.0.1:" + std::to_string(server.port()) + "/", true},
+        {"body shorter than announced", server.url("/truncated"), false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto error = failure(get(row.url));
+        EXPECT_STREQ(error.what(), "Transport failure");
+        EXPECT_EQ(error.tls(), row.tls);
+    }
+}
+
+TEST_F(IoTransportTest, RequestsThatAreNotAbsoluteHttpNeverLeave) {
+    auto hostPort = "127.0.0.1:" + std::to_string(server.port());
+    struct Row {
+        const char* name;
+        std::string url;
+        std::map<std::string, std::string> headers;
+    };
+    const Row rows[] = {
+        {"file URL", "file:///etc/hostname", {}},
+        {"ftp URL", "ftp://" + hostPort + "/", {}},
+        {"relative path", "/player_api.php", {}},
+        {"no scheme", hostPort + "/player_api.php", {}},
+        {"no host", "http:///player_api.php", {}},
+        {"empty", "", {}},
+        {"header value with a line break", "http://" + hostPort + "/", {{"X-A", "1\r\nX-Injected: 2"}}},
+        {"header name with a colon", "http://" + hostPort + "/", {{"X-A: b", "1"}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto request = get(row.url);
+        request.headers = row.headers;
+        auto error = failure(request);
+        EXPECT_STREQ(error.what(), "Transport failure");
+        EXPECT_FALSE(error.tls());
+    }
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(IoTransportTest, ManyRequestsRunAtOnce) {
+    constexpr int count = 60;
+    LoopbackServer busy("127.0.0.1", count);
+    std::atomic<int> inFlight{0};
+    std::atomic<int> mostInFlight{0};
+    busy.get("/echo", [&](const httplib::Request& request, httplib::Response& response) {
+        int now = ++inFlight;
+        int seen = mostInFlight.load();
+        while (now > seen && !mostInFlight.compare_exchange_weak(seen, now)) {
+        }
+        busy.pause(50ms);
+        --inFlight;
+        response.set_content("answer " + request.get_param_value("i"), "text/plain");
+    });
+    IoTransport ownTransport;  // declared after its server, see LoopbackServer
+    auto call = ownTransport.asCall();
+    std::vector<Task<HttpResponse>> calls;
+    for (int i = 0; i < count; ++i) calls.push_back(call(get(busy.url("/echo?i=" + std::to_string(i)))));
+
+    auto responses = runUntilComplete(whenAll(std::move(calls)));
+
+    ASSERT_EQ(responses.size(), static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) EXPECT_EQ(responses[i].body, "answer " + std::to_string(i));
+    EXPECT_GT(mostInFlight.load(), 1) << "the requests ran one after another";
+}
+
+}  // namespace
+}  // namespace zuno
