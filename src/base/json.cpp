@@ -115,18 +115,15 @@ simdjson::ondemand::document& JsonReader::iterate(std::string& text) {
     return document_;
 }
 
-void JsonReader::forEachElement(std::string_view text,
-                                const std::function<void(simdjson::ondemand::value)>& element,
-                                std::size_t batchBytes) {
-    // Only the nesting depth and string boundaries are tracked here, to cut the array between
-    // elements; simdjson checks everything else when it reads each batch.
+JsonList splitJsonList(std::string_view text, std::size_t batchBytes) {
+    JsonList list;
     const char* p = text.data();
     const char* const end = p + text.size();
     while (p < end && jsonSpace(*p)) ++p;
     if (p == end) throw JsonFormatError("Invalid JSON: empty document");
     if (*p != '[') throw JsonFormatError("Expected array");
     const char* batchStart = ++p;
-    bool flushed = false;
+    std::size_t commas = 0;
     std::size_t depth = 1;
     while (true) {
         if (p >= end) throw JsonFormatError("Invalid JSON: the document ends inside the array");
@@ -144,10 +141,12 @@ void JsonReader::forEachElement(std::string_view text,
             --depth;
             break;
         case ',':
-            if (depth == 1 && static_cast<std::size_t>(p - batchStart) >= batchBytes) {
-                iterateBatch({batchStart, static_cast<std::size_t>(p - batchStart)}, element);
-                batchStart = p + 1;
-                flushed = true;
+            if (depth == 1) {
+                ++commas;
+                if (static_cast<std::size_t>(p - batchStart) >= batchBytes) {
+                    list.batches.emplace_back(batchStart, static_cast<std::size_t>(p - batchStart));
+                    batchStart = p + 1;
+                }
             }
             break;
         default:
@@ -157,13 +156,20 @@ void JsonReader::forEachElement(std::string_view text,
         ++p;
     }
     // `p` is at the array's closing bracket. A blank last batch is an empty array, or a comma
-    // before the bracket when earlier batches were read.
+    // before the bracket when earlier batches were cut off.
     if (!allJsonSpace(batchStart, p)) {
-        iterateBatch({batchStart, static_cast<std::size_t>(p - batchStart)}, element);
-    } else if (flushed) {
+        list.batches.emplace_back(batchStart, static_cast<std::size_t>(p - batchStart));
+    } else if (!list.batches.empty()) {
         throw JsonFormatError("Invalid JSON: a comma before the closing bracket");
     }
     if (!allJsonSpace(p + 1, end)) throw JsonFormatError("Invalid JSON: content after the array");
+    list.elementCount = list.batches.empty() ? 0 : commas + 1;
+    return list;
+}
+
+void JsonReader::forEachElement(const JsonList& list,
+                                const std::function<void(simdjson::ondemand::value)>& element) {
+    for (std::string_view batch : list.batches) iterateBatch(batch, element);
 }
 
 void JsonReader::iterateBatch(std::string_view elements,

@@ -37,6 +37,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The top-level array of a document cut between its elements into batches of about
+// `batchBytes` of text each (more when one element is larger). Views into the document text.
+struct JsonList {
+    std::size_t elementCount = 0;
+    std::vector<std::string_view> batches;
+};
+
+// Only nesting and string boundaries are looked at; the batches' JSON is checked when read.
+// Raises JsonFormatError "Expected array" when the document is not an array, and
+// JsonFormatError when it is cut short or followed by anything but white space.
+JsonList splitJsonList(std::string_view text, std::size_t batchBytes = 1 << 20);
+
 class JsonReader {
 public:
     JsonReader() = default;
@@ -55,15 +67,11 @@ public:
     // Raises JsonFormatError for empty text and unterminated strings.
     simdjson::ondemand::document& iterate(std::string& text);
 
-    // Calls `element` with each element of the top-level array of `text`, in order. The array
-    // is read a batch of whole elements at a time (about `batchBytes` of text each, more when one
-    // element is larger), so the parser's memory follows the batch, not the document: a 40 MB
-    // list costs no more parser memory than a 1 MB one. A value passed to `element` is valid
-    // only during that call. Raises JsonFormatError "Expected array" when the document is not an
-    // array, and JsonFormatError for malformed or truncated JSON (before or after some elements
-    // were passed on).
-    void forEachElement(std::string_view text, const std::function<void(simdjson::ondemand::value)>& element,
-                        std::size_t batchBytes = 1 << 20);
+    // Calls `element` with each element of `list`, in order, parsing one batch at a time, so
+    // the parser's memory follows the batch size, not the document: a 40 MB list costs no more
+    // parser memory than a 1 MB one. A value passed to `element` is valid only during that
+    // call. Raises JsonFormatError for malformed JSON, possibly after some elements were passed.
+    void forEachElement(const JsonList& list, const std::function<void(simdjson::ondemand::value)>& element);
 
 private:
     void iterateBatch(std::string_view elements, const std::function<void(simdjson::ondemand::value)>& element);

@@ -203,14 +203,11 @@ TEST(JsonFieldsTest, ReadsEachObjectOnItsOwn) {
 bool walk(JsonReader& reader, std::string_view text, std::size_t batchBytes = 1 << 20) {
     try {
         JsonFields fields({"a", "name", "stream_id"});
-        reader.forEachElement(
-            text,
-            [&](simdjson::ondemand::value element) {
-                simdjson::ondemand::object object;
-                if (element.get_object().get(object)) throw JsonFormatError("Expected object");
-                fields.read(object);
-            },
-            batchBytes);
+        reader.forEachElement(splitJsonList(text, batchBytes), [&](simdjson::ondemand::value element) {
+            simdjson::ondemand::object object;
+            if (element.get_object().get(object)) throw JsonFormatError("Expected object");
+            fields.read(object);
+        });
         return true;
     } catch (const JsonFormatError&) {
         return false;
@@ -223,18 +220,17 @@ std::optional<std::vector<std::string>> names(std::string_view text, std::size_t
     JsonFields fields({"name"});
     std::vector<std::string> seen;
     try {
-        reader.forEachElement(
-            text,
-            [&](simdjson::ondemand::value element) {
-                simdjson::ondemand::object object;
-                if (element.get_object().get(object)) {
-                    seen.push_back("<not an object>");
-                    return;
-                }
-                fields.read(object);
-                seen.push_back(std::string(fields.text(0).value_or("<none>")));
-            },
-            batchBytes);
+        const JsonList list = splitJsonList(text, batchBytes);
+        reader.forEachElement(list, [&](simdjson::ondemand::value element) {
+            simdjson::ondemand::object object;
+            if (element.get_object().get(object)) {
+                seen.push_back("<not an object>");
+                return;
+            }
+            fields.read(object);
+            seen.push_back(std::string(fields.text(0).value_or("<none>")));
+        });
+        if (list.elementCount != seen.size()) return std::vector<std::string>{"<count differs>"};
     } catch (const JsonFormatError&) {
         return std::nullopt;
     }
