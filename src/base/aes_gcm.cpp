@@ -58,7 +58,8 @@ std::string sealAesGcm(ByteView key, ByteView plaintext, ByteView aad, std::opti
         EVP_EncryptInit_ex(context.get(), nullptr, nullptr, key.data(), nonce.data()) != 1) {
         fail("setup");
     }
-    if (!aad.empty() && EVP_EncryptUpdate(context.get(), nullptr, &written, aad.data(), lengthOf(aad.size())) != 1) {
+    int aadWritten = 0;
+    if (!aad.empty() && EVP_EncryptUpdate(context.get(), nullptr, &aadWritten, aad.data(), lengthOf(aad.size())) != 1) {
         fail("encryption");
     }
     if (!plaintext.empty() &&
@@ -91,7 +92,8 @@ std::vector<unsigned char> openAesGcm(ByteView key, ByteView sealed, ByteView aa
         EVP_DecryptInit_ex(context.get(), nullptr, nullptr, key.data(), nonce.data()) != 1) {
         fail("setup");
     }
-    if (!aad.empty() && EVP_DecryptUpdate(context.get(), nullptr, &written, aad.data(), lengthOf(aad.size())) != 1) {
+    int aadWritten = 0;
+    if (!aad.empty() && EVP_DecryptUpdate(context.get(), nullptr, &aadWritten, aad.data(), lengthOf(aad.size())) != 1) {
         fail("decryption");
     }
     if (EVP_DecryptUpdate(context.get(), plaintext.data(), &written, ciphertext.data(),

@@ -89,6 +89,13 @@ TEST(SealAesGcm, RoundTripsInTheSealedLayout) {
     }
 }
 
+// An empty plaintext seals to nonce and tag alone, which open refuses as too short.
+TEST(SealAesGcm, SealsAnEmptyPlaintextWithAssociatedData) {
+    const auto sealed = decoded(sealAesGcm(key, {}, asBytes("aad"), 1));
+    EXPECT_EQ(sealed.size(), 1u + 12 + 16);
+    EXPECT_THROW(openAesGcm(key, ByteView(sealed).subspan(1), asBytes("aad")), CipherFormatError);
+}
+
 TEST(SealAesGcm, DrawsAFreshNonceForEverySeal) {
     auto first = decoded(sealAesGcm(key, asBytes("same text")));
     auto second = decoded(sealAesGcm(key, asBytes("same text")));

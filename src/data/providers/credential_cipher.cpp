@@ -44,6 +44,7 @@ public:
         if (!path_.empty()) ::unlink(path_.c_str());
     }
     const std::filesystem::path& path() const noexcept { return path_; }
+    void release() noexcept { path_.clear(); }
 
 private:
     std::filesystem::path path_;
@@ -114,6 +115,7 @@ std::vector<unsigned char> createKeyFile(const std::filesystem::path& path) {
         OPENSSL_cleanse(key.data(), key.size());
         return readKeyFile(path);
     }
+    temporary.release();
     syncDirectory(directory);
     return key;
 }
