@@ -4,9 +4,12 @@ set(ZUNO_DEFAULT_METADATA_URL "https://metadata.morvane.com/zuno" CACHE STRING
 zuno_module(state
   SOURCES
     src/state/app_config.cpp
-  DEPS zuno_base zuno_base_text
+    src/state/services.cpp
+  DEPS zuno_storage zuno_base zuno_base_text
   TESTS
     tests/state/app_config_test.cpp
+    tests/state/services_test.cpp
+  TEST_DEPS PkgConfig::SQLITE
 )
 target_compile_definitions(zuno_state PRIVATE
   ZUNO_METADATA_URL="${ZUNO_METADATA_URL}"

@@ -1,0 +1,44 @@
+#pragma once
+
+// The container of every repository and store, built once at start-up on the main loop and
+// kept for as long as the program's window lives; no service is disposed before that. It owns
+// what it holds, in the order of construction.
+
+#include <memory>
+#include <string>
+
+#include "base/task.h"
+
+namespace zuno {
+
+class AppDatabase;
+class SqliteKeyValueStore;
+
+class Services {
+public:
+    Services(const Services&) = delete;
+    Services& operator=(const Services&) = delete;
+    ~Services();
+
+    // Builds the services on the application-support directory of the current user. Raises
+    // when storage cannot be opened (directory, database file, schema migration, key-value load).
+    static Task<std::unique_ptr<Services>> create();
+    // The same on the given application-support directory, which is created with its missing
+    // parents when it does not exist.
+    static Task<std::unique_ptr<Services>> create(std::string supportDirectory);
+
+    AppDatabase& database() const noexcept { return *database_; }
+    SqliteKeyValueStore& keyValues() const noexcept { return *keyValues_; }
+
+private:
+    Services(std::unique_ptr<AppDatabase> database, SqliteKeyValueStore& keyValues);
+
+    std::unique_ptr<AppDatabase> database_;
+    SqliteKeyValueStore* keyValues_;
+};
+
+// The per-user directory that holds the database, the device key and the downloads:
+// "com.morvane.apps.zuno" in the user's data directory ($XDG_DATA_HOME).
+std::string applicationSupportDirectory();
+
+}  // namespace zuno

@@ -1,0 +1,98 @@
+#include "state/services.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "base/event_loop.h"
+#include "data/storage/app_database.h"
+#include "data/storage/temp_database.h"
+
+namespace fs = std::filesystem;
+
+namespace zuno {
+namespace {
+
+long long userVersionOf(const fs::path& file) {
+    sqlite3* db = nullptr;
+    long long version = -1;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW) {
+            version = sqlite3_column_int64(statement, 0);
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return version;
+}
+
+TEST(Services, CreatesTheDirectoryAndAMigratedDatabase) {
+    TempDirectory temp;
+    const fs::path directory = fs::path(temp.file("one")) / "two" / "com.morvane.apps.zuno";
+
+    auto services = runUntilComplete(Services::create(directory.string()));
+    ASSERT_NE(services, nullptr);
+    EXPECT_TRUE(fs::is_directory(directory));
+    EXPECT_TRUE(fs::is_regular_file(directory / "zuno.db"));
+    EXPECT_FALSE(fs::exists(directory / "device.key")) << "the device key is not touched at start";
+    EXPECT_FALSE(fs::exists(directory / "downloads")) << "the downloads directory is not made here";
+    services.reset();
+
+    EXPECT_EQ(userVersionOf(directory / "zuno.db"), 6);
+}
+
+TEST(Services, ReopensExistingStorageWithWhatItHolds) {
+    TempDirectory temp;
+    const std::string directory = temp.file("com.morvane.apps.zuno");
+    {
+        auto services = runUntilComplete(Services::create(directory));
+        services->keyValues().set("probe", "kept");
+    }
+    auto services = runUntilComplete(Services::create(directory));
+    EXPECT_EQ(services->keyValues().get("probe"), "kept");
+}
+
+TEST(Services, StorageThatCannotBeOpenedRaises) {
+    struct Case {
+        const char* name;
+        // Prepares the temporary directory and returns the application-support directory.
+        fs::path (*prepare)(const fs::path& root);
+    };
+    const Case cases[] = {
+        {"below a regular file",
+         [](const fs::path& root) {
+             std::ofstream(root / "file") << "x";
+             return root / "file" / "com.morvane.apps.zuno";
+         }},
+        {"a regular file itself",
+         [](const fs::path& root) {
+             std::ofstream(root / "com.morvane.apps.zuno") << "x";
+             return root / "com.morvane.apps.zuno";
+         }},
+        {"database path is a directory",
+         [](const fs::path& root) {
+             fs::create_directories(root / "support" / "zuno.db");
+             return root / "support";
+         }},
+        {"database file is not a database",
+         [](const fs::path& root) {
+             fs::create_directories(root / "support");
+             std::ofstream(root / "support" / "zuno.db") << std::string(4096, 'z');
+             return root / "support";
+         }},
+    };
+    for (const Case& c : cases) {
+        TempDirectory temp;
+        const fs::path root = fs::path(temp.file(""));
+        const fs::path directory = c.prepare(root);
+        EXPECT_ANY_THROW(runUntilComplete(Services::create(directory.string()))) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace zuno
