@@ -1,0 +1,27 @@
+#include "app/app_host.h"
+
+#include <utility>
+
+#include "app/app_main.h"
+#include "state/services.h"
+
+namespace zuno {
+
+AppHost::AppHost(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {
+    set_can_focus(true);
+}
+
+// Stop the start-up before the services it may still be building go away.
+AppHost::~AppHost() { startup_.cancelAll(); }
+
+void AppHost::start(Gtk::Window& window) { startup_.spawn(appMain(&window, this), "start-up"); }
+
+void AppHost::showScreen(Gtk::Widget& screen) {
+    if (get_child() != nullptr) remove();
+    add(screen);
+    screen.show();
+}
+
+void AppHost::keepServices(std::unique_ptr<Services> services) { services_ = std::move(services); }
+
+}  // namespace zuno

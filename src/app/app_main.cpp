@@ -1,0 +1,49 @@
+#include "app/app_main.h"
+
+#include <memory>
+
+#include "app/app_host.h"
+#include "app/window_options.h"
+#include "state/services.h"
+#include "ui/screens/root_view.h"
+#include "ui/screens/storage_failure_screen.h"
+#include "ui/theme.h"
+
+namespace zuno {
+
+namespace {
+
+WindowOptions startupWindowOptions() {
+    WindowOptions options;
+    options.width = 1440;
+    options.height = 900;
+    options.centred = true;
+    options.minimumWidth = 800;
+    options.minimumHeight = 560;
+    options.background = palette::ink;
+    options.title = "ZUNO";
+    return options;
+}
+
+}  // namespace
+
+Task<void> appMain(Gtk::Window* window, AppHost* host) {
+    theme::installTheme(window->get_screen());
+
+    applyWindowOptions(*window, startupWindowOptions());
+    window->show();
+    window->present();
+
+    std::unique_ptr<Services> services;
+    try {
+        services = co_await Services::create();
+    } catch (...) {
+        // Whatever stops storage from opening, the user can only restart: nothing else starts.
+        host->showScreen(*Gtk::manage(new StorageFailureScreen()));
+        co_return;
+    }
+    host->keepServices(std::move(services));
+    host->showScreen(*Gtk::manage(new RootView()));
+}
+
+}  // namespace zuno

@@ -1,0 +1,167 @@
+// zuno-desktop as the user starts it, under a virtual X server: its windows are found by
+// process and title with xdotool.
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kDesktop = fs::path(ZUNO_BIN_DIR) / "zuno-desktop";
+
+bool pollUntil(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+// A child process that is ended (and reaped) when the test is done with it. A quiet child's
+// standard output is read by the test and its standard error discarded.
+class Child {
+public:
+    Child(std::vector<std::string> argv, const std::vector<std::pair<std::string, std::string>>& env,
+          bool quiet = false) {
+        char** environment = g_get_environ();
+        for (const auto& [name, value] : env) {
+            environment = g_environ_setenv(environment, name.c_str(), value.c_str(), TRUE);
+        }
+        std::vector<char*> args;
+        for (std::string& argument : argv) args.push_back(argument.data());
+        args.push_back(nullptr);
+        GError* error = nullptr;
+        started_ = g_spawn_async_with_pipes(nullptr, args.data(), environment,
+                                            quiet ? GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD |
+                                                                G_SPAWN_STDERR_TO_DEV_NULL)
+                                                  : G_SPAWN_DO_NOT_REAP_CHILD,
+                                            nullptr, nullptr, &pid_, nullptr,
+                                            quiet ? &stdout_ : nullptr, nullptr, &error);
+        if (error != nullptr) {
+            ADD_FAILURE() << "cannot start " << argv[0] << ": " << error->message;
+            g_error_free(error);
+        }
+        g_strfreev(environment);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child() {
+        if (!started_) return;
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        g_spawn_close_pid(pid_);
+        if (stdout_ >= 0) close(stdout_);
+    }
+
+    bool started() const { return started_; }
+    GPid pid() const { return pid_; }
+    bool running() const { return started_ && waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+    // The first line the child writes to its standard output.
+    std::string firstLine() const {
+        std::string line;
+        char c = 0;
+        while (read(stdout_, &c, 1) == 1 && c != '\n') line += c;
+        return line;
+    }
+
+private:
+    bool started_ = false;
+    GPid pid_ = 0;
+    int stdout_ = -1;
+};
+
+// The visible windows titled "ZUNO" that belong to `pid`.
+std::vector<std::string> zunoWindowsOf(GPid pid) {
+    const std::string command =
+        "xdotool search --all --onlyvisible --pid " + std::to_string(pid) + " --name '^ZUNO$'";
+    char* output = nullptr;
+    int status = 0;
+    std::vector<std::string> windows;
+    if (g_spawn_command_line_sync(command.c_str(), &output, nullptr, &status, nullptr)) {
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty()) windows.push_back(line);
+        }
+    }
+    g_free(output);
+    return windows;
+}
+
+class DesktopProcess : public testing::Test {
+protected:
+    void SetUp() override {
+        char rootTemplate[] = "/tmp/zuno-desktop-XXXXXX";
+        ASSERT_NE(g_mkdtemp(rootTemplate), nullptr);
+        root_ = rootTemplate;
+        // A session bus of our own, shared by every start: with it, a second start of a
+        // single-instance application would hand over to the first instead of opening a window.
+        g_autofree char* busDaemon = g_find_program_in_path("dbus-daemon");
+        if (busDaemon != nullptr) {
+            bus_ = std::make_unique<Child>(
+                std::vector<std::string>{busDaemon, "--session", "--nofork", "--print-address=1"},
+                std::vector<std::pair<std::string, std::string>>{}, true);
+            busAddress_ = bus_->firstLine();
+        }
+    }
+    void TearDown() override {
+        bus_.reset();
+        fs::remove_all(root_);
+    }
+
+    std::unique_ptr<Child> startDesktop() {
+        // No accessibility bridge: it would start accessibility services on the test's bus.
+        std::vector<std::pair<std::string, std::string>> env{
+            {"XDG_DATA_HOME", (root_ / "data").string()}, {"NO_AT_BRIDGE", "1"}};
+        if (!busAddress_.empty()) env.emplace_back("DBUS_SESSION_BUS_ADDRESS", busAddress_);
+        return std::make_unique<Child>(std::vector<std::string>{kDesktop.string()}, env);
+    }
+
+    fs::path root_;
+    std::unique_ptr<Child> bus_;
+    std::string busAddress_;
+};
+
+TEST_F(DesktopProcess, OpensAWindowTitledZunoAndCreatesTheDatabase) {
+    auto desktop = startDesktop();
+    ASSERT_TRUE(desktop->started());
+    EXPECT_TRUE(pollUntil([&] { return zunoWindowsOf(desktop->pid()).size() == 1; }))
+        << "no visible window titled ZUNO";
+    const fs::path database = root_ / "data" / "com.morvane.apps.zuno" / "zuno.db";
+    EXPECT_TRUE(pollUntil([&] { return fs::is_regular_file(database); })) << database;
+    EXPECT_TRUE(desktop->running());
+}
+
+TEST_F(DesktopProcess, EveryStartOpensItsOwnWindow) {
+    auto first = startDesktop();
+    ASSERT_TRUE(pollUntil([&] { return !zunoWindowsOf(first->pid()).empty(); }));
+    auto second = startDesktop();
+    ASSERT_TRUE(pollUntil([&] { return !zunoWindowsOf(second->pid()).empty(); }))
+        << "the second start opened no window of its own";
+
+    const auto firstWindows = zunoWindowsOf(first->pid());
+    const auto secondWindows = zunoWindowsOf(second->pid());
+    EXPECT_EQ(firstWindows.size(), 1u);
+    EXPECT_EQ(secondWindows.size(), 1u);
+    EXPECT_NE(firstWindows, secondWindows);
+    EXPECT_TRUE(first->running());
+    EXPECT_TRUE(second->running());
+}
+
+}  // namespace
