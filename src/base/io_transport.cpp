@@ -27,6 +27,7 @@ constexpr const char* userAgent = "ZUNO/1.0 (Desktop)";
 constexpr long connectTimeoutMs = 20000;
 constexpr long maximumRedirects = 5;
 constexpr const char* allowedProtocols = "http,https";
+constexpr curl_off_t maximumReservation = 256 * 1024 * 1024;  // bytes reserved up front at most
 
 constexpr const char* timedOutText = "Timed out";
 constexpr const char* failureText = "Transport failure";
@@ -283,6 +284,10 @@ std::size_t Transfer::receiveBody(std::string_view bytes) {
             mode_ = BodyMode::Stream;
         } else {
             mode_ = BodyMode::Collect;
+            // Large answers (tens of megabytes) are collected without repeated regrowth.
+            curl_off_t announced = -1;
+            curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+            if (announced > 0 && announced <= maximumReservation) collected_.reserve(static_cast<std::size_t>(announced));
         }
     }
     switch (mode_) {

@@ -329,9 +329,10 @@ TEST_F(IoTransportTest, TimeOutCoversTheWholeExchange) {
     server.get("/trickle", [this, closed](const httplib::Request&, httplib::Response& response) {
         streamForever(server, response, closed, 50ms);
     });
-    for (const char* path : {"/silent", "/trickle"}) {
-        SCOPED_TRACE(path);
-        auto error = failure(get(server.url(path), 300ms));
+    test::StalledPort stalled;
+    for (const auto& url : {stalled.url("/"), server.url("/silent"), server.url("/trickle")}) {
+        SCOPED_TRACE(url);
+        auto error = failure(get(url, 300ms));
         EXPECT_STREQ(error.what(), "Timed out");
         EXPECT_FALSE(error.tls());
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <csignal>
+#include <cstdint>
 #include <stdexcept>
 
 #include <arpa/inet.h>
@@ -149,22 +150,61 @@ void LoopbackServer::dispatch(const httplib::Request& request, httplib::Response
     }
 }
 
-int closedLoopbackPort() {
-    int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (socket < 0) throw std::runtime_error("closedLoopbackPort: no socket");
+namespace {
+
+sockaddr_in loopbackAddress(int port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    return address;
+}
+
+int boundPort(int socket) {
+    sockaddr_in address{};
     socklen_t length = sizeof(address);
-    int port = -1;
-    if (::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
-    }
+    if (::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) return -1;
+    return ntohs(address.sin_port);
+}
+
+}  // namespace
+
+int closedLoopbackPort() {
+    int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (socket < 0) throw std::runtime_error("closedLoopbackPort: no socket");
+    auto address = loopbackAddress(0);
+    int port = ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 ? boundPort(socket) : -1;
     ::close(socket);
     if (port <= 0) throw std::runtime_error("closedLoopbackPort: no port");
     return port;
+}
+
+StalledPort::StalledPort() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    auto address = loopbackAddress(0);
+    // A backlog of 0 leaves room for one queued connection; once it is taken, further
+    // connection attempts are dropped and their sender keeps waiting.
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::listen(listener_, 0) != 0 || (port_ = boundPort(listener_)) <= 0) {
+        if (listener_ >= 0) ::close(listener_);
+        throw std::runtime_error("StalledPort: cannot listen");
+    }
+    address = loopbackAddress(port_);
+    for (int i = 0; i < 2; ++i) {
+        int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        if (filler < 0) continue;
+        ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        fillers_.push_back(filler);
+    }
+}
+
+StalledPort::~StalledPort() {
+    for (int filler : fillers_) ::close(filler);
+    ::close(listener_);
+}
+
+std::string StalledPort::url(std::string_view pathAndQuery) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + std::string(pathAndQuery);
 }
 
 }  // namespace zuno::test

@@ -113,4 +113,24 @@ private:
 // connections.
 int closedLoopbackPort();
 
+// A loopback port whose connections never complete: it listens with a full accept queue and
+// never accepts, so a client's connect waits until its own time-out (a connection time-out
+// without leaving the machine).
+class StalledPort {
+public:
+    StalledPort();
+    ~StalledPort();
+    StalledPort(const StalledPort&) = delete;
+    StalledPort& operator=(const StalledPort&) = delete;
+
+    int port() const noexcept { return port_; }
+    // "http://127.0.0.1:port" followed by `pathAndQuery`.
+    std::string url(std::string_view pathAndQuery) const;
+
+private:
+    int listener_ = -1;
+    std::vector<int> fillers_;  // the connections that fill the queue
+    int port_ = -1;
+};
+
 }  // namespace zuno::test
