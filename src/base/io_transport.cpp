@@ -156,9 +156,8 @@ public:
 
     // Called by the owner when curl reports the transfer done.
     void finish(CURLcode result);
-    // Called by the owner when it goes away first: the transfer will never finish.
+    // Called by the owner when it goes away first: the transfer stops and never finishes.
     void orphan();
-    CURL* easy() const noexcept { return easy_; }
 
     // The outcome: the response, or the error the exchange ended with.
     HttpResponse response();
