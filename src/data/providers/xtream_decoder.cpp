@@ -1,0 +1,310 @@
+#include "data/providers/xtream_decoder.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_set>
+#include <utility>
+
+#include "base/text.h"
+#include "data/catalog/import_field_rules.h"
+#include "data/catalog/sort_rules.h"
+#include "data/providers/provider_exception.h"
+#include "data/providers/xtream_urls.h"
+
+namespace zuno {
+
+namespace {
+
+constexpr std::string_view incompleteCatalogText = "The provider returned an incomplete catalog.";
+constexpr std::string_view notXtreamText = "The server is not a supported Xtream provider.";
+constexpr std::string_view inactiveText = "The provider account is inactive or the credentials are incorrect.";
+constexpr std::string_view noDetailsText = "Details are unavailable from the provider.";
+constexpr std::string_view noEpisodesText = "The provider returned no episode information.";
+
+const LibraryInfo liveInfo{"get_live_categories", "get_live_streams", ContentKind::LIVE};
+const LibraryInfo moviesInfo{"get_vod_categories", "get_vod_streams", ContentKind::MOVIE};
+const LibraryInfo seriesInfo{"get_series_categories", "get_series", ContentKind::SERIES};
+
+// The fields of one title; `titleKeys` names them in this order.
+enum TitleField : std::size_t {
+    StreamId,
+    SeriesId,
+    CategoryId,
+    Name,
+    Plot,
+    StreamIcon,
+    Cover,
+    ContainerExtension,
+    EpgChannelId,
+    Added,
+    LastModified,
+    Year,
+    ReleaseDateCamel,
+    ReleaseDateSnake,
+    ReleaseDateLower,
+    Rating,
+    RatingFiveBased,
+    Tmdb,
+    TmdbId,
+    Genre,
+    Cast,
+    Actors,
+    Director,
+};
+
+const std::vector<std::string_view> titleKeys = {
+    "stream_id", "series_id", "category_id", "name", "plot", "stream_icon", "cover", "container_extension",
+    "epg_channel_id", "added", "last_modified", "year", "releaseDate", "release_date", "releasedate",
+    "rating", "rating_5based", "tmdb", "tmdb_id", "genre", "cast", "actors", "director",
+};
+
+enum CategoryField : std::size_t { CategoryKey, CategoryName };
+
+const std::vector<std::string_view> categoryKeys = {"category_id", "category_name"};
+
+[[noreturn]] void raise(std::string_view message) {
+    throw ProviderException(std::string(message));
+}
+
+// _required: the field's text, or the incomplete-catalog failure.
+std::string_view required(const JsonFields& fields, std::size_t field) {
+    const auto text = fields.text(field);
+    if (!text) raise(incompleteCatalogText);
+    return *text;
+}
+
+std::string required(JsonValue object, std::string_view key) {
+    auto text = jsonText(object, key);
+    if (!text) raise(incompleteCatalogText);
+    return std::move(*text);
+}
+
+std::optional<std::string_view> firstOf(const JsonFields& fields, std::initializer_list<std::size_t> candidates) {
+    for (std::size_t field : candidates) {
+        if (auto text = fields.text(field)) return text;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> textOf(const std::optional<JsonValue>& object, std::string_view key) {
+    return object ? jsonText(*object, key) : std::nullopt;
+}
+
+std::optional<std::string_view> view(const std::optional<std::string>& text) {
+    return text ? std::optional<std::string_view>(*text) : std::nullopt;
+}
+
+simdjson::ondemand::object objectOf(simdjson::ondemand::value element) {
+    simdjson::ondemand::object object;
+    if (element.get_object().get(object)) throw JsonFormatError("Expected object");
+    return object;
+}
+
+// "{playlistId}:{library}:category:"; the category id is this and the provider's id.
+std::string categoryPrefix(std::string_view playlistId, Library library) {
+    std::string prefix(playlistId);
+    prefix += ':';
+    prefix += name(library);
+    prefix += ":category:";
+    return prefix;
+}
+
+// _distinctBy: keeps the first element of each key, in order. The keys are views into the
+// elements, so they are all taken before anything moves.
+template <typename T, typename Key>
+void distinctBy(std::vector<T>& list, Key key) {
+    std::vector<bool> keep(list.size());
+    {
+        std::unordered_set<std::string_view> seen;
+        seen.reserve(list.size());
+        for (std::size_t i = 0; i < list.size(); ++i) keep[i] = seen.insert(key(list[i])).second;
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (!keep[i]) continue;
+        if (kept != i) list[kept] = std::move(list[i]);
+        ++kept;
+    }
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.end());
+}
+
+}  // namespace
+
+const LibraryInfo& LibraryInfo::of(Library library) {
+    switch (library) {
+    case Library::LIVE:
+        return liveInfo;
+    case Library::MOVIES:
+        return moviesInfo;
+    case Library::SERIES:
+        break;
+    }
+    return seriesInfo;
+}
+
+XtreamDecoder::XtreamDecoder() = default;
+
+void XtreamDecoder::account(std::string_view body) {
+    const JsonValue root = reader_.parse(body);
+    asObject(root);
+    const auto userInfo = member(root, "user_info");
+    if (!userInfo || !userInfo->is_object()) raise(notXtreamText);
+    const auto auth = jsonText(*userInfo, "auth");
+    const auto status = jsonText(*userInfo, "status");
+    const bool authorised = auth == "1" || auth == "true";
+    if (!authorised || !status || text::toLower(*status) != "active") raise(inactiveText);
+}
+
+std::vector<CategoryRow> XtreamDecoder::categories(std::string_view body, std::string_view playlistId,
+                                                   Library library) {
+    const JsonList list = splitJsonList(body);
+    const std::string prefix = categoryPrefix(playlistId, library);
+    JsonFields fields(categoryKeys);
+    std::vector<CategoryRow> rows;
+    rows.reserve(list.elementCount);
+    reader_.forEachElement(list, [&](simdjson::ondemand::value element) {
+        auto object = objectOf(element);
+        fields.read(object);
+        CategoryRow row;
+        row.id = prefix;
+        row.id += required(fields, CategoryKey);
+        row.playlistId = playlistId;
+        row.name = required(fields, CategoryName);
+        row.library = library;
+        row.sortOrder = static_cast<long long>(rows.size());
+        rows.push_back(std::move(row));
+    });
+    distinctBy(rows, [](const CategoryRow& row) -> std::string_view { return row.id; });
+    return rows;
+}
+
+LibrarySnapshot XtreamDecoder::titles(std::string_view body, std::string_view playlistId, Library library,
+                                      std::optional<std::vector<CategoryRow>> categories, TitleCounts* counts) {
+    const ContentKind kind = LibraryInfo::of(library).kind;
+    const bool live = library == Library::LIVE;
+    const bool series = library == Library::SERIES;
+    const JsonList list = splitJsonList(body);
+
+    LibrarySnapshot snapshot;
+    const bool anyCategory = !categories.has_value();
+    if (categories) snapshot.categories = std::move(*categories);
+    const std::string prefix = categoryPrefix(playlistId, library);
+    const std::string fallbackId = prefix + "uncategorized";
+    std::unordered_set<std::string_view> known;
+    for (const CategoryRow& category : snapshot.categories) known.insert(category.id);
+
+    JsonFields fields(titleKeys);
+    std::string candidate;  // reused to look category ids up without allocating
+    std::vector<ItemRow>& items = snapshot.items;
+    items.reserve(list.elementCount);
+    long long index = 0;
+    reader_.forEachElement(list, [&](simdjson::ondemand::value element) {
+        auto object = objectOf(element);
+        fields.read(object);
+        const std::string_view remoteId = required(fields, series ? SeriesId : StreamId);
+
+        ItemRow row;
+        if (const auto category = fields.text(CategoryId)) {
+            candidate.assign(prefix);
+            candidate += *category;
+            if (anyCategory || known.count(candidate) > 0) row.categoryId = candidate;
+        }
+        if (row.categoryId.empty()) row.categoryId = fallbackId;
+        const std::string_view title = required(fields, Name);
+
+        row.id = catalogId(playlistId, kind, remoteId);
+        row.playlistId = playlistId;
+        row.library = library;
+        row.remoteId = remoteId;
+        row.kind = kind;
+        row.title = title;
+        row.description = fields.text(Plot).value_or(std::string_view());
+        row.artworkUrl = XtreamUrls::publicArtwork(fields.text(series ? Cover : StreamIcon));
+        row.extension = live ? std::string_view("ts") : fields.text(ContainerExtension).value_or("mp4");
+        row.sortOrder = index++;
+        if (live) {
+            if (const auto channel = fields.text(EpgChannelId)) row.epgChannelId = std::string(*channel);
+        }
+        row.added = SortRules::added(firstOf(fields, {Added, LastModified}));
+        if (!live) {
+            row.year = SortRules::year(fields.text(Year),
+                                       firstOf(fields, {ReleaseDateCamel, ReleaseDateSnake, ReleaseDateLower}), title);
+            row.rating = SortRules::rating(fields.text(Rating), fields.text(RatingFiveBased));
+            row.tmdbId = listTmdbId(firstOf(fields, {Tmdb, TmdbId}));
+            row.genre = listField(fields.text(Genre));
+            row.cast = listField(firstOf(fields, {Cast, Actors}));
+            row.director = listField(fields.text(Director));
+        }
+        items.push_back(std::move(row));
+    });
+    distinctBy(items, [](const ItemRow& row) -> std::string_view { return row.id; });
+
+    std::size_t fallback = 0;
+    for (const ItemRow& item : items) fallback += item.categoryId == fallbackId ? 1 : 0;
+    if (fallback > 0) {
+        long long sortOrder = 0;
+        for (const CategoryRow& category : snapshot.categories) sortOrder = std::max(sortOrder, category.sortOrder + 1);
+        snapshot.categories.push_back(CategoryRow{fallbackId, std::string(playlistId), "Uncategorized", library, sortOrder});
+    }
+    if (counts) {
+        counts->answered = list.elementCount;
+        counts->fallback = fallback;
+    }
+    return snapshot;
+}
+
+DetailSnapshot XtreamDecoder::details(std::string_view body, const ItemRow& item) {
+    DetailSnapshot snapshot;
+    snapshot.description = item.description;
+    if (item.kind != ContentKind::MOVIE && item.kind != ContentKind::SERIES) return snapshot;
+
+    const JsonValue root = reader_.parse(body);
+    asObject(root);
+    const auto info = member(root, "info");
+    if (!info || !info->is_object()) raise(noDetailsText);
+    if (auto plot = jsonText(*info, "plot")) {
+        snapshot.description = std::move(*plot);
+    } else if (auto description = jsonText(*info, "description")) {
+        snapshot.description = std::move(*description);
+    }
+
+    if (item.kind == ContentKind::SERIES) {
+        const auto episodes = member(root, "episodes");
+        if (!episodes || episodes->is_null()) raise(noEpisodesText);
+        std::vector<ItemRow> rows;
+        for (const auto season : asObject(*episodes)) {
+            const long long seasonNumber = toInt(season.key).value_or(0);
+            for (const JsonValue episode : asArray(season.value)) {
+                asObject(episode);
+                const std::string remoteId = required(episode, "id");
+                const std::string title = required(episode, "title");
+                const long long number = toInt(view(jsonText(episode, "episode_num"))).value_or(0);
+                const auto episodeInfo = member(episode, "info");
+
+                ItemRow row;
+                row.id = catalogId(item.playlistId, ContentKind::EPISODE, remoteId);
+                row.playlistId = item.playlistId;
+                row.categoryId = item.categoryId;
+                row.library = Library::SERIES;
+                row.remoteId = remoteId;
+                row.kind = ContentKind::EPISODE;
+                row.title = title;
+                row.subtitle = "Season " + std::string(season.key) + " \u00B7 Episode " + std::to_string(number);
+                row.description = textOf(episodeInfo, "plot").value_or("");
+                row.artworkUrl = XtreamUrls::publicArtwork(view(textOf(episodeInfo, "movie_image")));
+                row.extension = jsonText(episode, "container_extension").value_or("mp4");
+                row.parentId = item.id;
+                row.sortOrder = number + seasonNumber * 10000;
+                rows.push_back(std::move(row));
+            }
+        }
+        snapshot.episodes = std::move(rows);
+    }
+
+    auto tmdb = toInt(view(jsonText(*info, "tmdb_id")));
+    if (!tmdb) tmdb = toInt(view(jsonText(*info, "tmdb")));
+    if (tmdb && *tmdb >= 1) snapshot.tmdbId = *tmdb;
+    return snapshot;
+}
+
+}  // namespace zuno
