@@ -102,17 +102,25 @@ Task<HttpResponse> sendOnce(ProviderRequestGate* gate, HttpCall transport, HttpR
     throw failure;
 }
 
+// A task that raises `error` when awaited, as a failing request would.
+Task<HttpResponse> refuse(ProviderException error) {
+    throw error;
+    co_return HttpResponse{};
+}
+
 }  // namespace
 
+// Not a coroutine: the turn on the host is taken in call order, and no temporary closure has to
+// live in a coroutine frame across the wait.
 Task<HttpResponse> gatedGet(ProviderRequestGate& gate, HttpCall transport, HttpRequest request,
                             std::string crossServerText, bool allowRedirects) {
     auto target = parseGateUrl(request.url);
-    if (!target) throw ProviderException(std::string(completeUrlText));
+    if (!target) return refuse(ProviderException(std::string(completeUrlText)));
     auto host = target->host;
     ProviderRequestGate* gatePointer = &gate;
-    co_return co_await gate.execute(
-        host, [gatePointer, transport = std::move(transport), request = std::move(request), target = std::move(*target),
-               crossServerText = std::move(crossServerText), allowRedirects]() mutable {
+    return gate.execute(
+        std::move(host), [gatePointer, transport = std::move(transport), request = std::move(request),
+                          target = std::move(*target), crossServerText = std::move(crossServerText), allowRedirects]() mutable {
             return sendOnce(gatePointer, std::move(transport), std::move(request), std::move(target),
                             std::move(crossServerText), allowRedirects);
         });

@@ -15,7 +15,11 @@ namespace zuno {
 
 // Returns only responses with a status below 400. `crossServerText` is the message raised when
 // the request ends on another host or scheme while `allowRedirects` is false. `gate` must
-// outlive the returned task.
+// outlive the returned task. The host's turn is taken when gatedGet is called.
+//
+// From a coroutine, pass the request as a named variable (std::move(request)), never as a
+// braced temporary inside the co_await expression: GCC 12 relocates such aggregate temporaries
+// bytewise, and the strings in them are then freed twice.
 Task<HttpResponse> gatedGet(ProviderRequestGate& gate, HttpCall transport, HttpRequest request,
                             std::string crossServerText, bool allowRedirects = false);
 

@@ -68,7 +68,11 @@ public:
     // whether earlier ones succeeded or failed; different hosts run independently. Raises the
     // paused ProviderException without running `action` while the host cools down; maps a
     // TransportError or ProviderHttpFailure of the action to a ProviderException; lets every
-    // other error of the action through unchanged.
+    // other error of the action through unchanged. The host's turn is taken at the call.
+    //
+    // From a coroutine, make the action a named variable and pass std::move(action): GCC 12
+    // relocates a closure temporary inside a co_await expression bytewise, and the strings it
+    // captured are then freed twice.
     template <typename Action>
     auto execute(std::string host, Action action) -> std::invoke_result_t<Action&> {
         using Result = typename std::invoke_result_t<Action&>::value_type;
