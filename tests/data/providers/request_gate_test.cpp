@@ -237,26 +237,29 @@ TEST_F(RequestGateTest, HttpFailuresGiveTheirTextFlagsAndCooldown) {
 TEST_F(RequestGateTest, RateLimitStrikesDoubleTheCooldownUpToAnHourAndResetAfterADay) {
     struct Row {
         const char* name;
-        long long gapAfterCooldown;  // time that passes after the previous cooldown ends
+        long long sincePrevious;  // time since the previous 429, at least its cooldown
         long long strikes;
         long long cooldown;
     };
+    const long long day = 24 * 60 * minute;
     const Row rows[] = {
-        {"first", 0, 1, 5 * minute},         {"second", 0, 2, 10 * minute},
-        {"third", 0, 3, 20 * minute},        {"fourth", 0, 4, 40 * minute},
-        {"fifth", 0, 5, 60 * minute},        {"sixth", 0, 6, 60 * minute},
-        {"a day later", 24 * 60 * minute, 1, 5 * minute},
+        {"first", 0, 1, 5 * minute},
+        {"second", 5 * minute, 2, 10 * minute},
+        {"third", 10 * minute, 3, 20 * minute},
+        {"fourth", 20 * minute, 4, 40 * minute},
+        {"fifth", 40 * minute, 5, 60 * minute},
+        {"sixth", 60 * minute, 6, 60 * minute},
+        {"just under a day later", day - 1, 7, 60 * minute},
+        {"a day later", day, 1, 5 * minute},
     };
-    long long cooldown = 0;
     for (const auto& row : rows) {
-        clock.advance(cooldown + row.gapAfterCooldown);
-        auto error = providerFailureOf(ask("example.com", row.name, http(429)));
+        clock.advance(row.sincePrevious);
+        auto error = providerFailureOf(ask("example.com", row.name, http(429), 0));
         auto state = store.read("example.com");
         EXPECT_EQ(state.limitStrikes, row.strikes) << row.name;
         EXPECT_EQ(state.lastLimitedAt, clock.nowMs()) << row.name;
         EXPECT_EQ(state.cooldownUntil, clock.nowMs() + row.cooldown) << row.name;
         EXPECT_EQ(error.retryAt(), clock.nowMs() + row.cooldown) << row.name;
-        cooldown = row.cooldown;
     }
 }
 
