@@ -1,5 +1,6 @@
 #include "base/json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -257,14 +258,19 @@ std::optional<JsonValue> member(JsonValue object, std::string_view key) {
     return value;
 }
 
-JsonFields::JsonFields(std::vector<std::string_view> keys) : keys_(std::move(keys)), slots_(keys_.size()) {}
+JsonFields::JsonFields(std::vector<std::string_view> keys) : keys_(std::move(keys)), slots_(keys_.size()) {
+    if (keys_.size() > 255) throw std::invalid_argument("JsonFields reads at most 255 keys");
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+        byLength_[std::min(keys_[i].size(), maxKeyLength)].push_back(static_cast<std::uint8_t>(i));
+    }
+}
 
 int JsonFields::indexOf(std::string_view key) const {
-    for (std::size_t i = 0; i < keys_.size(); ++i) {
+    for (const std::uint8_t i : byLength_[std::min(key.size(), maxKeyLength)]) {
         const std::string_view candidate = keys_[i];
         if (candidate.size() == key.size() && candidate.front() == key.front() &&
             std::memcmp(candidate.data(), key.data(), key.size()) == 0) {
-            return static_cast<int>(i);
+            return i;
         }
     }
     return -1;

@@ -125,7 +125,12 @@ private:
     int indexOf(std::string_view key) const;
     void store(std::size_t index, simdjson::ondemand::value value);
 
+    static constexpr std::size_t maxKeyLength = 32;
+
     std::vector<std::string_view> keys_;
+    // The indexes of the keys of each length, so a key read is compared with few candidates;
+    // longer keys share the last entry.
+    std::array<std::vector<std::uint8_t>, maxKeyLength + 1> byLength_;
     std::vector<Slot> slots_;
     std::uint32_t generation_ = 0;
 };

@@ -91,19 +91,22 @@ std::string encodeWith(std::string_view text, const ByteSet& keep) {
 // A URL component in normalised form: escapes kept with upper-case digits, every other byte
 // outside the component set escaped.
 void appendComponent(std::string& out, std::string_view text) {
+    std::size_t run = 0;  // start of the bytes kept as they are, appended together
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
+        if (keepInComponent[byte]) continue;
+        out.append(text.substr(run, i - run));
         if (escapeAt(text, i)) {
             out += '%';
             out += hexDigits[hexValue(text[i + 1])];
             out += hexDigits[hexValue(text[i + 2])];
             i += 2;
-        } else if (keepInComponent[byte]) {
-            out += text[i];
         } else {
             appendEscaped(out, byte);
         }
+        run = i + 1;
     }
+    out.append(text.substr(run));
 }
 
 void appendLowerHost(std::string& out, std::string_view host) {
@@ -242,6 +245,34 @@ std::optional<HttpUrl> parseHttpUrl(std::string_view text) {
     }
     url.path = std::string(rest);
     return url;
+}
+
+bool isPlainNormalizedHttpUrl(std::string_view text) {
+    std::string_view rest;
+    if (text.substr(0, 7) == "http://") {
+        rest = text.substr(7);
+    } else if (text.substr(0, 8) == "https://") {
+        rest = text.substr(8);
+    } else {
+        return false;
+    }
+    const std::size_t slash = rest.find('/');
+    if (slash == 0 || slash == std::string_view::npos) return false;
+    for (char c : rest.substr(0, slash)) {
+        const bool hostByte = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
+        if (!hostByte) return false;
+    }
+    const std::string_view path = rest.substr(slash);
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const char c = path[i];
+        if (c == '?') return false;
+        if (keepInComponent[static_cast<unsigned char>(c)]) continue;
+        if (!escapeAt(path, i)) return false;
+        const auto upper = [](char digit) { return (digit >= '0' && digit <= '9') || (digit >= 'A' && digit <= 'F'); };
+        if (!upper(path[i + 1]) || !upper(path[i + 2])) return false;
+        i += 2;
+    }
+    return true;
 }
 
 std::vector<std::string> HttpUrl::queryParameterNames() const {

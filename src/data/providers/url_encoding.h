@@ -38,6 +38,11 @@ struct HttpUrl {
 // port of at most 65535 and no control characters; surrounding white space is ignored.
 std::optional<HttpUrl> parseHttpUrl(std::string_view text);
 
+// True when `text` is an http(s) URL already in normalised form, with a lower-case host and
+// no port, login, query or fragment: then parseHttpUrl(text)->toString() equals `text`. A quick
+// test for hot paths; false says nothing about the text.
+bool isPlainNormalizedHttpUrl(std::string_view text);
+
 // UTF-8 bytes; ASCII letters and digits and "-_.!~*'()" stay, every other byte becomes "%XX"
 // with upper-case hex digits (a space becomes %20).
 std::string encodeQueryComponent(std::string_view text);

@@ -1,6 +1,9 @@
 #include "data/providers/xtream_decoder.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -128,6 +131,17 @@ void distinctBy(std::vector<T>& list, Key key) {
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.end());
 }
 
+// Asks the kernel to back the 2 MB-aligned part of a large buffer with huge pages. Rows of a
+// 100 000-title list fill about 60 MB of fresh memory; in 4 KB pages that is 15 000 page faults,
+// which on virtual machines cost more than decoding the list. Only advice: no effect elsewhere.
+void adviseHugePages(const void* data, std::size_t bytes) {
+    constexpr std::uintptr_t hugePage = 2u << 20;
+    if (bytes < 2 * hugePage) return;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + hugePage - 1) & ~(hugePage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(hugePage - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 }  // namespace
 
 const LibraryInfo& LibraryInfo::of(Library library) {
@@ -197,13 +211,15 @@ LibrarySnapshot XtreamDecoder::titles(std::string_view body, std::string_view pl
     std::string candidate;  // reused to look category ids up without allocating
     std::vector<ItemRow>& items = snapshot.items;
     items.reserve(list.elementCount);
+    adviseHugePages(items.data(), items.capacity() * sizeof(ItemRow));
     long long index = 0;
     reader_.forEachElement(list, [&](simdjson::ondemand::value element) {
         auto object = objectOf(element);
         fields.read(object);
         const std::string_view remoteId = required(fields, series ? SeriesId : StreamId);
 
-        ItemRow row;
+        // Built in place: a moved ItemRow costs as much as a new one.
+        ItemRow& row = items.emplace_back();
         if (const auto category = fields.text(CategoryId)) {
             candidate.assign(prefix);
             candidate += *category;
@@ -235,9 +251,9 @@ LibrarySnapshot XtreamDecoder::titles(std::string_view body, std::string_view pl
             row.cast = listField(firstOf(fields, {Cast, Actors}));
             row.director = listField(fields.text(Director));
         }
-        items.push_back(std::move(row));
     });
-    distinctBy(items, [](const ItemRow& row) -> std::string_view { return row.id; });
+    // The ids share playlist and kind, so the remote id (shorter to hash) tells them apart.
+    distinctBy(items, [](const ItemRow& row) -> std::string_view { return row.remoteId; });
 
     std::size_t fallback = 0;
     for (const ItemRow& item : items) fallback += item.categoryId == fallbackId ? 1 : 0;

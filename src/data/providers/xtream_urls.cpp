@@ -80,6 +80,8 @@ std::string XtreamUrls::stream(std::string_view baseUrl, const Credentials& cred
 
 std::optional<std::string> XtreamUrls::publicArtwork(std::optional<std::string_view> text) {
     if (!text || text->empty()) return std::nullopt;
+    // Most provider pictures are already plain URLs: kept as they are without taking them apart.
+    if (isPlainNormalizedHttpUrl(*text)) return std::string(*text);
     const auto url = parseHttpUrl(*text);
     if (!url || url->userInfo) return std::nullopt;
     for (const std::string& name : url->queryParameterNames()) {

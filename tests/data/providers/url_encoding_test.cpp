@@ -90,6 +90,34 @@ TEST(HttpUrlTest, NormalisedTextForm) {
     }
 }
 
+TEST(HttpUrlTest, PlainUrlsNeedNoNormalising) {
+    const std::vector<std::pair<const char*, bool>> cases = {
+        {"https://image.tmdb.org/t/p/w600_and_h900_bestv2/l4Wz.jpg", true},
+        {"http://stolm.live/lives/CANAIS%20ABERTOS/GLOBO%202021.png", true},
+        {"http://h-1.example/a:b@c;d=e,f+g$h&i!j~k*l'm(n)o", true},
+        {"http://Host.example/x", false},
+        {"HTTP://host.example/x", false},
+        {"http://host.example/a%2f", false},
+        {"http://host.example/a%2F", true},
+        {"http://host.example/100%", false},
+        {"http://host.example", false},
+        {"http://host.example:80/x", false},
+        {"http://user@host.example/x", false},
+        {"http://host.example/a?token=1", false},
+        {"http://host.example/a#top", false},
+        {"http://host.example/a b", false},
+        {"http://host.example/caf\xC3\xA9", false},
+        {"ftp://host.example/x", false},
+    };
+    for (const auto& [text, plain] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(isPlainNormalizedHttpUrl(text), plain);
+        if (plain) {
+            EXPECT_EQ(parseHttpUrl(text)->toString(), text);
+        }
+    }
+}
+
 TEST(HttpUrlTest, QueryParameterNamesAreDecoded) {
     const auto url = parseHttpUrl("http://host/?a=1&T%6Fken=x&&flag&b+c=2&=v");
     ASSERT_TRUE(url.has_value());

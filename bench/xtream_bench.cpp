@@ -1,0 +1,264 @@
+// Xtream import speed and memory: decoding a generated 100 000-stream "get_vod_streams" answer
+// (about 40 MB) into item rows, shaped like real panels' answers: numbers as strings and strings
+// as numbers, empty and null fields, escaped slashes in picture URLs (some carrying a token),
+// long names, Latin, Cyrillic and Arabic titles, years in brackets or after a dash, series-like
+// names with episode markers, duplicate stream ids and titles without a known category.
+//
+// Counters: items (rows kept), inputMB, userMs and systemMs (CPU time of one decode; system time
+// is nearly all page faults), userMBps (input over user time), and for the cold run rowsMB (heap
+// held by the returned rows), peakDeltaMB (growth of the peak RSS during the decode, the input
+// already resident) and its ratios to the input, with and without the rows. "Cold" runs once with a fresh decoder, so the parser's memory is faulted in as on the
+// first import after start; "Warm" repeats the decode with one long-lived decoder, as a client
+// refreshing its libraries does. "ListOnly" walks the same answer without building rows: the
+// share of the JSON reading itself.
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/json.h"
+#include "data/providers/xtream_decoder.h"
+
+namespace {
+
+constexpr std::size_t kStreams = 100000;
+constexpr std::size_t kCategories = 60;
+constexpr const char* kPlaylistId = "5f0c6a8e-3b7d-4e2a-9c41-8d2b7e6f1a90";
+
+// Memory figures of this process from /proc/self/status, in bytes.
+std::size_t statusBytes(const char* field) {
+    std::FILE* file = std::fopen("/proc/self/status", "r");
+    if (file == nullptr) return 0;
+    char line[256];
+    std::size_t kib = 0;
+    const std::size_t length = std::strlen(field);
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        if (std::strncmp(line, field, length) == 0) {
+            kib = std::strtoull(line + length + 1, nullptr, 10);
+            break;
+        }
+    }
+    std::fclose(file);
+    return kib * 1024;
+}
+
+// Makes the kernel start the high-water mark afresh from the current RSS.
+void resetPeakRss() {
+    if (std::FILE* file = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", file);
+        std::fclose(file);
+    }
+}
+
+// User and system CPU seconds of this process so far.
+std::pair<double, double> cpuSeconds() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+    return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
+}
+
+std::size_t heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// Deterministic answer text.
+class AnswerGenerator {
+public:
+    std::string vodStreams(std::size_t count) {
+        std::string out;
+        out.reserve(count * 420);
+        out += '[';
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i > 0) out += ',';
+            stream(i, out);
+        }
+        out += ']';
+        return out;
+    }
+
+    std::string vodCategories() {
+        std::string out = "[";
+        for (std::size_t i = 0; i < kCategories; ++i) {
+            if (i > 0) out += ',';
+            out += R"({"category_id":")" + std::to_string(i + 1) + R"(","category_name":"Category )" +
+                   std::to_string(i + 1) + R"( | Filmes e S\u00e9ries","parent_id":0})";
+        }
+        out += ']';
+        return out;
+    }
+
+private:
+    std::uint64_t next() {
+        state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+        return state_ >> 33;
+    }
+
+    void name(std::string& out) {
+        static const char* const latin[] = {"The Long Night of the Returning Stranger", "Summer Adventure",
+                                            "Pequenos Pecados [L]", "Berlim e a Dama com Arminho",
+                                            "Medical Heroes: The Complete Collection Extended Edition"};
+        static const char* const cyrillic[] = {"\u0412\u043e\u0439\u043d\u0430 \u0438 \u043c\u0438\u0440",
+                                               "\u0421\u043b\u0443\u0436\u0435\u0431\u043d\u044b\u0439 "
+                                               "\u0440\u043e\u043c\u0430\u043d"};
+        static const char* const arabic[] = {"\u0627\u0644\u0631\u062d\u0644\u0629 \u0627\u0644\u0623\u062e\u064a\u0631\u0629",
+                                             "\u0645\u0633\u0644\u0633\u0644 \u0627\u0644\u0628\u064a\u062a"};
+        const std::uint64_t pick = next() % 100;
+        const unsigned year = 1960 + static_cast<unsigned>(next() % 65);
+        if (pick < 45) {
+            out += latin[next() % 5];
+            out += " (" + std::to_string(year) + ")";
+        } else if (pick < 60) {
+            out += cyrillic[next() % 2];
+            out += " [" + std::to_string(year) + "]";
+        } else if (pick < 75) {
+            out += arabic[next() % 2];
+            out += " - " + std::to_string(year);
+        } else if (pick < 90) {
+            out += latin[next() % 5];
+            out += " S0" + std::to_string(1 + next() % 9) + " E" + std::to_string(10 + next() % 80);
+        } else {
+            out += "EN| ";
+            out += latin[next() % 5];
+            out += " 4K HDR";
+        }
+    }
+
+    void stream(std::size_t index, std::string& out) {
+        state_ = index * 2654435761u + 12345u;
+        // About 1 % re-sends an earlier stream id, as panels listing a title twice do.
+        const std::size_t id = next() % 100 == 0 && index > 0 ? 500000 + index - 1 : 500000 + index;
+        out += R"({"num":)" + std::to_string(index + 1) + R"(,"name":")";
+        name(out);
+        out += R"(","stream_type":"movie","stream_id":)";
+        out += next() % 4 == 0 ? "\"" + std::to_string(id) + "\"" : std::to_string(id);
+        out += R"(,"stream_icon":")";
+        if (next() % 20 == 0) {
+            out += R"(http:\/\/cdn.provider.example:8080\/images\/)" + std::to_string(id) +
+                   R"(.jpg?token=a81f0c2e9b7d)";
+        } else {
+            out += R"(https:\/\/image.tmdb.org\/t\/p\/w600_and_h900_bestv2\/l4WzNZC5o9KXnps4smVt45v)" +
+                   std::to_string(id) + ".jpg";
+        }
+        out += R"(","rating":)";
+        const std::uint64_t rating = next() % 100;
+        out += rating % 3 == 0 ? "\"" + std::to_string(rating / 10) + "\"" : std::to_string(rating / 10) + ".4";
+        out += R"(,"rating_5based":)" + std::to_string(rating / 20) + ".2";
+        out += R"(,"added":")";
+        if (next() % 10 != 0) out += std::to_string(1700000000 + index * 37);
+        out += R"(","is_adult":0,"category_id":)";
+        const std::uint64_t category = next() % (kCategories + 3);
+        if (category < kCategories) {
+            out += "\"" + std::to_string(category + 1) + "\"";
+        } else {
+            out += category == kCategories ? "null" : "\"9999\"";
+        }
+        out += R"(,"category_ids":[)" + std::to_string(category + 1) + R"(,2,11],"container_extension":")";
+        out += next() % 3 == 0 ? "mkv" : "mp4";
+        out += R"(","custom_sid":null,"direct_source":"","tmdb":)";
+        out += next() % 2 == 0 ? "\"" + std::to_string(1000 + index) + "\"" : "\"\"";
+        out += R"(,"trailer":"ANMZvvO-SCk"})";
+    }
+
+    std::uint64_t state_ = 0;
+};
+
+const std::string& vodStreams() {
+    static const std::string answer = AnswerGenerator().vodStreams(kStreams);
+    return answer;
+}
+
+const std::vector<zuno::CategoryRow>& vodCategories() {
+    static const std::vector<zuno::CategoryRow> rows =
+        zuno::XtreamDecoder().categories(AnswerGenerator().vodCategories(), kPlaylistId, zuno::Library::MOVIES);
+    return rows;
+}
+
+// One decode per iteration; memory figures from the last one.
+void decodeRuns(benchmark::State& state, zuno::XtreamDecoder& decoder, bool reportMemory) {
+    const std::string& answer = vodStreams();
+    const auto& categories = vodCategories();
+    zuno::LibrarySnapshot snapshot;
+    double peakDelta = 0;
+    double rows = 0;
+    double user = 0;
+    double system = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        snapshot = {};  // the previous rows go outside the timed part
+        const std::size_t rssBefore = statusBytes("VmRSS:");
+        const std::size_t heapBefore = heapInUse();
+        resetPeakRss();
+        const auto [userBefore, systemBefore] = cpuSeconds();
+        state.ResumeTiming();
+
+        snapshot = decoder.titles(answer, kPlaylistId, zuno::Library::MOVIES, categories);
+
+        state.PauseTiming();
+        const auto [userAfter, systemAfter] = cpuSeconds();
+        user += userAfter - userBefore;
+        system += systemAfter - systemBefore;
+        peakDelta = static_cast<double>(statusBytes("VmHWM:") - rssBefore);
+        rows = static_cast<double>(heapInUse() - heapBefore);
+        state.ResumeTiming();
+    }
+    const double input = static_cast<double>(answer.size());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * answer.size()));
+    // CPU time split: system time is almost all page faults of fresh row memory.
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["userMs"] = user / iterations * 1e3;
+    state.counters["systemMs"] = system / iterations * 1e3;
+    state.counters["userMBps"] = input / 1e6 / (user / iterations);
+    state.counters["items"] = static_cast<double>(snapshot.items.size());
+    state.counters["inputMB"] = input / 1e6;
+    // Later runs reuse the memory that the previous rows freed: only a first run shows the peak.
+    if (!reportMemory) return;
+    state.counters["rowsMB"] = rows / 1e6;
+    state.counters["peakDeltaMB"] = peakDelta / 1e6;
+    state.counters["peakOverInput"] = peakDelta / input;
+    state.counters["peakBesidesRowsOverInput"] = (peakDelta - rows) / input;
+}
+
+void BM_XtreamVodStreamsCold(benchmark::State& state) {
+    zuno::XtreamDecoder decoder;
+    decodeRuns(state, decoder, true);
+}
+BENCHMARK(BM_XtreamVodStreamsCold)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_XtreamVodStreamsWarm(benchmark::State& state) {
+    static zuno::XtreamDecoder decoder;
+    decodeRuns(state, decoder, false);
+}
+BENCHMARK(BM_XtreamVodStreamsWarm)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_XtreamVodStreamsListOnly(benchmark::State& state) {
+    const std::string& answer = vodStreams();
+    zuno::JsonReader reader;
+    zuno::JsonFields fields({"stream_id", "name", "category_id", "stream_icon", "added", "rating"});
+    std::size_t elements = 0;
+    for (auto _ : state) {
+        elements = 0;
+        reader.forEachElement(zuno::splitJsonList(answer), [&](simdjson::ondemand::value element) {
+            simdjson::ondemand::object object;
+            if (element.get_object().get(object) == simdjson::SUCCESS) fields.read(object);
+            ++elements;
+        });
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * answer.size()));
+    state.counters["elements"] = static_cast<double>(elements);
+}
+BENCHMARK(BM_XtreamVodStreamsListOnly)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
