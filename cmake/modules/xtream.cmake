@@ -11,5 +11,6 @@ zuno_module(xtream
     tests/data/providers/url_encoding_test.cpp
     tests/data/providers/xtream_urls_test.cpp
     tests/data/providers/http_xtream_client_test.cpp
+    tests/tools/xtream_command_test.cpp
   TEST_DEPS zuno_test_support zuno_test_clock zuno_transport
 )
