@@ -7,6 +7,11 @@
 
 #include <glib.h>
 
+#include "base/clock.h"
+#include "base/io_transport.h"
+#include "data/providers/credential_cipher.h"
+#include "data/providers/provider_throttle_store.h"
+#include "data/providers/request_gate.h"
 #include "data/storage/app_database.h"
 
 namespace zuno {
@@ -33,8 +38,15 @@ std::string applicationSupportDirectory() {
     return std::string(g_get_user_data_dir()) + "/" + kApplicationId;
 }
 
-Services::Services(std::unique_ptr<AppDatabase> database, SqliteKeyValueStore& keyValues)
-    : database_(std::move(database)), keyValues_(&keyValues) {}
+Services::Services(std::unique_ptr<AppDatabase> database, std::string supportDirectory)
+    : database_(std::move(database)),
+      keyValues_(&database_->keyValues()),
+      // The key file is only named here; the cipher reads or creates it when first needed.
+      cipher_(std::make_unique<FileKeyCredentialCipher>(std::move(supportDirectory))),
+      throttleStore_(std::make_unique<KeyValueProviderThrottleStore>(keyValues_)),
+      gateClock_(std::make_unique<SystemClock>()),
+      gate_(std::make_unique<ProviderRequestGate>(*throttleStore_, *gateClock_)),
+      transport_(std::make_unique<IoTransport>()) {}
 
 Services::~Services() = default;
 
@@ -45,8 +57,8 @@ Task<std::unique_ptr<Services>> Services::create() {
 Task<std::unique_ptr<Services>> Services::create(std::string supportDirectory) {
     createDirectory(supportDirectory);
     auto database = AppDatabase::open(joinPath(supportDirectory, kDatabaseFile));
-    SqliteKeyValueStore& keyValues = database->keyValues();
-    co_return std::unique_ptr<Services>(new Services(std::move(database), keyValues));
+    database->keyValues();  // loads every stored pair now, so a bad store fails start-up
+    co_return std::unique_ptr<Services>(new Services(std::move(database), std::move(supportDirectory)));
 }
 
 }  // namespace zuno

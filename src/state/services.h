@@ -12,6 +12,11 @@
 namespace zuno {
 
 class AppDatabase;
+class Clock;
+class CredentialCipher;
+class IoTransport;
+class ProviderRequestGate;
+class ProviderThrottleStore;
 class SqliteKeyValueStore;
 
 class Services {
@@ -29,12 +34,23 @@ public:
 
     AppDatabase& database() const noexcept { return *database_; }
     SqliteKeyValueStore& keyValues() const noexcept { return *keyValues_; }
+    // Seals logins and other device-local secrets; reads or creates "device.key" on first use.
+    CredentialCipher& cipher() const noexcept { return *cipher_; }
+    // Every provider, guide and metadata request passes this gate and this transport.
+    ProviderRequestGate& gate() const noexcept { return *gate_; }
+    IoTransport& transport() const noexcept { return *transport_; }
 
 private:
-    Services(std::unique_ptr<AppDatabase> database, SqliteKeyValueStore& keyValues);
+    Services(std::unique_ptr<AppDatabase> database, std::string supportDirectory);
 
+    // In start-up order; each is made only from the ones above it.
     std::unique_ptr<AppDatabase> database_;
     SqliteKeyValueStore* keyValues_;
+    std::unique_ptr<CredentialCipher> cipher_;
+    std::unique_ptr<ProviderThrottleStore> throttleStore_;
+    std::unique_ptr<Clock> gateClock_;
+    std::unique_ptr<ProviderRequestGate> gate_;
+    std::unique_ptr<IoTransport> transport_;
 };
 
 // The per-user directory that holds the database, the device key and the downloads:

@@ -8,7 +8,12 @@
 #include <sqlite3.h>
 
 #include "base/event_loop.h"
+#include "base/io_transport.h"
+#include "data/providers/credential_cipher.h"
+#include "data/providers/gated_get.h"
+#include "data/providers/provider_exception.h"
 #include "data/storage/app_database.h"
+#include "data/storage/sqlite_key_value_store.h"
 #include "data/storage/temp_database.h"
 
 namespace fs = std::filesystem;
@@ -55,6 +60,34 @@ TEST(Services, ReopensExistingStorageWithWhatItHolds) {
     }
     auto services = runUntilComplete(Services::create(directory));
     EXPECT_EQ(services->keyValues().get("probe"), "kept");
+}
+
+TEST(Services, WiresTheCipherAndTheGateToThisDevicesStorage) {
+    TempDirectory temp;
+    const std::string directory = temp.file("com.morvane.apps.zuno");
+    std::string sealed;
+    {
+        auto services = runUntilComplete(Services::create(directory));
+        sealed = runUntilComplete(services->cipher().seal("secret"));
+        EXPECT_TRUE(fs::is_regular_file(fs::path(directory) / "device.key"));
+        // A cooldown left by an earlier run, far in the future.
+        services->keyValues().set("provider_throttle:provider.invalid",
+                                  R"({"nextRequestAt":0,"cooldownUntil":99999999999999,"lastLimitedAt":0,"limitStrikes":0})");
+    }
+    auto services = runUntilComplete(Services::create(directory));
+    EXPECT_EQ(runUntilComplete(services->cipher().open(sealed)), "secret");
+
+    // The restarted gate refuses the paused host before anything reaches the network.
+    HttpRequest request;
+    request.url = "http://PROVIDER.invalid/player_api.php";
+    try {
+        runUntilComplete(gatedGet(services->gate(), services->transport().asCall(), request, "redirect"));
+        ADD_FAILURE() << "the paused host was contacted";
+    } catch (const ProviderException& e) {
+        EXPECT_TRUE(e.retryable());
+        EXPECT_TRUE(e.providerWide());
+        EXPECT_NE(std::string(e.what()).find("Provider requests are paused."), std::string::npos);
+    }
 }
 
 TEST(Services, StorageThatCannotBeOpenedRaises) {
