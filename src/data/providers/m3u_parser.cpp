@@ -2,19 +2,28 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <utility>
 
+#include <sys/mman.h>
+
 #include "base/regex.h"
 #include "base/text.h"
+#include "data/providers/url_encoding.h"
 
 namespace zuno {
 namespace {
 
 constexpr std::size_t kNameLimit = 300;  // UTF-16 code units, as names are counted everywhere
-constexpr std::size_t kBlockSize = 256 * 1024;
+// Text store blocks grow from 64 KiB to 2 MiB: small playlists stay small, big ones need few
+// blocks.
+constexpr std::size_t kFirstBlockSize = 64 * 1024;
+constexpr std::size_t kLargestBlockSize = 2 * 1024 * 1024;
 
 constexpr std::array<std::string_view, 4> kVideoTypes = {"video", "movie", "vod", "series"};
 constexpr std::array<std::string_view, 11> kVideoExtensions = {
@@ -46,13 +55,77 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 bool isAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        if (word & 0x8080808080808080ULL) return false;
+    }
+    for (; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+    }
+    return true;
+}
+
+// Well-formed UTF-8 (no overlong forms, surrogates or values above U+10FFFF), checked eight
+// ASCII bytes at a time.
+bool isValidUtf8(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    while (i < size) {
+        if (i + 8 <= size) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const unsigned char lead = p[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t need;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            need = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            need = 2;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            need = 3;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (i + need >= size) return false;
+        for (std::size_t k = 1; k <= need; ++k) {
+            if (p[i + k] < low || p[i + k] > high) return false;
+            low = 0x80;
+            high = 0xBF;
+        }
+        i += need + 1;
+    }
+    return true;
 }
 
 // The length in bytes of the ECMAScript white space or line terminator (what \s matches) that
 // starts at `at`, or 0.
-std::size_t spaceAt(std::string_view text, std::size_t at) {
+std::size_t unicodeSpaceAt(std::string_view text, std::size_t at);
+
+inline std::size_t spaceAt(std::string_view text, std::size_t at) {
     if (at >= text.size()) return 0;
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c < 0x80) return isAsciiSpace(static_cast<char>(c)) ? 1 : 0;
+    return unicodeSpaceAt(text, at);
+}
+
+std::size_t unicodeSpaceAt(std::string_view text, std::size_t at) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data()) + at;
     const std::size_t left = text.size() - at;
     if (p[0] < 0x80) return isAsciiSpace(static_cast<char>(p[0])) ? 1 : 0;
@@ -109,16 +182,31 @@ std::string lowerCase(std::string_view text) {
     return lower;
 }
 
-// Case-insensitive search for an ASCII needle. Lower-casing the haystack with Unicode rules
-// first gives the same answer: no non-ASCII character lower-cases to the letters searched for.
-bool containsNoCase(std::string_view haystack, std::string_view needle) {
-    if (needle.size() > haystack.size()) return false;
-    for (std::size_t i = 0; i + needle.size() <= haystack.size(); ++i) {
-        std::size_t k = 0;
-        while (k < needle.size() && asciiLower(haystack[i + k]) == needle[k]) ++k;
-        if (k == needle.size()) return true;
+// Which of "/live/", "/series/" and "/movie/" a path contains, in any case. Comparing ASCII
+// letters without case gives the same answer as searching the Unicode lower-case form: no
+// non-ASCII character lower-cases to the letters of these words.
+struct PathWords {
+    bool live = false;
+    bool series = false;
+    bool movie = false;
+};
+
+bool segmentIs(std::string_view text, std::size_t at, std::string_view word) {
+    if (at + word.size() > text.size()) return false;
+    for (std::size_t k = 0; k < word.size(); ++k) {
+        if (asciiLower(text[at + k]) != word[k]) return false;
     }
-    return false;
+    return true;
+}
+
+PathWords pathWords(std::string_view path) {
+    PathWords words;
+    for (std::size_t slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/', slash + 1)) {
+        words.live = words.live || segmentIs(path, slash + 1, "live/");
+        words.series = words.series || segmentIs(path, slash + 1, "series/");
+        words.movie = words.movie || segmentIs(path, slash + 1, "movie/");
+    }
+    return words;
 }
 
 // The text cut to `limit` UTF-16 code units; a character that would be split is left out.
@@ -164,14 +252,17 @@ std::optional<std::string> percentDecode(std::string_view text) {
     return out;
 }
 
-// What the digits of a name allow: every episode pattern needs an ASCII digit; the first one
-// needs a digit right after an "S" (or the long s that folds to it), the second a digit, "x",
-// digit sequence, the third two separate runs of digits.
+// Where the episode patterns could match, judged by the digits of a name. Every pattern needs
+// an ASCII digit. The first one needs a digit right after an "S" (or the long s, U+017F, that
+// folds to it), so no match starts more than one character (at most 4 bytes) before the first
+// such "S"; the second needs digit, "x", digit, so no match starts more than two digits and
+// one character before the first such "x"; the third needs two separate runs of digits.
 struct DigitShape {
+    static constexpr std::size_t none = std::string_view::npos;
     bool anyDigit = false;
-    bool afterS = false;
-    bool timesForm = false;
     bool twoRuns = false;
+    std::size_t firstS = none;
+    std::size_t firstX = none;
 };
 
 DigitShape digitShape(std::string_view name) {
@@ -181,24 +272,38 @@ DigitShape digitShape(std::string_view name) {
         if (!isDigit(name[i])) continue;
         shape.anyDigit = true;
         if (i == 0 || !isDigit(name[i - 1])) ++runs;
-        if (i > 0) {
+        if (i > 0 && shape.firstS == DigitShape::none) {
             const char before = name[i - 1];
-            if (before == 's' || before == 'S' || before == '\xBF') shape.afterS = true;
+            if (before == 's' || before == 'S') shape.firstS = i - 1;
+            if (before == '\xBF') shape.firstS = i >= 2 ? i - 2 : 0;
         }
-        if (i + 2 < name.size() && (name[i + 1] == 'x' || name[i + 1] == 'X') && isDigit(name[i + 2])) {
-            shape.timesForm = true;
+        if (shape.firstX == DigitShape::none && i + 2 < name.size() && (name[i + 1] == 'x' || name[i + 1] == 'X') &&
+            isDigit(name[i + 2])) {
+            shape.firstX = i + 1;
         }
     }
     shape.twoRuns = runs >= 2;
     return shape;
 }
 
-bool patternPossible(const DigitShape& shape, std::size_t pattern) {
+// The offset at which searching for pattern `pattern` finds the same first match as searching
+// the whole name, or none when the pattern cannot match. Always a character boundary.
+std::size_t searchStart(std::string_view name, const DigitShape& shape, std::size_t pattern) {
+    std::size_t from = 0;
     switch (pattern) {
-        case 0: return shape.afterS;
-        case 1: return shape.timesForm;
-        default: return shape.twoRuns;
+        case 0:
+            if (shape.firstS == DigitShape::none) return DigitShape::none;
+            from = shape.firstS >= 4 ? shape.firstS - 4 : 0;
+            break;
+        case 1:
+            if (shape.firstX == DigitShape::none) return DigitShape::none;
+            from = shape.firstX >= 6 ? shape.firstX - 6 : 0;
+            break;
+        default:
+            if (!shape.twoRuns) return DigitShape::none;
     }
+    while (from > 0 && (static_cast<unsigned char>(name[from]) & 0xC0) == 0x80) --from;
+    return from;
 }
 
 int smallNumber(std::string_view digits) {
@@ -229,16 +334,30 @@ std::string replaceBracketYears(std::string_view text) {
     return out;
 }
 
-// Whether a quality tag could follow white space somewhere in the text: each one starts with
-// one of these letters (either case) or the long s.
+// Whether a quality tag could follow white space somewhere in the text, judged by its first
+// two characters. Case folding may also let the long s (U+017F) stand for "s" and the Kelvin
+// sign (U+212A) for "k": their lead bytes count as possible.
 bool mayHoldQualityTag(std::string_view text) {
+    auto secondFits = [](char first, char second) {
+        const char lower = asciiLower(second);
+        switch (first) {
+            case '4': return lower == 'k' || second == '\xE2';
+            case 'u': case 'f': return lower == 'h';
+            case 'h': return lower == 'd' || lower == 'e' || second == '2' || second == '.';
+            case 's': case '\xC5': return lower == 'd';
+            case 'm': case 'd': return lower == 'u';
+            case 'v': return lower == 'o';
+            default: return false;
+        }
+    };
     for (std::size_t i = 0; i < text.size(); ++i) {
         const std::size_t space = spaceAt(text, i);
         if (space == 0) continue;
         const std::size_t next = i + space;
-        if (next >= text.size()) return false;
-        const char c = asciiLower(text[next]);
-        if (std::string_view("4ufhsmvd").find(c) != std::string_view::npos || text[next] == '\xC5') return true;
+        if (next + 1 >= text.size()) return false;
+        // The long s is two bytes; what follows it is the second character.
+        const std::size_t second = text[next] == '\xC5' ? next + 2 : next + 1;
+        if (second < text.size() && secondFits(asciiLower(text[next]), text[second])) return true;
         i = next - 1;
     }
     return false;
@@ -248,18 +367,21 @@ bool mayHoldQualityTag(std::string_view text) {
 std::string collapseSpaces(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    bool pendingSpace = false;
     std::size_t i = 0;
     while (i < text.size()) {
-        if (const std::size_t space = spaceAt(text, i)) {
-            pendingSpace = true;
-            i += space;
+        std::size_t space = spaceAt(text, i);
+        if (space == 0) {
+            std::size_t end = i + 1;
+            while (end < text.size() && spaceAt(text, end) == 0) ++end;
+            out.append(text.substr(i, end - i));
+            i = end;
             continue;
         }
-        if (pendingSpace && !out.empty()) out.push_back(' ');
-        pendingSpace = false;
-        out.push_back(text[i]);
-        ++i;
+        while (space != 0) {
+            i += space;
+            space = spaceAt(text, i);
+        }
+        if (!out.empty() && i < text.size()) out.push_back(' ');
     }
     return out;
 }
@@ -310,79 +432,76 @@ constexpr std::array<std::string_view, kAttributeCount> kAttributeNames = {
 // The value of the last attribute of each used name (absent and empty read alike).
 using AttributeValues = std::array<std::string, kAttributeCount>;
 
+bool equalsNoCase(std::string_view text, std::string_view lower) {
+    if (text.size() != lower.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (asciiLower(text[i]) != lower[i]) return false;
+    }
+    return true;
+}
+
+// The used attribute a name stands for, or kAttributeCount.
+std::size_t attributeSlot(std::string_view name) {
+    for (std::size_t a = 0; a < kAttributeCount; ++a) {
+        if (kAttributeNames[a].size() == name.size() && equalsNoCase(name, kAttributeNames[a])) return a;
+    }
+    return kAttributeCount;
+}
+
 void readAttributes(std::string_view text, AttributeValues& values) {
     for (std::string& value : values) value.clear();
     scanAttributes(text, [&](std::string_view name, std::string_view value) {
-        if (name.size() > 11) return;
-        char lower[12];
-        for (std::size_t k = 0; k < name.size(); ++k) lower[k] = asciiLower(name[k]);
-        const std::string_view key(lower, name.size());
-        for (std::size_t a = 0; a < kAttributeCount; ++a) {
-            if (kAttributeNames[a] == key) {
-                values[a].assign(value);
-                return;
-            }
-        }
+        const std::size_t slot = attributeSlot(name);
+        if (slot != kAttributeCount) values[slot].assign(value);
     });
 }
 
 // "#EXTINF:" text → attribute text and title, with commas inside double quotes kept.
 std::pair<std::string_view, std::string_view> splitExtInf(std::string_view text) {
-    bool quoted = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '"') {
-            quoted = !quoted;
-        } else if (text[i] == ',' && !quoted) {
-            return {text.substr(0, i), text::trim(text.substr(i + 1))};
+    // Jumps from quote to quote; a comma counts when it comes before the next opening quote.
+    std::size_t at = 0;
+    std::size_t comma = text.find(',');
+    while (comma != std::string_view::npos) {
+        const std::size_t open = text.find('"', at);
+        if (open == std::string_view::npos || comma < open) {
+            return {text.substr(0, comma), text::trim(text.substr(comma + 1))};
         }
+        const std::size_t close = text.find('"', open + 1);
+        if (close == std::string_view::npos) break;
+        at = close + 1;
+        if (comma < at) comma = text.find(',', at);
     }
     // Unbalanced quotes: prefer the last quote directly followed by a comma, then the last comma.
     const std::size_t quoteComma = text.rfind("\",");
     if (quoteComma != std::string_view::npos) {
         return {text.substr(0, quoteComma + 1), text::trim(text.substr(quoteComma + 2))};
     }
-    const std::size_t comma = text.rfind(',');
-    if (comma != std::string_view::npos) return {text.substr(0, comma), text::trim(text.substr(comma + 1))};
+    const std::size_t lastComma = text.rfind(',');
+    if (lastComma != std::string_view::npos) return {text.substr(0, lastComma), text::trim(text.substr(lastComma + 1))};
     return {text, {}};
 }
 
-// The parts of an absolute http(s) URL with a host that the parser needs, as views into it.
-struct UrlView {
-    std::string_view host;
-    std::string_view path;
-};
-
-std::optional<UrlView> viewHttpUrl(std::string_view text) {
-    const std::size_t colon = text.find("://");
-    if (colon == std::string_view::npos) return std::nullopt;
-    const std::string scheme = lowerCase(text.substr(0, colon));
-    if (scheme != "http" && scheme != "https") return std::nullopt;
-    const std::size_t authorityStart = colon + 3;
-    const std::size_t authorityEnd = std::min(text.find_first_of("/?#", authorityStart), text.size());
-    std::string_view authority = text.substr(authorityStart, authorityEnd - authorityStart);
-    const std::size_t at = authority.rfind('@');
-    if (at != std::string_view::npos) authority.remove_prefix(at + 1);
-    std::string_view host = authority;
-    std::string_view port;
-    if (authority.starts_with('[')) {
-        const std::size_t close = authority.find(']');
-        if (close == std::string_view::npos) return std::nullopt;
-        host = authority.substr(1, close - 1);
-        port = authority.substr(close + 1);
-        if (!port.empty() && port.front() != ':') return std::nullopt;
-    } else {
-        const std::size_t portColon = authority.find(':');
-        host = authority.substr(0, portColon);
-        if (portColon != std::string_view::npos) port = authority.substr(portColon);
+// Whether a byte below 0x20 or the byte 0x7F occurs, eight bytes at a time.
+bool hasControlByte(std::string_view text) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        const std::uint64_t below = (word - ones * 0x20) & ~word & highs;
+        const std::uint64_t del = word ^ (ones * 0x7F);
+        const std::uint64_t equal = (del - ones) & ~del & highs;
+        if (below | equal) return true;
     }
-    if (!port.empty()) {
-        port.remove_prefix(1);
-        if (!std::all_of(port.begin(), port.end(), isDigit)) return std::nullopt;
+    for (; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7F) return true;
     }
-    if (host.empty()) return std::nullopt;
-    const std::size_t pathEnd = std::min(text.find_first_of("?#", authorityEnd), text.size());
-    return UrlView{host, text.substr(authorityEnd, pathEnd - authorityEnd)};
+    return false;
 }
+
+bool isAuthorityEnd(char c) { return c == '/' || c == '?' || c == '#'; }
 
 // The first 8 UTF-16 code units of a directive line in upper case, and their length in bytes.
 std::pair<std::string, std::size_t> directiveHead(std::string_view line) {
@@ -411,15 +530,49 @@ std::string_view name(M3uKind kind) {
 // ---------------------------------------------------------------------------------------------
 // Text store
 
+namespace {
+
+// A 2 MiB block on one huge page where the kernel allows it: a big playlist fills dozens of
+// them, and one page fault per block instead of 512 is a large part of the parsing time.
+char* mapHugeBlock() {
+    const std::size_t span = 2 * kLargestBlockSize;
+    void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    auto* start = static_cast<char*>(mapped);
+    const auto address = reinterpret_cast<std::uintptr_t>(start);
+    char* aligned = start + ((kLargestBlockSize - address % kLargestBlockSize) % kLargestBlockSize);
+    if (aligned > start) munmap(start, static_cast<std::size_t>(aligned - start));
+    char* end = aligned + kLargestBlockSize;
+    if (end < start + span) munmap(end, static_cast<std::size_t>(start + span - end));
+    madvise(aligned, kLargestBlockSize, MADV_HUGEPAGE);
+    return aligned;
+}
+
+}  // namespace
+
+M3uTextStore::Block::~Block() {
+    if (data == nullptr) return;
+    if (mapped) {
+        munmap(data, size);
+    } else {
+        std::free(data);
+    }
+}
+
 char* M3uTextStore::reserve(std::size_t size) {
     if (size > left_) {
-        const std::size_t blockSize = size > kBlockSize / 4 ? size : kBlockSize;
-        blocks_.push_back(std::make_unique<char[]>(blockSize));
+        const std::size_t nextSize = blocks_.empty() ? kFirstBlockSize : std::min(nextBlockSize_ * 2, kLargestBlockSize);
+        const bool own = size > nextSize / 4;  // a large text keeps its own block
+        const std::size_t blockSize = own ? size : nextSize;
+        const bool huge = !own && blockSize == kLargestBlockSize;
+        char* block = huge ? mapHugeBlock() : static_cast<char*>(std::malloc(blockSize));
+        if (block == nullptr) throw std::bad_alloc();
+        blocks_.push_back(std::make_unique<Block>(block, blockSize, huge));
         capacity_ += blockSize;
-        char* block = blocks_.back().get();
-        if (blockSize != kBlockSize) return block;  // a large text keeps its own block
+        if (own) return block;  // the current block stays open for small texts
+        nextBlockSize_ = nextSize;
         cursor_ = block;
-        left_ = blockSize;
+        left_ = nextSize;
     }
     char* at = cursor_;
     cursor_ += size;
@@ -432,6 +585,19 @@ std::string_view M3uTextStore::add(std::string_view text) {
     char* at = reserve(text.size());
     std::memcpy(at, text.data(), text.size());
     return {at, text.size()};
+}
+
+std::string_view M3uTextStore::add(std::initializer_list<std::string_view> parts) {
+    std::size_t size = 0;
+    for (const std::string_view part : parts) size += part.size();
+    if (size == 0) return {};
+    char* const start = reserve(size);
+    char* at = start;
+    for (const std::string_view part : parts) {
+        std::memcpy(at, part.data(), part.size());
+        at += part.size();
+    }
+    return {start, size};
 }
 
 std::string_view M3uTextStore::intern(std::string_view text) {
@@ -464,6 +630,8 @@ std::optional<std::string_view> M3uEntry::show() const noexcept {
 // ---------------------------------------------------------------------------------------------
 // Parser
 
+std::optional<std::pair<EpisodeMatch, std::size_t>> matchEpisodeWithEnd(std::string_view name, bool seriesGroup);
+
 struct M3uParser::State {
     std::string unfinished;
     bool seenNonEmpty = false;
@@ -474,9 +642,7 @@ struct M3uParser::State {
     std::string title;
     // The pending "#EXTGRP".
     std::optional<std::string> pendingGroup;
-    // Scratch space reused for every entry.
     AttributeValues headerAttributes;
-    std::string scratch;
 
     std::shared_ptr<M3uTextStore> store = std::make_shared<M3uTextStore>();
     std::vector<M3uEntry> entries;
@@ -492,13 +658,37 @@ struct M3uParser::State {
     void header(std::string_view line);
     void extInf(std::string_view rest);
     void urlLine(std::string_view line);
+    // Consecutive entries mostly share their group and host: the last stored one is reused.
+    std::string_view lastGroup;
+    std::string_view lastHost;
+    std::string lastRawHost;
+
+    // The scheme and authority of the last URL line ("http://host:port") and what
+    // parseHttpUrl made of them: a line that starts with the same text, followed by "/", "?",
+    // "#" or nothing, and holds no control character, parses the same way, whatever its path.
+    std::string lastAuthority;
+    bool lastAuthorityValid = false;
+    std::string lastUrlHost;
+    // The host and path of the last line that parseHttpUrl had to read.
+    std::string urlHost;
+    std::string urlPath;
+
+    struct UrlParts {
+        std::string_view host;
+        std::string_view path;
+    };
+    std::optional<UrlParts> readUrl(std::string_view line);
+
     bool groupIsSeries(std::string_view internedGroup);
+    std::string_view internGroup(std::string_view group);
+    std::string_view internHost(std::string_view rawHost);
+    void setEpisode(M3uEntry& entry, const std::pair<EpisodeMatch, std::size_t>& match);
     M3uList finish();
 };
 
 void M3uParser::State::line(std::string_view raw) {
     std::string repaired;
-    if (!isAscii(raw) && !text::isValidUtf8(raw)) {
+    if (!isValidUtf8(raw)) {
         repaired = text::sanitizeUtf8(raw);
         raw = repaired;
     }
@@ -534,7 +724,7 @@ void M3uParser::State::header(std::string_view line) {
         while (true) {
             const std::size_t comma = rest.find(',');
             const std::string_view part = text::trim(rest.substr(0, comma));
-            if (!part.empty() && viewHttpUrl(part) &&
+            if (!part.empty() && parseHttpUrl(part) &&
                 std::find(guideUrls.begin(), guideUrls.end(), part) == guideUrls.end()) {
                 guideUrls.emplace_back(part);
             }
@@ -559,6 +749,53 @@ bool M3uParser::State::groupIsSeries(std::string_view internedGroup) {
     return found->second;
 }
 
+std::optional<M3uParser::State::UrlParts> M3uParser::State::readUrl(std::string_view line) {
+    const bool control = hasControlByte(line);
+    if (!control && !lastAuthority.empty() && line.starts_with(lastAuthority) &&
+        (line.size() == lastAuthority.size() || isAuthorityEnd(line[lastAuthority.size()]))) {
+        if (!lastAuthorityValid) return std::nullopt;
+        std::size_t pathEnd = lastAuthority.size();
+        while (pathEnd < line.size() && line[pathEnd] != '?' && line[pathEnd] != '#') ++pathEnd;
+        return UrlParts{lastUrlHost, line.substr(lastAuthority.size(), pathEnd - lastAuthority.size())};
+    }
+    const std::optional<HttpUrl> url = parseHttpUrl(line);
+    lastAuthority.clear();
+    const std::size_t colon = line.find(':');
+    if (!control && colon != std::string_view::npos && line.substr(colon + 1, 2) == "//") {
+        std::size_t end = colon + 3;
+        while (end < line.size() && !isAuthorityEnd(line[end])) ++end;
+        lastAuthority.assign(line.substr(0, end));
+        lastAuthorityValid = url.has_value();
+        lastUrlHost = url ? url->host : std::string();
+    }
+    if (!url) return std::nullopt;
+    urlHost = url->host;
+    urlPath = url->path;
+    return UrlParts{urlHost, urlPath};
+}
+
+void M3uParser::State::setEpisode(M3uEntry& entry, const std::pair<EpisodeMatch, std::size_t>& match) {
+    const std::string_view show = store->add(match.first.show);
+    entry.show_ = show.data();
+    entry.showSize_ = static_cast<std::uint32_t>(show.size());
+    entry.season_ = match.first.season;
+    entry.episode_ = match.first.episode;
+    entry.markerEnd_ = static_cast<std::uint32_t>(match.second);
+}
+
+std::string_view M3uParser::State::internGroup(std::string_view group) {
+    if (group != lastGroup) lastGroup = store->intern(group);
+    return lastGroup;
+}
+
+std::string_view M3uParser::State::internHost(std::string_view rawHost) {
+    if (rawHost != lastRawHost || lastHost.empty()) {
+        lastRawHost.assign(rawHost);
+        lastHost = store->intern(lowerCase(rawHost));
+    }
+    return lastHost;
+}
+
 void M3uParser::State::urlLine(std::string_view line) {
     // The pending directive and group belong to this line, whatever becomes of it.
     const bool hadDirective = std::exchange(directive, false);
@@ -566,14 +803,13 @@ void M3uParser::State::urlLine(std::string_view line) {
         for (std::string& value : attributes) value.clear();
         title.clear();
     }
-    std::string group(text::trim(attributes[kGroupTitle]));
+    std::string_view group = text::trim(attributes[kGroupTitle]);
     if (group.empty() && pendingGroup) group = *pendingGroup;
-    pendingGroup.reset();
 
-    const std::optional<UrlView> url = viewHttpUrl(line);
-    if (!url) return;
-    if (entries.size() >= maximumEntries) {
-        truncated = true;
+    const std::optional<UrlParts> url = readUrl(line);
+    if (!url || entries.size() >= maximumEntries) {
+        truncated = truncated || url.has_value();
+        pendingGroup.reset();
         return;
     }
 
@@ -581,8 +817,7 @@ void M3uParser::State::urlLine(std::string_view line) {
     std::string_view name = title;
     if (name.empty()) name = attributes[kTvgName];
     if (name.empty()) {
-        const std::size_t slash = url->path.rfind('/');
-        const std::string_view segment = slash == std::string_view::npos ? url->path : url->path.substr(slash + 1);
+        const std::string_view segment = url->path.substr(url->path.rfind('/') + 1);
         if (!segment.empty()) {
             decodedSegment = percentDecode(segment);
             name = decodedSegment ? std::string_view(*decodedSegment) : segment;
@@ -595,19 +830,20 @@ void M3uParser::State::urlLine(std::string_view line) {
     const std::string type = lowerCase(rawType);
     const bool videoType = std::find(kVideoTypes.begin(), kVideoTypes.end(), type) != kVideoTypes.end();
 
-    const std::string_view storedGroup = store->intern(group);
-    const std::string_view host = store->intern(lowerCase(url->host));
+    const std::string_view storedGroup = internGroup(group);
+    pendingGroup.reset();
+    const std::string_view host = internHost(url->host);
 
     // Classification by type, path and extension.
-    const std::string_view path = line.substr(0, line.find('?'));
-    const bool seriesHint = containsNoCase(path, "/series/") || type == "series";
+    const PathWords words = pathWords(line.substr(0, line.find('?')));
+    const bool seriesHint = words.series || type == "series";
     M3uKind kind = M3uKind::live;
-    std::optional<EpisodeMatch> match;
+    std::optional<std::pair<EpisodeMatch, std::size_t>> match;
     bool looksLikeVideoFile = false;
-    if (type == "live" || containsNoCase(path, "/live/")) {
+    if (type == "live" || words.live) {
         kind = M3uKind::live;
-    } else if (seriesHint || videoType || containsNoCase(path, "/movie/")) {
-        match = matchEpisode(name, seriesHint || groupIsSeries(storedGroup));
+    } else if (seriesHint || videoType || words.movie) {
+        match = matchEpisodeWithEnd(name, seriesHint || groupIsSeries(storedGroup));
         kind = match ? M3uKind::episode : M3uKind::movie;
     } else {
         const std::optional<std::string> extension = pathExtension(line);
@@ -623,10 +859,8 @@ void M3uParser::State::urlLine(std::string_view line) {
     const std::string_view logo = !attributes[kTvgLogo].empty() ? attributes[kTvgLogo] : attributes[kLogo];
     const std::string_view tvgId = text::trim(attributes[kTvgId]);
 
-    scratch.clear();
-    scratch.append(name).append(line).append(logo).append(tvgId);
     M3uEntry entry;
-    entry.text_ = store->add(scratch).data();
+    entry.text_ = store->add({name, line, logo, tvgId}).data();
     entry.nameSize_ = static_cast<std::uint32_t>(name.size());
     entry.urlSize_ = static_cast<std::uint32_t>(line.size());
     entry.logoSize_ = static_cast<std::uint32_t>(logo.size());
@@ -634,13 +868,7 @@ void M3uParser::State::urlLine(std::string_view line) {
     entry.group_ = storedGroup.data() ? storedGroup.data() : "";
     entry.groupSize_ = static_cast<std::uint32_t>(storedGroup.size());
     entry.kind_ = kind;
-    if (match) {
-        const std::string_view show = store->add(match->show);
-        entry.show_ = show.data();
-        entry.showSize_ = static_cast<std::uint32_t>(show.size());
-        entry.season_ = match->season;
-        entry.episode_ = match->episode;
-    }
+    if (match) setEpisode(entry, *match);
     entries.push_back(entry);
 }
 
@@ -653,14 +881,10 @@ M3uList M3uParser::State::finish() {
     for (const auto& [index, host] : videoFileLive) {
         if (hostsWithVideoTypes.contains(host)) continue;
         M3uEntry& entry = entries[index];
-        const std::optional<EpisodeMatch> match = matchEpisode(entry.name(), groupIsSeries(entry.group()));
+        const auto match = matchEpisodeWithEnd(entry.name(), groupIsSeries(entry.group()));
         if (match) {
-            const std::string_view show = store->add(match->show);
             entry.kind_ = M3uKind::episode;
-            entry.show_ = show.data();
-            entry.showSize_ = static_cast<std::uint32_t>(show.size());
-            entry.season_ = match->season;
-            entry.episode_ = match->episode;
+            setEpisode(entry, *match);
         } else {
             entry.kind_ = M3uKind::movie;
         }
@@ -726,37 +950,55 @@ bool isSeriesGroup(std::string_view group) {
     return patterns().seriesGroup.test(group);
 }
 
-std::optional<EpisodeMatch> matchEpisode(std::string_view name, bool seriesGroup) {
+namespace {
+
+// The first episode marker in a name: the first of the three patterns that matches, else (when
+// allowed) the bare episode pattern. Season 1 for a bare episode.
+struct EpisodeMarker {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    int season = 0;
+    int episode = 0;
+};
+
+std::optional<EpisodeMarker> findEpisodeMarker(std::string_view name, bool bareAllowed) {
     const DigitShape shape = digitShape(name);
     if (!shape.anyDigit) return std::nullopt;
     const Patterns& p = patterns();
     for (std::size_t i = 0; i < p.episode.size(); ++i) {
-        if (!patternPossible(shape, i)) continue;
-        const std::optional<RegexMatch> match = p.episode[i].search(name);
+        const std::size_t from = searchStart(name, shape, i);
+        if (from == DigitShape::none) continue;
+        const std::optional<RegexMatch> match = p.episode[i].search(name, from);
         if (!match) continue;
-        std::string show = stripTags(name.substr(0, match->start()));
-        if (show.empty()) return std::nullopt;
-        return EpisodeMatch{std::move(show), smallNumber(match->text(1)), smallNumber(match->text(2))};
+        return EpisodeMarker{match->start(), match->end(), smallNumber(match->text(1)), smallNumber(match->text(2))};
     }
-    if (!seriesGroup) return std::nullopt;
+    if (!bareAllowed) return std::nullopt;
     const std::optional<RegexMatch> match = p.bareEpisode.search(name);
     if (!match) return std::nullopt;
-    std::string show = stripTags(name.substr(0, match->start()));
+    return EpisodeMarker{match->start(), match->end(), 1, smallNumber(match->text(1))};
+}
+
+}  // namespace
+
+// matchEpisode, and where the episode marker ends in the name.
+std::optional<std::pair<EpisodeMatch, std::size_t>> matchEpisodeWithEnd(std::string_view name, bool seriesGroup) {
+    const std::optional<EpisodeMarker> marker = findEpisodeMarker(name, seriesGroup);
+    if (!marker) return std::nullopt;
+    std::string show = stripTags(name.substr(0, marker->start));
     if (show.empty()) return std::nullopt;
-    return EpisodeMatch{std::move(show), 1, smallNumber(match->text(1))};
+    return std::pair{EpisodeMatch{std::move(show), marker->season, marker->episode}, marker->end};
+}
+
+std::optional<EpisodeMatch> matchEpisode(std::string_view name, bool seriesGroup) {
+    auto match = matchEpisodeWithEnd(name, seriesGroup);
+    if (!match) return std::nullopt;
+    return std::move(match->first);
 }
 
 std::optional<std::string> episodeName(std::string_view title) {
-    const DigitShape shape = digitShape(title);
-    if (!shape.anyDigit) return std::nullopt;
-    const Patterns& p = patterns();
-    std::optional<RegexMatch> match;
-    for (std::size_t i = 0; i < p.episode.size() && !match; ++i) {
-        if (patternPossible(shape, i)) match = p.episode[i].search(title);
-    }
-    if (!match) match = p.bareEpisode.search(title);
-    if (!match) return std::nullopt;
-    std::string rest = stripTags(title.substr(match->end()));
+    const std::optional<EpisodeMarker> marker = findEpisodeMarker(title, true);
+    if (!marker) return std::nullopt;
+    std::string rest = stripTags(title.substr(marker->end));
     if (rest.empty()) return std::nullopt;
     return rest;
 }
@@ -778,20 +1020,24 @@ std::optional<std::string> pathExtension(std::string_view url) {
 
 std::string stripTags(std::string_view text) {
     const Patterns& p = patterns();
-    // 1. Provider prefixes: they start, after white space, with "|", "[" or a capital letter.
-    std::string current;
+    // `view` is the text so far; `buffer` holds it once a step has changed it.
+    std::string buffer;
+    std::string_view view = text;
+    auto replaceWith = [&](std::string next) {
+        buffer = std::move(next);
+        view = buffer;
+    };
+    // 1. Provider prefixes: they start, after white space, with "|", "[" or two capital letters.
     std::size_t lead = 0;
-    while (const std::size_t space = spaceAt(text, lead)) lead += space;
-    if (lead < text.size() && (text[lead] == '|' || text[lead] == '[' || (text[lead] >= 'A' && text[lead] <= 'Z'))) {
-        current = p.tagPrefix.replace(text, "");
-    } else {
-        current = text;
+    while (const std::size_t space = spaceAt(view, lead)) lead += space;
+    auto capital = [&](std::size_t at) { return at < view.size() && view[at] >= 'A' && view[at] <= 'Z'; };
+    if (lead < view.size() && (view[lead] == '|' || view[lead] == '[' || (capital(lead) && capital(lead + 1)))) {
+        replaceWith(p.tagPrefix.replace(view, ""));
     }
     // 2. Years in brackets; 3. quality tags.
-    if (current.find_first_of("([") != std::string::npos) current = replaceBracketYears(current);
-    if (mayHoldQualityTag(current)) current = p.qualityTag.replace(current, " ", true);
+    if (view.find_first_of("([") != std::string_view::npos) replaceWith(replaceBracketYears(view));
+    if (mayHoldQualityTag(view)) replaceWith(p.qualityTag.replace(view, " ", true));
     // 4. Separators at the end, then at the start.
-    std::string_view view = current;
     while (const std::size_t length = separatorEndingAt(view, view.size())) view.remove_suffix(length);
     while (const std::size_t length = separatorStartingAt(view, 0)) view.remove_prefix(length);
     // 5. One space for each run of white space.

@@ -9,8 +9,10 @@
 // in one append-only text store shared by the list and whatever is built from it, so a
 // 200 000-entry playlist costs little more than the text the entries keep.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +47,8 @@ public:
     M3uTextStore& operator=(const M3uTextStore&) = delete;
 
     std::string_view add(std::string_view text);
+    // The parts stored back to back, as one text.
+    std::string_view add(std::initializer_list<std::string_view> parts);
     // One stored copy per distinct text: for the few values that repeat on every entry (groups,
     // hosts, extensions).
     std::string_view intern(std::string_view text);
@@ -54,7 +58,18 @@ public:
 private:
     char* reserve(std::size_t size);
 
-    std::vector<std::unique_ptr<char[]>> blocks_;
+    struct Block {
+        Block(char* data, std::size_t size, bool mapped) : data(data), size(size), mapped(mapped) {}
+        Block(const Block&) = delete;
+        Block& operator=(const Block&) = delete;
+        ~Block();
+        char* data;
+        std::size_t size;
+        bool mapped;  // mmap'd (huge page) rather than malloc'd
+    };
+
+    std::vector<std::unique_ptr<Block>> blocks_;
+    std::size_t nextBlockSize_ = 0;
     char* cursor_ = nullptr;
     std::size_t left_ = 0;
     std::size_t capacity_ = 0;
@@ -78,6 +93,9 @@ public:
     // 0 when not an episode.
     int season() const noexcept { return season_; }
     int episode() const noexcept { return episode_; }
+    // For episodes: the part of the name after the episode marker. stripTags of it is the
+    // episode's own title, as episodeName(name()) would find it.
+    std::string_view afterEpisodeMarker() const noexcept { return name().substr(std::min(markerEnd_, nameSize_)); }
 
 private:
     friend class M3uParser;
@@ -94,6 +112,7 @@ private:
     std::uint32_t showSize_ = 0;
     std::int32_t season_ = 0;
     std::int32_t episode_ = 0;
+    std::uint32_t markerEnd_ = 0;
     M3uKind kind_ = M3uKind::live;
 };
 
@@ -103,7 +122,7 @@ struct M3uList {
     std::vector<M3uEntry> entries;  // in file order
     std::vector<std::string> guideUrls;  // distinct, in order of appearance
     bool truncated = false;  // entries beyond the limit were dropped
-    std::shared_ptr<const M3uTextStore> text;
+    std::shared_ptr<M3uTextStore> text;
 };
 
 class M3uParser {

@@ -13,6 +13,7 @@
 
 #include "base/regex.h"
 #include "base/text.h"
+#include "data/providers/url_encoding.h"
 
 namespace zuno {
 namespace {
@@ -472,6 +473,8 @@ std::vector<std::string> sampleTexts(bool directives) {
         "Show (2001) [2002] (1800)", "  \u3000 Show \u2028 x", "Show.S01.E02.MULTI-SUB", "Show MULTISUB x", "AB -  Show",
         "ABCD: Show", "|toolongtagvalue| Show", "[a] [b] [c] Show", "Show 10x100 x", "Show 1x1000", "T1E1", "xT1 E1",
         "Temporada 2 Episodio 3", "Stagione 1 Ep. 4", "Show Эпизод 9", "Show_E_12", "Show(E3)", "Show|Ep 5",
+        "Тайна S01E02", "Шоу ſ01E02", "ÉS01E02", "É S01E02", "😀S01E02 x", "Show 123x45 1x05", "Ж1x05", "a b c d e S1E1",
+        "Show s1e2 S01E03", "Show ſ1 E2", "Show 4ｋ HD", "Show 4\u212A", "Show ſD x", "Show x ſd", "1x01", "S1E1",
     };
     for (const fs::path& file : realPlaylists()) {
         std::istringstream in(readFile(file));
@@ -487,6 +490,29 @@ std::vector<std::string> sampleTexts(bool directives) {
         }
     }
     return samples;
+}
+
+// The parser reuses the verdict on a line's scheme and authority for the lines that follow
+// with the same ones; the lines it keeps must be exactly those that parseHttpUrl accepts.
+TEST(M3uFastPaths, UrlLinesAreKeptExactlyWhenTheyParse) {
+    const std::vector<std::string> lines = {
+        "http://h.example/a", "http://h.example/b?x#y", "http://h.example", "http://h.example?q",
+        "http://h.example#f", "http://h.example:8080/a", "http://h.example:99999/a", "http://h.example:99999/b",
+        "http://h.example:8080/c\x01d", "http://h.example:8080/d", "http://h.exam ple/x", "http://h.exam ple/y",
+        "http://u:p@h.example/a", "http://u:p@h.example/b", "http://[::1]:80/x", "http://[::1/x", "http://[fe80::1]/",
+        "https://h.example/%", "HTTP://H.EXAMPLE/a", "http:/h.example/a", "http://", "http:///a", "http://:80/a",
+        "http://h.example\\a", "ftp://h.example/a", "http://h.example:/a", "http://h.example:/b", "http://h.example/\x7f",
+        "http://h.example%zz/a", "http://h.example%41/a", "https://h.example:443", "https://h.example:443/x",
+    };
+    std::string text;
+    std::vector<std::string> expected;
+    for (const std::string& line : lines) {
+        text += line + "\n";
+        if (parseHttpUrl(line)) expected.push_back(line);
+    }
+    std::vector<std::string> kept;
+    for (const M3uEntry& entry : parseM3u(text).entries) kept.emplace_back(entry.url());
+    EXPECT_EQ(kept, expected);
 }
 
 TEST(M3uFastPaths, AttributeScannerAgreesWithThePattern) {

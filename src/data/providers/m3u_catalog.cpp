@@ -1,0 +1,345 @@
+#include "data/providers/m3u_catalog.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include <openssl/evp.h>
+
+#include "base/text.h"
+#include "data/catalog/sort_rules.h"
+#include "data/providers/xtream_urls.h"
+
+namespace zuno {
+namespace {
+
+// SHA-256 with the algorithm looked up once: a catalog hashes every URL, and the one-shot
+// digest call repeats the lookup each time, which costs more than the hashing.
+class Sha256 {
+public:
+    Sha256() : algorithm_(EVP_MD_fetch(nullptr, "SHA256", nullptr)), context_(EVP_MD_CTX_new()) {
+        if (algorithm_ == nullptr || context_ == nullptr) throw std::runtime_error("SHA-256 is unavailable");
+    }
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+    ~Sha256() {
+        EVP_MD_CTX_free(context_);
+        EVP_MD_free(algorithm_);
+    }
+
+    // The digest's first 8 bytes as a big-endian number: equal numbers are equal ids.
+    std::uint64_t first64(std::string_view text) {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        if (EVP_DigestInit_ex2(context_, algorithm_, nullptr) != 1 ||
+            EVP_DigestUpdate(context_, text.data(), text.size()) != 1 ||
+            EVP_DigestFinal_ex(context_, digest, &length) != 1) {
+            throw std::runtime_error("SHA-256 failed");
+        }
+        std::uint64_t value = 0;
+        for (int i = 0; i < 8; ++i) value = (value << 8) | digest[i];
+        return value;
+    }
+
+private:
+    EVP_MD* algorithm_;
+    EVP_MD_CTX* context_;
+};
+
+// Which entries share their cut URL with another entry. One pass over a flat open-addressing
+// table of 8-byte slots (a 32-bit fingerprint of the cut URL and the first entry that had it):
+// at 200 000 URLs the table probes are cache misses, so each entry costs one probe and nothing
+// else unless its fingerprint is already taken.
+std::vector<bool> sharedCutUrls(const std::vector<std::string_view>& cuts) {
+    std::size_t size = 16;
+    while (size < cuts.size() * 2) size *= 2;
+    struct Slot {
+        std::uint32_t fingerprint = 0;
+        std::uint32_t firstPlusOne = 0;  // 0: free
+    };
+    std::vector<Slot> slots(size);
+    const std::size_t mask = size - 1;
+    std::vector<bool> shared(cuts.size(), false);
+    for (std::size_t index = 0; index < cuts.size(); ++index) {
+        const std::size_t hash = std::hash<std::string_view>{}(cuts[index]);
+        const auto fingerprint = static_cast<std::uint32_t>(hash >> 32);
+        std::size_t at = hash & mask;
+        while (true) {
+            Slot& slot = slots[at];
+            if (slot.firstPlusOne == 0) {
+                slot = {fingerprint, static_cast<std::uint32_t>(index + 1)};
+                break;
+            }
+            if (slot.fingerprint == fingerprint && cuts[slot.firstPlusOne - 1] == cuts[index]) {
+                shared[slot.firstPlusOne - 1] = true;
+                shared[index] = true;
+                break;
+            }
+            at = (at + 1) & mask;
+        }
+    }
+    return shared;
+}
+
+std::array<char, 16> hex16(std::uint64_t value) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::array<char, 16> out{};
+    for (int i = 15; i >= 0; --i) {
+        out[static_cast<std::size_t>(i)] = digits[value & 0xF];
+        value >>= 4;
+    }
+    return out;
+}
+
+// The URL before its first "#", then before its first "?".
+std::string_view cutUrl(std::string_view url) {
+    url = url.substr(0, url.find('#'));
+    return url.substr(0, url.find('?'));
+}
+
+std::string lowerCase(std::string_view text) {
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii) return text::toLower(text);
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    return lower;
+}
+
+// Adds a group to a library's list the first time it is seen. Entries of one group mostly
+// come together, so the last group is checked first.
+class GroupList {
+public:
+    explicit GroupList(std::vector<std::string_view>& groups) : groups_(groups) {}
+    void add(std::string_view group) {
+        if (!groups_.empty() && group == last_) return;
+        last_ = group;
+        if (seen_.insert(group).second) groups_.push_back(group);
+    }
+
+private:
+    std::vector<std::string_view>& groups_;
+    std::unordered_set<std::string_view> seen_;
+    std::string_view last_;
+};
+
+// The stored extension of a URL: pathExtension, or the default of the entry's kind. The few
+// distinct extensions are stored once; the last one is reused without a lookup.
+class Extensions {
+public:
+    explicit Extensions(M3uTextStore& text) : text_(text) {}
+
+    std::string_view of(std::string_view url, M3uKind kind) {
+        const std::optional<std::string> found = pathExtension(url);
+        const std::string_view extension = found ? std::string_view(*found) : kind == M3uKind::live ? "ts" : "mp4";
+        if (extension != last_) last_ = text_.intern(extension);
+        return last_;
+    }
+
+private:
+    M3uTextStore& text_;
+    std::string_view last_;
+};
+
+}  // namespace
+
+std::string m3uHash(std::string_view text) {
+    const std::array<char, 16> hex = hex16(Sha256().first64(text));
+    return std::string(hex.data(), hex.size());
+}
+
+M3uCatalog M3uCatalog::build(M3uList list) {
+    M3uCatalog catalog;
+    catalog.text_ = list.text ? std::move(list.text) : std::make_shared<M3uTextStore>();
+    M3uTextStore& text = *catalog.text_;
+    const std::vector<M3uEntry>& entries = list.entries;
+
+    // A URL whose cut form is unique keeps its id when only its token changes.
+    std::vector<std::string_view> cuts;
+    cuts.reserve(entries.size());
+    std::size_t counts[3] = {0, 0, 0};
+    for (const M3uEntry& entry : entries) {
+        cuts.push_back(cutUrl(entry.url()));
+        ++counts[static_cast<int>(entry.kind())];
+    }
+    const std::vector<bool> shared = sharedCutUrls(cuts);
+    // An id can repeat only where URLs repeat: two entries with different full URLs get
+    // different ids unless their cut URLs are equal. So only ids of shared cut URLs are kept
+    // to find the duplicates.
+    std::unordered_set<std::uint64_t> sharedIds;
+    catalog.live_.entries.reserve(counts[static_cast<int>(M3uKind::live)]);
+    catalog.movies_.entries.reserve(counts[static_cast<int>(M3uKind::movie)]);
+
+    Sha256 sha;
+    std::vector<M3uStream> streams;
+    streams.reserve(entries.size());
+    std::vector<M3uSeriesEpisodes> series;
+    // Series key (group, "\n", lower-case show) → index into `series` and catalog.series_.entries.
+    std::unordered_map<std::string, std::size_t> seriesByKey;
+    GroupList liveGroups(catalog.live_.groups);
+    GroupList movieGroups(catalog.movies_.groups);
+    GroupList seriesGroups(catalog.series_.groups);
+    std::string key;
+    constexpr std::size_t noSeries = static_cast<std::size_t>(-1);
+    std::size_t lastSeries = noSeries;
+    std::string_view lastShow;
+    std::string_view lastShowGroup;
+    Extensions extensions(text);
+
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        const M3uEntry& entry = entries[index];
+        const std::uint64_t digest = sha.first64(shared[index] ? entry.url() : cuts[index]);
+        if (shared[index] && !sharedIds.insert(digest).second) {
+            ++catalog.duplicates_;
+            continue;
+        }
+        const std::array<char, 16> hex = hex16(digest);
+        const std::string_view id = text.add(std::string_view(hex.data(), hex.size()));
+        streams.push_back({id, entry.url()});
+
+        const std::string_view extension = extensions.of(entry.url(), entry.kind());
+        const std::string_view logo = entry.logo().value_or(std::string_view());
+
+        if (entry.kind() == M3uKind::episode) {
+            const std::string_view show = entry.show().value_or(entry.name());
+            // Episodes of one series mostly come together: the same show as written in the same
+            // group is the same series without building its key.
+            if (lastSeries == noSeries || show != lastShow || entry.group() != lastShowGroup) {
+                key.assign(entry.group()).append("\n").append(lowerCase(show));
+                auto [place, created] = seriesByKey.try_emplace(key, series.size());
+                lastSeries = place->second;
+                lastShow = show;
+                lastShowGroup = entry.group();
+                if (created) {
+                    const std::array<char, 16> seriesId = hex16(sha.first64("series\n" + key));
+                    const std::string_view storedId = text.add(std::string_view(seriesId.data(), seriesId.size()));
+                    series.push_back({storedId, {}});
+                    catalog.series_.entries.push_back({storedId, show, entry.group(), logo, std::string_view(),
+                                                       std::string_view(), ContentKind::SERIES});
+                    seriesGroups.add(entry.group());
+                }
+            }
+            M3uCatalogEntry& owner = catalog.series_.entries[lastSeries];
+            if (owner.logo.empty()) owner.logo = logo;
+            // The parser found the marker already: this is episodeName(entry.name()).
+            const std::string title = stripTags(entry.afterEpisodeMarker());
+            series[lastSeries].episodes.push_back(
+                {id, title.empty() ? entry.name() : text.add(title), entry.season(), entry.episode(), extension, logo});
+            ++catalog.episodeCount_;
+            continue;
+        }
+        const bool live = entry.kind() == M3uKind::live;
+        Section& section = live ? catalog.live_ : catalog.movies_;
+        (live ? liveGroups : movieGroups).add(entry.group());
+        section.entries.push_back({id, entry.name(), entry.group(), logo, entry.tvgId().value_or(std::string_view()),
+                                   extension, live ? ContentKind::LIVE : ContentKind::MOVIE});
+    }
+
+    catalog.snapshot_ = std::make_shared<const M3uSnapshot>(catalog.text_, std::move(streams), std::move(series),
+                                                            std::move(list.guideUrls));
+    return catalog;
+}
+
+const M3uCatalog::Section& M3uCatalog::section(Library library) const {
+    switch (library) {
+        case Library::LIVE: return live_;
+        case Library::MOVIES: return movies_;
+        case Library::SERIES: return series_;
+    }
+    return live_;
+}
+
+const std::vector<std::string_view>& M3uCatalog::groups(Library library) const {
+    return section(library).groups;
+}
+
+const std::vector<M3uCatalogEntry>& M3uCatalog::entries(Library library) const {
+    return section(library).entries;
+}
+
+namespace {
+
+std::string categoryId(std::string_view playlistId, Library library, std::string_view group) {
+    std::string id(playlistId);
+    id.append(":").append(name(library)).append(":category:");
+    if (group.empty()) return id.append("uncategorized");
+    return id.append(m3uHash("group\n" + std::string(group)));
+}
+
+std::optional<std::string> artwork(std::string_view logo) {
+    if (logo.empty()) return std::nullopt;
+    return XtreamUrls::publicArtwork(logo);
+}
+
+}  // namespace
+
+LibrarySnapshot M3uCatalog::library(std::string_view playlistId, Library library) const {
+    const Section& part = section(library);
+    LibrarySnapshot snapshot;
+    std::unordered_map<std::string_view, std::string> categories;
+    snapshot.categories.reserve(part.groups.size());
+    for (std::size_t i = 0; i < part.groups.size(); ++i) {
+        const std::string_view group = part.groups[i];
+        CategoryRow row;
+        row.id = categoryId(playlistId, library, group);
+        row.playlistId = std::string(playlistId);
+        row.name = group.empty() ? "Uncategorized" : std::string(group);
+        row.library = library;
+        row.sortOrder = static_cast<long long>(i);
+        categories.emplace(group, row.id);
+        snapshot.categories.push_back(std::move(row));
+    }
+    snapshot.items.reserve(part.entries.size());
+    for (std::size_t i = 0; i < part.entries.size(); ++i) {
+        const M3uCatalogEntry& entry = part.entries[i];
+        ItemRow row;
+        row.id = catalogId(playlistId, entry.kind, entry.id);
+        row.playlistId = std::string(playlistId);
+        row.categoryId = categories.at(entry.group);
+        row.library = library;
+        row.remoteId = std::string(entry.id);
+        row.kind = entry.kind;
+        row.title = std::string(entry.title);
+        row.artworkUrl = artwork(entry.logo);
+        row.extension = entry.kind == ContentKind::SERIES ? "mp4" : std::string(entry.extension);
+        row.sortOrder = static_cast<long long>(i);
+        if (entry.kind == ContentKind::LIVE) {
+            if (!entry.guideId.empty()) row.epgChannelId = std::string(entry.guideId);
+        } else {
+            row.year = SortRules::year(std::nullopt, std::nullopt, entry.title);
+        }
+        snapshot.items.push_back(std::move(row));
+    }
+    return snapshot;
+}
+
+std::vector<ItemRow> M3uCatalog::episodes(const ItemRow& series, const M3uSnapshot& snapshot) {
+    std::vector<ItemRow> rows;
+    const std::vector<M3uEpisode>& listed = snapshot.episodes(series.remoteId);
+    rows.reserve(listed.size());
+    for (const M3uEpisode& episode : listed) {
+        ItemRow row;
+        row.id = catalogId(series.playlistId, ContentKind::EPISODE, episode.id);
+        row.playlistId = series.playlistId;
+        row.categoryId = series.categoryId;
+        row.library = Library::SERIES;
+        row.remoteId = std::string(episode.id);
+        row.kind = ContentKind::EPISODE;
+        row.title = std::string(episode.title);
+        row.subtitle = "Season " + std::to_string(episode.season) + " · Episode " + std::to_string(episode.episode);
+        row.artworkUrl = artwork(episode.logo);
+        row.extension = std::string(episode.extension);
+        row.parentId = series.id;
+        row.sortOrder = static_cast<long long>(episode.season) * 10000 + std::min(episode.episode, 9999);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+}  // namespace zuno
