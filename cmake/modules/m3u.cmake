@@ -7,4 +7,5 @@ zuno_module(m3u
   DEPS zuno_base_text zuno_records zuno_json zuno_xtream zuno_field_rules OpenSSL::Crypto
   TESTS
     tests/data/providers/m3u_parser_test.cpp
+    tests/data/providers/m3u_catalog_test.cpp
 )
