@@ -1,11 +1,173 @@
-#include <cstdio>
+// zuno-tool m3u: runs the M3U parser and catalog builder on a playlist file or link and prints
+// what they made of it as one JSON object of counts. Never prints titles or addresses: stream
+// links carry the account's login. A link is downloaded the way the app downloads it (through
+// the request gate, redirects followed, parsed while it streams); a file is read in pieces, so
+// neither has to fit in memory as a whole.
 
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/clock.h"
+#include "base/event_loop.h"
+#include "base/io_transport.h"
+#include "base/json.h"
+#include "base/text.h"
 #include "commands.h"
+#include "data/providers/gated_get.h"
+#include "data/providers/m3u_catalog.h"
+#include "data/providers/m3u_client.h"
+#include "data/providers/m3u_parser.h"
+#include "data/providers/provider_exception.h"
+#include "data/providers/provider_throttle_store.h"
+#include "data/providers/request_gate.h"
+#include "data/providers/url_encoding.h"
 
 namespace zuno::tool {
 
-int runM3u(const std::vector<std::string>&) {
-    std::fputs("not available yet\n", stderr);
+namespace {
+
+constexpr const char* notM3uText = "The link did not return an M3U playlist.";
+constexpr const char* tooLargeText = "The M3U playlist is too large for this device.";
+constexpr const char* unreadableFileText = "Choose the M3U file again to refresh this playlist.";
+constexpr const char* incompleteUrlText = "Enter a complete http:// or https:// server URL.";
+
+int usage() {
+    std::fputs("usage: zuno-tool m3u <file-or-url>\n", stderr);
+    return 2;
+}
+
+// Feeds the parser and stops, as the app does, once the text passes the size limit.
+class Feeder {
+public:
+    explicit Feeder(M3uParser& parser) : parser_(parser) {}
+
+    void operator()(std::string_view piece) {
+        for (const char c : piece) {
+            const auto byte = static_cast<unsigned char>(c);
+            characters_ += ((byte & 0xC0) != 0x80) + (byte >= 0xF0);
+        }
+        if (characters_ > M3uClient::maximumCharacters) throw ProviderException(tooLargeText);
+        parser_.push(piece);
+    }
+
+private:
+    M3uParser& parser_;
+    std::size_t characters_ = 0;
+};
+
+Task<M3uList> download(std::string url) {
+    M3uParser parser;
+    SystemClock clock;
+    KeyValueProviderThrottleStore throttle(nullptr);
+    ProviderRequestGate gate(throttle, clock);
+    IoTransport transport;
+    Feeder feed(parser);
+    HttpRequest request;
+    request.url = std::move(url);
+    request.timeout = std::chrono::seconds(300);
+    request.onChunk = [&feed](std::string_view piece) { feed(piece); };
+    std::string crossServerText;
+    co_await gatedGet(gate, transport.asCall(), std::move(request), std::move(crossServerText), true);
+    co_return parser.finish();
+}
+
+// Reads the file as text in pieces (malformed UTF-8 repaired, as a text read does). Raises
+// ProviderException when it cannot be read.
+M3uList readFile(const std::string& path) {
+    M3uParser parser;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) throw ProviderException(unreadableFileText);
+    Feeder feed(parser);
+    text::Utf8StreamDecoder decoder;
+    std::vector<char> buffer(1 << 16);
+    try {
+        std::size_t got = 0;
+        while ((got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
+            feed(decoder.feed(std::string_view(buffer.data(), got)));
+        }
+        feed(decoder.finish());
+    } catch (...) {
+        std::fclose(file);
+        throw;
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) throw ProviderException(unreadableFileText);
+    return parser.finish();
+}
+
+// What the parser found, after its per-host correction.
+struct ParsedCounts {
+    std::size_t entries = 0;
+    std::size_t kinds[3] = {0, 0, 0};
+    std::size_t guideUrls = 0;
+    bool truncated = false;
+};
+
+ParsedCounts countsOf(const M3uList& list) {
+    ParsedCounts counts;
+    counts.entries = list.entries.size();
+    for (const M3uEntry& entry : list.entries) ++counts.kinds[static_cast<int>(entry.kind())];
+    counts.guideUrls = list.guideUrls.size();
+    counts.truncated = list.truncated;
+    return counts;
+}
+
+// Keys in the order a reader expects them: the parser's counts, then the catalog's.
+using OrderedJson = nlohmann::ordered_json;
+
+OrderedJson summary(const ParsedCounts& parsed, const M3uCatalog& catalog) {
+    OrderedJson groups = OrderedJson::object();
+    for (const Library library : {Library::LIVE, Library::MOVIES, Library::SERIES}) {
+        groups[std::string(name(library))] = catalog.groups(library).size();
+    }
+    OrderedJson out = OrderedJson::object();
+    out["entries"] = parsed.entries;
+    out["live"] = parsed.kinds[static_cast<int>(M3uKind::live)];
+    out["movies"] = parsed.kinds[static_cast<int>(M3uKind::movie)];
+    out["episodes"] = parsed.kinds[static_cast<int>(M3uKind::episode)];
+    out["guideUrls"] = parsed.guideUrls;
+    out["truncated"] = parsed.truncated;
+    OrderedJson built = OrderedJson::object();
+    built["live"] = catalog.entries(Library::LIVE).size();
+    built["movies"] = catalog.entries(Library::MOVIES).size();
+    built["series"] = catalog.entries(Library::SERIES).size();
+    built["episodes"] = catalog.episodeCount();
+    built["duplicates"] = catalog.duplicates();
+    built["groups"] = groups;
+    out["catalog"] = built;
+    return out;
+}
+
+}  // namespace
+
+int runM3u(const std::vector<std::string>& args) {
+    if (args.size() != 1 || args[0].empty()) return usage();
+    const std::string& source = args[0];
+    try {
+        M3uList list;
+        if (parseHttpUrl(source)) {
+            list = runUntilComplete(download(source));
+        } else if (source.find("://") != std::string::npos) {
+            throw ProviderException(incompleteUrlText);
+        } else {
+            list = readFile(source);
+        }
+        if (list.entries.empty()) throw ProviderException(notM3uText);
+        const ParsedCounts parsed = countsOf(list);
+        const M3uCatalog catalog = M3uCatalog::build(std::move(list));
+        std::printf("%s\n", summary(parsed, catalog).dump(2).c_str());
+        return 0;
+    } catch (const ProviderException& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "%s\n", tooLargeText);
+    } catch (const std::exception&) {
+        std::fprintf(stderr, "%s\n", notM3uText);
+    }
     return 2;
 }
 

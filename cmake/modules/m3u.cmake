@@ -13,5 +13,6 @@ zuno_module(m3u
     tests/data/providers/m3u_parser_test.cpp
     tests/data/providers/m3u_catalog_test.cpp
     tests/data/providers/m3u_client_test.cpp
+    tests/data/providers/m3u_command_test.cpp
   TEST_DEPS zuno_test_support zuno_test_clock zuno_transport
 )
