@@ -253,9 +253,12 @@ JsonArray asArray(JsonValue value) {
 std::optional<JsonValue> member(JsonValue object, std::string_view key) {
     JsonObject members;
     if (object.get_object().get(members)) return std::nullopt;
-    JsonValue value;
-    if (members.at_key(key).get(value)) return std::nullopt;
-    return value;
+    // The last of repeated keys, as JsonFields reads them (at_key would give the first).
+    std::optional<JsonValue> found;
+    for (const auto field : members) {
+        if (field.key == key) found = field.value;
+    }
+    return found;
 }
 
 JsonFields::JsonFields(std::vector<std::string_view> keys) : keys_(std::move(keys)), slots_(keys_.size()) {

@@ -88,7 +88,8 @@ private:
 // The tolerant text of `object[key]`: none when `object` is not an object or the value is
 // missing, null, an object or an array; numbers in their shortest form, a whole finite
 // floating-point number as an integer (12.0 reads "12"); true/false as "true"/"false". A text
-// that is blank after trimming is none; otherwise the untrimmed text.
+// that is blank after trimming is none; otherwise the untrimmed text. A repeated key counts
+// with its last value.
 std::optional<std::string> jsonText(JsonValue object, std::string_view key);
 
 // A 32-bit integer written in `text` (trimmed; optional sign, ASCII digits only), or none.
@@ -98,7 +99,8 @@ std::optional<int> toInt(std::optional<std::string_view> text);
 JsonObject asObject(JsonValue value);
 JsonArray asArray(JsonValue value);
 
-// `object[key]` when `object` is an object holding that key, else none.
+// `object[key]` when `object` is an object holding that key (the last one when the key is
+// repeated), else none.
 std::optional<JsonValue> member(JsonValue object, std::string_view key);
 
 // Reads chosen fields of on-demand objects, one pass over each object's fields whatever their

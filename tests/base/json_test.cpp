@@ -60,6 +60,11 @@ TEST(JsonTextTest, ReadsLooseValuesAlikeInTreeAndStream) {
         {"missing", nullptr, std::nullopt},
     };
     JsonReader reader;
+    for (const std::string document : {R"({"v":1,"v":"last"})", R"({"v":1,"x":{"v":2},"v":"last"})"}) {
+        SCOPED_TRACE(document);
+        EXPECT_EQ(jsonText(reader.parse(document), "v"), "last");
+        EXPECT_EQ(readFields(reader, document, {"v"})[0], "last");
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string document =
