@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <openssl/sha.h>
 
 #include "base/json.h"
 #include "data/providers/m3u_parser.h"
@@ -36,6 +38,18 @@ std::string entryLine(const char* attributes, const char* title, const char* url
 TEST(M3uHash, IsTheFirstEightBytesOfSha256InHex) {
     EXPECT_EQ(m3uHash("abc"), "ba7816bf8f01cfea");
     EXPECT_EQ(m3uHash(""), "e3b0c44298fc1c14");
+    // Every length across the padding boundaries (55/56, 64, 119/120, 128 bytes), against the
+    // library's digest.
+    std::mt19937 random(11);
+    for (std::size_t length = 0; length <= 300; ++length) {
+        std::string text(length, '\0');
+        for (char& c : text) c = static_cast<char>(random() & 0xFF);
+        unsigned char digest[SHA256_DIGEST_LENGTH];
+        SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
+        char hex[17];
+        for (int i = 0; i < 8; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+        ASSERT_EQ(m3uHash(text), std::string(hex, 16)) << "length " << length;
+    }
 }
 
 TEST(M3uCatalog, StreamIdsAndDuplicates) {
