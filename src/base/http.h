@@ -22,6 +22,11 @@ struct HttpRequest {
     // When set, a successful (2xx) body is streamed to it as decoded UTF-8 pieces instead of
     // being collected. Raising from it cancels the transfer; the error passes on.
     std::function<void(std::string_view piece)> onChunk;
+    // Follow redirects only while they stay on the same scheme and host. A redirect elsewhere is
+    // not followed: the response is the redirect itself, with `url` naming where it points. For
+    // callers that refuse cross-server redirects anyway, so that a URL carrying a login never
+    // reaches the other server.
+    bool sameHostRedirectsOnly = false;
 };
 
 struct HttpResponse {

@@ -143,7 +143,7 @@ namespace {
 // removes the easy handle from the multi handle before anything else can arrive for it.
 class Transfer {
 public:
-    Transfer(IoTransport::Impl& owner, HttpRequest request);
+    Transfer(IoTransport::Impl& owner, HttpRequest request, bool followRedirects = true);
     ~Transfer();
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
@@ -161,6 +161,8 @@ public:
 
     // The outcome: the response, or the error the exchange ended with.
     HttpResponse response();
+    // Where a redirect that was not followed points, if the response was one.
+    std::optional<std::string> redirectUrl() const;
 
 private:
     enum class BodyMode { Undecided, Collect, Stream, Discard };
@@ -191,7 +193,7 @@ private:
     LoopResumer resumer_;
 };
 
-Transfer::Transfer(IoTransport::Impl& owner, HttpRequest request)
+Transfer::Transfer(IoTransport::Impl& owner, HttpRequest request, bool followRedirects)
     : owner_(&owner), request_(std::move(request)) {
     easy_ = curl_easy_init();
     if (easy_ == nullptr) throw TransportError(false, failureText);
@@ -206,7 +208,7 @@ Transfer::Transfer(IoTransport::Impl& owner, HttpRequest request)
     curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, allowedProtocols);
     curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, allowedProtocols);
-    curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, followRedirects ? 1L : 0L);
     curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, maximumRedirects);
     curl_easy_setopt(easy_, CURLOPT_USERAGENT, userAgent);
     curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
@@ -362,6 +364,32 @@ HttpResponse Transfer::response() {
     return response;
 }
 
+std::optional<std::string> Transfer::redirectUrl() const {
+    char* location = nullptr;
+    curl_easy_getinfo(easy_, CURLINFO_REDIRECT_URL, &location);
+    if (location == nullptr) return std::nullopt;
+    return std::string(location);
+}
+
+// The scheme and host of an absolute URL in lower case, as one text; empty when it has none.
+std::string originOf(const std::string& url) {
+    std::string origin;
+    CURLU* parsed = curl_url();
+    if (parsed == nullptr) return origin;
+    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        char* scheme = nullptr;
+        char* host = nullptr;
+        if (curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+            origin = asciiLower(std::string(scheme) + "://" + host);
+        }
+        curl_free(scheme);
+        curl_free(host);
+    }
+    curl_url_cleanup(parsed);
+    return origin;
+}
+
 }  // namespace
 
 IoTransport::Impl::Impl() {
@@ -463,9 +491,36 @@ Task<HttpResponse> IoTransport::call(HttpRequest request) {
     for (const auto& [name, value] : request.headers) {
         if (!isSafeHeader(name, value)) throw TransportError(false, failureText);
     }
-    Transfer transfer(*impl_, std::move(request));
-    co_await transfer;
-    co_return transfer.response();
+    if (!request.sameHostRedirectsOnly) {
+        Transfer transfer(*impl_, std::move(request));
+        co_await transfer;
+        co_return transfer.response();
+    }
+
+    // Redirects are followed here, hop by hop, only while they stay on the same scheme and
+    // host; the time-out still covers the whole exchange.
+    const auto deadline = std::chrono::steady_clock::now() + request.timeout;
+    const std::string origin = originOf(request.url);
+    std::string url = request.url;
+    for (long hop = 0;; ++hop) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) throw TransportError(false, "Timed out");
+        HttpRequest step = request;
+        step.url = url;
+        step.timeout = left;
+        Transfer transfer(*impl_, std::move(step), false);
+        co_await transfer;
+        HttpResponse response = transfer.response();
+        response.url = url;
+        auto location = transfer.redirectUrl();
+        if (response.statusCode < 300 || response.statusCode >= 400 || !location) co_return response;
+        if (originOf(*location) != origin) {
+            response.url = *location;
+            co_return response;
+        }
+        if (hop >= maximumRedirects) throw TransportError(false, failureText);
+        url = *location;
+    }
 }
 
 HttpCall IoTransport::asCall() {

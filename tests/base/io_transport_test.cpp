@@ -163,6 +163,43 @@ TEST_F(IoTransportTest, FollowsRedirectsAndReportsTheFinalUrl) {
     }
 }
 
+TEST_F(IoTransportTest, SameHostOnlyModeStopsAtARedirectToAnotherHost) {
+    auto redirect = [](std::string location) {
+        return [location](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect(location, 302);
+        };
+    };
+    server.get("/start", redirect("/hop?password=secret"));
+    server.get("/hop", redirect(otherHost.url("/elsewhere")));
+    server.get("/chain", [](const httplib::Request& request, httplib::Response& response) {
+        int left = std::stoi(request.get_param_value("n"));
+        if (left == 0) {
+            response.set_content("end", "text/plain");
+        } else {
+            response.set_redirect("/chain?n=" + std::to_string(left - 1), 302);
+        }
+    });
+    otherHost.get("/elsewhere", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("must not be fetched", "text/plain");
+    });
+
+    auto request = get(server.url("/start"));
+    request.sameHostRedirectsOnly = true;
+    auto stopped = fetch(request);
+    EXPECT_EQ(stopped.statusCode, 302);
+    EXPECT_EQ(stopped.url, otherHost.url("/elsewhere"));
+    EXPECT_EQ(server.requestCount("/hop"), 1u) << "a redirect on the same host is followed";
+    EXPECT_EQ(otherHost.requestCount(), 0u) << "the other host never sees the request";
+
+    auto chain = get(server.url("/chain?n=5"));
+    chain.sameHostRedirectsOnly = true;
+    auto answer = fetch(chain);
+    EXPECT_EQ(answer.body, "end");
+    EXPECT_EQ(answer.url, server.url("/chain?n=0"));
+    chain.url = server.url("/chain?n=6");
+    EXPECT_STREQ(failure(chain).what(), "Transport failure");
+}
+
 TEST_F(IoTransportTest, StreamedAndCollectedBodiesArriveIntact) {
     // Real multi-byte text, sent in odd-sized pieces so that characters straddle them.
     std::ifstream file(std::string(ZUNO_TESTDATA_DIR) + "/m3u/iptv-org-countries-cn.m3u", std::ios::binary);

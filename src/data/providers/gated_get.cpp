@@ -88,6 +88,9 @@ std::optional<GateUrl> parseGateUrl(std::string_view url) {
 // the gate keeps this task's action alive only until it has been called.
 Task<HttpResponse> sendOnce(ProviderRequestGate* gate, HttpCall transport, HttpRequest request, GateUrl target,
                             std::string crossServerText, bool allowRedirects) {
+    // A refused redirect must not carry the request (and the login in its URL) to the other
+    // server: the transport stops at it and the check below reports it.
+    if (!allowRedirects) request.sameHostRedirectsOnly = true;
     HttpResponse response = co_await transport(std::move(request));
     if (response.statusCode == 0) throw TransportError(false, "Transport failure");
     if (!allowRedirects) {

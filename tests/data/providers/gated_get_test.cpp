@@ -277,6 +277,7 @@ TEST_F(GatedGetLoopbackTest, ACrossHostRedirectIsRefusedForApiCallsAndFollowedFo
     auto refused = providerFailureOf(fetch(provider.url("/get.php?username=user&password=secret"), crossServerText, false));
     EXPECT_EQ(refused.message(), crossServerText);
     EXPECT_TRUE(refused.providerWide());
+    EXPECT_EQ(mirror.server().requestCount(), 0u) << "the login in the URL must not reach the other server";
 
     std::string received;
     auto download = requestFor(provider.url("/get.php?username=user&password=secret"));
