@@ -3,10 +3,12 @@
 // long names; Latin, Cyrillic and Arabic titles; provider prefixes and quality tags; episode
 // markers in several forms), fed in 64 KiB pieces as a download would feed it.
 //
-// Counters: entries, input MB, peakRssMB (VmHWM of the run, reset before it), and peakOverInput
-// (peak RSS growth during the run / input size). The "Streamed" run generates the text piece
-// by piece, so the input is never resident: its peak is what an import costs. The "InMemory"
-// run parses a pre-generated text (resident, counted in its peak) and measures throughput.
+// BM_M3uStreamed is the memory figure: the text is generated piece by piece, as a download
+// arrives, so it is never resident; counters: entries, inputMB, peakRssMB (VmHWM, reset just
+// before the run) and peakOverInput (growth of the peak RSS during the run / input size). Run it
+// first (it is registered first): later runs inherit memory the allocator keeps.
+// BM_M3uInMemory is the speed figure: parse + catalog build of a resident pre-generated text
+// fed in 64 KiB pieces, as bytes of input per second of CPU time.
 
 #include <benchmark/benchmark.h>
 
@@ -228,8 +230,6 @@ BENCHMARK(BM_M3uStreamed)->Unit(benchmark::kMillisecond)->Iterations(1);
 void BM_M3uInMemory(benchmark::State& state) {
     const std::string& text = generatedPlaylist();
     std::size_t entries = 0;
-    const std::size_t rssBefore = statusBytes("VmRSS:");
-    resetPeakRss();
     for (auto _ : state) {
         zuno::M3uParser parser;
         for (std::size_t at = 0; at < text.size(); at += kPiece) parser.push(std::string_view(text).substr(at, kPiece));
@@ -238,7 +238,8 @@ void BM_M3uInMemory(benchmark::State& state) {
         benchmark::DoNotOptimize(catalog);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-    reportMemory(state, text.size(), rssBefore, entries);
+    state.counters["entries"] = static_cast<double>(entries);
+    state.counters["inputMB"] = static_cast<double>(text.size()) / 1e6;
 }
 BENCHMARK(BM_M3uInMemory)->Unit(benchmark::kMillisecond)->MinTime(3);
 

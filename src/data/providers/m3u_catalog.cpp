@@ -164,18 +164,24 @@ private:
 // table of 8-byte slots (a 32-bit fingerprint of the cut URL and the first entry that had it):
 // at 200 000 URLs the table probes are cache misses, so each entry costs one probe and nothing
 // else unless its fingerprint is already taken.
-std::vector<bool> sharedCutUrls(const std::vector<std::string_view>& cuts) {
+std::vector<bool> sharedCutUrls(const M3uArray<std::string_view>& cuts) {
     std::size_t size = 16;
     while (size < cuts.size() * 2) size *= 2;
     struct Slot {
         std::uint32_t fingerprint = 0;
         std::uint32_t firstPlusOne = 0;  // 0: free
     };
-    std::vector<Slot> slots(size);
+    M3uArray<Slot> slots(size);
     const std::size_t mask = size - 1;
+    M3uArray<std::size_t> hashes;
+    hashes.reserve(cuts.size());
+    for (const std::string_view cut : cuts) hashes.push_back(std::hash<std::string_view>{}(cut));
+    // The slot of an entry a little ahead is fetched while this one is probed.
+    constexpr std::size_t ahead = 16;
     std::vector<bool> shared(cuts.size(), false);
     for (std::size_t index = 0; index < cuts.size(); ++index) {
-        const std::size_t hash = std::hash<std::string_view>{}(cuts[index]);
+        if (index + ahead < cuts.size()) __builtin_prefetch(&slots[hashes[index + ahead] & mask]);
+        const std::size_t hash = hashes[index];
         const auto fingerprint = static_cast<std::uint32_t>(hash >> 32);
         std::size_t at = hash & mask;
         while (true) {
@@ -267,10 +273,10 @@ M3uCatalog M3uCatalog::build(M3uList list) {
     M3uCatalog catalog;
     catalog.text_ = list.text ? std::move(list.text) : std::make_shared<M3uTextStore>();
     M3uTextStore& text = *catalog.text_;
-    const std::vector<M3uEntry>& entries = list.entries;
+    const M3uArray<M3uEntry>& entries = list.entries;
 
     // A URL whose cut form is unique keeps its id when only its token changes.
-    std::vector<std::string_view> cuts;
+    M3uArray<std::string_view> cuts;
     cuts.reserve(entries.size());
     std::size_t counts[3] = {0, 0, 0};
     for (const M3uEntry& entry : entries) {
@@ -286,7 +292,7 @@ M3uCatalog M3uCatalog::build(M3uList list) {
     catalog.movies_.entries.reserve(counts[static_cast<int>(M3uKind::movie)]);
 
     Sha256 sha;
-    std::vector<M3uStream> streams;
+    M3uArray<M3uStream> streams;
     streams.reserve(entries.size());
     std::vector<M3uSeriesEpisodes> series;
     // Series key (group, "\n", lower-case show) → index into `series` and catalog.series_.entries.
@@ -368,7 +374,7 @@ const std::vector<std::string_view>& M3uCatalog::groups(Library library) const {
     return section(library).groups;
 }
 
-const std::vector<M3uCatalogEntry>& M3uCatalog::entries(Library library) const {
+const M3uArray<M3uCatalogEntry>& M3uCatalog::entries(Library library) const {
     return section(library).entries;
 }
 

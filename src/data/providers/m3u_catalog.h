@@ -42,7 +42,7 @@ public:
     const std::shared_ptr<const M3uSnapshot>& snapshot() const noexcept { return snapshot_; }
     // Group names of a library in order of first appearance (an empty name is a group too).
     const std::vector<std::string_view>& groups(Library library) const;
-    const std::vector<M3uCatalogEntry>& entries(Library library) const;
+    const M3uArray<M3uCatalogEntry>& entries(Library library) const;
     // Entries left out because an earlier entry had the same stream.
     std::size_t duplicates() const noexcept { return duplicates_; }
     // Episodes listed across all series.
@@ -56,7 +56,7 @@ public:
 private:
     struct Section {
         std::vector<std::string_view> groups;
-        std::vector<M3uCatalogEntry> entries;
+        M3uArray<M3uCatalogEntry> entries;
     };
 
     const Section& section(Library library) const;

@@ -20,8 +20,8 @@ namespace zuno {
 namespace {
 
 constexpr std::size_t kNameLimit = 300;  // UTF-16 code units, as names are counted everywhere
-// Text store blocks grow from 64 KiB to 2 MiB: small playlists stay small, big ones need few
-// blocks.
+// Text store blocks grow from 64 KiB to 2 MiB: small playlists stay small, big ones fill whole
+// huge pages.
 constexpr std::size_t kFirstBlockSize = 64 * 1024;
 constexpr std::size_t kLargestBlockSize = 2 * 1024 * 1024;
 
@@ -532,31 +532,45 @@ std::string_view name(M3uKind kind) {
 
 namespace {
 
-// A 2 MiB block on one huge page where the kernel allows it: a big playlist fills dozens of
-// them, and one page fault per block instead of 512 is a large part of the parsing time.
-char* mapHugeBlock() {
-    const std::size_t span = 2 * kLargestBlockSize;
-    void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) throw std::bad_alloc();
-    auto* start = static_cast<char*>(mapped);
-    const auto address = reinterpret_cast<std::uintptr_t>(start);
-    char* aligned = start + ((kLargestBlockSize - address % kLargestBlockSize) % kLargestBlockSize);
-    if (aligned > start) munmap(start, static_cast<std::size_t>(aligned - start));
-    char* end = aligned + kLargestBlockSize;
-    if (end < start + span) munmap(end, static_cast<std::size_t>(start + span - end));
-    madvise(aligned, kLargestBlockSize, MADV_HUGEPAGE);
-    return aligned;
+constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+constexpr std::size_t kLargeBlock = 1024 * 1024;
+
+std::size_t hugePages(std::size_t bytes) {
+    return (bytes + kHugePage - 1) / kHugePage * kHugePage;
 }
 
 }  // namespace
 
-M3uTextStore::Block::~Block() {
-    if (data == nullptr) return;
-    if (mapped) {
-        munmap(data, size);
-    } else {
-        std::free(data);
+void* allocateLargeBlock(std::size_t bytes) {
+#if !defined(__SANITIZE_ADDRESS__)
+    if (bytes >= kLargeBlock) {
+        // Map one huge page more than needed and cut it down to an aligned run of whole pages.
+        const std::size_t size = hugePages(bytes);
+        void* mapped = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) throw std::bad_alloc();
+        auto* start = static_cast<char*>(mapped);
+        const auto address = reinterpret_cast<std::uintptr_t>(start);
+        char* aligned = start + (kHugePage - address % kHugePage) % kHugePage;
+        if (aligned > start) munmap(start, static_cast<std::size_t>(aligned - start));
+        char* end = aligned + size;
+        char* mappedEnd = start + size + kHugePage;
+        if (end < mappedEnd) munmap(end, static_cast<std::size_t>(mappedEnd - end));
+        madvise(aligned, size, MADV_HUGEPAGE);
+        return aligned;
     }
+#endif
+    return ::operator new(bytes);
+}
+
+void releaseLargeBlock(void* block, std::size_t bytes) noexcept {
+    if (block == nullptr) return;
+#if !defined(__SANITIZE_ADDRESS__)
+    if (bytes >= kLargeBlock) {
+        munmap(block, hugePages(bytes));
+        return;
+    }
+#endif
+    ::operator delete(block);
 }
 
 char* M3uTextStore::reserve(std::size_t size) {
@@ -564,10 +578,8 @@ char* M3uTextStore::reserve(std::size_t size) {
         const std::size_t nextSize = blocks_.empty() ? kFirstBlockSize : std::min(nextBlockSize_ * 2, kLargestBlockSize);
         const bool own = size > nextSize / 4;  // a large text keeps its own block
         const std::size_t blockSize = own ? size : nextSize;
-        const bool huge = !own && blockSize == kLargestBlockSize;
-        char* block = huge ? mapHugeBlock() : static_cast<char*>(std::malloc(blockSize));
-        if (block == nullptr) throw std::bad_alloc();
-        blocks_.push_back(std::make_unique<Block>(block, blockSize, huge));
+        auto* block = static_cast<char*>(allocateLargeBlock(blockSize));
+        blocks_.push_back(std::make_unique<Block>(block, blockSize));
         capacity_ += blockSize;
         if (own) return block;  // the current block stays open for small texts
         nextBlockSize_ = nextSize;
@@ -645,7 +657,7 @@ struct M3uParser::State {
     AttributeValues headerAttributes;
 
     std::shared_ptr<M3uTextStore> store = std::make_shared<M3uTextStore>();
-    std::vector<M3uEntry> entries;
+    M3uArray<M3uEntry> entries;
     std::vector<std::string> guideUrls;
     bool truncated = false;
     // Entries taken as live that look like video files, and their (interned) host.

@@ -37,6 +37,27 @@ struct EpisodeMatch {
     bool operator==(const EpisodeMatch&) const = default;
 };
 
+// Memory for the big arrays of an import (entries, streams, catalog rows). Blocks of 1 MiB and
+// more come straight from the kernel in 2 MiB pages where it allows them: a 200 000-entry
+// playlist touches some 100 MiB, and a page fault per 4 KiB costs more than parsing. Smaller
+// blocks come from the heap.
+void* allocateLargeBlock(std::size_t bytes);
+void releaseLargeBlock(void* block, std::size_t bytes) noexcept;
+
+template <typename T>
+struct M3uAllocator {
+    using value_type = T;
+    M3uAllocator() noexcept = default;
+    template <typename U>
+    M3uAllocator(const M3uAllocator<U>&) noexcept {}
+    T* allocate(std::size_t count) { return static_cast<T*>(allocateLargeBlock(count * sizeof(T))); }
+    void deallocate(T* block, std::size_t count) noexcept { releaseLargeBlock(block, count * sizeof(T)); }
+    friend bool operator==(const M3uAllocator&, const M3uAllocator&) noexcept { return true; }
+};
+
+template <typename T>
+using M3uArray = std::vector<T, M3uAllocator<T>>;
+
 // Append-only storage for the texts of parsed entries. Views it hands out stay valid as long as
 // the store lives (blocks never move), so entries, catalogs and snapshots keep a shared pointer
 // to it instead of copying their texts.
@@ -59,13 +80,12 @@ private:
     char* reserve(std::size_t size);
 
     struct Block {
-        Block(char* data, std::size_t size, bool mapped) : data(data), size(size), mapped(mapped) {}
+        Block(char* data, std::size_t size) : data(data), size(size) {}
         Block(const Block&) = delete;
         Block& operator=(const Block&) = delete;
-        ~Block();
+        ~Block() { releaseLargeBlock(data, size); }
         char* data;
         std::size_t size;
-        bool mapped;  // mmap'd (huge page) rather than malloc'd
     };
 
     std::vector<std::unique_ptr<Block>> blocks_;
@@ -119,7 +139,7 @@ private:
 // The result of parsing a playlist. `text` keeps the entries' texts alive; copies of the list
 // share it.
 struct M3uList {
-    std::vector<M3uEntry> entries;  // in file order
+    M3uArray<M3uEntry> entries;  // in file order
     std::vector<std::string> guideUrls;  // distinct, in order of appearance
     bool truncated = false;  // entries beyond the limit were dropped
     std::shared_ptr<M3uTextStore> text;

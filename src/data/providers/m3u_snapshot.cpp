@@ -92,7 +92,7 @@ M3uEpisode readEpisode(simdjson::ondemand::object object, M3uTextStore& text) {
 
 }  // namespace
 
-M3uSnapshot::M3uSnapshot(std::shared_ptr<M3uTextStore> text, std::vector<M3uStream> streams,
+M3uSnapshot::M3uSnapshot(std::shared_ptr<M3uTextStore> text, M3uArray<M3uStream> streams,
                          std::vector<M3uSeriesEpisodes> series, std::vector<std::string> guideUrls)
     : text_(std::move(text)), streams_(std::move(streams)), series_(std::move(series)), guideUrls_(std::move(guideUrls)) {
     for (std::size_t i = 0; i < series_.size(); ++i) seriesById_[series_[i].seriesId] = i;
@@ -178,7 +178,7 @@ std::string M3uSnapshot::toJson() const {
 
 M3uSnapshot M3uSnapshot::fromJson(std::string json) {
     auto text = std::make_shared<M3uTextStore>();
-    std::vector<M3uStream> streams;
+    M3uArray<M3uStream> streams;
     std::vector<M3uSeriesEpisodes> series;
     std::vector<std::string> guideUrls;
     bool sawStreams = false;

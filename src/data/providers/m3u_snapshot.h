@@ -46,7 +46,7 @@ public:
     M3uSnapshot() = default;
     // `text` holds every text the streams and episodes view; streams and series in playlist
     // order, ids distinct.
-    M3uSnapshot(std::shared_ptr<M3uTextStore> text, std::vector<M3uStream> streams,
+    M3uSnapshot(std::shared_ptr<M3uTextStore> text, M3uArray<M3uStream> streams,
                 std::vector<M3uSeriesEpisodes> series, std::vector<std::string> guideUrls);
 
     // The stream URL of a stream id.
@@ -54,7 +54,7 @@ public:
     // The episodes of a series id, empty when none are listed.
     const std::vector<M3uEpisode>& episodes(std::string_view seriesId) const;
     const std::vector<std::string>& guideUrls() const noexcept { return guideUrls_; }
-    const std::vector<M3uStream>& streams() const noexcept { return streams_; }
+    const M3uArray<M3uStream>& streams() const noexcept { return streams_; }
     const std::vector<M3uSeriesEpisodes>& series() const noexcept { return series_; }
 
     // The stored form: {"v":1,"streams":{id:url},"guideUrls":[...],"episodes":{seriesId:[...]}}.
@@ -68,7 +68,7 @@ public:
 
 private:
     std::shared_ptr<M3uTextStore> text_;
-    std::vector<M3uStream> streams_;
+    M3uArray<M3uStream> streams_;
     // Indices into streams_ sorted by id, built on the first lookup: an import does not need
     // it, and playing is what looks streams up.
     mutable std::vector<std::uint32_t> byId_;
