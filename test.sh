@@ -17,6 +17,7 @@ fi
 
 scripts/build.sh build
 cd build
-# The window tests need a display; each gets its own virtual X server.
 ctest --output-on-failure -j "$jobs" -LE window
-xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -L window
+# The window tests share one virtual X server. A start that cannot reach the display (seen once
+# on a loaded machine) gets one more try; a real fault fails both.
+xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure --repeat until-pass:2 -L window
