@@ -534,6 +534,12 @@ namespace {
 
 constexpr std::size_t kHugePage = 2 * 1024 * 1024;
 constexpr std::size_t kLargeBlock = 1024 * 1024;
+// Under the address sanitizer every block stays on the heap, where the sanitizer watches it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMapLargeBlocks = false;
+#else
+constexpr bool kMapLargeBlocks = true;
+#endif
 
 std::size_t hugePages(std::size_t bytes) {
     return (bytes + kHugePage - 1) / kHugePage * kHugePage;
@@ -542,8 +548,7 @@ std::size_t hugePages(std::size_t bytes) {
 }  // namespace
 
 void* allocateLargeBlock(std::size_t bytes) {
-#if !defined(__SANITIZE_ADDRESS__)
-    if (bytes >= kLargeBlock) {
+    if (kMapLargeBlocks && bytes >= kLargeBlock) {
         // Map one huge page more than needed and cut it down to an aligned run of whole pages.
         const std::size_t size = hugePages(bytes);
         void* mapped = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -558,18 +563,15 @@ void* allocateLargeBlock(std::size_t bytes) {
         madvise(aligned, size, MADV_HUGEPAGE);
         return aligned;
     }
-#endif
     return ::operator new(bytes);
 }
 
 void releaseLargeBlock(void* block, std::size_t bytes) noexcept {
     if (block == nullptr) return;
-#if !defined(__SANITIZE_ADDRESS__)
-    if (bytes >= kLargeBlock) {
+    if (kMapLargeBlocks && bytes >= kLargeBlock) {
         munmap(block, hugePages(bytes));
         return;
     }
-#endif
     ::operator delete(block);
 }
 
