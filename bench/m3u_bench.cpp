@@ -24,36 +24,15 @@
 
 #include "data/providers/m3u_catalog.h"
 #include "data/providers/m3u_parser.h"
+#include "process_memory.h"
 
 namespace {
 
+using zuno::bench::resetPeakRss;
+using zuno::bench::statusBytes;
+
 constexpr std::size_t kEntries = 200000;
 constexpr std::size_t kPiece = 64 * 1024;
-
-// Memory figures of this process from /proc/self/status, in bytes.
-std::size_t statusBytes(const char* field) {
-    std::FILE* file = std::fopen("/proc/self/status", "r");
-    if (file == nullptr) return 0;
-    char line[256];
-    std::size_t kib = 0;
-    const std::size_t length = std::strlen(field);
-    while (std::fgets(line, sizeof line, file) != nullptr) {
-        if (std::strncmp(line, field, length) == 0) {
-            kib = std::strtoull(line + length + 1, nullptr, 10);
-            break;
-        }
-    }
-    std::fclose(file);
-    return kib * 1024;
-}
-
-// Makes the kernel start the high-water mark afresh from the current RSS.
-void resetPeakRss() {
-    if (std::FILE* file = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", file);
-        std::fclose(file);
-    }
-}
 
 // Deterministic playlist text, entry by entry.
 class PlaylistGenerator {

@@ -27,37 +27,16 @@
 
 #include "base/json.h"
 #include "data/providers/xtream_decoder.h"
+#include "process_memory.h"
 
 namespace {
+
+using zuno::bench::resetPeakRss;
+using zuno::bench::statusBytes;
 
 constexpr std::size_t kStreams = 100000;
 constexpr std::size_t kCategories = 60;
 constexpr const char* kPlaylistId = "5f0c6a8e-3b7d-4e2a-9c41-8d2b7e6f1a90";
-
-// Memory figures of this process from /proc/self/status, in bytes.
-std::size_t statusBytes(const char* field) {
-    std::FILE* file = std::fopen("/proc/self/status", "r");
-    if (file == nullptr) return 0;
-    char line[256];
-    std::size_t kib = 0;
-    const std::size_t length = std::strlen(field);
-    while (std::fgets(line, sizeof line, file) != nullptr) {
-        if (std::strncmp(line, field, length) == 0) {
-            kib = std::strtoull(line + length + 1, nullptr, 10);
-            break;
-        }
-    }
-    std::fclose(file);
-    return kib * 1024;
-}
-
-// Makes the kernel start the high-water mark afresh from the current RSS.
-void resetPeakRss() {
-    if (std::FILE* file = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", file);
-        std::fclose(file);
-    }
-}
 
 // User and system CPU seconds of this process so far.
 std::pair<double, double> cpuSeconds() {

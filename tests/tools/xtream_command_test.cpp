@@ -1,12 +1,8 @@
 // zuno-tool xtream-file as a user runs it. Uses the tool built next to the tests; skipped when
 // it has not been built.
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -15,24 +11,14 @@
 #include <nlohmann/json.hpp>
 
 #include "support/temp_dir.h"
+#include "support/tool_run.h"
 
 namespace zuno {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::ToolRun;
 
 class XtreamFileCommandTest : public ::testing::Test {
 protected:
@@ -40,12 +26,9 @@ protected:
         if (!fs::exists(tool)) GTEST_SKIP() << "zuno-tool is not built";
     }
 
-    ToolRun run(const std::vector<std::string>& args) {
-        std::string command = "'" + tool.string() + "' xtream-file";
-        for (const auto& arg : args) command += " '" + arg + "'";
-        command += " >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir / "out"), readFile(dir / "err")};
+    ToolRun run(std::vector<std::string> args) {
+        args.insert(args.begin(), "xtream-file");
+        return test::runTool(tool, args);
     }
 
     std::string write(const std::string& name, const std::string& bytes) {

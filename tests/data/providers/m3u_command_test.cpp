@@ -1,9 +1,6 @@
 // zuno-tool m3u as a user runs it, on files and on links served by a loopback provider. Uses the
 // tool built next to the tests; skipped when it has not been built.
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -16,17 +13,14 @@
 
 #include "support/fake_provider.h"
 #include "support/temp_dir.h"
+#include "support/tool_run.h"
 
 namespace zuno {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using test::ToolRun;
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -41,12 +35,7 @@ protected:
         if (!fs::exists(tool)) GTEST_SKIP() << "zuno-tool is not built";
     }
 
-    ToolRun run(const std::string& source) {
-        const std::string command = "'" + tool.string() + "' m3u '" + source + "' >'" + (dir / "out").string() +
-                                    "' 2>'" + (dir / "err").string() + "'";
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir / "out"), readFile(dir / "err")};
-    }
+    ToolRun run(const std::string& source) { return test::runTool(tool, {"m3u", source}); }
 
     std::string write(const std::string& name, const std::string& bytes) {
         std::ofstream(dir / name, std::ios::binary) << bytes;
