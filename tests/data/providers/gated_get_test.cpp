@@ -16,6 +16,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_provider.h"
 #include "support/temp_dir.h"
+#include "support/provider_failure.h"
 
 namespace zuno {
 namespace {
@@ -63,16 +64,7 @@ HttpRequest requestFor(std::string url, std::chrono::milliseconds timeout = 10s)
     return request;
 }
 
-template <typename T>
-ProviderException providerFailureOf(Task<T> task) {
-    try {
-        runUntilComplete(std::move(task));
-    } catch (const ProviderException& error) {
-        return error;
-    }
-    ADD_FAILURE() << "no ProviderException";
-    return ProviderException("none");
-}
+using test::providerFailureOf;
 
 class GatedGetTest : public ::testing::Test {
 protected:

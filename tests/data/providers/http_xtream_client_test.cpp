@@ -21,6 +21,7 @@
 #include "data/providers/xtream_urls.h"
 #include "support/fake_clock.h"
 #include "support/fake_provider.h"
+#include "support/file_text.h"
 
 namespace zuno {
 namespace {
@@ -50,12 +51,7 @@ std::string outcomeOf(const std::function<void()>& operation) {
     }
 }
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::readFile;
 
 std::vector<CategoryRow> categoryRows(Library library, std::vector<std::pair<std::string, long long>> ids) {
     std::vector<CategoryRow> rows;

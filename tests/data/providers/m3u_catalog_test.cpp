@@ -14,18 +14,14 @@
 #include "base/json.h"
 #include "data/providers/m3u_parser.h"
 #include "data/providers/m3u_snapshot.h"
+#include "support/file_text.h"
 
 namespace zuno {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using test::readFile;
 
 M3uCatalog catalogOf(const std::string& text) {
     return M3uCatalog::build(parseM3u(text));

@@ -21,6 +21,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_provider.h"
 #include "support/temp_dir.h"
+#include "support/file_text.h"
 
 namespace zuno {
 namespace {
@@ -32,12 +33,7 @@ constexpr const char* notM3u = "The link did not return an M3U playlist.";
 constexpr const char* fileMissing = "Choose the M3U file again to refresh this playlist.";
 constexpr const char* streamMissing = "This title is no longer in the M3U playlist. Refresh the playlist.";
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using test::readFile;
 
 // The client against a loopback provider through the real transport and gate, with a sealed
 // store in a real database. The fake clock lets the gate's spacing and the reuse time pass.

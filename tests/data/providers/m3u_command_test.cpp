@@ -14,6 +14,7 @@
 #include "support/fake_provider.h"
 #include "support/temp_dir.h"
 #include "support/tool_run.h"
+#include "support/file_text.h"
 
 namespace zuno {
 namespace {
@@ -22,12 +23,7 @@ namespace fs = std::filesystem;
 
 using test::ToolRun;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::readFile;
 
 class M3uCommandTest : public ::testing::Test {
 protected:

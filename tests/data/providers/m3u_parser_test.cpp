@@ -14,18 +14,14 @@
 #include "base/regex.h"
 #include "base/text.h"
 #include "data/providers/url_encoding.h"
+#include "support/file_text.h"
 
 namespace zuno {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using test::readFile;
 
 // kind|name|group|show|season|episode|logo|tvgId — everything but the URL.
 std::string describe(const M3uEntry& entry) {

@@ -10,6 +10,7 @@
 #include "base/event_loop.h"
 #include "base/when_all.h"
 #include "support/fake_clock.h"
+#include "support/provider_failure.h"
 
 namespace zuno {
 
@@ -51,16 +52,7 @@ Task<std::string> work(FakeClock* clock, std::vector<Span>* spans, std::string n
     co_return name;
 }
 
-template <typename T>
-ProviderException providerFailureOf(Task<T> task) {
-    try {
-        runUntilComplete(std::move(task));
-    } catch (const ProviderException& error) {
-        return error;
-    }
-    ADD_FAILURE() << "no ProviderException";
-    return ProviderException("none");
-}
+using test::providerFailureOf;
 
 class RequestGateTest : public ::testing::Test {
 protected:
