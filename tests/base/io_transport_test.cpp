@@ -55,6 +55,18 @@ void streamForever(LoopbackServer& server, httplib::Response& response, std::sha
         });
 }
 
+// "/chain?n=N" redirects N times on the same server before it answers "end".
+void serveRedirectChain(LoopbackServer& server) {
+    server.get("/chain", [](const httplib::Request& request, httplib::Response& response) {
+        int left = std::stoi(request.get_param_value("n"));
+        if (left == 0) {
+            response.set_content("end", "text/plain");
+        } else {
+            response.set_redirect("/chain?n=" + std::to_string(left - 1), 302);
+        }
+    });
+}
+
 class IoTransportTest : public ::testing::Test {
 protected:
     HttpResponse fetch(HttpRequest request) { return runUntilComplete(transport.call(std::move(request))); }
@@ -123,14 +135,7 @@ TEST_F(IoTransportTest, FollowsRedirectsAndReportsTheFinalUrl) {
     otherHost.get("/final", [](const httplib::Request&, httplib::Response& response) {
         response.set_content("done", "text/plain");
     });
-    server.get("/chain", [](const httplib::Request& request, httplib::Response& response) {
-        int left = std::stoi(request.get_param_value("n"));
-        if (left == 0) {
-            response.set_content("end", "text/plain");
-        } else {
-            response.set_redirect("/chain?n=" + std::to_string(left - 1), 302);
-        }
-    });
+    serveRedirectChain(server);
     server.get("/to-file", redirect("file:///etc/hostname", 302));
 
     auto response = fetch(get(server.url("/start")));
@@ -171,14 +176,7 @@ TEST_F(IoTransportTest, SameHostOnlyModeStopsAtARedirectToAnotherHost) {
     };
     server.get("/start", redirect("/hop?password=secret"));
     server.get("/hop", redirect(otherHost.url("/elsewhere")));
-    server.get("/chain", [](const httplib::Request& request, httplib::Response& response) {
-        int left = std::stoi(request.get_param_value("n"));
-        if (left == 0) {
-            response.set_content("end", "text/plain");
-        } else {
-            response.set_redirect("/chain?n=" + std::to_string(left - 1), 302);
-        }
-    });
+    serveRedirectChain(server);
     otherHost.get("/elsewhere", [](const httplib::Request&, httplib::Response& response) {
         response.set_content("must not be fetched", "text/plain");
     });
