@@ -15,8 +15,8 @@
 #include "data/storage/app_database.h"
 #include "support/fake_clock.h"
 #include "support/fake_provider.h"
-#include "support/temp_dir.h"
 #include "support/provider_failure.h"
+#include "support/temp_dir.h"
 
 namespace zuno {
 namespace {

@@ -20,8 +20,8 @@
 #include "data/storage/app_database.h"
 #include "support/fake_clock.h"
 #include "support/fake_provider.h"
-#include "support/temp_dir.h"
 #include "support/file_text.h"
+#include "support/temp_dir.h"
 
 namespace zuno {
 namespace {

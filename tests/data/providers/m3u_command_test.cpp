@@ -12,9 +12,9 @@
 #include <nlohmann/json.hpp>
 
 #include "support/fake_provider.h"
+#include "support/file_text.h"
 #include "support/temp_dir.h"
 #include "support/tool_run.h"
-#include "support/file_text.h"
 
 namespace zuno {
 namespace {
