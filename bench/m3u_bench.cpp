@@ -6,9 +6,12 @@
 // BM_M3uStreamed is the memory figure: the text is generated piece by piece, as a download
 // arrives, so it is never resident; counters: entries, inputMB, peakRssMB (VmHWM, reset just
 // before the run) and peakOverInput (growth of the peak RSS during the run / input size). Run it
-// first (it is registered first): later runs inherit memory the allocator keeps.
-// BM_M3uInMemory is the speed figure: parse + catalog build of a resident pre-generated text
-// fed in 64 KiB pieces, as bytes of input per second of CPU time.
+// first (it is registered first): later runs inherit memory the allocator keeps. Its time
+// includes generating the text, so it is not a speed figure.
+// The speed figures: parse + catalog build of a resident pre-generated text fed in 64 KiB
+// pieces. BM_M3uCold runs it once in a new process per repetition: the first import after start,
+// with all of its memory faulted in anew (this machine's page faults vary a lot from run to run;
+// read the median); BM_M3uInMemory repeats the work in warm memory.
 
 #include <benchmark/benchmark.h>
 
@@ -205,6 +208,37 @@ void BM_M3uStreamed(benchmark::State& state) {
 }
 BENCHMARK(BM_M3uStreamed)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Parse + catalog build in a new process: the first import after start.
+zuno::bench::FreshRun buildFirstTime() {
+    const std::string& text = generatedPlaylist();
+    return zuno::bench::measureOnce(
+        [&] {
+            zuno::M3uParser parser;
+            for (std::size_t at = 0; at < text.size(); at += kPiece) parser.push(std::string_view(text).substr(at, kPiece));
+            return zuno::M3uCatalog::build(parser.finish());
+        },
+        [](const zuno::M3uCatalog& catalog) { return catalog.snapshot()->streams().size(); });
+}
+const bool buildFirstTimeRegistered = zuno::bench::registerFreshWork("playlist", buildFirstTime);
+
+void BM_M3uCold(benchmark::State& state) {
+    const std::size_t input = generatedPlaylist().size();
+    for (auto _ : state) {
+        const zuno::bench::FreshRun run = zuno::bench::runInNewProcess("playlist");
+        if (!run.ok) {
+            state.SkipWithError("the measuring process failed");
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+        state.counters["entries"] = run.count;
+        state.counters["userMs"] = run.userSeconds * 1e3;
+        state.counters["systemMs"] = run.systemSeconds * 1e3;
+        state.counters["peakOverInput"] = run.peakGrowthBytes / static_cast<double>(input);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input));
+}
+BENCHMARK(BM_M3uCold)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->UseManualTime();
+
 // Throughput of parse + catalog build on a resident text fed in 64 KiB pieces.
 void BM_M3uInMemory(benchmark::State& state) {
     const std::string& text = generatedPlaylist();
@@ -254,4 +288,11 @@ BENCHMARK(BM_M3uRealPlaylist)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (const auto status = zuno::bench::runRequestedFreshWork(argc, argv)) return *status;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -4,18 +4,17 @@
 // long names, Latin, Cyrillic and Arabic titles, years in brackets or after a dash, series-like
 // names with episode markers, duplicate stream ids and titles without a known category.
 //
-// Counters: items (rows kept), inputMB, userMs and systemMs (CPU time of one decode; system time
-// is nearly all page faults), userMBps (input over user time), and for the cold run rowsMB (heap
-// held by the returned rows), peakDeltaMB (growth of the peak RSS during the decode, the input
-// already resident) and its ratios to the input, with and without the rows. "Cold" runs once with a fresh decoder, so the parser's memory is faulted in as on the
-// first import after start; "Warm" repeats the decode with one long-lived decoder, as a client
-// refreshing its libraries does. "ListOnly" walks the same answer without building rows: the
-// share of the JSON reading itself.
+// "Cold" decodes once with a fresh decoder in a new process (see runInNewProcess): the
+// first import after start, when all of the parser's and the rows' memory is faulted in anew.
+// It repeats, as this machine's page faults vary a lot from run to run; read the median.
+// Counters: items (rows kept), inputMB, userMs and systemMs (CPU time; system time is nearly all
+// page faults), rowsMB (heap held by the returned rows), peakDeltaMB (growth of the peak RSS
+// during the decode, the input already resident) and the two memory figures over the input.
+// "Warm" repeats the decode with one long-lived decoder, as a client refreshing its libraries
+// does; userMBps is input over user CPU time. "ListOnly" walks the same answer without building
+// rows: the share of the JSON reading itself.
 
 #include <benchmark/benchmark.h>
-
-#include <malloc.h>
-#include <sys/resource.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -31,25 +30,12 @@
 
 namespace {
 
-using zuno::bench::resetPeakRss;
-using zuno::bench::statusBytes;
+using zuno::bench::cpuSeconds;
+using zuno::bench::FreshRun;
 
 constexpr std::size_t kStreams = 100000;
 constexpr std::size_t kCategories = 60;
 constexpr const char* kPlaylistId = "5f0c6a8e-3b7d-4e2a-9c41-8d2b7e6f1a90";
-
-// User and system CPU seconds of this process so far.
-std::pair<double, double> cpuSeconds() {
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
-    return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
-}
-
-std::size_t heapInUse() {
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
 
 // Deterministic answer text.
 class AnswerGenerator {
@@ -163,62 +149,61 @@ const std::vector<zuno::CategoryRow>& vodCategories() {
     return rows;
 }
 
-// One decode per iteration; memory figures from the last one.
-void decodeRuns(benchmark::State& state, zuno::XtreamDecoder& decoder, bool reportMemory) {
+// Repeated decodes with one long-lived decoder, as a client refreshing its libraries does.
+void BM_XtreamVodStreamsWarm(benchmark::State& state) {
+    static zuno::XtreamDecoder decoder;
     const std::string& answer = vodStreams();
     const auto& categories = vodCategories();
     zuno::LibrarySnapshot snapshot;
-    double peakDelta = 0;
-    double rows = 0;
     double user = 0;
-    double system = 0;
     for (auto _ : state) {
         state.PauseTiming();
         snapshot = {};  // the previous rows go outside the timed part
-        const std::size_t rssBefore = statusBytes("VmRSS:");
-        const std::size_t heapBefore = heapInUse();
-        resetPeakRss();
-        const auto [userBefore, systemBefore] = cpuSeconds();
+        const double userBefore = cpuSeconds().first;
         state.ResumeTiming();
-
         snapshot = decoder.titles(answer, kPlaylistId, zuno::Library::MOVIES, categories);
-
         state.PauseTiming();
-        const auto [userAfter, systemAfter] = cpuSeconds();
-        user += userAfter - userBefore;
-        system += systemAfter - systemBefore;
-        peakDelta = static_cast<double>(statusBytes("VmHWM:") - rssBefore);
-        rows = static_cast<double>(heapInUse() - heapBefore);
+        user += cpuSeconds().first - userBefore;
         state.ResumeTiming();
     }
     const double input = static_cast<double>(answer.size());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * answer.size()));
-    // CPU time split: system time is almost all page faults of fresh row memory.
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["userMs"] = user / iterations * 1e3;
-    state.counters["systemMs"] = system / iterations * 1e3;
-    state.counters["userMBps"] = input / 1e6 / (user / iterations);
     state.counters["items"] = static_cast<double>(snapshot.items.size());
-    state.counters["inputMB"] = input / 1e6;
-    // Later runs reuse the memory that the previous rows freed: only a first run shows the peak.
-    if (!reportMemory) return;
-    state.counters["rowsMB"] = rows / 1e6;
-    state.counters["peakDeltaMB"] = peakDelta / 1e6;
-    state.counters["peakOverInput"] = peakDelta / input;
-    state.counters["peakBesidesRowsOverInput"] = (peakDelta - rows) / input;
-}
-
-void BM_XtreamVodStreamsCold(benchmark::State& state) {
-    zuno::XtreamDecoder decoder;
-    decodeRuns(state, decoder, true);
-}
-BENCHMARK(BM_XtreamVodStreamsCold)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void BM_XtreamVodStreamsWarm(benchmark::State& state) {
-    static zuno::XtreamDecoder decoder;
-    decodeRuns(state, decoder, false);
+    state.counters["userMBps"] = input / 1e6 / (user / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_XtreamVodStreamsWarm)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// One decode with a fresh decoder in a new process: the first import after start.
+FreshRun decodeFirstTime() {
+    const std::string& answer = vodStreams();
+    const auto& categories = vodCategories();
+    return zuno::bench::measureOnce(
+        [&] { return zuno::XtreamDecoder().titles(answer, kPlaylistId, zuno::Library::MOVIES, categories); },
+        [](const zuno::LibrarySnapshot& snapshot) { return snapshot.items.size(); });
+}
+const bool decodeFirstTimeRegistered = zuno::bench::registerFreshWork("vod-streams", decodeFirstTime);
+
+void BM_XtreamVodStreamsCold(benchmark::State& state) {
+    const double input = static_cast<double>(vodStreams().size());
+    for (auto _ : state) {
+        const FreshRun run = zuno::bench::runInNewProcess("vod-streams");
+        if (!run.ok) {
+            state.SkipWithError("the measuring process failed");
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+        state.counters["items"] = run.count;
+        state.counters["inputMB"] = input / 1e6;
+        state.counters["userMs"] = run.userSeconds * 1e3;
+        state.counters["systemMs"] = run.systemSeconds * 1e3;
+        state.counters["rowsMB"] = run.heldBytes / 1e6;
+        state.counters["peakDeltaMB"] = run.peakGrowthBytes / 1e6;
+        state.counters["peakOverInput"] = run.peakGrowthBytes / input;
+        state.counters["rowsOverInput"] = run.heldBytes / input;
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * vodStreams().size()));
+}
+BENCHMARK(BM_XtreamVodStreamsCold)->Iterations(1)->Repetitions(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_XtreamVodStreamsListOnly(benchmark::State& state) {
     const std::string& answer = vodStreams();
@@ -240,4 +225,11 @@ BENCHMARK(BM_XtreamVodStreamsListOnly)->Unit(benchmark::kMillisecond)->MinTime(3
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (const auto status = zuno::bench::runRequestedFreshWork(argc, argv)) return *status;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

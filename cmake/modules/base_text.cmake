@@ -1,12 +1,16 @@
-# The platform layer's text: UTF-8/UTF-16 helpers, Base64 and the ECMAScript-flavoured regex wrapper.
+# The platform layer's text: UTF-8/UTF-16 helpers, shared texts, first-of-key lists, Base64 and
+# the ECMAScript-flavoured regex wrapper.
 zuno_module(base_text
   SOURCES
     src/base/text.cpp
     src/base/regex.cpp
     src/base/base64.cpp
+    src/base/shared_text.cpp
   DEPS PkgConfig::GLIB PkgConfig::PCRE2
   TESTS
     tests/base/text_test.cpp
     tests/base/base64_test.cpp
     tests/base/regex_test.cpp
+    tests/base/shared_text_test.cpp
+    tests/base/first_of_key_test.cpp
 )

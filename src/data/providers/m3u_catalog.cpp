@@ -397,7 +397,8 @@ std::optional<std::string> artwork(std::string_view logo) {
 LibrarySnapshot M3uCatalog::library(std::string_view playlistId, Library library) const {
     const Section& part = section(library);
     LibrarySnapshot snapshot;
-    std::unordered_map<std::string_view, std::string> categories;
+    const SharedText sharedPlaylistId(playlistId);
+    std::unordered_map<std::string_view, SharedText> categories;
     snapshot.categories.reserve(part.groups.size());
     for (std::size_t i = 0; i < part.groups.size(); ++i) {
         const std::string_view group = part.groups[i];
@@ -415,7 +416,7 @@ LibrarySnapshot M3uCatalog::library(std::string_view playlistId, Library library
         const M3uCatalogEntry& entry = part.entries[i];
         ItemRow row;
         row.id = catalogId(playlistId, entry.kind, entry.id);
-        row.playlistId = std::string(playlistId);
+        row.playlistId = sharedPlaylistId;
         row.categoryId = categories.at(entry.group);
         row.library = library;
         row.remoteId = std::string(entry.id);
@@ -425,7 +426,7 @@ LibrarySnapshot M3uCatalog::library(std::string_view playlistId, Library library
         row.extension = entry.kind == ContentKind::SERIES ? "mp4" : std::string(entry.extension);
         row.sortOrder = static_cast<long long>(i);
         if (entry.kind == ContentKind::LIVE) {
-            if (!entry.guideId.empty()) row.epgChannelId = std::string(entry.guideId);
+            if (!entry.guideId.empty()) row.epgChannelId = SharedText(entry.guideId);
         } else {
             row.year = SortRules::year(std::nullopt, std::nullopt, entry.title);
         }
@@ -438,6 +439,7 @@ std::vector<ItemRow> M3uCatalog::episodes(const ItemRow& series, const M3uSnapsh
     std::vector<ItemRow> rows;
     const std::vector<M3uEpisode>& listed = snapshot.episodes(series.remoteId);
     rows.reserve(listed.size());
+    const SharedText parentId(series.id);
     for (const M3uEpisode& episode : listed) {
         ItemRow row;
         row.id = catalogId(series.playlistId, ContentKind::EPISODE, episode.id);
@@ -450,7 +452,7 @@ std::vector<ItemRow> M3uCatalog::episodes(const ItemRow& series, const M3uSnapsh
         row.subtitle = "Season " + std::to_string(episode.season) + " · Episode " + std::to_string(episode.episode);
         row.artworkUrl = artwork(episode.logo);
         row.extension = std::string(episode.extension);
-        row.parentId = series.id;
+        row.parentId = parentId;
         row.sortOrder = static_cast<long long>(episode.season) * 10000 + std::min(episode.episode, 9999);
         rows.push_back(std::move(row));
     }

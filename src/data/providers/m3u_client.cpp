@@ -211,7 +211,7 @@ Task<DetailSnapshot> M3uClient::details(std::string, Credentials credentials, It
     DetailSnapshot result;
     result.description = item.description;
     if (item.kind == ContentKind::SERIES) {
-        const std::shared_ptr<const M3uSnapshot> found = co_await snapshot(item.playlistId, std::move(credentials));
+        const std::shared_ptr<const M3uSnapshot> found = co_await snapshot(item.playlistId.str(), std::move(credentials));
         result.episodes = M3uCatalog::episodes(item, *found);
     }
     co_return result;

@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 
+#include "base/first_of_key.h"
 #include "base/text.h"
 #include "data/catalog/import_field_rules.h"
 #include "data/catalog/sort_rules.h"
@@ -112,25 +113,6 @@ std::string categoryPrefix(std::string_view playlistId, Library library) {
     return prefix;
 }
 
-// _distinctBy: keeps the first element of each key, in order. The keys are views into the
-// elements, so they are all taken before anything moves.
-template <typename T, typename Key>
-void distinctBy(std::vector<T>& list, Key key) {
-    std::vector<bool> keep(list.size());
-    {
-        std::unordered_set<std::string_view> seen;
-        seen.reserve(list.size());
-        for (std::size_t i = 0; i < list.size(); ++i) keep[i] = seen.insert(key(list[i])).second;
-    }
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (!keep[i]) continue;
-        if (kept != i) list[kept] = std::move(list[i]);
-        ++kept;
-    }
-    list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.end());
-}
-
 // Asks the kernel to back the 2 MB-aligned part of a large buffer with huge pages. Rows of a
 // 100 000-title list fill about 60 MB of fresh memory; in 4 KB pages that is 15 000 page faults,
 // which on virtual machines cost more than decoding the list. Only advice: no effect elsewhere.
@@ -176,19 +158,23 @@ std::vector<CategoryRow> XtreamDecoder::categories(std::string_view body, std::s
     JsonFields fields(categoryKeys);
     std::vector<CategoryRow> rows;
     rows.reserve(list.elementCount);
+    FirstOfKey distinct(list.elementCount, [&rows](std::uint32_t position) -> std::string_view { return rows[position].id; });
+    long long index = 0;
     reader_.forEachElement(list, [&](simdjson::ondemand::value element) {
         auto object = objectOf(element);
         fields.read(object);
         CategoryRow row;
         row.id = prefix;
         row.id += required(fields, CategoryKey);
+        const std::string_view name = required(fields, CategoryName);
+        // The sort order is the position in the answer, duplicates included.
+        row.sortOrder = index++;
+        if (!distinct.take(row.id, static_cast<std::uint32_t>(rows.size()))) return;
         row.playlistId = playlistId;
-        row.name = required(fields, CategoryName);
+        row.name = name;
         row.library = library;
-        row.sortOrder = static_cast<long long>(rows.size());
         rows.push_back(std::move(row));
     });
-    distinctBy(rows, [](const CategoryRow& row) -> std::string_view { return row.id; });
     return rows;
 }
 
@@ -203,33 +189,45 @@ LibrarySnapshot XtreamDecoder::titles(std::string_view body, std::string_view pl
     const bool anyCategory = !categories.has_value();
     if (categories) snapshot.categories = std::move(*categories);
     const std::string prefix = categoryPrefix(playlistId, library);
-    const std::string fallbackId = prefix + "uncategorized";
-    std::unordered_set<std::string_view> known;
-    for (const CategoryRow& category : snapshot.categories) known.insert(category.id);
+    const SharedText fallbackId(prefix + "uncategorized");
+    const SharedText sharedPlaylistId(playlistId);
+    // Every row of a category shares one copy of its id. Without a category list at hand, the
+    // ids are taken in as they first appear.
+    std::unordered_map<std::string, SharedText, TextHash, std::equal_to<>> categoryIds;
+    for (const CategoryRow& category : snapshot.categories) categoryIds.emplace(category.id, category.id);
 
     JsonFields fields(titleKeys);
     std::string candidate;  // reused to look category ids up without allocating
     std::vector<ItemRow>& items = snapshot.items;
     items.reserve(list.elementCount);
     adviseHugePages(items.data(), items.capacity() * sizeof(ItemRow));
+    FirstOfKey distinct(list.elementCount,
+                        [&items](std::uint32_t position) -> std::string_view { return items[position].remoteId; });
     long long index = 0;
     reader_.forEachElement(list, [&](simdjson::ondemand::value element) {
         auto object = objectOf(element);
         fields.read(object);
         const std::string_view remoteId = required(fields, series ? SeriesId : StreamId);
+        const std::string_view title = required(fields, Name);
+        const long long position = index++;
+        // The ids share playlist and kind, so the remote id (shorter to hash) tells them apart.
+        if (!distinct.take(remoteId, static_cast<std::uint32_t>(items.size()))) return;
 
         // Built in place: a moved ItemRow costs as much as a new one.
         ItemRow& row = items.emplace_back();
+        row.categoryId = fallbackId;
         if (const auto category = fields.text(CategoryId)) {
             candidate.assign(prefix);
             candidate += *category;
-            if (anyCategory || known.count(candidate) > 0) row.categoryId = candidate;
+            if (const auto found = categoryIds.find(std::string_view(candidate)); found != categoryIds.end()) {
+                row.categoryId = found->second;
+            } else if (anyCategory) {
+                row.categoryId = categoryIds.emplace(candidate, SharedText(candidate)).first->second;
+            }
         }
-        if (row.categoryId.empty()) row.categoryId = fallbackId;
-        const std::string_view title = required(fields, Name);
 
         row.id = catalogId(playlistId, kind, remoteId);
-        row.playlistId = playlistId;
+        row.playlistId = sharedPlaylistId;
         row.library = library;
         row.remoteId = remoteId;
         row.kind = kind;
@@ -237,9 +235,9 @@ LibrarySnapshot XtreamDecoder::titles(std::string_view body, std::string_view pl
         row.description = fields.text(Plot).value_or(std::string_view());
         row.artworkUrl = XtreamUrls::publicArtwork(fields.text(series ? Cover : StreamIcon));
         row.extension = live ? std::string_view("ts") : fields.text(ContainerExtension).value_or("mp4");
-        row.sortOrder = index++;
+        row.sortOrder = position;
         if (live) {
-            if (const auto channel = fields.text(EpgChannelId)) row.epgChannelId = std::string(*channel);
+            if (const auto channel = fields.text(EpgChannelId)) row.epgChannelId = SharedText(*channel);
         }
         row.added = SortRules::added(firstOf(fields, {Added, LastModified}));
         if (!live) {
@@ -252,15 +250,14 @@ LibrarySnapshot XtreamDecoder::titles(std::string_view body, std::string_view pl
             row.director = listField(fields.text(Director));
         }
     });
-    // The ids share playlist and kind, so the remote id (shorter to hash) tells them apart.
-    distinctBy(items, [](const ItemRow& row) -> std::string_view { return row.remoteId; });
 
     std::size_t fallback = 0;
     for (const ItemRow& item : items) fallback += item.categoryId == fallbackId ? 1 : 0;
     if (fallback > 0) {
         long long sortOrder = 0;
         for (const CategoryRow& category : snapshot.categories) sortOrder = std::max(sortOrder, category.sortOrder + 1);
-        snapshot.categories.push_back(CategoryRow{fallbackId, std::string(playlistId), "Uncategorized", library, sortOrder});
+        snapshot.categories.push_back(
+            CategoryRow{fallbackId.str(), std::string(playlistId), "Uncategorized", library, sortOrder});
     }
     if (counts) {
         counts->answered = list.elementCount;
@@ -288,6 +285,7 @@ DetailSnapshot XtreamDecoder::details(std::string_view body, const ItemRow& item
         const auto episodes = member(root, "episodes");
         if (!episodes || episodes->is_null()) raise(noEpisodesText);
         std::vector<ItemRow> rows;
+        const SharedText parentId(item.id);
         for (const auto season : asObject(*episodes)) {
             const long long seasonNumber = toInt(season.key).value_or(0);
             for (const JsonValue episode : asArray(season.value)) {
@@ -309,7 +307,7 @@ DetailSnapshot XtreamDecoder::details(std::string_view body, const ItemRow& item
                 row.description = textOf(episodeInfo, "plot").value_or("");
                 row.artworkUrl = XtreamUrls::publicArtwork(view(textOf(episodeInfo, "movie_image")));
                 row.extension = jsonText(episode, "container_extension").value_or("mp4");
-                row.parentId = item.id;
+                row.parentId = parentId;
                 row.sortOrder = number + seasonNumber * 10000;
                 rows.push_back(std::move(row));
             }

@@ -112,8 +112,8 @@ std::string catalogId(std::string_view playlistId, ContentKind kind, std::string
     return id;
 }
 
-std::string epgChannelKey(const std::optional<std::string>& epgChannelId, std::string_view remoteId) {
-    if (epgChannelId && !text::isBlank(*epgChannelId)) return *epgChannelId;
+std::string epgChannelKey(std::optional<std::string_view> epgChannelId, std::string_view remoteId) {
+    if (epgChannelId && !text::isBlank(*epgChannelId)) return std::string(*epgChannelId);
     return std::string(remoteId);
 }
 
@@ -176,7 +176,7 @@ Playlist playlistModel(const PlaylistRow& row) {
 CatalogItem itemModel(const ItemRow& row) {
     CatalogItem item{
         .id = row.id,
-        .playlistId = row.playlistId,
+        .playlistId = row.playlistId.str(),
         .title = row.title,
         .subtitle = row.subtitle,
         .description = row.description,
@@ -186,10 +186,10 @@ CatalogItem itemModel(const ItemRow& row) {
         .artworkUrl = row.artworkUrl,
         .remoteId = row.remoteId,
         .extension = row.extension,
-        .parentId = row.parentId,
+        .parentId = std::optional<std::string>(row.parentId),
         .seasonNumber = std::nullopt,
         .episodeNumber = std::nullopt,
-        .epgChannelId = row.epgChannelId,
+        .epgChannelId = std::optional<std::string>(row.epgChannelId),
         .channelNumber = std::nullopt,
     };
     if (row.kind == ContentKind::EPISODE) {

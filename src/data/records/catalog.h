@@ -119,7 +119,7 @@ std::string catalogId(std::string_view playlistId, ContentKind kind, std::string
 
 // The key under which guide programmes of a channel are looked up: the guide channel id when it
 // is present and not blank, otherwise the remote id.
-std::string epgChannelKey(const std::optional<std::string>& epgChannelId, std::string_view remoteId);
+std::string epgChannelKey(std::optional<std::string_view> epgChannelId, std::string_view remoteId);
 std::string epgChannelKey(const CatalogItem& item);
 std::string epgChannelKey(const ItemRow& row);
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "base/shared_text.h"
 #include "data/records/catalog_kinds.h"
 
 namespace zuno {
@@ -37,11 +38,13 @@ struct PlaylistRow {
 };
 
 // One channel, movie, series or episode as stored. For an episode, sortOrder is
-// season × 10000 + episode number.
+// season × 10000 + episode number. A catalog holds these by the hundred thousand, so the ids
+// that many rows repeat (playlist, category, parent series) are shared texts rather than
+// copies, and so are the texts most rows lack, which take less than half the room when absent.
 struct ItemRow {
     std::string id = {};
-    std::string playlistId = {};
-    std::string categoryId = {};
+    SharedText playlistId = {};
+    SharedText categoryId = {};
     Library library = Library::LIVE;
     std::string remoteId = {};
     ContentKind kind = ContentKind::MOVIE;
@@ -50,17 +53,17 @@ struct ItemRow {
     std::string description = {};
     std::optional<std::string> artworkUrl = {};
     std::string extension = {};
-    std::optional<std::string> parentId = {};
+    std::optional<SharedText> parentId = {};
     long long sortOrder = 0;
     std::optional<long long> detailSync = {};
-    std::optional<std::string> epgChannelId = {};
+    std::optional<SharedText> epgChannelId = {};
     std::optional<long long> added = {};
     std::optional<int> year = {};
     std::optional<double> rating = {};
     std::optional<long long> tmdbId = {};
-    std::optional<std::string> genre = {};
-    std::optional<std::string> cast = {};
-    std::optional<std::string> director = {};
+    std::optional<SharedText> genre = {};
+    std::optional<SharedText> cast = {};
+    std::optional<SharedText> director = {};
 
     bool operator==(const ItemRow&) const = default;
 };
