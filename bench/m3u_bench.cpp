@@ -27,7 +27,7 @@
 
 #include "data/providers/m3u_catalog.h"
 #include "data/providers/m3u_parser.h"
-#include "process_memory.h"
+#include "bench_support.h"
 
 namespace {
 
@@ -289,10 +289,5 @@ BENCHMARK(BM_M3uRealPlaylist)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const auto status = zuno::bench::runRequestedFreshWork(argc, argv)) return *status;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zuno::bench::benchmarkMain(argc, argv);
 }

@@ -26,7 +26,7 @@
 
 #include "base/json.h"
 #include "data/providers/xtream_decoder.h"
-#include "process_memory.h"
+#include "bench_support.h"
 
 namespace {
 
@@ -226,10 +226,5 @@ BENCHMARK(BM_XtreamVodStreamsListOnly)->Unit(benchmark::kMillisecond)->MinTime(3
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const auto status = zuno::bench::runRequestedFreshWork(argc, argv)) return *status;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zuno::bench::benchmarkMain(argc, argv);
 }

@@ -1,6 +1,7 @@
 #include "base/text.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -318,10 +319,51 @@ std::string sanitizeUtf8(std::string_view bytes) {
     return out;
 }
 
-bool isValidUtf8(std::string_view bytes) {
-    bool valid = true;
-    decode(bytes, true, [&valid](char32_t, std::string_view own) { valid = valid && !own.empty(); });
-    return valid;
+// Well-formed means no overlong forms, surrogates or values above U+10FFFF. Provider answers of
+// tens of megabytes go through here whole, mostly ASCII: eight such bytes are checked at a time.
+bool isValidUtf8(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    while (i < size) {
+        if (i + 8 <= size) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const unsigned char lead = p[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t need;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            need = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            need = 2;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            need = 3;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (i + need >= size) return false;
+        for (std::size_t k = 1; k <= need; ++k) {
+            if (p[i + k] < low || p[i + k] > high) return false;
+            low = 0x80;
+            high = 0xBF;
+        }
+        i += need + 1;
+    }
+    return true;
 }
 
 std::string Utf8StreamDecoder::feed(std::string_view piece) {

@@ -1,6 +1,8 @@
 #include "base/text.h"
 
 #include <clocale>
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +41,22 @@ TEST(Text, SanitizeReplacesEachMaximalSubpart) {
     for (const auto& c : kSanitizeCases) {
         EXPECT_EQ(sanitizeUtf8(c.input), c.expected) << c.name;
         EXPECT_EQ(isValidUtf8(c.input), c.input == c.expected) << c.name;
+    }
+}
+
+// The validity check skips ASCII eight bytes at a time: faults hide next to those blocks, so
+// random texts mixing ASCII runs with multi-byte and broken sequences check it against decoding.
+TEST(Text, ValidityAgreesWithDecodingAroundAsciiBlocks) {
+    const std::string pieces[] = {"abcdefgh", "x", "\xC3\xA9", "\xE2\x80\x93", "\xF0\x9F\x98\x80", "\xC0\xAF",
+                                  "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82", "\x80", "\xFF"};
+    std::uint32_t state = 12345;
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        for (int part = 0; part < 6; ++part) {
+            state = state * 1664525u + 1013904223u;
+            text += pieces[(state >> 16) % std::size(pieces)];
+        }
+        ASSERT_EQ(isValidUtf8(text), sanitizeUtf8(text) == text) << text;
     }
 }
 

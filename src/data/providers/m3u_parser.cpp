@@ -67,53 +67,6 @@ bool isAscii(std::string_view text) {
     return true;
 }
 
-// Well-formed UTF-8 (no overlong forms, surrogates or values above U+10FFFF), checked eight
-// ASCII bytes at a time.
-bool isValidUtf8(std::string_view text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t size = text.size();
-    std::size_t i = 0;
-    while (i < size) {
-        if (i + 8 <= size) {
-            std::uint64_t word;
-            std::memcpy(&word, p + i, 8);
-            if ((word & 0x8080808080808080ULL) == 0) {
-                i += 8;
-                continue;
-            }
-        }
-        const unsigned char lead = p[i];
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t need;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            need = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            need = 2;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            need = 3;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
-            return false;
-        }
-        if (i + need >= size) return false;
-        for (std::size_t k = 1; k <= need; ++k) {
-            if (p[i + k] < low || p[i + k] > high) return false;
-            low = 0x80;
-            high = 0xBF;
-        }
-        i += need + 1;
-    }
-    return true;
-}
-
 // The length in bytes of the ECMAScript white space or line terminator (what \s matches) that
 // starts at `at`, or 0.
 std::size_t unicodeSpaceAt(std::string_view text, std::size_t at);
@@ -702,7 +655,7 @@ struct M3uParser::State {
 
 void M3uParser::State::line(std::string_view raw) {
     std::string repaired;
-    if (!isValidUtf8(raw)) {
+    if (!text::isValidUtf8(raw)) {
         repaired = text::sanitizeUtf8(raw);
         raw = repaired;
     }

@@ -158,7 +158,8 @@ std::vector<CategoryRow> XtreamDecoder::categories(std::string_view body, std::s
     JsonFields fields(categoryKeys);
     std::vector<CategoryRow> rows;
     rows.reserve(list.elementCount);
-    FirstOfKey distinct(list.elementCount, [&rows](std::uint32_t position) -> std::string_view { return rows[position].id; });
+    FirstOfKey distinct(list.elementCount,
+                        [&rows](std::uint32_t position) -> std::string_view { return rows[position].id; });
     long long index = 0;
     reader_.forEachElement(list, [&](simdjson::ondemand::value element) {
         auto object = objectOf(element);

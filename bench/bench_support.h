@@ -1,9 +1,10 @@
 #pragma once
 
-// Memory and time figures of the benchmark process, read from /proc/self and the allocator: how
-// much the measured work raised the peak resident set, and what a first run in a new process
-// costs.
+// What the benchmark programs share: memory and time figures of the process, read from
+// /proc/self and the allocator (how much the measured work raised the peak resident set), first
+// runs measured in a new process, and the main that serves both.
 
+#include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -96,8 +97,8 @@ FreshRun measureOnce(Work work, Count count) {
 // First runs. A benchmark program registers pieces of work by name; runInNewProcess starts the
 // program anew with "--fresh=<name>", which prepares its input and measures that one piece of
 // work (see measureOnce), so the figures are those of a first import after start: nothing of
-// earlier runs in the allocator, the caches or the page tables. The program's main calls
-// runRequestedFreshWork first and returns its status when it ran one.
+// earlier runs in the allocator, the caches or the page tables. The program's main is
+// benchmarkMain.
 using FreshWork = FreshRun (*)();
 
 inline std::vector<std::pair<std::string, FreshWork>>& freshWorks() {
@@ -141,6 +142,17 @@ inline FreshRun runInNewProcess(const std::string& name) {
     close(channel[0]);
     if (child > 0) waitpid(child, nullptr, 0);
     return run;
+}
+
+// The main of a benchmark program with first runs: either the one piece of work it was started
+// for, or the benchmarks.
+inline int benchmarkMain(int argc, char** argv) {
+    if (const auto status = runRequestedFreshWork(argc, argv)) return *status;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 }  // namespace zuno::bench
