@@ -3,6 +3,7 @@
 zuno_module(m3u
   SOURCES
     src/data/providers/m3u_parser.cpp
+    src/data/providers/m3u_title_rules.cpp
     src/data/providers/m3u_catalog.cpp
     src/data/providers/m3u_snapshot.cpp
     src/data/providers/m3u_urls.cpp

@@ -18,6 +18,7 @@
 
 #include "base/text.h"
 #include "data/catalog/sort_rules.h"
+#include "data/providers/m3u_rules.h"
 #include "data/providers/xtream_urls.h"
 
 namespace zuno {
@@ -217,16 +218,6 @@ std::string_view cutUrl(std::string_view url) {
     return url.substr(0, url.find('?'));
 }
 
-std::string lowerCase(std::string_view text) {
-    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (!ascii) return text::toLower(text);
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    }
-    return lower;
-}
-
 // Adds a group to a library's list the first time it is seen. Entries of one group mostly
 // come together, so the last group is checked first.
 class GroupList {
@@ -326,7 +317,7 @@ M3uCatalog M3uCatalog::build(M3uList list) {
             // Episodes of one series mostly come together: the same show as written in the same
             // group is the same series without building its key.
             if (lastSeries == noSeries || show != lastShow || entry.group() != lastShowGroup) {
-                key.assign(entry.group()).append("\n").append(lowerCase(show));
+                key.assign(entry.group()).append("\n").append(m3u::lowerCase(show));
                 auto [place, created] = seriesByKey.try_emplace(key, series.size());
                 lastSeries = place->second;
                 lastShow = show;
