@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "base/text.h"
 
@@ -85,14 +87,89 @@ const char* skipString(const char* open, const char* end) {
     return nullptr;
 }
 
+// A well-formed JSON number that the parser cannot hold: an integer beyond 64 bits or a value
+// beyond the range of a double. The parser refuses those like malformed numbers, which would
+// cost the whole answer; they are read as their text instead, which no field accepts as a
+// number, so only that field is lost.
+bool isOversizedNumber(std::string_view token) {
+    std::size_t i = token.starts_with('-') ? 1 : 0;
+    auto digitsFrom = [&token](std::size_t at) {
+        std::size_t end = at;
+        while (end < token.size() && token[end] >= '0' && token[end] <= '9') ++end;
+        return end;
+    };
+    std::size_t end = digitsFrom(i);
+    if (end == i || (token[i] == '0' && end > i + 1)) return false;
+    bool integer = true;
+    if (end < token.size() && token[end] == '.') {
+        const std::size_t fraction = end + 1;
+        end = digitsFrom(fraction);
+        if (end == fraction) return false;
+        integer = false;
+    }
+    if (end < token.size() && (token[end] == 'e' || token[end] == 'E')) {
+        std::size_t exponent = end + 1;
+        if (exponent < token.size() && (token[exponent] == '+' || token[exponent] == '-')) ++exponent;
+        end = digitsFrom(exponent);
+        if (end == exponent) return false;
+        integer = false;
+    }
+    if (end != token.size()) return false;
+    const char* first = token.data();
+    const char* last = token.data() + token.size();
+    if (integer) {
+        std::int64_t asSigned = 0;
+        std::uint64_t asUnsigned = 0;
+        return std::from_chars(first, last, asSigned).ec != std::errc() &&
+               (token.front() == '-' || std::from_chars(first, last, asUnsigned).ec != std::errc());
+    }
+    double value = 0;
+    return std::from_chars(first, last, value).ec == std::errc::result_out_of_range;
+}
+
+// The document with every oversized number outside strings turned into a string of its text.
+std::string quoteOversizedNumbers(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 16);
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        std::size_t end = i + 1;
+        if (c == '"') {
+            while (end < text.size() && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
+            end = std::min(end + 1, text.size());
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            while (end < text.size() && std::strchr("0123456789+-.eE", text[end]) != nullptr && text[end] != '\0') ++end;
+            const std::string_view token = text.substr(i, end - i);
+            if (isOversizedNumber(token)) {
+                out.append("\"").append(token).append("\"");
+                i = end;
+                continue;
+            }
+        }
+        out.append(text.substr(i, end - i));
+        i = end;
+    }
+    return out;
+}
+
 }  // namespace
 
 JsonValue JsonReader::parse(std::string_view text) {
     JsonValue root;
+    std::string repaired;
     auto error = tree_.parse(text.data(), text.size(), true).get(root);
     if (error == simdjson::UTF8_ERROR) {
-        const std::string repaired = text::sanitizeUtf8(text);
-        error = tree_.parse(repaired.data(), repaired.size(), true).get(root);
+        repaired = text::sanitizeUtf8(text);
+        text = repaired;
+        error = tree_.parse(text.data(), text.size(), true).get(root);
+    }
+    if (error == simdjson::NUMBER_ERROR) {
+        std::string quoted = quoteOversizedNumbers(text);
+        if (quoted.size() != text.size()) {
+            repaired = std::move(quoted);
+            error = tree_.parse(repaired.data(), repaired.size(), true).get(root);
+        }
     }
     if (error) raiseMalformed(error);
     return root;
@@ -318,7 +395,14 @@ void JsonFields::store(std::size_t index, simdjson::ondemand::value value) {
     }
     case simdjson::ondemand::json_type::number: {
         simdjson::ondemand::number number;
-        if (auto error = value.get_number().get(number)) raiseMalformed(error);
+        if (auto error = value.get_number().get(number); error == simdjson::NUMBER_ERROR) {
+            // An oversized number reads as its text, as in the tree reader.
+            text = text::trimRight(value.raw_json_token());
+            if (!isOversizedNumber(text)) raiseMalformed(error);
+            break;
+        } else if (error) {
+            raiseMalformed(error);
+        }
         switch (number.get_number_type()) {
         case simdjson::ondemand::number_type::signed_integer:
             text = formatInteger(number.get_int64(), slot.number);

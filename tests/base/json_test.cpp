@@ -52,6 +52,11 @@ TEST(JsonTextTest, ReadsLooseValuesAlikeInTreeAndStream) {
         {"fraction", "6.4", "6.4"},
         {"negative fraction", "-0.5", "-0.5"},
         {"big unsigned", "18446744073709551615", "18446744073709551615"},
+        // Numbers the parser cannot hold read as their text instead of failing the whole answer.
+        {"integer beyond 64 bits", "123456789012345678901234", "123456789012345678901234"},
+        {"negative beyond 64 bits", "-9223372036854775809", "-9223372036854775809"},
+        {"just beyond unsigned", "18446744073709551616", "18446744073709551616"},
+        {"beyond double range", "1e400", "1e400"},
         {"true", "true", "true"},
         {"false", "false", "false"},
         {"null", "null", std::nullopt},
@@ -138,11 +143,17 @@ TEST(JsonReaderTest, RejectsWhatIsNotOneDocument) {
         {"truncated array", R"([{"a":1},{"b":2})"},
         {"unterminated string", R"({"a":"abc)"},
         {"too deep", std::string(5000, '[') + std::string(5000, ']')},
+        {"leading zero", R"({"a":01})"},
+        {"malformed number beside an oversized one", R"({"a":123456789012345678901234,"b":1.})"},
     };
     JsonReader reader;
     for (const auto& [name, text] : cases) {
         SCOPED_TRACE(name);
         EXPECT_THROW(reader.parse(text), JsonFormatError);
+    }
+    for (const char* text : {R"({"v":01})", R"({"v":1.})", R"({"v":-})"}) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(readFields(reader, text, {"v"}), JsonFormatError);
     }
 }
 

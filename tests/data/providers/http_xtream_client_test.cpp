@@ -372,6 +372,25 @@ TEST(XtreamDecoderTest, InvalidUtf8IsRepairedNotRejected) {
     EXPECT_EQ(snapshot.items[0].title, "Caf\xEF\xBF\xBD \xEF\xBF\xBD");
 }
 
+TEST(XtreamDecoderTest, IntegersBeyond64BitsDoNotRejectTheAnswer) {
+    XtreamDecoder decoder;
+    const auto snapshot = decoder.titles(
+        R"([{"stream_id":1,"name":"A","tmdb":123456789012345678901234,"added":-99999999999999999999},
+            {"stream_id":2,"name":"B","tmdb":"603"}])",
+        "pl", Library::MOVIES, std::vector<CategoryRow>{});
+    ASSERT_EQ(snapshot.items.size(), 2u);
+    EXPECT_EQ(snapshot.items[0].tmdbId, std::nullopt);
+    EXPECT_EQ(snapshot.items[0].added, std::nullopt);
+    EXPECT_EQ(snapshot.items[1].tmdbId, 603);
+
+    ItemRow movie;
+    movie.kind = ContentKind::MOVIE;
+    const auto details =
+        decoder.details(R"({"info":{"tmdb_id":123456789012345678901234,"tmdb":"55","plot":"P"}})", movie);
+    EXPECT_EQ(details.tmdbId, 55);
+    EXPECT_EQ(details.description, "P");
+}
+
 // The real answers of testdata/xtream: well-formed ones must decode.
 TEST(XtreamDecoderTest, DecodesRealProviderAnswers) {
     const fs::path root = fs::path(ZUNO_TESTDATA_DIR) / "xtream";
