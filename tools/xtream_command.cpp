@@ -68,13 +68,13 @@ std::optional<LibraryAction> libraryAction(const std::string& action) {
 }
 
 ItemRow storedItem(ContentKind kind) {
-    ItemRow item;
-    item.id = catalogId(playlistId, kind, "0");
-    item.playlistId = playlistId;
-    item.remoteId = "0";
-    item.kind = kind;
-    item.library = kind == ContentKind::SERIES ? Library::SERIES : Library::MOVIES;
-    return item;
+    return ItemRow{
+        .id = catalogId(playlistId, kind, "0"),
+        .playlistId = playlistId,
+        .library = kind == ContentKind::SERIES ? Library::SERIES : Library::MOVIES,
+        .remoteId = "0",
+        .kind = kind,
+    };
 }
 
 // Decodes `body` as the answer to `action` into `summary`. Raises what the decoder raises.
