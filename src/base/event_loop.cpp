@@ -6,6 +6,10 @@
 
 namespace zuno {
 
+static_assert(loopPriority::timer == G_PRIORITY_DEFAULT);
+static_assert(loopPriority::resume == G_PRIORITY_HIGH_IDLE + 30);
+static_assert(loopPriority::background == G_PRIORITY_DEFAULT_IDLE);
+
 struct Timer::State {
     unsigned sourceId = 0;
     bool repeat = false;
@@ -32,7 +36,7 @@ void startTimer(long long ms, bool repeat, std::function<void()> callback,
     out->callback = std::move(callback);
     auto* holder = new std::shared_ptr<Timer::State>(out);
     auto interval = static_cast<guint>(std::max(0LL, ms));
-    out->sourceId = g_timeout_add_full(G_PRIORITY_DEFAULT, interval, fireTimer, holder, dropState);
+    out->sourceId = g_timeout_add_full(loopPriority::timer, interval, fireTimer, holder, dropState);
 }
 
 }  // namespace
@@ -86,7 +90,8 @@ void SleepAwaiter::await_suspend(std::coroutine_handle<> handle) {
         return G_SOURCE_REMOVE;
     };
     auto interval = static_cast<guint>(std::max(0LL, ms_));
-    sourceId_ = interval == 0 ? g_idle_add(fire, this) : g_timeout_add(interval, fire, this);
+    sourceId_ = interval == 0 ? g_idle_add_full(loopPriority::background, fire, this, nullptr)
+                              : g_timeout_add_full(loopPriority::timer, interval, fire, this, nullptr);
 }
 
 // --- LoopResumer ----------------------------------------------------------------------------
@@ -98,14 +103,15 @@ LoopResumer::~LoopResumer() {
 void LoopResumer::schedule(std::coroutine_handle<> handle) {
     if (sourceId_ != 0) return;
     handle_ = handle;
-    sourceId_ = g_idle_add(
+    sourceId_ = g_idle_add_full(
+        loopPriority::resume,
         [](gpointer data) -> gboolean {
             auto* self = static_cast<LoopResumer*>(data);
             self->sourceId_ = 0;
             self->handle_.resume();
             return G_SOURCE_REMOVE;
         },
-        this);
+        this, nullptr);
 }
 
 // --- Event ----------------------------------------------------------------------------------

@@ -14,6 +14,23 @@
 
 namespace zuno {
 
+// The loop priorities of our sources, chosen so that neither a busy socket nor a task that keeps
+// yielding holds up the window or the tasks that wait. GTK resizes at G_PRIORITY_HIGH_IDLE + 10
+// (110) and redraws at G_PRIORITY_HIGH_IDLE + 20 (120); GLib dispatches only the most urgent
+// of the ready sources in each turn of the loop, so a source that is always ready starves every
+// source of a lower priority, and none of its own.
+namespace loopPriority {
+// Timers and sleeps (G_PRIORITY_DEFAULT): due at a time, so they cannot flood the loop.
+inline constexpr int timer = 0;
+// A waiting task that is woken (an event set, a transfer done): right after a redraw and before
+// any I/O, so a finished wait never waits behind a socket that keeps having data.
+inline constexpr int resume = 130;
+// Socket watches and the transport's own timer, and yieldToLoop (G_PRIORITY_DEFAULT_IDLE):
+// below the window and the woken tasks, level with ordinary idle work, so a transfer at full
+// speed and a task that keeps yielding take turns with each other and with everything else.
+inline constexpr int background = 200;
+}  // namespace loopPriority
+
 // A callback scheduled on the loop. Destroying (or resetting) the handle removes the source, so
 // a destroyed timer never fires. Move-only.
 class Timer {
@@ -39,8 +56,9 @@ private:
     std::shared_ptr<State> state_;
 };
 
-// Suspends the awaiting task for `ms` milliseconds of real time. Destroying the suspended task
-// removes the timer.
+// Suspends the awaiting task for `ms` milliseconds of real time (a timer), or with 0 until the
+// loop has run one turn of everything else that is ready, I/O included. Destroying the
+// suspended task removes the source.
 class SleepAwaiter {
 public:
     explicit SleepAwaiter(long long ms) noexcept : ms_(ms) {}
@@ -61,8 +79,8 @@ inline SleepAwaiter sleepFor(long long ms) { return SleepAwaiter(ms); }
 // Lets the loop run one turn before the task continues.
 inline SleepAwaiter yieldToLoop() { return SleepAwaiter(0); }
 
-// Resumes one suspended coroutine from the loop (in an idle callback) rather than from inside
-// whatever code completed the wait; removes its pending callback when destroyed first.
+// Resumes one suspended coroutine from the loop (at loopPriority::resume) rather than from
+// inside whatever code completed the wait; removes its pending callback when destroyed first.
 class LoopResumer {
 public:
     LoopResumer() noexcept = default;
