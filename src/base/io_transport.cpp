@@ -157,7 +157,8 @@ public:
 
     // Called by the owner when curl reports the transfer done.
     void finish(CURLcode result);
-    // Called by the owner when it goes away first: the transfer stops and never finishes.
+    // Called by the owner when it goes away first: the transfer stops, and its caller resumes
+    // with "Transport failure".
     void orphan();
 
     // The outcome: the response, or the error the exchange ended with.
@@ -257,6 +258,11 @@ void Transfer::orphan() {
     if (running_) curl_multi_remove_handle(owner_->multi, easy_);
     running_ = false;
     owner_ = nullptr;
+    // Even a transfer that had finished ends in failure: what its caller would do next (follow
+    // a redirect) needs the transport that has gone.
+    finished_ = true;
+    result_ = CURLE_ABORTED_BY_CALLBACK;
+    if (waiter_) resumer_.schedule(waiter_);
 }
 
 long Transfer::status() const {

@@ -357,6 +357,31 @@ TEST_F(IoTransportTest, DestroyedRequestStopsItsTransfer) {
     EXPECT_EQ(chunks, chunksAtCancel);
 }
 
+TEST_F(IoTransportTest, DestroyedTransportEndsItsRequestsWithAnError) {
+    auto closed = std::make_shared<std::atomic<bool>>(false);
+    server.get("/endless", [this, closed](const httplib::Request&, httplib::Response& response) {
+        streamForever(server, response, closed);
+    });
+    auto ownTransport = std::make_unique<IoTransport>();  // declared after its server
+    std::string outcome;
+    TaskScope scope;
+    scope.spawn([](Task<HttpResponse> call, std::string& out) -> Task<void> {
+        try {
+            co_await call;
+            out = "answered";
+        } catch (const TransportError& error) {
+            out = error.what();
+        }
+    }(ownTransport->call(get(server.url("/endless"))), outcome), "request");
+    ASSERT_TRUE(test::runLoopUntil([&] { return server.requestCount("/endless") == 1; }));
+
+    ownTransport.reset();
+
+    EXPECT_TRUE(test::runLoopUntil([&] { return !outcome.empty(); }, 2s)) << "the request waits for ever";
+    EXPECT_EQ(outcome, "Transport failure");
+    EXPECT_TRUE(test::runLoopUntil([&] { return closed->load(); })) << "the server still sends";
+}
+
 // A socket that always has data must not hold up the rest of the loop: tasks waiting on a sleep,
 // a yield or an event still resume, and a window's redraw (queued each frame at GTK's redraw
 // priority) still runs, while the transfer itself keeps going.
