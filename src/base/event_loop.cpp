@@ -116,6 +116,17 @@ void LoopResumer::schedule(std::coroutine_handle<> handle) {
 
 // --- Event ----------------------------------------------------------------------------------
 
+Event::~Event() {
+    for (auto* waiter : waiters_) {
+        waiter->waiting_ = false;
+        waiter->abandoned_ = true;
+        waiter->resumer_.schedule(waiter->handle_);
+    }
+    for (auto& callback : callbacks_) {
+        if (callback.owner != nullptr) callback.owner->event_ = nullptr;
+    }
+}
+
 void Event::set() {
     if (set_) return;
     set_ = true;
@@ -125,9 +136,13 @@ void Event::set() {
         waiter->waiting_ = false;
         waiter->resumer_.schedule(waiter->handle_);
     }
+    // The callbacks may destroy this event: nothing of it is used once they start.
     auto callbacks = std::move(callbacks_);
     callbacks_.clear();
-    for (auto& callback : callbacks) callback();
+    for (auto& callback : callbacks) {
+        if (callback.owner != nullptr) callback.owner->event_ = nullptr;
+    }
+    for (auto& callback : callbacks) callback.run();
 }
 
 void Event::onSet(std::function<void()> callback) {
@@ -135,7 +150,26 @@ void Event::onSet(std::function<void()> callback) {
         callback();
         return;
     }
-    callbacks_.push_back(std::move(callback));
+    callbacks_.push_back({std::move(callback), nullptr});
+}
+
+Event::Subscription Event::subscribe(std::function<void()> callback) {
+    return Subscription(*this, std::move(callback));
+}
+
+Event::Subscription::Subscription(Event& event, std::function<void()> callback) : event_(nullptr) {
+    if (event.set_) {
+        callback();
+        return;
+    }
+    event.callbacks_.push_back({std::move(callback), this});
+    event_ = &event;
+}
+
+Event::Subscription::~Subscription() {
+    if (event_ != nullptr) {
+        std::erase_if(event_->callbacks_, [this](const Callback& callback) { return callback.owner == this; });
+    }
 }
 
 Event::Awaiter::~Awaiter() {
@@ -146,6 +180,10 @@ void Event::Awaiter::await_suspend(std::coroutine_handle<> handle) {
     handle_ = handle;
     waiting_ = true;
     event_->waiters_.push_back(this);
+}
+
+void Event::Awaiter::await_resume() const {
+    if (abandoned_) throw AwaitError("Awaited an event that was destroyed");
 }
 
 namespace detail {

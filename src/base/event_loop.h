@@ -97,16 +97,38 @@ private:
 
 // A one-shot event that any number of tasks can await. Once set it stays set; waiters resume on
 // a later loop turn, in the order they started waiting. Callbacks run synchronously in set().
+// Destroying an event that tasks still wait for resumes them with AwaitError.
 class Event {
 public:
+    class Subscription;
+
     Event() = default;
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
+    ~Event();
 
     void set();
     bool isSet() const noexcept { return set_; }
-    // Calls `callback` when the event is set (at once if it already is).
+    // Calls `callback` when the event is set (at once if it already is). The callback stays
+    // until then: for a wait that may end another way, use subscribe().
     void onSet(std::function<void()> callback);
+    // Like onSet, but the callback is removed when the returned subscription goes away first.
+    [[nodiscard]] Subscription subscribe(std::function<void()> callback);
+    // Callbacks that wait for the event (from onSet and from live subscriptions).
+    std::size_t callbackCount() const noexcept { return callbacks_.size(); }
+
+    // Keeps one callback registered; it lives where subscribe() returned it and cannot move.
+    class Subscription {
+    public:
+        Subscription(const Subscription&) = delete;
+        Subscription& operator=(const Subscription&) = delete;
+        ~Subscription();
+
+    private:
+        friend class Event;
+        Subscription(Event& event, std::function<void()> callback);
+        Event* event_;  // null once the callback has run or the event has gone
+    };
 
     class Awaiter {
     public:
@@ -116,7 +138,7 @@ public:
         ~Awaiter();
         bool await_ready() const noexcept { return event_->set_; }
         void await_suspend(std::coroutine_handle<> handle);
-        void await_resume() const noexcept {}
+        void await_resume() const;
 
     private:
         friend class Event;
@@ -124,14 +146,20 @@ public:
         LoopResumer resumer_;
         std::coroutine_handle<> handle_;
         bool waiting_ = false;
+        bool abandoned_ = false;  // the event went away while this waited
     };
 
     Awaiter wait() noexcept { return Awaiter(*this); }
 
 private:
+    struct Callback {
+        std::function<void()> run;
+        Subscription* owner = nullptr;  // null for onSet
+    };
+
     bool set_ = false;
     std::vector<Awaiter*> waiters_;
-    std::vector<std::function<void()>> callbacks_;
+    std::vector<Callback> callbacks_;
 };
 
 namespace detail {
@@ -142,15 +170,10 @@ void runLoopUntil(const std::function<bool()>& finished);
 // command-line tool and tests: the program itself never blocks on a task.
 template <typename T>
 T runUntilComplete(Task<T> task) {
-    bool finished = false;
-    auto driver = [](Task<T>& inner, bool& flag) -> detail::Driver {
-        co_await detail::completionOf(inner);
-        flag = true;
-    }(task, finished);
-    driver.handle.resume();
-    detail::runLoopUntil([&] { return finished; });
-    driver.handle.destroy();
-    return task.handle().promise().take();
+    detail::TaskRunner<T> runner(std::move(task));
+    runner.start({});
+    detail::runLoopUntil([&] { return runner.finished(); });
+    return runner.take();
 }
 
 }  // namespace zuno
