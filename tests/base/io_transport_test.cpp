@@ -18,6 +18,7 @@
 #include "support/fake_provider.h"
 #include "support/loop_wait.h"
 #include "support/loopback_server.h"
+#include "support/test_data.h"
 
 namespace zuno {
 namespace {
@@ -202,8 +203,9 @@ TEST_F(IoTransportTest, SameHostOnlyModeStopsAtARedirectToAnotherHost) {
 
 TEST_F(IoTransportTest, StreamedAndCollectedBodiesArriveIntact) {
     // Real multi-byte text, sent in odd-sized pieces so that characters straddle them.
-    std::ifstream file(std::string(ZUNO_TESTDATA_DIR) + "/m3u/iptv-org-countries-cn.m3u", std::ios::binary);
-    ASSERT_TRUE(file) << "test data missing";
+    const std::string path = std::string(ZUNO_TESTDATA_DIR) + "/m3u/iptv-org-countries-cn.m3u";
+    ZUNO_SKIP_WITHOUT_TEST_DATA(path);
+    std::ifstream file(path, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     ASSERT_GT(text.size(), 100000u);
     server.get("/plain", [text](const httplib::Request&, httplib::Response& response) {

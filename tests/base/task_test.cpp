@@ -86,12 +86,15 @@ TEST(CancelSignal, CancelledWaitEndsAtOnceAndStopsTheStep) {
     CancelSignal signal;
     bool stepFinished = false;
     auto longStep = [](bool& flag) -> Task<int> {
-        co_await sleepFor(60'000);
+        co_await sleepFor(250);
         flag = true;
         co_return 1;
     };
     auto canceller = Timer::once(5, [&] { signal.cancel(); });
     EXPECT_THROW(runUntilComplete(raceCancel(signal, longStep(stepFinished))), CancelledError);
+    // The loop runs on past the step's own end (far enough after the cancel for a loaded
+    // machine): a step left running would finish now.
+    runUntilComplete(answerAfter(300, 0));
     EXPECT_FALSE(stepFinished);
 
     // An already cancelled signal refuses to start; a step that wins keeps its value.
