@@ -18,7 +18,9 @@ TEST(LargeBlockTest, BlocksOfEverySizeAreWholeAndLargeOnesAligned) {
         std::memset(block, 0xAB, bytes);
         EXPECT_EQ(block[bytes - 1], 0xAB) << bytes;
 #if !defined(__SANITIZE_ADDRESS__)
-        if (bytes >= (1u << 20)) EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % (2u << 20), 0u) << bytes;
+        if (bytes >= (1u << 20)) {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % (2u << 20), 0u) << bytes;
+        }
 #endif
         releaseLargeBlock(block, bytes);
     }

@@ -165,7 +165,7 @@ TEST(Text, TrimRemovesScriptWhiteSpaceOnly) {
         {"\xE2\x80\x8B", 0, 0}, {"\xE3\x80", 0, 0}, {"a", 1, 0},
     };
     for (const auto& [text, at, length] : spaces) EXPECT_EQ(whiteSpaceAt(text, at), length) << text << " at " << at;
-    EXPECT_EQ(asciiLower("\xC3\x80BcD-9"), "\xC3\x80bcd-9");
+    EXPECT_EQ(asciiLower("\xC3\x80" "BcD-9"), "\xC3\x80" "bcd-9");
 }
 
 TEST(Text, Normalisation) {
