@@ -128,6 +128,13 @@ __attribute__((target("sha,sse4.1,ssse3"))) void compressOnProcessor(std::uint32
 
 #endif
 
+#if defined(__x86_64__)
+const Sha256::Compress automaticCompression =
+    Sha256::processorPathAvailable() ? compressOnProcessor : compressPortable;
+#else
+const Sha256::Compress automaticCompression = compressPortable;
+#endif
+
 Sha256::Compress compressionOf(Sha256::Path path) {
     switch (path) {
     case Sha256::Path::portable:
@@ -140,12 +147,7 @@ Sha256::Compress compressionOf(Sha256::Path path) {
     case Sha256::Path::automatic:
         break;
     }
-#if defined(__x86_64__)
-    static const Sha256::Compress chosen = Sha256::processorPathAvailable() ? compressOnProcessor : compressPortable;
-    return chosen;
-#else
-    return compressPortable;
-#endif
+    return automaticCompression;
 }
 
 // The final blocks of a message whose last `rest` bytes (fewer than 64) are at `tail`: the
@@ -234,7 +236,7 @@ Sha256::Digest Sha256::digest(std::string_view bytes, Path path) {
 
 std::uint64_t Sha256::first64(std::string_view bytes) {
     std::uint32_t state[8];
-    hashWhole(compressionOf(Path::automatic), state, bytes);
+    hashWhole(automaticCompression, state, bytes);
     return (static_cast<std::uint64_t>(state[0]) << 32) | state[1];
 }
 

@@ -336,7 +336,12 @@ std::string_view utf16Prefix(std::string_view utf8, std::size_t units) {
     const auto* data = reinterpret_cast<const unsigned char*>(utf8.data());
     std::size_t offset = 0;
     std::size_t used = 0;
-    while (offset < utf8.size()) {
+    while (offset < utf8.size() && used < units) {
+        if (data[offset] < 0x80) {  // one unit, no decoding
+            ++used;
+            ++offset;
+            continue;
+        }
         const Decoded d = decodeAt(data + offset, utf8.size() - offset);
         used += d.codePoint >= 0x10000 ? 2 : 1;
         if (used > units) break;
