@@ -12,6 +12,8 @@
 #include "data/providers/credential_cipher.h"
 #include "data/providers/gate/provider_throttle_store.h"
 #include "data/providers/gate/request_gate.h"
+#include "data/providers/m3u/m3u_client.h"
+#include "data/providers/xtream/http_xtream_client.h"
 #include "data/storage/app_database.h"
 
 namespace zuno {
@@ -38,15 +40,17 @@ std::string applicationSupportDirectory() {
     return std::string(g_get_user_data_dir()) + "/" + kApplicationId;
 }
 
-Services::Services(std::unique_ptr<AppDatabase> database, std::string supportDirectory)
+Services::Services(std::unique_ptr<AppDatabase> database, std::string supportDirectory, std::shared_ptr<Clock> clock)
     : database_(std::move(database)),
       keyValues_(&database_->keyValues()),
       // The key file is only named here; the cipher reads or creates it when first needed.
       cipher_(std::make_unique<FileKeyCredentialCipher>(std::move(supportDirectory))),
+      clock_(std::move(clock)),
       throttleStore_(std::make_unique<KeyValueProviderThrottleStore>(keyValues_)),
-      gateClock_(std::make_unique<SystemClock>()),
-      gate_(std::make_unique<ProviderRequestGate>(*throttleStore_, *gateClock_)),
-      transport_(std::make_unique<IoTransport>()) {}
+      gate_(std::make_unique<ProviderRequestGate>(*throttleStore_, *clock_)),
+      transport_(std::make_unique<IoTransport>()),
+      xtreamClient_(std::make_unique<HttpXtreamClient>(*gate_, transport_->asCall())),
+      m3uClient_(std::make_unique<M3uClient>(*gate_, transport_->asCall(), *clock_)) {}
 
 Services::~Services() = default;
 
@@ -54,11 +58,13 @@ Task<std::unique_ptr<Services>> Services::create() {
     co_return co_await create(applicationSupportDirectory());
 }
 
-Task<std::unique_ptr<Services>> Services::create(std::string supportDirectory) {
+Task<std::unique_ptr<Services>> Services::create(std::string supportDirectory, std::shared_ptr<Clock> clock) {
     createDirectory(supportDirectory);
     auto database = AppDatabase::open(joinPath(supportDirectory, kDatabaseFile));
     database->keyValues();  // loads every stored pair now, so a bad store fails start-up
-    co_return std::unique_ptr<Services>(new Services(std::move(database), std::move(supportDirectory)));
+    if (!clock) clock = sharedProcessClock();
+    co_return std::unique_ptr<Services>(
+        new Services(std::move(database), std::move(supportDirectory), std::move(clock)));
 }
 
 }  // namespace zuno

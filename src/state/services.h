@@ -14,7 +14,9 @@ namespace zuno {
 class AppDatabase;
 class Clock;
 class CredentialCipher;
+class HttpXtreamClient;
 class IoTransport;
+class M3uClient;
 class ProviderRequestGate;
 class ProviderThrottleStore;
 class SqliteKeyValueStore;
@@ -29,28 +31,35 @@ public:
     // when storage cannot be opened (directory, database file, schema migration, key-value load).
     static Task<std::unique_ptr<Services>> create();
     // The same on the given application-support directory, which is created with its missing
-    // parents when it does not exist.
-    static Task<std::unique_ptr<Services>> create(std::string supportDirectory);
+    // parents when it does not exist. `clock` is the one clock of every service; the process
+    // clock when none is given.
+    static Task<std::unique_ptr<Services>> create(std::string supportDirectory, std::shared_ptr<Clock> clock = nullptr);
 
     AppDatabase& database() const noexcept { return *database_; }
     SqliteKeyValueStore& keyValues() const noexcept { return *keyValues_; }
     // Seals logins and other device-local secrets; reads or creates "device.key" on first use.
     CredentialCipher& cipher() const noexcept { return *cipher_; }
+    // The one source of time of every service.
+    Clock& clock() const noexcept { return *clock_; }
     // Every provider, guide and metadata request passes this gate and this transport.
     ProviderRequestGate& gate() const noexcept { return *gate_; }
     IoTransport& transport() const noexcept { return *transport_; }
+    HttpXtreamClient& xtreamClient() const noexcept { return *xtreamClient_; }
+    M3uClient& m3uClient() const noexcept { return *m3uClient_; }
 
 private:
-    Services(std::unique_ptr<AppDatabase> database, std::string supportDirectory);
+    Services(std::unique_ptr<AppDatabase> database, std::string supportDirectory, std::shared_ptr<Clock> clock);
 
     // In start-up order; each is made only from the ones above it.
     std::unique_ptr<AppDatabase> database_;
     SqliteKeyValueStore* keyValues_;
     std::unique_ptr<CredentialCipher> cipher_;
+    std::shared_ptr<Clock> clock_;
     std::unique_ptr<ProviderThrottleStore> throttleStore_;
-    std::unique_ptr<Clock> gateClock_;
     std::unique_ptr<ProviderRequestGate> gate_;
     std::unique_ptr<IoTransport> transport_;
+    std::unique_ptr<HttpXtreamClient> xtreamClient_;
+    std::unique_ptr<M3uClient> m3uClient_;
 };
 
 // The per-user directory that holds the database, the device key and the downloads:

@@ -22,14 +22,6 @@ bool usableExtension(std::string_view extension) {
     return true;
 }
 
-std::string asciiLower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
-    }
-    return out;
-}
-
 }  // namespace
 
 std::string XtreamUrls::normalize(std::string_view text, bool allowHttp) {
@@ -85,7 +77,7 @@ std::optional<std::string> XtreamUrls::publicArtwork(std::optional<std::string_v
     const auto url = parseHttpUrl(*text);
     if (!url || url->userInfo) return std::nullopt;
     for (const std::string& name : url->queryParameterNames()) {
-        const std::string lower = asciiLower(name);
+        const std::string lower = text::asciiLower(name);
         for (std::string_view secret : secretParameters) {
             if (lower == secret) return std::nullopt;
         }
