@@ -1,0 +1,179 @@
+#include "server/sync_server_fixture.h"
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "local_cluster.h"
+
+namespace zuno::test {
+
+using nlohmann::json;
+
+namespace {
+
+// Reads the child's first line of output (its base URL), waiting at most `seconds`.
+std::string readFirstLine(int fd, int seconds) {
+    std::string line;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 200) <= 0) continue;
+        char c = 0;
+        if (read(fd, &c, 1) != 1) return {};
+        if (c == '\n') return line;
+        line += c;
+    }
+    return {};
+}
+
+std::string fileText(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+SyncServer& SyncServer::shared() {
+    static SyncServer server;
+    return server;
+}
+
+SyncServer::SyncServer() {
+    auto binary = std::filesystem::path(ZUNO_BIN_DIR) / "zuno-sync-server";
+    if (!std::filesystem::exists(server::postgresBinDir() / "initdb")) {
+        unavailable_ = "PostgreSQL 15 is not installed (scripts/setup.sh installs it)";
+        return;
+    }
+    char pattern[] = "/tmp/zuno-sync-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        unavailable_ = "cannot create a temporary directory";
+        return;
+    }
+    dir_ = pattern;
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        unavailable_ = "cannot create a pipe";
+        return;
+    }
+    std::string cluster = (dir_ / "cluster").string();
+    std::string mailLog = (dir_ / "mail.jsonl").string();
+    std::string logFile = (dir_ / "server.log").string();
+    pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ == 0) {
+        // The server stops (and stops its cluster) if this program dies without stopping it.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(1);
+        dup2(out[1], STDOUT_FILENO);
+        int log = open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (log >= 0) dup2(log, STDERR_FILENO);
+        execl(binary.c_str(), binary.c_str(), "--local", cluster.c_str(), "--port", "0", "--api-key", apiKey_.c_str(),
+              "--mail-log", mailLog.c_str(), "--no-fsync", "--connections", "16", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    baseUrl_ = readFirstLine(out[0], 120);
+    close(out[0]);
+    if (baseUrl_.rfind("http://", 0) != 0) {
+        unavailable_ = "zuno-sync-server did not start: " + fileText(dir_ / "server.log") +
+                       fileText(dir_ / "cluster" / "postgres.log");
+        stop();
+    }
+}
+
+SyncServer::~SyncServer() {
+    stop();
+    std::error_code ignored;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+}
+
+void SyncServer::stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+}
+
+ApiReply SyncServer::call(const std::string& method, const std::string& path, const json& body, const std::string& token,
+                          const std::vector<std::pair<std::string, std::string>>& headers) const {
+    httplib::Client client(baseUrl_);
+    client.set_read_timeout(60, 0);
+    httplib::Headers sent{{"Accept", "application/json"}};
+    if (!token.empty()) sent.emplace("Authorization", "Bearer " + token);
+    for (const auto& [name, value] : headers) sent.emplace(name, value);
+    if (sent.find("apikey") == sent.end()) sent.emplace("apikey", apiKey_);
+    httplib::Result result = method == "GET" ? client.Get(path, sent)
+                                             : client.Post(path, sent, body.is_null() ? std::string() : body.dump(),
+                                                           "application/json");
+    ApiReply reply;
+    if (!result) return reply;
+    reply.status = result->status;
+    reply.body = json::parse(result->body, nullptr, false);
+    if (reply.body.is_discarded()) reply.body = nullptr;
+    return reply;
+}
+
+std::string SyncServer::lastCode(const std::string& email) const {
+    std::ifstream in(dir_ / "mail.jsonl");
+    std::string line;
+    std::string code;
+    while (std::getline(in, line)) {
+        auto mail = json::parse(line, nullptr, false);
+        if (!mail.is_discarded() && mail.value("to", "") == email) code = mail.value("code", "");
+    }
+    return code;
+}
+
+SignedIn SyncServer::signIn(const std::string& email) const {
+    auto sent = call("POST", "/auth/v1/otp", {{"email", email}, {"create_user", true}});
+    EXPECT_EQ(sent.status, 200) << sent.body;
+    auto verified = call("POST", "/auth/v1/verify", {{"type", "email"}, {"email", email}, {"token", lastCode(email)}});
+    EXPECT_EQ(verified.status, 200) << verified.body;
+    SignedIn session;
+    if (verified.status != 200) return session;
+    session.userId = verified.body["user"]["id"];
+    session.email = verified.body["user"]["email"];
+    session.accessToken = verified.body["access_token"];
+    session.refreshToken = verified.body["refresh_token"];
+    return session;
+}
+
+SignedIn SyncServer::signInWithKeys(const std::string& email, const std::string& verifier) const {
+    SignedIn session = signIn(email);
+    auto created = call("POST", "/rest/v1/sync_keys",
+                        {{"salt", "c2FsdHNhbHRzYWx0c2FsdA=="}, {"iterations", 150000}, {"verifier", verifier}},
+                        session.accessToken, {{"Prefer", "return=minimal"}});
+    EXPECT_EQ(created.status, 201) << created.body;
+    return session;
+}
+
+std::unique_ptr<server::PgConnection> SyncServer::ownerConnection() const {
+    return std::make_unique<server::PgConnection>(server::LocalCluster::conninfoFor(dir_ / "cluster"));
+}
+
+std::unique_ptr<server::PgConnection> SyncServer::requestConnection() const {
+    return std::make_unique<server::PgConnection>(server::LocalCluster::conninfoFor(dir_ / "cluster"),
+                                                  "zuno_authenticator");
+}
+
+}  // namespace zuno::test
+
+namespace zuno::test {
+
+std::string SyncServerTest::uniqueEmail(const std::string& name) {
+    static int counter = 0;
+    return name + "." + std::to_string(getpid()) + "." + std::to_string(++counter) + "@example.test";
+}
+
+}  // namespace zuno::test
