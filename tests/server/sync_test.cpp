@@ -106,7 +106,7 @@ TEST_F(SyncTest, NoUserReachesAnotherUsersRows) {
     conn->exec("set local role authenticated");
     conn->exec("select set_config('request.jwt.claim.sub', $1, true)", {b.userId});
     EXPECT_EQ(conn->exec("select count(*) from public.sync_records where user_id = $1", {a.userId}).text(0, 0), "0");
-    EXPECT_EQ(conn->exec("select count(*) from public.sync_keys").text(0, 0), "1");
+    EXPECT_EQ(conn->exec("select count(*) from public.sync_keys").text(0, 0), "0");  // B reset its own
     EXPECT_EQ(conn->exec("update public.sync_records set data = '{}' where user_id = $1 returning 1", {a.userId}).rows(), 0);
     EXPECT_THROW(conn->exec("insert into public.sync_records (user_id, kind, record_key, seq, updated_at, data) "
                             "values ($1, 'profile', 'x', 1, 1, '{}')",
@@ -133,12 +133,12 @@ TEST_F(SyncTest, ConflictingEditsEndTheSameOnBothDevices) {
         json expected;
     };
     const Case cases[] = {
-        {"newer edit second", profile("p1", "Old", 100), profile("p1", "New", 200), profile("p1", "New", 200)},
-        {"newer edit first", profile("p2", "New", 200), profile("p2", "Old", 100), profile("p2", "New", 200)},
-        {"delete after edit", profile("p3", "Kept", 100), profile("p3", "", 200, true), profile("p3", "", 200, true)},
-        {"edit after delete", profile("p4", "", 100, true), profile("p4", "Back", 200), profile("p4", "Back", 200)},
-        {"delete and edit at one time", profile("p5", "", 300, true), profile("p5", "Edit", 300), profile("p5", "", 300, true)},
-        {"edit and delete at one time", profile("p6", "Edit", 300), profile("p6", "", 300, true), profile("p6", "", 300, true)},
+        {"newer edit second", profile("p1", "Old 1", 100), profile("p1", "New 1", 200), profile("p1", "New 1", 200)},
+        {"newer edit first", profile("p2", "New 2", 200), profile("p2", "Old 2", 100), profile("p2", "New 2", 200)},
+        {"delete after edit", profile("p3", "Kept 3", 100), profile("p3", "", 200, true), profile("p3", "", 200, true)},
+        {"edit after delete", profile("p4", "", 100, true), profile("p4", "Back 4", 200), profile("p4", "Back 4", 200)},
+        {"delete and edit at one time", profile("p5", "", 300, true), profile("p5", "Edit 5", 300), profile("p5", "", 300, true)},
+        {"edit and delete at one time", profile("p6", "Edit 6", 300), profile("p6", "", 300, true), profile("p6", "", 300, true)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,7 +154,8 @@ TEST_F(SyncTest, ConflictingEditsEndTheSameOnBothDevices) {
         EXPECT_EQ(seen2, c.expected);
     }
 
-    // Equal times, different edits: either order of arrival ends with the same row.
+    // Equal times, different edits: either order of arrival ends with the same row. (Names that
+    // match another profile would merge, so these two swap names in one push each.)
     push(who, {{"profiles", {profile("q1", "Anna", 500), profile("q2", "Bert", 500)}}});
     push(who, {{"profiles", {profile("q1", "Bert", 500), profile("q2", "Anna", 500)}}});
     auto rows = pull(who).records["profiles"];
