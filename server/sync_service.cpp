@@ -78,7 +78,11 @@ void SyncService::route(httplib::Server& server, const char* method, const std::
             std::cerr << "failure: " << error.what() << "\n";
         }
         response.status = reply.status;
-        if (!reply.body.is_null()) response.set_content(reply.body.dump(), "application/json");
+        if (!reply.text.empty()) {
+            response.set_content(std::move(reply.text), "application/json");
+        } else if (!reply.body.is_null()) {
+            response.set_content(reply.body.dump(), "application/json");
+        }
         auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
         std::cerr << request.method << " " << request.path << " " << reply.status << " " << millis.count() << " ms\n";
     };
@@ -221,7 +225,7 @@ SyncService::Reply SyncService::rpc(const httplib::Request& request, const std::
     }
     return asUser(request, [&](PgConnection& conn) {
         auto rows = conn.exec(sql, params);
-        return Reply{200, json::parse(rows.text(0, 0))};
+        return Reply::raw(200, rows.text(0, 0));
     });
 }
 

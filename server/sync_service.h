@@ -36,10 +36,18 @@ public:
     // Registers every route on `server`.
     void install(httplib::Server& server);
 
-    // A reply: status and JSON body (none for 201/204).
+    // A reply: status and JSON body (none for 201/204), or the JSON text as the database wrote it.
     struct Reply {
+        Reply() = default;
+        Reply(int status, nlohmann::json body) : status(status), body(std::move(body)) {}
+        static Reply raw(int status, std::string text) {
+            Reply reply(status, nullptr);
+            reply.text = std::move(text);
+            return reply;
+        }
         int status = 200;
         nlohmann::json body;
+        std::string text;
     };
 
 private:

@@ -174,6 +174,79 @@ begin
 end
 $$;
 
+-- Checks a list of pushed records: absent or null, or an array of objects whose members named
+-- in `texts` are non-empty texts, in `numbers` numbers, and in `flags` absent, null or booleans.
+create function public.sync_check(changes jsonb, field text, texts text[], numbers text[], flags text[])
+returns void language plpgsql stable as $$
+declare
+  bad text;
+begin
+  case coalesce(jsonb_typeof(changes -> field), 'null')
+    when 'null' then return;
+    when 'array' then null;
+    else raise exception '"%" must be a list', field using errcode = 'ZS400';
+  end case;
+  if exists (select from jsonb_array_elements(changes -> field) e where jsonb_typeof(e) <> 'object') then
+    raise exception '"%" must hold objects', field using errcode = 'ZS400';
+  end if;
+  select f into bad from jsonb_array_elements(changes -> field) e, unnest(texts) f
+    where jsonb_typeof(e -> f) is distinct from 'string' or e ->> f = '' or length(e ->> f) > 2000 limit 1;
+  if bad is not null then
+    raise exception '"%" must be a text', bad using errcode = 'ZS400';
+  end if;
+  select f into bad from jsonb_array_elements(changes -> field) e, unnest(numbers) f
+    where jsonb_typeof(e -> f) is distinct from 'number' limit 1;
+  if bad is not null then
+    raise exception '"%" must be a number', bad using errcode = 'ZS400';
+  end if;
+  select f into bad from jsonb_array_elements(changes -> field) e, unnest(flags) f
+    where coalesce(jsonb_typeof(e -> f), 'null') not in ('null', 'boolean') limit 1;
+  if bad is not null then
+    raise exception '"%" must be true or false', bad using errcode = 'ZS400';
+  end if;
+end
+$$;
+
+-- sync_store for a whole list at once, with the same outcome as storing the records one by one
+-- in order (the list's own winner per key first). The rows that change take the positions after
+-- `pos` in list order, without gaps; returns the last position taken.
+create function public.sync_store_all(account uuid, record_kind text, keys text[], times bigint[],
+                                      flags boolean[], bodies jsonb[], pos bigint)
+returns bigint language plpgsql as $$
+declare
+  written bigint;
+begin
+  if keys is null then
+    return pos;
+  end if;
+  insert into public.sync_records as r (user_id, kind, record_key, seq, updated_at, deleted, twin_key, data)
+  select account, record_kind, d.key, pos + row_number() over (order by d.ord),
+         case when d.stale then d.stored_updated else d.updated end,
+         case when d.stale then d.stored_deleted else d.is_deleted end,
+         null,
+         case when d.stale then d.stored_data else d.body end
+  from (
+    select i.*,
+           s.record_key is not null
+             and (i.updated, i.is_deleted, i.body::text collate "C")
+                 <= (s.updated_at, s.deleted, s.data::text collate "C") as stale,
+           s.record_key is not null and s.updated_at = i.updated and s.deleted = i.is_deleted
+             and s.data = i.body as same,
+           s.updated_at as stored_updated, s.deleted as stored_deleted, s.data as stored_data
+    from (select distinct on (u.key) u.key, u.updated, u.is_deleted, u.body, u.ord
+          from unnest(keys, times, flags, bodies) with ordinality as u(key, updated, is_deleted, body, ord)
+          order by u.key, u.updated desc, u.is_deleted desc, u.body::text collate "C" desc) i
+    left join public.sync_records s
+      on s.user_id = account and s.kind = record_kind and s.record_key = i.key
+  ) d
+  where not d.same
+  on conflict (user_id, kind, record_key) do update
+    set seq = excluded.seq, updated_at = excluded.updated_at, deleted = excluded.deleted, data = excluded.data;
+  get diagnostics written = row_count;
+  return pos + written;
+end
+$$;
+
 -- Locks the account's write position (creating it on first use) and returns it.
 create function public.sync_lock_account(account uuid) returns bigint
 language plpgsql as $$
@@ -201,13 +274,14 @@ declare
   found_twin text;
   is_deleted boolean;
   updated bigint;
-  profile text;
   playlist text;
-  content text;
-  content_kind text;
   merged_profiles jsonb := '{}';
   merged_playlists jsonb := '{}';
-  prefs record;
+  list_name text;
+  keys text[];
+  times bigint[];
+  flags boolean[];
+  bodies jsonb[];
 begin
   if account is null then
     raise exception 'not signed in' using errcode = 'ZS401';
@@ -298,52 +372,54 @@ begin
     raise exception '"settings" must be an object' using errcode = 'ZS400';
   end if;
 
-  for rec in select * from public.sync_list(changes, 'progress') loop
-    profile := public.sync_resolve(account, 'profile', public.sync_text(rec, 'profile_id'));
-    playlist := public.sync_resolve(account, 'playlist', public.sync_text(rec, 'playlist_id'));
-    content := public.sync_text(rec, 'content_ref');
-    content_kind := public.sync_text(rec, 'kind');
-    updated := public.sync_time(rec, 'updated_at');
-    if public.sync_store(account, 'progress', jsonb_build_array(profile, playlist, content, content_kind)::text,
-         updated, false, null,
-         jsonb_build_object('profile_id', profile, 'playlist_id', playlist, 'content_ref', content,
-                            'kind', content_kind,
-                            'position_ms', public.sync_time(rec, 'position_ms'),
-                            'duration_ms', public.sync_time(rec, 'duration_ms'),
-                            'updated_at', updated),
-         pos + 1) then
-      pos := pos + 1;
-    end if;
-  end loop;
+  -- Record pushes carry the bulk of the traffic (hundreds of progress records at a time), so
+  -- they are checked and stored a whole list at a time.
+  perform public.sync_check(changes, 'progress', array['profile_id', 'playlist_id', 'content_ref', 'kind'],
+                            array['position_ms', 'duration_ms', 'updated_at'], array[]::text[]);
+  select array_agg(x.key order by x.o), array_agg(x.updated order by x.o),
+         array_agg(false order by x.o), array_agg(x.body order by x.o)
+    into keys, times, flags, bodies
+    from (select t.o, jsonb_build_array(ids.profile, ids.playlist, t.e ->> 'content_ref', t.e ->> 'kind')::text as key,
+                 round((t.e ->> 'updated_at')::numeric)::bigint as updated,
+                 jsonb_build_object('profile_id', ids.profile, 'playlist_id', ids.playlist,
+                                    'content_ref', t.e -> 'content_ref', 'kind', t.e -> 'kind',
+                                    'position_ms', round((t.e ->> 'position_ms')::numeric)::bigint,
+                                    'duration_ms', round((t.e ->> 'duration_ms')::numeric)::bigint,
+                                    'updated_at', round((t.e ->> 'updated_at')::numeric)::bigint) as body
+            from jsonb_array_elements(coalesce(changes -> 'progress', '[]')) with ordinality as t(e, o)
+            cross join lateral (select public.sync_resolve(account, 'profile', t.e ->> 'profile_id') as profile,
+                                       public.sync_resolve(account, 'playlist', t.e ->> 'playlist_id') as playlist) ids) x;
+  pos := public.sync_store_all(account, 'progress', keys, times, flags, bodies, pos);
 
-  for rec in select * from public.sync_list(changes, 'favorites') loop
-    profile := public.sync_resolve(account, 'profile', public.sync_text(rec, 'profile_id'));
-    playlist := public.sync_resolve(account, 'playlist', public.sync_text(rec, 'playlist_id'));
-    content := public.sync_text(rec, 'content_ref');
-    content_kind := public.sync_text(rec, 'kind');
-    updated := public.sync_time(rec, 'updated_at');
-    is_deleted := public.sync_flag(rec, 'deleted');
-    if public.sync_store(account, 'favorite', jsonb_build_array(profile, playlist, content, content_kind)::text,
-         updated, is_deleted, null,
-         jsonb_build_object('profile_id', profile, 'playlist_id', playlist, 'content_ref', content,
-                            'kind', content_kind, 'created_at', public.sync_time(rec, 'created_at'),
-                            'updated_at', updated, 'deleted', is_deleted),
-         pos + 1) then
-      pos := pos + 1;
-    end if;
-  end loop;
+  perform public.sync_check(changes, 'favorites', array['profile_id', 'playlist_id', 'content_ref', 'kind'],
+                            array['created_at', 'updated_at'], array['deleted']);
+  select array_agg(x.key order by x.o), array_agg(x.updated order by x.o),
+         array_agg(x.is_deleted order by x.o), array_agg(x.body order by x.o)
+    into keys, times, flags, bodies
+    from (select t.o, jsonb_build_array(ids.profile, ids.playlist, t.e ->> 'content_ref', t.e ->> 'kind')::text as key,
+                 round((t.e ->> 'updated_at')::numeric)::bigint as updated,
+                 coalesce((t.e ->> 'deleted')::boolean, false) as is_deleted,
+                 jsonb_build_object('profile_id', ids.profile, 'playlist_id', ids.playlist,
+                                    'content_ref', t.e -> 'content_ref', 'kind', t.e -> 'kind',
+                                    'created_at', round((t.e ->> 'created_at')::numeric)::bigint,
+                                    'updated_at', round((t.e ->> 'updated_at')::numeric)::bigint,
+                                    'deleted', coalesce((t.e ->> 'deleted')::boolean, false)) as body
+            from jsonb_array_elements(coalesce(changes -> 'favorites', '[]')) with ordinality as t(e, o)
+            cross join lateral (select public.sync_resolve(account, 'profile', t.e ->> 'profile_id') as profile,
+                                       public.sync_resolve(account, 'playlist', t.e ->> 'playlist_id') as playlist) ids) x;
+  pos := public.sync_store_all(account, 'favorite', keys, times, flags, bodies, pos);
 
-  for prefs in select * from (values ('preferences'), ('sorting'), ('profile_settings')) as f(kind) loop
-    for rec in select * from public.sync_list(changes, prefs.kind) loop
-      profile := public.sync_resolve(account, 'profile', public.sync_text(rec, 'profile_id'));
-      updated := public.sync_time(rec, 'updated_at');
-      if public.sync_store(account, prefs.kind, profile, updated, false, null,
-           jsonb_build_object('profile_id', profile, 'data', coalesce(rec -> 'data', 'null'),
-                              'updated_at', updated),
-           pos + 1) then
-        pos := pos + 1;
-      end if;
-    end loop;
+  foreach list_name in array array['preferences', 'sorting', 'profile_settings'] loop
+    perform public.sync_check(changes, list_name, array['profile_id'], array['updated_at'], array[]::text[]);
+    select array_agg(x.profile order by x.o), array_agg(x.updated order by x.o),
+           array_agg(false order by x.o), array_agg(x.body order by x.o)
+      into keys, times, flags, bodies
+      from (select t.o, ids.profile, round((t.e ->> 'updated_at')::numeric)::bigint as updated,
+                   jsonb_build_object('profile_id', ids.profile, 'data', coalesce(t.e -> 'data', 'null'),
+                                      'updated_at', round((t.e ->> 'updated_at')::numeric)::bigint) as body
+              from jsonb_array_elements(coalesce(changes -> list_name, '[]')) with ordinality as t(e, o)
+              cross join lateral (select public.sync_resolve(account, 'profile', t.e ->> 'profile_id') as profile) ids) x;
+    pos := public.sync_store_all(account, list_name, keys, times, flags, bodies, pos);
   end loop;
 
   update public.sync_accounts a set last_seq = pos where a.user_id = account;
@@ -415,6 +491,8 @@ revoke execute on function
   public.sync_text(jsonb, text, boolean), public.sync_time(jsonb, text), public.sync_flag(jsonb, text),
   public.sync_list(jsonb, text), public.sync_resolve(uuid, text, text),
   public.sync_store(uuid, text, text, bigint, boolean, text, jsonb, bigint),
+  public.sync_check(jsonb, text, text[], text[], text[]),
+  public.sync_store_all(uuid, text, text[], bigint[], boolean[], jsonb[], bigint),
   public.sync_lock_account(uuid), public.sync_push(jsonb), public.sync_pull(bigint, integer),
   public.sync_reset()
   from public, anon;
@@ -422,6 +500,8 @@ grant execute on function
   public.sync_text(jsonb, text, boolean), public.sync_time(jsonb, text), public.sync_flag(jsonb, text),
   public.sync_list(jsonb, text), public.sync_resolve(uuid, text, text),
   public.sync_store(uuid, text, text, bigint, boolean, text, jsonb, bigint),
+  public.sync_check(jsonb, text, text[], text[], text[]),
+  public.sync_store_all(uuid, text, text[], bigint[], boolean[], jsonb[], bigint),
   public.sync_lock_account(uuid), public.sync_push(jsonb), public.sync_pull(bigint, integer),
   public.sync_reset()
   to authenticated;
