@@ -95,6 +95,9 @@ void SyncService::route(httplib::Server& server, const char* method, const std::
 
 void SyncService::install(httplib::Server& server) {
     server.set_payload_max_length(maxBodyBytes);
+    // Headers and body go out in separate writes; without this a client's delayed ACK holds
+    // every reply back by tens of milliseconds.
+    server.set_tcp_nodelay(true);
     server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
         if (response.body.empty()) {
             json body{{"code", "not_found"}, {"message", response.status == 404 ? "Not found" : "Request refused"}};

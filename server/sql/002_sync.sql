@@ -387,8 +387,13 @@ begin
                                     'duration_ms', round((t.e ->> 'duration_ms')::numeric)::bigint,
                                     'updated_at', round((t.e ->> 'updated_at')::numeric)::bigint) as body
             from jsonb_array_elements(coalesce(changes -> 'progress', '[]')) with ordinality as t(e, o)
-            cross join lateral (select public.sync_resolve(account, 'profile', t.e ->> 'profile_id') as profile,
-                                       public.sync_resolve(account, 'playlist', t.e ->> 'playlist_id') as playlist) ids) x;
+            cross join lateral (select coalesce(ap.target_id, t.e ->> 'profile_id') as profile,
+                                       coalesce(al.target_id, t.e ->> 'playlist_id') as playlist
+                                  from (select) one
+                                  left join public.sync_aliases ap on ap.user_id = account and ap.kind = 'profile'
+                                                                  and ap.alias_id = t.e ->> 'profile_id'
+                                  left join public.sync_aliases al on al.user_id = account and al.kind = 'playlist'
+                                                                  and al.alias_id = t.e ->> 'playlist_id') ids) x;
   pos := public.sync_store_all(account, 'progress', keys, times, flags, bodies, pos);
 
   perform public.sync_check(changes, 'favorites', array['profile_id', 'playlist_id', 'content_ref', 'kind'],
@@ -405,8 +410,13 @@ begin
                                     'updated_at', round((t.e ->> 'updated_at')::numeric)::bigint,
                                     'deleted', coalesce((t.e ->> 'deleted')::boolean, false)) as body
             from jsonb_array_elements(coalesce(changes -> 'favorites', '[]')) with ordinality as t(e, o)
-            cross join lateral (select public.sync_resolve(account, 'profile', t.e ->> 'profile_id') as profile,
-                                       public.sync_resolve(account, 'playlist', t.e ->> 'playlist_id') as playlist) ids) x;
+            cross join lateral (select coalesce(ap.target_id, t.e ->> 'profile_id') as profile,
+                                       coalesce(al.target_id, t.e ->> 'playlist_id') as playlist
+                                  from (select) one
+                                  left join public.sync_aliases ap on ap.user_id = account and ap.kind = 'profile'
+                                                                  and ap.alias_id = t.e ->> 'profile_id'
+                                  left join public.sync_aliases al on al.user_id = account and al.kind = 'playlist'
+                                                                  and al.alias_id = t.e ->> 'playlist_id') ids) x;
   pos := public.sync_store_all(account, 'favorite', keys, times, flags, bodies, pos);
 
   foreach list_name in array array['preferences', 'sorting', 'profile_settings'] loop
@@ -418,7 +428,10 @@ begin
                    jsonb_build_object('profile_id', ids.profile, 'data', coalesce(t.e -> 'data', 'null'),
                                       'updated_at', round((t.e ->> 'updated_at')::numeric)::bigint) as body
               from jsonb_array_elements(coalesce(changes -> list_name, '[]')) with ordinality as t(e, o)
-              cross join lateral (select public.sync_resolve(account, 'profile', t.e ->> 'profile_id') as profile) ids) x;
+              cross join lateral (select coalesce(ap.target_id, t.e ->> 'profile_id') as profile
+                                    from (select) one
+                                    left join public.sync_aliases ap on ap.user_id = account and ap.kind = 'profile'
+                                                                    and ap.alias_id = t.e ->> 'profile_id') ids) x;
     pos := public.sync_store_all(account, list_name, keys, times, flags, bodies, pos);
   end loop;
 

@@ -109,6 +109,7 @@ ApiReply SyncServer::call(const std::string& method, const std::string& path, co
                           const std::vector<std::pair<std::string, std::string>>& headers) const {
     httplib::Client client(baseUrl_);
     client.set_read_timeout(60, 0);
+    client.set_tcp_nodelay(true);
     httplib::Headers sent{{"Accept", "application/json"}};
     if (!token.empty()) sent.emplace("Authorization", "Bearer " + token);
     for (const auto& [name, value] : headers) sent.emplace(name, value);
