@@ -100,7 +100,9 @@ void SyncService::install(httplib::Server& server) {
     server.set_tcp_nodelay(true);
     server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
         if (response.body.empty()) {
-            json body{{"code", "not_found"}, {"message", response.status == 404 ? "Not found" : "Request refused"}};
+            json body = response.status == 404   ? json{{"code", "not_found"}, {"message", "Not found"}}
+                        : response.status == 413 ? json{{"code", "too_large"}, {"message", "The request is too large"}}
+                                                 : json{{"code", "refused"}, {"message", "Request refused"}};
             response.set_content(body.dump(), "application/json");
         }
     });

@@ -1,5 +1,9 @@
 # The sync service (server/): everything but its entry point, as a library for the service and
-# its tests. The SQL files of server/sql are compiled into it.
+# its tests. The SQL files of server/sql are compiled into it. Not part of the sanitizer build,
+# which covers the client's core.
+if(ZUNO_SANITIZE)
+  return()
+endif()
 pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)
 if(NOT TARGET PkgConfig::HTTPLIB)
   pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET GLOBAL cpp-httplib)
@@ -39,7 +43,9 @@ add_executable(zuno_server_tests
   tests/server/sign_in_test.cpp
   tests/server/sync_test.cpp
   tests/server/pairing_test.cpp
+  tests/server/service_process_test.cpp
 )
 target_link_libraries(zuno_server_tests PRIVATE zuno_server_test_support GTest::gtest GTest::gtest_main)
+target_compile_definitions(zuno_server_tests PRIVATE ZUNO_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
 add_test(NAME zuno_server_tests COMMAND zuno_server_tests)
 set_tests_properties(zuno_server_tests PROPERTIES LABELS server TIMEOUT 300)

@@ -1,4 +1,7 @@
 # zuno-sync-server, the sync service, and its benchmark.
+if(NOT TARGET zuno_server)
+  return()
+endif()
 add_executable(zuno-sync-server server/main.cpp)
 target_link_libraries(zuno-sync-server PRIVATE zuno_server)
 add_dependencies(zuno_server_tests zuno-sync-server)

@@ -48,8 +48,46 @@ SyncServer& SyncServer::shared() {
     return server;
 }
 
+ServerProcess::~ServerProcess() { stop(); }
+
+std::string ServerProcess::start(const std::vector<std::string>& args, const std::filesystem::path& logFile) {
+    auto binary = (std::filesystem::path(ZUNO_BIN_DIR) / "zuno-sync-server").string();
+    std::vector<std::string> all{binary};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::string log = logFile.string();
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return {};
+    pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ == 0) {
+        // The server stops (and stops its cluster) if this program dies without stopping it.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(1);
+        dup2(out[1], STDOUT_FILENO);
+        int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (fd >= 0) dup2(fd, STDERR_FILENO);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    std::string url = pid_ > 0 ? readFirstLine(out[0], 120) : "";
+    close(out[0]);
+    return url.rfind("http://", 0) == 0 ? url : "";
+}
+
+int ServerProcess::stop() {
+    if (pid_ <= 0) return -1;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 SyncServer::SyncServer() {
-    auto binary = std::filesystem::path(ZUNO_BIN_DIR) / "zuno-sync-server";
     if (!std::filesystem::exists(server::postgresBinDir() / "initdb")) {
         unavailable_ = "PostgreSQL 15 is not installed (scripts/setup.sh installs it)";
         return;
@@ -60,60 +98,36 @@ SyncServer::SyncServer() {
         return;
     }
     dir_ = pattern;
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) {
-        unavailable_ = "cannot create a pipe";
-        return;
-    }
-    std::string cluster = (dir_ / "cluster").string();
-    std::string mailLog = (dir_ / "mail.jsonl").string();
-    std::string logFile = (dir_ / "server.log").string();
-    pid_t parent = getpid();
-    pid_ = fork();
-    if (pid_ == 0) {
-        // The server stops (and stops its cluster) if this program dies without stopping it.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) _exit(1);
-        dup2(out[1], STDOUT_FILENO);
-        int log = open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        if (log >= 0) dup2(log, STDERR_FILENO);
-        execl(binary.c_str(), binary.c_str(), "--local", cluster.c_str(), "--port", "0", "--api-key", apiKey_.c_str(),
-              "--mail-log", mailLog.c_str(), "--no-fsync", "--connections", "16", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    baseUrl_ = readFirstLine(out[0], 120);
-    close(out[0]);
-    if (baseUrl_.rfind("http://", 0) != 0) {
+    baseUrl_ = process_.start({"--local", clusterDir().string(), "--port", "0", "--api-key", apiKey_, "--mail-log",
+                               (dir_ / "mail.jsonl").string(), "--no-fsync", "--connections", "16"},
+                              dir_ / "server.log");
+    if (baseUrl_.empty()) {
         unavailable_ = "zuno-sync-server did not start: " + fileText(dir_ / "server.log") +
-                       fileText(dir_ / "cluster" / "postgres.log");
-        stop();
+                       fileText(clusterDir() / "postgres.log");
+        process_.stop();
     }
 }
 
 SyncServer::~SyncServer() {
-    stop();
+    process_.stop();
     std::error_code ignored;
     if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
 }
 
-void SyncServer::stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-}
-
 ApiReply SyncServer::call(const std::string& method, const std::string& path, const json& body, const std::string& token,
                           const std::vector<std::pair<std::string, std::string>>& headers) const {
-    httplib::Client client(baseUrl_);
+    return callAt(baseUrl_, apiKey_, method, path, body, token, headers);
+}
+
+ApiReply callAt(const std::string& baseUrl, const std::string& apiKey, const std::string& method, const std::string& path,
+                const json& body, const std::string& token, const std::vector<std::pair<std::string, std::string>>& headers) {
+    httplib::Client client(baseUrl);
     client.set_read_timeout(60, 0);
     client.set_tcp_nodelay(true);
     httplib::Headers sent{{"Accept", "application/json"}};
     if (!token.empty()) sent.emplace("Authorization", "Bearer " + token);
     for (const auto& [name, value] : headers) sent.emplace(name, value);
-    if (sent.find("apikey") == sent.end()) sent.emplace("apikey", apiKey_);
+    if (sent.find("apikey") == sent.end()) sent.emplace("apikey", apiKey);
     httplib::Result result = method == "GET" ? client.Get(path, sent)
                                              : client.Post(path, sent, body.is_null() ? std::string() : body.dump(),
                                                            "application/json");
@@ -160,11 +174,11 @@ SignedIn SyncServer::signInWithKeys(const std::string& email, const std::string&
 }
 
 std::unique_ptr<server::PgConnection> SyncServer::ownerConnection() const {
-    return std::make_unique<server::PgConnection>(server::LocalCluster::conninfoFor(dir_ / "cluster"));
+    return std::make_unique<server::PgConnection>(server::LocalCluster::conninfoFor(clusterDir()));
 }
 
 std::unique_ptr<server::PgConnection> SyncServer::requestConnection() const {
-    return std::make_unique<server::PgConnection>(server::LocalCluster::conninfoFor(dir_ / "cluster"),
+    return std::make_unique<server::PgConnection>(server::LocalCluster::conninfoFor(clusterDir()),
                                                   "zuno_authenticator");
 }
 

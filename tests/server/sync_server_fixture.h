@@ -29,6 +29,31 @@ struct SignedIn {
     std::string refreshToken;
 };
 
+// One request to the service at `baseUrl` with `apiKey`, optionally signed in with `token`.
+// `body` null sends none.
+ApiReply callAt(const std::string& baseUrl, const std::string& apiKey, const std::string& method, const std::string& path,
+                const nlohmann::json& body = nullptr, const std::string& token = {},
+                const std::vector<std::pair<std::string, std::string>>& headers = {});
+
+// One zuno-sync-server process: started with its output read until the base URL appears,
+// stopped with SIGTERM.
+class ServerProcess {
+public:
+    ServerProcess() = default;
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    // Starts the server with `args`, its diagnostics appended to `logFile`. Returns the base
+    // URL it printed, or "" when it did not get ready within two minutes.
+    std::string start(const std::vector<std::string>& args, const std::filesystem::path& logFile);
+    // Sends SIGTERM and waits; returns the exit status (-1 when it was not running or crashed).
+    int stop();
+
+private:
+    int pid_ = -1;
+};
+
 class SyncServer {
 public:
     // The shared server; started by the first call. When it cannot start (no PostgreSQL, not
@@ -53,6 +78,9 @@ public:
     // signIn() plus the account's key parameters with `verifier`.
     SignedIn signInWithKeys(const std::string& email, const std::string& verifier) const;
 
+    const std::filesystem::path& dir() const { return dir_; }
+    std::filesystem::path clusterDir() const { return dir_ / "cluster"; }
+
     // A connection as the cluster's owner, for looking behind the HTTP layer in tests.
     std::unique_ptr<server::PgConnection> ownerConnection() const;
     // A connection as the role that requests log in with.
@@ -62,13 +90,12 @@ public:
 
 private:
     SyncServer();
-    void stop();
 
     std::filesystem::path dir_;
+    ServerProcess process_;
     std::string unavailable_;
     std::string baseUrl_;
     std::string apiKey_ = "zuno-test-key-0123456789";
-    int pid_ = -1;
 };
 
 }  // namespace zuno::test
