@@ -1,8 +1,8 @@
 // The sign-in half of SyncService: one-time codes by mail, sessions, and device pairing.
 
 #include <algorithm>
-#include <ctime>
-#include <iostream>
+#include <cctype>
+#include <optional>
 
 #include <httplib.h>
 

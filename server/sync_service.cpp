@@ -1,5 +1,7 @@
 #include "sync_service.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <iostream>
 

@@ -57,7 +57,7 @@ create index pairings_by_age on zuno_auth.pairings (created_at);
 
 -- Opens a session for `account` and returns its access expiry in seconds since the epoch.
 create function zuno_auth.open_session(account uuid, access_hash bytea, refresh_hash bytea)
-returns bigint language sql security definer set search_path = pg_catalog, zuno_auth as $$
+returns bigint language sql security definer set search_path = pg_catalog, zuno_auth, pg_temp as $$
   insert into zuno_auth.sessions (user_id, access_hash, access_expires_at, refresh_hash, refresh_expires_at)
     values (account, access_hash, now() + interval '1 hour', refresh_hash, now() + interval '30 days')
     returning extract(epoch from access_expires_at)::bigint
@@ -66,7 +66,7 @@ $$;
 -- Records a new code for `address` unless the address asked too often: one code a minute and
 -- five an hour. Earlier codes of the address stop working. Returns 'ok' or 'rate_limited'.
 create function zuno_auth.issue_code(address text, code_hash bytea) returns text
-language plpgsql security definer set search_path = pg_catalog, zuno_auth as $$
+language plpgsql security definer set search_path = pg_catalog, zuno_auth, pg_temp as $$
 begin
   perform pg_advisory_xact_lock(hashtext('zuno_auth.code:' || address));
   if exists (select from zuno_auth.codes c
@@ -87,7 +87,7 @@ $$;
 -- right one is spent, creates the user on first sign-in and opens a session.
 create function zuno_auth.verify_code(address text, code_hash bytea, access_hash bytea, refresh_hash bytea,
                                       out status text, out user_id uuid, out expires_at bigint)
-language plpgsql security definer set search_path = pg_catalog, zuno_auth as $$
+language plpgsql security definer set search_path = pg_catalog, zuno_auth, pg_temp as $$
 declare
   code zuno_auth.codes%rowtype;
 begin
@@ -116,7 +116,7 @@ $$;
 -- token. Returns no row when the refresh token is unknown, already used or too old.
 create function zuno_auth.refresh_session(old_refresh bytea, access_hash bytea, refresh_hash bytea,
                                           out user_id uuid, out email text, out expires_at bigint)
-language plpgsql security definer set search_path = pg_catalog, zuno_auth as $$
+language plpgsql security definer set search_path = pg_catalog, zuno_auth, pg_temp as $$
 begin
   update zuno_auth.sessions s
     set access_hash = refresh_session.access_hash, access_expires_at = now() + interval '1 hour',
@@ -131,7 +131,7 @@ $$;
 
 -- Ends the session of an access token.
 create function zuno_auth.end_session(access_hash bytea) returns boolean
-language sql security definer set search_path = pg_catalog, zuno_auth as $$
+language sql security definer set search_path = pg_catalog, zuno_auth, pg_temp as $$
   with gone as (
     delete from zuno_auth.sessions s
     where s.access_hash = end_session.access_hash and s.access_expires_at > now() returning 1)
@@ -141,7 +141,7 @@ $$;
 -- Signs the current transaction in as the owner of a valid access token: sets the claim that
 -- auth.uid() reads (for this transaction only) and returns the user id, or null.
 create function zuno_auth.begin_request(access_hash bytea) returns uuid
-language plpgsql security definer set search_path = pg_catalog, zuno_auth as $$
+language plpgsql security definer set search_path = pg_catalog, zuno_auth, pg_temp as $$
 declare
   account uuid;
 begin
@@ -157,7 +157,7 @@ $$;
 -- Starts a pairing for a device. Returns 'pending', or 'slow_down' when too many pairings were
 -- started in the last minute, service-wide.
 create function zuno_auth.pair_start(device_hash bytea, user_code text, platform text, device_name text)
-returns text language plpgsql security definer set search_path = pg_catalog, zuno_auth as $$
+returns text language plpgsql security definer set search_path = pg_catalog, zuno_auth, pg_temp as $$
 begin
   update zuno_auth.pairings p set status = 'expired' where p.status = 'pending' and p.expires_at <= now();
   delete from zuno_auth.pairings p where p.created_at < now() - interval '1 day';
@@ -176,7 +176,7 @@ $$;
 -- 'invalid' (unknown, or its token already used).
 create function zuno_auth.pair_poll(device_hash bytea, token_hash bytea,
                                     out status text, out sealed_keys text, out poll_interval integer)
-language plpgsql security definer set search_path = pg_catalog, zuno_auth as $$
+language plpgsql security definer set search_path = pg_catalog, zuno_auth, pg_temp as $$
 declare
   pairing zuno_auth.pairings%rowtype;
 begin
@@ -220,7 +220,7 @@ $$;
 -- The signed-in user approves (with the account's sealed keys, or none) or denies the pending
 -- pairing shown with `user_code`. Returns the new status, or 'not_found'.
 create function zuno_auth.pair_decide(user_code text, approve boolean, sealed_keys text) returns text
-language plpgsql security definer set search_path = pg_catalog, zuno_auth as $$
+language plpgsql security definer set search_path = pg_catalog, zuno_auth, pg_temp as $$
 declare
   account uuid := auth.uid();
   pairing_id uuid;
@@ -247,7 +247,7 @@ $$;
 -- account. Returns no user when the token is unknown, spent or too old.
 create function zuno_auth.verify_pairing(token_hash bytea, access_hash bytea, refresh_hash bytea,
                                          out user_id uuid, out email text, out expires_at bigint)
-language plpgsql security definer set search_path = pg_catalog, zuno_auth as $$
+language plpgsql security definer set search_path = pg_catalog, zuno_auth, pg_temp as $$
 begin
   update zuno_auth.pairings p set token_spent = true, sealed_keys = null
     where p.token_hash = verify_pairing.token_hash and p.status = 'approved'
