@@ -41,7 +41,8 @@ create index sync_records_by_twin on public.sync_records (user_id, kind, twin_ke
   where twin_key is not null and not deleted;
 
 -- Ids of profiles and playlists that were merged into a twin the service already held. A push
--- retried after its reply was lost, or records that still name the merged id, land on the twin.
+-- retried after its reply was lost gets the same answer, and records that still name the merged
+-- id land on the twin.
 create table public.sync_aliases (
   user_id uuid not null,
   kind text not null,
@@ -315,7 +316,10 @@ begin
       end if;
     end if;
     if held <> sent then
+      -- The twin keeps its own values: the sent record only learns its id. (A playlist's
+      -- payload is sealed to the sent id and could not be opened under the twin's.)
       merged_profiles := merged_profiles || jsonb_build_object(sent, held);
+      continue;
     end if;
     if public.sync_store(account, 'profile', held, updated, is_deleted, twin,
          jsonb_build_object('id', held, 'name', rec -> 'name', 'avatar', coalesce(rec -> 'avatar', '0'),
@@ -347,7 +351,10 @@ begin
       end if;
     end if;
     if held <> sent then
+      -- The twin keeps its own values: the sent record only learns its id. (A playlist's
+      -- payload is sealed to the sent id and could not be opened under the twin's.)
       merged_playlists := merged_playlists || jsonb_build_object(sent, held);
+      continue;
     end if;
     if public.sync_store(account, 'playlist', held, updated, is_deleted, twin,
          jsonb_build_object('id', held, 'fingerprint', coalesce(rec -> 'fingerprint', '"-"'),

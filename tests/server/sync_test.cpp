@@ -198,7 +198,9 @@ TEST_F(SyncTest, TwinsMergeOnceAndARetriedPushDuplicatesNothing) {
     EXPECT_EQ(all.records["progress"].begin()->second["profile_id"], "kids-a");
     EXPECT_EQ(all.records["progress"].begin()->second["playlist_id"], "pl-1");
     EXPECT_EQ(all.settings["active_playlist_id"], "pl-a");
-    EXPECT_EQ(all.records["profiles"]["kids-a"]["name"], " kids ");  // the later edit of the one profile
+    // The twins keep their own values; the payload stays the one sealed to the twin's id.
+    EXPECT_EQ(all.records["profiles"]["kids-a"]["name"], "Kids");
+    EXPECT_EQ(all.records["playlists"]["pl-a"]["payload"], "sealed-a");
 }
 
 TEST_F(SyncTest, ConcurrentPushesLeaveNoGapInTheCursor) {
