@@ -12,6 +12,7 @@ constexpr const char* migrationLock = "7368120412";
 }  // namespace
 
 void applyMigrations(PgConnection& conn) {
+    conn.exec("set client_min_messages = warning");  // no notices for what already exists
     conn.exec("select pg_advisory_lock($1::bigint)", {std::string(migrationLock)});
     try {
         conn.execScript(

@@ -190,26 +190,25 @@ begin
   if exists (select from jsonb_array_elements(changes -> field) e where jsonb_typeof(e) <> 'object') then
     raise exception '"%" must hold objects', field using errcode = 'ZS400';
   end if;
-  select f into bad from jsonb_array_elements(changes -> field) e, unnest(texts) f
-    where jsonb_typeof(e -> f) is distinct from 'string' or e ->> f = '' or length(e ->> f) > 2000 limit 1;
+  -- One pass over the records finds the first member of the wrong type.
+  select f.name into bad from jsonb_array_elements(changes -> field) e
+    cross join lateral (
+      select t as name from unnest(texts) t
+        where jsonb_typeof(e -> t) is distinct from 'string' or e ->> t = '' or length(e ->> t) > 2000
+      union all
+      select n from unnest(numbers) n where jsonb_typeof(e -> n) is distinct from 'number'
+      union all
+      select b from unnest(flags) b where coalesce(jsonb_typeof(e -> b), 'null') not in ('null', 'boolean')
+    ) f limit 1;
   if bad is not null then
-    raise exception '"%" must be a text', bad using errcode = 'ZS400';
-  end if;
-  select f into bad from jsonb_array_elements(changes -> field) e, unnest(numbers) f
-    where jsonb_typeof(e -> f) is distinct from 'number' limit 1;
-  if bad is not null then
-    raise exception '"%" must be a number', bad using errcode = 'ZS400';
-  end if;
-  select f into bad from jsonb_array_elements(changes -> field) e, unnest(flags) f
-    where coalesce(jsonb_typeof(e -> f), 'null') not in ('null', 'boolean') limit 1;
-  if bad is not null then
-    raise exception '"%" must be true or false', bad using errcode = 'ZS400';
+    raise exception '"%" has no valid value', bad using errcode = 'ZS400';
   end if;
 end
 $$;
 
 -- sync_store for a whole list at once, with the same outcome as storing the records one by one
--- in order (the list's own winner per key first). The rows that change take the positions after
+-- in order. A key listed twice counts once: the later time, a tombstone at equal times, else the
+-- later entry. The rows that change take the positions after
 -- `pos` in list order, without gaps; returns the last position taken.
 create function public.sync_store_all(account uuid, record_kind text, keys text[], times bigint[],
                                       flags boolean[], bodies jsonb[], pos bigint)
@@ -236,7 +235,7 @@ begin
            s.updated_at as stored_updated, s.deleted as stored_deleted, s.data as stored_data
     from (select distinct on (u.key) u.key, u.updated, u.is_deleted, u.body, u.ord
           from unnest(keys, times, flags, bodies) with ordinality as u(key, updated, is_deleted, body, ord)
-          order by u.key, u.updated desc, u.is_deleted desc, u.body::text collate "C" desc) i
+          order by u.key, u.updated desc, u.is_deleted desc, u.ord desc) i
     left join public.sync_records s
       on s.user_id = account and s.kind = record_kind and s.record_key = i.key
   ) d
