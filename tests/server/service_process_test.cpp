@@ -2,6 +2,12 @@
 // instances on one database, and a refused command line.
 
 #include <filesystem>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "server/sync_server_fixture.h"
 #include "support/temp_dir.h"
@@ -13,6 +19,75 @@ namespace {
 using nlohmann::json;
 
 class ServiceProcessTest : public SyncServerTest {};
+
+// A mail server on a loopback port that accepts one message and keeps the conversation.
+class FakeSmtp {
+public:
+    FakeSmtp() {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(listener_, 1);
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~FakeSmtp() {
+        shutdown(listener_, SHUT_RDWR);
+        close(listener_);
+        thread_.join();
+    }
+    int port() const { return port_; }
+    // Everything the client sent, once the conversation is over.
+    std::string received() {
+        thread_.join();
+        thread_ = std::thread([] {});
+        return received_;
+    }
+
+private:
+    void serve() {
+        int conn = accept(listener_, nullptr, nullptr);
+        if (conn < 0) return;
+        auto say = [&](const std::string& line) { (void)!write(conn, line.data(), line.size()); };
+        say("220 fake ESMTP\r\n");
+        bool inData = false;
+        std::string pending;
+        char buffer[4096];
+        for (ssize_t n; (n = read(conn, buffer, sizeof buffer)) > 0;) {
+            received_.append(buffer, static_cast<std::size_t>(n));
+            pending.append(buffer, static_cast<std::size_t>(n));
+            for (std::size_t end; (end = pending.find("\r\n")) != std::string::npos;) {
+                std::string line = pending.substr(0, end);
+                pending.erase(0, end + 2);
+                if (inData) {
+                    if (line == ".") {
+                        inData = false;
+                        say("250 queued\r\n");
+                    }
+                } else if (line.rfind("DATA", 0) == 0) {
+                    inData = true;
+                    say("354 go on\r\n");
+                } else if (line.rfind("QUIT", 0) == 0) {
+                    say("221 bye\r\n");
+                    close(conn);
+                    return;
+                } else {
+                    say("250 fine\r\n");
+                }
+            }
+        }
+        close(conn);
+    }
+
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+    std::string received_;
+};
 
 TEST_F(ServiceProcessTest, AnotherInstanceServesTheSameAccountsAndLeavesTheClusterRunning) {
     ServerProcess second;
@@ -32,6 +107,25 @@ TEST_F(ServiceProcessTest, AnotherInstanceServesTheSameAccountsAndLeavesTheClust
     // The second instance did not start the cluster, so stopping it leaves the first serving.
     EXPECT_EQ(second.stop(), 0);
     EXPECT_EQ(server().call("GET", "/rest/v1/sync_keys", nullptr, who.accessToken).status, 200);
+}
+
+TEST_F(ServiceProcessTest, SendsTheCodeThroughSmtp) {
+    FakeSmtp mail;
+    ServerProcess instance;
+    std::string url = instance.start({"--local", server().clusterDir().string(), "--port", "0", "--api-key", server().apiKey(),
+                                      "--smtp", "smtp://127.0.0.1:" + std::to_string(mail.port()), "--smtp-from",
+                                      "ZUNO <sync@example.test>"},
+                                     server().dir() / "smtp.log");
+    ASSERT_FALSE(url.empty());
+    std::string email = uniqueEmail("smtp");
+    ASSERT_EQ(callAt(url, server().apiKey(), "POST", "/auth/v1/otp", {{"email", email}}).status, 200);
+    std::string conversation = mail.received();
+    EXPECT_NE(conversation.find("MAIL FROM:<sync@example.test>"), std::string::npos) << conversation;
+    EXPECT_NE(conversation.find("RCPT TO:<" + email + ">"), std::string::npos) << conversation;
+    EXPECT_NE(conversation.find("Subject: Your ZUNO sign-in code"), std::string::npos) << conversation;
+    // The mailed code signs in.
+    auto code = conversation.substr(conversation.find("code is ") + 8, 6);
+    EXPECT_EQ(server().call("POST", "/auth/v1/verify", {{"type", "email"}, {"email", email}, {"token", code}}).status, 200);
 }
 
 TEST_F(ServiceProcessTest, CreatesItsClusterAndStopsItOnSigterm) {
