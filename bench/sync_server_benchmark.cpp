@@ -46,7 +46,7 @@ void pushThenPull(benchmark::State& state) {
     }
     ensureOtherAccounts(static_cast<int>(state.range(0)));
     static int round = 0;
-    double pushSeconds = 0, pullSeconds = 0;
+    double pushSeconds = 0, pullSeconds = 0, pushCpu = 0, pullCpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto who = server.signInWithKeys("bench" + std::to_string(getpid()) + "." + std::to_string(++round) + "@example.test", verifier);
@@ -63,6 +63,7 @@ void pushThenPull(benchmark::State& state) {
         }
         state.ResumeTiming();
 
+        double cpuStart = server.cpuSeconds();
         auto started = std::chrono::steady_clock::now();
         for (const auto& batch : batches) {
             if (server.call("POST", "/rest/v1/rpc/sync_push", batch, who.accessToken).status != 200) {
@@ -71,6 +72,7 @@ void pushThenPull(benchmark::State& state) {
             }
         }
         auto pushed = std::chrono::steady_clock::now();
+        double cpuPushed = server.cpuSeconds();
         long long cursor = 0;
         std::size_t pulled = 0;
         for (bool more = true; more;) {
@@ -84,12 +86,19 @@ void pushThenPull(benchmark::State& state) {
             more = page.body["more"];
         }
         auto done = std::chrono::steady_clock::now();
+        double cpuDone = server.cpuSeconds();
+        pushCpu += cpuPushed - cpuStart;
+        pullCpu += cpuDone - cpuPushed;
         if (pulled != records) state.SkipWithError("pull incomplete");
         pushSeconds += std::chrono::duration<double>(pushed - started).count();
         pullSeconds += std::chrono::duration<double>(done - pushed).count();
     }
     state.counters["push_s"] = benchmark::Counter(pushSeconds / static_cast<double>(state.iterations()));
     state.counters["pull_s"] = benchmark::Counter(pullSeconds / static_cast<double>(state.iterations()));
+    // CPU seconds the service (HTTP layer and database) spent: what the wall time would be on
+    // an otherwise idle machine with one core for the service, less the client's share.
+    state.counters["push_cpu_s"] = benchmark::Counter(pushCpu / static_cast<double>(state.iterations()));
+    state.counters["pull_cpu_s"] = benchmark::Counter(pullCpu / static_cast<double>(state.iterations()));
     state.counters["records/s"] = benchmark::Counter(2.0 * records * static_cast<double>(state.iterations()) / (pushSeconds + pullSeconds));
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -112,6 +113,39 @@ SyncServer::~SyncServer() {
     process_.stop();
     std::error_code ignored;
     if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+}
+
+namespace {
+
+// User and system CPU seconds of one process, or 0 when it is gone.
+double processCpuSeconds(const std::string& pid) {
+    std::ifstream in("/proc/" + pid + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    auto close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    // Fields after the command: state is field 3; utime and stime are fields 14 and 15.
+    for (int index = 3; fields >> field && index <= 15; ++index) {
+        if (index == 14) user = std::stoull(field);
+        if (index == 15) system = std::stoull(field);
+    }
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+}  // namespace
+
+double SyncServer::cpuSeconds() const {
+    double total = processCpuSeconds(std::to_string(process_.pid()));
+    std::ifstream pidFile(clusterDir() / "data" / "postmaster.pid");
+    std::string postmaster;
+    std::getline(pidFile, postmaster);
+    if (postmaster.empty()) return total;
+    total += processCpuSeconds(postmaster);
+    std::ifstream children("/proc/" + postmaster + "/task/" + postmaster + "/children");
+    for (std::string child; children >> child;) total += processCpuSeconds(child);
+    return total;
 }
 
 ApiReply SyncServer::call(const std::string& method, const std::string& path, const json& body, const std::string& token,

@@ -49,6 +49,7 @@ public:
     std::string start(const std::vector<std::string>& args, const std::filesystem::path& logFile);
     // Sends SIGTERM and waits; returns the exit status (-1 when it was not running or crashed).
     int stop();
+    int pid() const { return pid_; }
 
 private:
     int pid_ = -1;
@@ -80,6 +81,11 @@ public:
 
     const std::filesystem::path& dir() const { return dir_; }
     std::filesystem::path clusterDir() const { return dir_ / "cluster"; }
+
+    // CPU seconds used so far by the service: the server process and its database's processes
+    // (the postmaster and every process it started). For benchmarks on a busy machine, where
+    // wall time mostly measures the other work.
+    double cpuSeconds() const;
 
     // A connection as the cluster's owner, for looking behind the HTTP layer in tests.
     std::unique_ptr<server::PgConnection> ownerConnection() const;
