@@ -3,8 +3,9 @@
 zuno_module(field_rules
   SOURCES
     src/data/catalog/sort_rules.cpp
+    src/data/catalog/sort_options.cpp
     src/data/catalog/import_field_rules.cpp
-  DEPS zuno_base_text
+  DEPS zuno_base_text zuno_records
   TESTS
     tests/data/catalog/import_field_rules_test.cpp
 )
