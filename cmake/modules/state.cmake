@@ -5,7 +5,7 @@ zuno_module(state
   SOURCES
     src/state/app_config.cpp
     src/state/services.cpp
-  DEPS zuno_storage zuno_base zuno_base_text zuno_cipher zuno_gate zuno_transport
+  DEPS zuno_storage zuno_base zuno_base_text zuno_providers zuno_gate zuno_transport
   TESTS
     tests/state/app_config_test.cpp
     tests/state/services_test.cpp

@@ -111,7 +111,7 @@ TEST_F(IoTransportTest, CollectsBodyAndExchangesHeaders) {
     EXPECT_EQ(response.body, "h\xC3\xA9llo w\xC3\xB6rld");
     EXPECT_EQ(response.url, request.url);
     EXPECT_EQ(response.headers["x-custom"], "Value");
-    EXPECT_EQ(response.header(), "7");
+    EXPECT_EQ(response.retryAfter(), "7");
     auto seen = server.requests().at(0);
     EXPECT_EQ(seen.method, "GET");
     EXPECT_EQ(seen.query, "user=a%20b&x=1");
@@ -313,7 +313,7 @@ TEST_F(IoTransportTest, BodiesOfErrorStatusesAreDropped) {
 
         EXPECT_EQ(response.statusCode, row.status);
         EXPECT_EQ(response.body, row.expectedBody);
-        EXPECT_EQ(response.header(), "120");
+        EXPECT_EQ(response.retryAfter(), "120");
         EXPECT_EQ(chunks, 0);
     }
 }
