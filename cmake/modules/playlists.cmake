@@ -5,7 +5,7 @@ zuno_module(playlists
     src/data/providers/catalog_writer.cpp
     src/data/providers/playlist_repository.cpp
     src/data/providers/playlist_import.cpp
-  DEPS zuno_worker zuno_m3u zuno_xtream zuno_journal zuno_storage zuno_cipher zuno_field_rules zuno_gate
+  DEPS zuno_worker zuno_m3u zuno_xtream zuno_sync zuno_storage zuno_providers zuno_catalog zuno_gate
        zuno_base zuno_base_text
   TESTS
     tests/data/providers/playlist_repository_test.cpp

@@ -14,7 +14,7 @@
 
 #include "base/task.h"
 #include "base/worker_thread.h"
-#include "data/providers/xtream_client.h"
+#include "data/providers/provider_client.h"
 #include "data/records/rows.h"
 
 namespace zuno {

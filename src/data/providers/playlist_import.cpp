@@ -9,7 +9,7 @@
 #include "data/providers/playlist_repository.h"
 #include "data/providers/playlist_texts.h"
 #include "data/providers/provider_exception.h"
-#include "data/providers/xtream_client.h"
+#include "data/providers/provider_client.h"
 #include "data/storage/app_database.h"
 
 namespace zuno {
@@ -162,7 +162,7 @@ Task<void> PlaylistRepository::syncLocked(std::string id, bool force, bool valid
 Task<void> PlaylistRepository::importLibraries(PlaylistRow row, bool validated, std::shared_ptr<ImportRun> run,
                                                std::shared_ptr<ImportState> state) {
     Credentials credentials = co_await readCredentials(row);
-    XtreamClient& client = clientFor(row.type);
+    ProviderClient& client = clientFor(row.type);
     if (!validated) {
         if (row.type != PlaylistType::xtream) m3u_.forget(credentials.password, row.id);
         co_await raced(run, client.validate(row.baseUrl, credentials, row.id));

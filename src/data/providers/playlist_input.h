@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "data/providers/m3u_client.h"
+#include "data/providers/m3u/m3u_client.h"
 #include "data/records/catalog_kinds.h"
 
 namespace zuno {

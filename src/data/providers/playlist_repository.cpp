@@ -8,11 +8,11 @@
 #include "base/secure_random.h"
 #include "base/text.h"
 #include "data/providers/credential_cipher.h"
-#include "data/providers/m3u_client.h"
-#include "data/providers/m3u_urls.h"
+#include "data/providers/m3u/m3u_client.h"
+#include "data/providers/m3u/m3u_urls.h"
 #include "data/providers/playlist_texts.h"
 #include "data/providers/provider_exception.h"
-#include "data/providers/xtream_urls.h"
+#include "data/providers/xtream/xtream_urls.h"
 #include "data/storage/app_database.h"
 #include "data/sync/sync_journal.h"
 
@@ -52,7 +52,7 @@ std::string validPlaylistName(std::string_view text) {
     return std::string(trimmed);
 }
 
-PlaylistRepository::PlaylistRepository(AppDatabase& database, CredentialCipher& cipher, XtreamClient& xtream,
+PlaylistRepository::PlaylistRepository(AppDatabase& database, CredentialCipher& cipher, ProviderClient& xtream,
                                        M3uClient& m3u, Clock& clock)
     : database_(database),
       cipher_(cipher),
@@ -72,7 +72,7 @@ PlaylistRepository::~PlaylistRepository() {
     if (unsubscribe_) unsubscribe_();
 }
 
-XtreamClient& PlaylistRepository::clientFor(PlaylistType type) {
+ProviderClient& PlaylistRepository::clientFor(PlaylistType type) {
     if (type == PlaylistType::xtream) return xtream_;
     return m3u_;
 }

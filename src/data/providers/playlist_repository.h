@@ -35,7 +35,7 @@ class M3uClient;
 class M3uStore;
 class ProviderException;
 class SyncJournal;
-class XtreamClient;
+class ProviderClient;
 
 class PlaylistRepository {
 public:
@@ -47,7 +47,7 @@ public:
 
     // Everything given must outlive the repository and every task it returned. Gives the M3U
     // client its sealed snapshot store.
-    PlaylistRepository(AppDatabase& database, CredentialCipher& cipher, XtreamClient& xtream, M3uClient& m3u,
+    PlaylistRepository(AppDatabase& database, CredentialCipher& cipher, ProviderClient& xtream, M3uClient& m3u,
                        Clock& clock = processClock());
     ~PlaylistRepository();
     PlaylistRepository(const PlaylistRepository&) = delete;
@@ -113,7 +113,7 @@ private:
     Task<T> raced(std::shared_ptr<ImportRun> run, Task<T> step);
     void report(const std::shared_ptr<ImportState>& state, ImportStage stage,
                 const ProviderException* failure = nullptr);
-    XtreamClient& clientFor(PlaylistType type);
+    ProviderClient& clientFor(PlaylistType type);
 
     Task<bool> updateLocked(std::string id, PlaylistInput input);
     Task<void> removeLocked(std::string id, bool journal);
@@ -126,7 +126,7 @@ private:
 
     AppDatabase& database_;
     CredentialCipher& cipher_;
-    XtreamClient& xtream_;
+    ProviderClient& xtream_;
     M3uClient& m3u_;
     Clock& clock_;
     KeyedMutex playlistLocks_;
