@@ -14,6 +14,7 @@
 #include "support/fake_provider.h"
 #include "support/file_text.h"
 #include "support/temp_dir.h"
+#include "support/test_data.h"
 #include "support/tool_run.h"
 
 namespace zuno {
@@ -55,7 +56,7 @@ TEST_F(M3uCommandTest, SummarisesAPlaylistFile) {
 
 TEST_F(M3uCommandTest, SummarisesARealPlaylist) {
     const fs::path real = fs::path(ZUNO_TESTDATA_DIR) / "m3u/iptv-org-all.m3u";
-    if (!fs::exists(real)) GTEST_SKIP() << "no real playlists at " << ZUNO_TESTDATA_DIR;
+    ZUNO_SKIP_WITHOUT_TEST_DATA(real);
     const ToolRun result = run(real.string());
     ASSERT_EQ(result.status, 0) << result.err;
     const nlohmann::json summary = nlohmann::json::parse(result.out);

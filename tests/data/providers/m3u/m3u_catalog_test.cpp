@@ -15,6 +15,7 @@
 #include "data/providers/m3u/m3u_parser.h"
 #include "data/providers/m3u/m3u_snapshot.h"
 #include "support/file_text.h"
+#include "support/test_data.h"
 
 namespace zuno {
 namespace {
@@ -250,7 +251,7 @@ TEST(M3uSnapshot, ReadingRules) {
 // and every episode title is the one episodeName finds.
 TEST(M3uCatalog, RealPlaylistsAccountForEveryEntry) {
     const fs::path root = fs::path(ZUNO_TESTDATA_DIR) / "m3u";
-    if (!fs::exists(root)) GTEST_SKIP() << "no real playlists at " << ZUNO_TESTDATA_DIR;
+    ZUNO_SKIP_WITHOUT_TEST_DATA(root);
     for (const auto& item : fs::recursive_directory_iterator(root)) {
         if (!item.is_regular_file()) continue;
         SCOPED_TRACE(item.path().filename().string());

@@ -15,6 +15,7 @@
 #include "base/text.h"
 #include "base/url.h"
 #include "support/file_text.h"
+#include "support/test_data.h"
 
 namespace zuno {
 namespace {
@@ -176,7 +177,7 @@ TEST(M3uParser, FeedingInPiecesParsesIdentically) {
     std::vector<std::pair<std::string, std::string>> sources = {
         {"fixture", readFile(fs::path(ZUNO_FIXTURES_DIR) / "providers/m3u/mixed_catalog.m3u")}};
     const fs::path real = fs::path(ZUNO_TESTDATA_DIR) / "m3u/iptv-org-streams-ru.raw.m3u";
-    if (fs::exists(real)) sources.emplace_back("real Cyrillic playlist", readFile(real));
+    if (test::haveTestData(real)) sources.emplace_back("real Cyrillic playlist", readFile(real));
     for (const auto& [label, text] : sources) {
         const std::vector<std::string> whole = describeAll(parseM3u(text));
         for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{65536}}) {
@@ -254,7 +255,7 @@ std::size_t httpLines(const std::string& text) {
 
 TEST(M3uParser, ReadsEveryRealPlaylist) {
     const std::vector<fs::path> files = realPlaylists();
-    if (files.empty()) GTEST_SKIP() << "no real playlists at " << ZUNO_TESTDATA_DIR;
+    ZUNO_SKIP_WITHOUT_TEST_DATA(fs::path(ZUNO_TESTDATA_DIR) / "m3u");
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.filename().string());
         const std::string text = readFile(file);
@@ -287,7 +288,7 @@ TEST(M3uParser, RealPlaylistsGiveTheirKnownShape) {
     };
     for (const Case& c : cases) {
         const fs::path file = fs::path(ZUNO_TESTDATA_DIR) / "m3u" / c.file;
-        if (!fs::exists(file)) GTEST_SKIP() << "no real playlists at " << ZUNO_TESTDATA_DIR;
+        ZUNO_SKIP_WITHOUT_TEST_DATA(file);
         SCOPED_TRACE(c.file);
         const M3uList list = parseM3u(readFile(file));
         std::size_t counts[3] = {0, 0, 0};

@@ -22,6 +22,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_provider.h"
 #include "support/file_text.h"
+#include "support/test_data.h"
 
 namespace zuno {
 namespace {
@@ -394,7 +395,7 @@ TEST(XtreamDecoderTest, IntegersBeyond64BitsDoNotRejectTheAnswer) {
 // The real answers of testdata/xtream: well-formed ones must decode.
 TEST(XtreamDecoderTest, DecodesRealProviderAnswers) {
     const fs::path root = fs::path(ZUNO_TESTDATA_DIR) / "xtream";
-    if (!fs::is_directory(root)) GTEST_SKIP() << "no test data at " << root;
+    ZUNO_SKIP_WITHOUT_TEST_DATA(root);
     XtreamDecoder decoder;
     int decoded = 0;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
@@ -441,7 +442,7 @@ TEST(XtreamDecoderTest, DecodesRealProviderAnswers) {
 
 TEST(XtreamDecoderTest, RealAnswerDetails) {
     const fs::path root = fs::path(ZUNO_TESTDATA_DIR) / "xtream";
-    if (!fs::is_directory(root)) GTEST_SKIP() << "no test data at " << root;
+    ZUNO_SKIP_WITHOUT_TEST_DATA(root);
     XtreamDecoder decoder;
     const auto live = decoder.titles(readFile(root / "alessioCastro-iptv-webapp" / "get_live_streams.json"), "pl",
                                      Library::LIVE, std::nullopt);
