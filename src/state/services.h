@@ -11,13 +11,22 @@
 
 namespace zuno {
 
+class ActivePlaylistStore;
 class AppDatabase;
+class BrowsingRepository;
 class Clock;
 class CredentialCipher;
+class HttpXtreamClient;
 class IoTransport;
+class M3uClient;
+class PlaybackPreferencesStore;
+class PlaylistRepository;
+class ProfileSettingsStore;
 class ProviderRequestGate;
 class ProviderThrottleStore;
+class SortPreferencesStore;
 class SqliteKeyValueStore;
+class UserRepository;
 
 class Services {
 public:
@@ -39,6 +48,17 @@ public:
     // Every provider, guide and metadata request passes this gate and this transport.
     ProviderRequestGate& gate() const noexcept { return *gate_; }
     IoTransport& transport() const noexcept { return *transport_; }
+    HttpXtreamClient& xtream() const noexcept { return *xtream_; }
+    M3uClient& m3u() const noexcept { return *m3u_; }
+    PlaylistRepository& playlists() const noexcept { return *playlists_; }
+    UserRepository& users() const noexcept { return *users_; }
+    BrowsingRepository& browsing() const noexcept { return *browsing_; }
+    // The per-profile stores; like the repositories they start with the journal that records
+    // nothing until the sync engine exists.
+    PlaybackPreferencesStore& playbackPreferences() const noexcept { return *playbackPreferences_; }
+    ActivePlaylistStore& activePlaylist() const noexcept { return *activePlaylist_; }
+    SortPreferencesStore& sortPreferences() const noexcept { return *sortPreferences_; }
+    ProfileSettingsStore& profileSettings() const noexcept { return *profileSettings_; }
 
 private:
     Services(std::unique_ptr<AppDatabase> database, std::string supportDirectory);
@@ -51,6 +71,15 @@ private:
     std::unique_ptr<Clock> gateClock_;
     std::unique_ptr<ProviderRequestGate> gate_;
     std::unique_ptr<IoTransport> transport_;
+    std::unique_ptr<HttpXtreamClient> xtream_;
+    std::unique_ptr<M3uClient> m3u_;
+    std::unique_ptr<PlaylistRepository> playlists_;
+    std::unique_ptr<UserRepository> users_;
+    std::unique_ptr<BrowsingRepository> browsing_;
+    std::unique_ptr<PlaybackPreferencesStore> playbackPreferences_;
+    std::unique_ptr<ActivePlaylistStore> activePlaylist_;
+    std::unique_ptr<SortPreferencesStore> sortPreferences_;
+    std::unique_ptr<ProfileSettingsStore> profileSettings_;
 };
 
 // The per-user directory that holds the database, the device key and the downloads:
