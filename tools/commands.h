@@ -10,5 +10,6 @@ namespace zuno::tool {
 
 int runM3u(const std::vector<std::string>& args);
 int runXtreamFile(const std::vector<std::string>& args);
+int runImport(const std::vector<std::string>& args);
 
 }  // namespace zuno::tool

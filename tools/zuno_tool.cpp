@@ -12,7 +12,9 @@ namespace {
 int usage() {
     std::fputs(
         "usage: zuno-tool m3u <file-or-url>\n"
-        "       zuno-tool xtream-file <action> <file>\n",
+        "       zuno-tool xtream-file <action> <file>\n"
+        "       zuno-tool import <m3u-file-or-url> [--data-dir DIR] [--keep]\n"
+        "       zuno-tool import --xtream <server-url> <user> [--data-dir DIR] [--keep]\n",
         stderr);
     return 2;
 }
@@ -26,6 +28,7 @@ int main(int argc, char** argv) {
     try {
         if (command == "m3u") return zuno::tool::runM3u(args);
         if (command == "xtream-file") return zuno::tool::runXtreamFile(args);
+        if (command == "import") return zuno::tool::runImport(args);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 2;

@@ -3,8 +3,10 @@
 zuno_module(catalog
   SOURCES
     src/data/catalog/sort_rules.cpp
+    src/data/catalog/sort_options.cpp
+    src/data/catalog/sort_order_rules.cpp
     src/data/catalog/import_field_rules.cpp
-  DEPS zuno_base_text
+  DEPS zuno_base_text zuno_records nlohmann_json::nlohmann_json
   TESTS
     tests/data/catalog/import_field_rules_test.cpp
 )

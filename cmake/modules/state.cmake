@@ -5,7 +5,8 @@ zuno_module(state
   SOURCES
     src/state/app_config.cpp
     src/state/services.cpp
-  DEPS zuno_storage zuno_base zuno_base_text zuno_providers zuno_gate zuno_xtream zuno_m3u zuno_transport
+  DEPS zuno_storage zuno_base zuno_base_text zuno_providers zuno_gate zuno_transport zuno_xtream zuno_m3u
+       zuno_playlists zuno_profiles zuno_browsing
   TESTS
     tests/state/app_config_test.cpp
     tests/state/services_test.cpp

@@ -1,11 +1,12 @@
 # zuno-tool, the command-line companion, its tests (they run the built tool as a user does), and
 # the benchmarks (one program per file in bench/).
-add_executable(zuno-tool tools/zuno_tool.cpp tools/m3u_command.cpp tools/xtream_command.cpp)
+add_executable(zuno-tool tools/zuno_tool.cpp tools/m3u_command.cpp tools/xtream_command.cpp tools/import_command.cpp)
 target_link_libraries(zuno-tool PRIVATE zuno_core)
 
-add_executable(zuno_tool_tests tests/tools/m3u_command_test.cpp tests/tools/xtream_command_test.cpp)
+add_executable(zuno_tool_tests tests/tools/m3u_command_test.cpp tests/tools/xtream_command_test.cpp
+               tests/tools/import_command_test.cpp)
 target_include_directories(zuno_tool_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-target_link_libraries(zuno_tool_tests PRIVATE zuno_test_support zuno_transport nlohmann_json::nlohmann_json
+target_link_libraries(zuno_tool_tests PRIVATE zuno_test_support zuno_transport zuno_storage nlohmann_json::nlohmann_json
                       GTest::gtest GTest::gtest_main)
 add_dependencies(zuno_tool_tests zuno-tool)
 target_compile_definitions(zuno_tool_tests PRIVATE
@@ -22,5 +23,9 @@ if(TARGET benchmark::benchmark)
     target_include_directories(zuno_${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(zuno_${name} PRIVATE zuno_core benchmark::benchmark)
     target_compile_definitions(zuno_${name} PRIVATE ZUNO_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata")
+    # The catalog benchmarks import from the loopback fake provider on the virtual clock.
+    if(name MATCHES "^catalog_import_bench$|^browse_bench$")
+      target_link_libraries(zuno_${name} PRIVATE zuno_test_support zuno_test_clock)
+    endif()
   endforeach()
 endif()

@@ -9,12 +9,19 @@
 
 #include "base/clock.h"
 #include "base/io_transport.h"
+#include "data/catalog/browsing_repository.h"
+#include "data/catalog/sort_preferences_store.h"
 #include "data/providers/credential_cipher.h"
 #include "data/providers/gate/provider_throttle_store.h"
 #include "data/providers/gate/request_gate.h"
 #include "data/providers/m3u/m3u_client.h"
+#include "data/providers/playlist_repository.h"
 #include "data/providers/xtream/http_xtream_client.h"
+#include "data/storage/active_playlist_store.h"
 #include "data/storage/app_database.h"
+#include "data/storage/playback_preferences_store.h"
+#include "data/storage/profile_settings_store.h"
+#include "data/storage/user_repository.h"
 
 namespace zuno {
 
@@ -50,7 +57,14 @@ Services::Services(std::unique_ptr<AppDatabase> database, std::string supportDir
       gate_(std::make_unique<ProviderRequestGate>(*throttleStore_, *clock_)),
       transport_(std::make_unique<IoTransport>()),
       xtreamClient_(std::make_unique<HttpXtreamClient>(*gate_, transport_->asCall())),
-      m3uClient_(std::make_unique<M3uClient>(*gate_, transport_->asCall(), *clock_)) {}
+      m3uClient_(std::make_unique<M3uClient>(*gate_, transport_->asCall(), *clock_)),
+      playlists_(std::make_unique<PlaylistRepository>(*database_, *cipher_, *xtreamClient_, *m3uClient_)),
+      users_(std::make_unique<UserRepository>(*database_, *keyValues_)),
+      browsing_(std::make_unique<BrowsingRepository>(*database_, *playlists_)),
+      playbackPreferences_(std::make_unique<PlaybackPreferencesStore>(*keyValues_)),
+      activePlaylist_(std::make_unique<ActivePlaylistStore>(*keyValues_)),
+      sortPreferences_(std::make_unique<SortPreferencesStore>(*keyValues_)),
+      profileSettings_(std::make_unique<ProfileSettingsStore>(*keyValues_)) {}
 
 Services::~Services() = default;
 

@@ -11,15 +11,22 @@
 
 namespace zuno {
 
+class ActivePlaylistStore;
 class AppDatabase;
+class BrowsingRepository;
 class Clock;
 class CredentialCipher;
 class HttpXtreamClient;
 class IoTransport;
 class M3uClient;
+class PlaybackPreferencesStore;
+class PlaylistRepository;
+class ProfileSettingsStore;
 class ProviderRequestGate;
 class ProviderThrottleStore;
+class SortPreferencesStore;
 class SqliteKeyValueStore;
+class UserRepository;
 
 class Services {
 public:
@@ -46,6 +53,15 @@ public:
     IoTransport& transport() const noexcept { return *transport_; }
     HttpXtreamClient& xtreamClient() const noexcept { return *xtreamClient_; }
     M3uClient& m3uClient() const noexcept { return *m3uClient_; }
+    PlaylistRepository& playlists() const noexcept { return *playlists_; }
+    UserRepository& users() const noexcept { return *users_; }
+    BrowsingRepository& browsing() const noexcept { return *browsing_; }
+    // The per-profile stores; like the repositories they start with the journal that records
+    // nothing until the sync engine exists.
+    PlaybackPreferencesStore& playbackPreferences() const noexcept { return *playbackPreferences_; }
+    ActivePlaylistStore& activePlaylist() const noexcept { return *activePlaylist_; }
+    SortPreferencesStore& sortPreferences() const noexcept { return *sortPreferences_; }
+    ProfileSettingsStore& profileSettings() const noexcept { return *profileSettings_; }
 
 private:
     Services(std::unique_ptr<AppDatabase> database, std::string supportDirectory, std::shared_ptr<Clock> clock);
@@ -60,6 +76,13 @@ private:
     std::unique_ptr<IoTransport> transport_;
     std::unique_ptr<HttpXtreamClient> xtreamClient_;
     std::unique_ptr<M3uClient> m3uClient_;
+    std::unique_ptr<PlaylistRepository> playlists_;
+    std::unique_ptr<UserRepository> users_;
+    std::unique_ptr<BrowsingRepository> browsing_;
+    std::unique_ptr<PlaybackPreferencesStore> playbackPreferences_;
+    std::unique_ptr<ActivePlaylistStore> activePlaylist_;
+    std::unique_ptr<SortPreferencesStore> sortPreferences_;
+    std::unique_ptr<ProfileSettingsStore> profileSettings_;
 };
 
 // The per-user directory that holds the database, the device key and the downloads:

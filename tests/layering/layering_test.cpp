@@ -51,7 +51,8 @@ TEST(Layering, PlantedUpwardIncludesAreFound) {
     EXPECT_EQ(violations[0].describe(),
               "src/base/text.h:3: <gtkmm/label.h>: only src/ui, src/player, src/app, src/runner may include <gtk*>");
     EXPECT_EQ(violations[3].reason,
-              "src/data/storage may not include src/data/providers/xtream (it may include src/data/records, src/base)");
+              "src/data/storage may not include src/data/providers/xtream (it may include src/data/records, src/base, "
+              "src/data/sync/sync_journal.h)");
 }
 
 TEST(Layering, TableLinesOfTheWrongShapeAreRefused) {

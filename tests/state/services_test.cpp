@@ -9,12 +9,16 @@
 
 #include "base/event_loop.h"
 #include "base/io_transport.h"
+#include "data/catalog/sort_preferences_store.h"
 #include "data/providers/credential_cipher.h"
 #include "data/providers/gate/gated_get.h"
+#include "data/providers/playlist_repository.h"
 #include "data/providers/provider_exception.h"
+#include "data/storage/active_playlist_store.h"
 #include "data/storage/app_database.h"
 #include "data/storage/sqlite_key_value_store.h"
 #include "data/storage/temp_database.h"
+#include "data/storage/user_repository.h"
 
 namespace fs = std::filesystem;
 
@@ -54,12 +58,22 @@ TEST(Services, CreatesTheDirectoryAndAMigratedDatabase) {
 TEST(Services, ReopensExistingStorageWithWhatItHolds) {
     TempDirectory temp;
     const std::string directory = temp.file("com.morvane.apps.zuno");
+    std::string profileId;
     {
         auto services = runUntilComplete(Services::create(directory));
         services->keyValues().set("probe", "kept");
+        profileId = runUntilComplete(services->users().saveProfile(std::nullopt, "Ana", 0)).id;
+        services->activePlaylist().select("p1");
+        services->sortPreferences().save(profileId, SortPreferences{}.withLibrary(Library::LIVE, {CategorySort::name}));
+        const SyncDetails account{"TV", "http://tv.example", "user", "secret", std::nullopt};
+        EXPECT_EQ(runUntilComplete(services->playlists().applyRemote("p1", account)), RemoteResult::created);
     }
     auto services = runUntilComplete(Services::create(directory));
     EXPECT_EQ(services->keyValues().get("probe"), "kept");
+    EXPECT_EQ(services->users().profiles().at(0).name, "Ana");
+    EXPECT_EQ(services->activePlaylist().get(), "p1");
+    EXPECT_EQ(services->sortPreferences().read(profileId).live.categories, CategorySort::name);
+    EXPECT_EQ(runUntilComplete(services->playlists().syncDetails("p1"))->password, "secret");
 }
 
 TEST(Services, WiresTheCipherAndTheGateToThisDevicesStorage) {

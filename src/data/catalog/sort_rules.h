@@ -1,16 +1,42 @@
 #pragma once
 
-// SortRules: the pure rules of the sort vocabulary. For now the sort keys that a catalog import
-// derives from loose provider fields (date added, rating, year); they fill the typed columns of
-// the items table that sorting later relies on. No state.
+// SortRules: the pure rules of the sort vocabulary: the orders of titles and categories, the
+// sort actually applied for a choice, the stored form of a profile's choices, and the sort keys
+// that a catalog import derives from loose provider fields (date added, rating, year) to fill
+// the typed columns of the items table. No state.
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "data/catalog/sort_options.h"
+#include "data/records/catalog.h"
+#include "data/records/rows.h"
 
 namespace zuno {
 
 class SortRules {
 public:
+    // The rows in the order of `sort` (provider: unchanged). Equal keys keep their input order;
+    // rows without the value of a value sort follow those with one.
+    static std::vector<ItemRow> titles(const std::vector<ItemRow>& rows, TitleSort sort);
+    // The same on pointers to rows, in place: what browsing uses on large libraries.
+    static void titles(std::vector<const ItemRow*>& rows, TitleSort sort);
+    // Categories by trimmed name (descending reversed as a whole); the catch-all categories
+    // (id ending ":category:uncategorized") always last, in input order.
+    static std::vector<Category> categories(const std::vector<Category>& categories, CategorySort sort);
+    // `sort` when the library offers it and the availability supports it, else provider.
+    static TitleSort effective(Library library, TitleSort sort, const SortAvailability& availability);
+    // The lower-case texts by UTF-16 code units, then the unchanged texts.
+    static int compareNames(std::string_view a, std::string_view b);
+    // {"live":{"categories":…,"titles":…},"movies":{…},"series":{…}}.
+    static nlohmann::json encode(const SortPreferences& preferences);
+    // Anything unknown or malformed reads as the default of its place.
+    static SortPreferences parse(const nlohmann::json& json);
+
     // The provider's added time (seconds in practice): the trimmed text as an integer of at
     // least 1, else none.
     static std::optional<long long> added(std::optional<std::string_view> text);

@@ -175,7 +175,7 @@ Playlist playlistModel(const PlaylistRow& row) {
 CatalogItem itemModel(const ItemRow& row) {
     CatalogItem item{
         .id = row.id,
-        .playlistId = row.playlistId.str(),
+        .playlistId = row.playlistId,
         .title = row.title,
         .subtitle = row.subtitle,
         .description = row.description,

@@ -47,7 +47,8 @@ struct Category {
 // compared by id (and playlist and kind where it matters), so there is no value equality.
 struct CatalogItem {
     std::string id = {};
-    std::string playlistId = {};
+    // Shared with the item rows, so a list of 100 000 titles holds one copy.
+    SharedText playlistId = {};
     std::string title = {};
     std::string subtitle = {};
     std::string description = {};

@@ -23,7 +23,11 @@ std::optional<Record> firstRow(SqliteStatement& statement, Mapper mapper) {
 
 }  // namespace
 
-AppDatabase::AppDatabase(const std::string& path) : connection_(path) {}
+// How long a connection waits for the other one's write transaction before failing: the
+// catalog writer holds one for the length of a library (about a second for 50 000 titles).
+constexpr const char* busyTimeout = "PRAGMA busy_timeout = 30000";
+
+AppDatabase::AppDatabase(const std::string& path) : path_(path), connection_(path) {}
 
 std::unique_ptr<AppDatabase> AppDatabase::open(const std::string& path) {
     std::unique_ptr<AppDatabase> database(new AppDatabase(path));
@@ -31,8 +35,18 @@ std::unique_ptr<AppDatabase> AppDatabase::open(const std::string& path) {
     connection.execute("PRAGMA journal_mode = WAL");
     connection.execute("PRAGMA synchronous = NORMAL");
     connection.execute("PRAGMA foreign_keys = OFF");
+    connection.execute(busyTimeout);
     migrateSchema(connection);
     return database;
+}
+
+std::unique_ptr<SqliteConnection> AppDatabase::openWriter(const std::string& path) {
+    auto connection = std::make_unique<SqliteConnection>(path);
+    connection->execute("PRAGMA journal_mode = WAL");
+    connection->execute("PRAGMA synchronous = NORMAL");
+    connection->execute("PRAGMA foreign_keys = OFF");
+    connection->execute(busyTimeout);
+    return connection;
 }
 
 SqliteKeyValueStore& AppDatabase::keyValues() {
@@ -107,8 +121,8 @@ std::optional<ItemRow> AppDatabase::item(const std::string& id) {
     return firstRow<ItemRow>(statement, itemRow);
 }
 
-void AppDatabase::putItem(const ItemRow& row) {
-    auto& statement = connection_.cached(itemInsert);
+void AppDatabase::putItem(SqliteConnection& connection, const ItemRow& row) {
+    auto& statement = connection.cached(itemInsert);
     statement.bind(1, row.id)
         .bind(2, row.playlistId)
         .bind(3, row.categoryId)
@@ -134,9 +148,9 @@ void AppDatabase::putItem(const ItemRow& row) {
         .run();
 }
 
-void AppDatabase::putCategory(const CategoryRow& row) {
-    connection_
-        .prepare("INSERT OR REPLACE INTO categories (id, playlistId, name, library, sortOrder) "
+void AppDatabase::putCategory(SqliteConnection& connection, const CategoryRow& row) {
+    connection
+        .cached("INSERT OR REPLACE INTO categories (id, playlistId, name, library, sortOrder) "
                  "VALUES (?1, ?2, ?3, ?4, ?5)")
         .bind(1, row.id)
         .bind(2, row.playlistId)

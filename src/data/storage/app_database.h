@@ -32,6 +32,7 @@ public:
     AppDatabase& operator=(const AppDatabase&) = delete;
 
     SqliteConnection& connection() { return connection_; }
+    const std::string& path() const noexcept { return path_; }
     // Created on first use.
     SqliteKeyValueStore& keyValues();
     ChangeBus& changes() { return changes_; }
@@ -72,9 +73,16 @@ public:
 
     std::optional<ItemRow> item(const std::string& id);
     // Through one statement prepared on first use and kept: the hot path of catalog imports.
-    void putItem(const ItemRow& row);
+    void putItem(const ItemRow& row) { putItem(connection_, row); }
 
-    void putCategory(const CategoryRow& row);
+    void putCategory(const CategoryRow& row) { putCategory(connection_, row); }
+
+    // The same writes on another connection to this file (the catalog writer's own).
+    static void putItem(SqliteConnection& connection, const ItemRow& row);
+    static void putCategory(SqliteConnection& connection, const CategoryRow& row);
+    // Opens a second connection to the file at `path` with the settings of the main one, for
+    // one writer thread; the file must already be migrated.
+    static std::unique_ptr<SqliteConnection> openWriter(const std::string& path);
 
     std::optional<PlaybackProgress> progress(const std::string& profileId, const std::string& playlistId,
                                              const std::string& contentId, ContentKind kind);
@@ -100,6 +108,7 @@ private:
     explicit AppDatabase(const std::string& path);
     void rollbackQuietly() noexcept;
 
+    std::string path_;
     SqliteConnection connection_;
     ChangeBus changes_;
     std::unique_ptr<SqliteKeyValueStore> keyValues_;

@@ -1,0 +1,75 @@
+#pragma once
+
+// BrowsingRepository: answers the browsing questions of the interface from the local catalog:
+// the titles of one library (one category, a text filter, favourites or recently watched only)
+// in the profile's order, the continue-watching, recent and favourite rows, the neighbouring
+// episodes of an episode, and the writing of favourites. Filters the playlist repository's
+// cached library in memory; every other read is a primary-key lookup. Runs on the main loop;
+// database errors reach the caller.
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "base/task.h"
+#include "data/catalog/sort_options.h"
+#include "data/records/catalog.h"
+
+namespace zuno {
+
+class AppDatabase;
+class PlaylistRepository;
+class SyncJournal;
+
+// The question of the titles screen, set by the application model.
+struct BrowseRequest {
+    std::string playlistId = {};  // empty when no playlist is active
+    Library library = Library::LIVE;
+    std::optional<std::string> categoryId = {};  // none: every category
+    std::string query = {};                      // empty: no text filter
+    std::string profileId = {};                  // empty when no profile
+    bool favorites = false;
+    bool history = false;
+    TitleSort sort = TitleSort::provider;  // the titles choice of the library's LibrarySort
+
+    bool operator==(const BrowseRequest&) const = default;
+};
+
+class BrowsingRepository {
+public:
+    static constexpr std::size_t historyLimit = 50;
+    static constexpr std::size_t favoritesLimit = 100;
+
+    // Both must outlive the repository and every task it returned.
+    BrowsingRepository(AppDatabase& database, PlaylistRepository& playlists, Clock& clock = processClock());
+
+    void setJournal(SyncJournal& journal) { journal_ = &journal; }
+
+    Task<std::vector<CatalogItem>> browse(BrowseRequest request);
+    // Most recently played first; `unfinished` gives the continue-watching row, else the
+    // recent row (which also lists live channels).
+    Task<std::vector<CatalogItem>> history(std::string profileId, bool unfinished);
+    // Newest favourite first, at most 100.
+    Task<std::vector<CatalogItem>> favorites(std::string profileId);
+    // The content ids the profile has marked, in any playlist.
+    Task<std::set<std::string>> favoriteIds(std::string profileId);
+    Task<std::optional<CatalogItem>> nextEpisode(CatalogItem item);
+    Task<std::optional<CatalogItem>> previousEpisode(CatalogItem item);
+    Task<void> setFavorite(std::string profileId, CatalogItem item, bool on);
+    // A favourite from another device; not journalled.
+    Task<void> applyRemoteFavorite(FavoriteRow row, bool deleted);
+
+private:
+    std::optional<ItemRow> lookup(const std::string& id);
+    std::optional<CatalogItem> neighbour(const CatalogItem& item, bool next);
+    Task<std::vector<CatalogItem>> browseHistory(BrowseRequest request);
+
+    AppDatabase& database_;
+    PlaylistRepository& playlists_;
+    Clock& clock_;
+    SyncJournal* journal_;
+};
+
+}  // namespace zuno

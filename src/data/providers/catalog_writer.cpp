@@ -1,0 +1,132 @@
+#include "data/providers/catalog_writer.h"
+
+#include <optional>
+#include <unordered_map>
+
+#include "base/text.h"
+#include <utility>
+
+#include "data/storage/app_database.h"
+#include "data/storage/sqlite_connection.h"
+
+namespace zuno {
+
+namespace {
+
+struct Kept {
+    std::string description;
+    std::optional<long long> detailSync;
+};
+
+void inTransaction(SqliteConnection& connection, const std::function<void()>& body) {
+    connection.execute("BEGIN IMMEDIATE");
+    try {
+        body();
+        connection.execute("COMMIT");
+    } catch (...) {
+        try {
+            connection.execute("ROLLBACK");
+        } catch (...) {
+            // SQLite may already have ended the transaction; the body's error is what counts.
+        }
+        throw;
+    }
+}
+
+}  // namespace
+
+CatalogWriter::CatalogWriter(std::string path) : path_(std::move(path)) {}
+
+CatalogWriter::~CatalogWriter() = default;
+
+SqliteConnection& CatalogWriter::connection() {
+    if (!connection_) connection_ = AppDatabase::openWriter(path_);
+    return *connection_;
+}
+
+// Coroutine-free on purpose: the job owns its arguments through one shared record, so nothing
+// big crosses a suspension point as a parameter or a temporary.
+Task<long long> CatalogWriter::storeLibrary(std::string playlistId, Library library, LibrarySnapshot snapshot) {
+    struct Job {
+        std::string playlistId;
+        Library library;
+        LibrarySnapshot snapshot;
+    };
+    auto job = std::make_shared<Job>(Job{std::move(playlistId), library, std::move(snapshot)});
+    return worker_.run([this, job]() -> long long {
+        SqliteConnection& db = connection();
+        const std::string& id = job->playlistId;
+        const std::string libraryName(name(job->library));
+        inTransaction(db, [&] {
+            std::unordered_map<std::string, Kept> kept;
+            {
+                auto read = db.prepare(
+                    "SELECT id, description, detailSync FROM items "
+                    "WHERE playlistId = ?1 AND library = ?2 AND parentId IS NULL");
+                read.bind(1, id).bind(2, libraryName);
+                while (read.step()) kept.emplace(read.text(0), Kept{read.text(1), read.optionalInteger(2)});
+            }
+            db.prepare("DELETE FROM items WHERE playlistId = ?1 AND library = ?2 AND parentId IS NULL")
+                .bind(1, id)
+                .bind(2, libraryName)
+                .run();
+            db.prepare("DELETE FROM categories WHERE playlistId = ?1 AND library = ?2")
+                .bind(1, id)
+                .bind(2, libraryName)
+                .run();
+            for (const CategoryRow& category : job->snapshot.categories) AppDatabase::putCategory(db, category);
+            for (ItemRow& item : job->snapshot.items) {
+                auto found = kept.find(item.id);
+                if (text::isBlank(item.description)) {
+                    item.description = found == kept.end() ? "" : found->second.description;
+                }
+                item.detailSync = found == kept.end() ? std::nullopt : found->second.detailSync;
+                AppDatabase::putItem(db, item);
+            }
+            if (job->library == Library::LIVE) {
+                db.prepare("INSERT OR REPLACE INTO meta (key, value) VALUES (?1, 'yes')")
+                    .bind(1, "guide-mapping-v3:" + id)
+                    .run();
+            }
+            if (job->library == Library::SERIES) {
+                db.prepare(
+                      "DELETE FROM items WHERE playlistId = ?1 AND parentId IS NOT NULL AND parentId NOT IN "
+                      "(SELECT id FROM items WHERE playlistId = ?1 AND parentId IS NULL AND library = 'SERIES' "
+                      "AND kind = 'SERIES')")
+                    .bind(1, id)
+                    .run();
+            }
+        });
+        const auto count = static_cast<long long>(job->snapshot.items.size());
+        job->snapshot = {};  // the rows are freed here, off the loop
+        return count;
+    });
+}
+
+Task<void> CatalogWriter::transaction(std::function<void(SqliteConnection&)> body) {
+    auto shared = std::make_shared<std::function<void(SqliteConnection&)>>(std::move(body));
+    return worker_.run([this, shared] {
+        SqliteConnection& db = connection();
+        inTransaction(db, [&] { (*shared)(db); });
+    });
+}
+
+Task<std::shared_ptr<const std::vector<ItemRow>>> CatalogWriter::topLevelItems(std::string playlistId,
+                                                                               Library library) {
+    auto id = std::make_shared<const std::string>(std::move(playlistId));
+    return worker_.run([this, id, library] {
+        auto statement = connection().prepare(
+            "SELECT * FROM items WHERE playlistId = ?1 AND library = ?2 AND parentId IS NULL "
+            "ORDER BY sortOrder, id");
+        statement.bind(1, *id).bind(2, name(library));
+        auto rows = std::make_shared<std::vector<ItemRow>>();
+        const SharedText sharedPlaylist(*id);
+        while (statement.step()) {
+            rows->push_back(AppDatabase::itemRow(statement));
+            rows->back().playlistId = sharedPlaylist;
+        }
+        return std::shared_ptr<const std::vector<ItemRow>>(std::move(rows));
+    });
+}
+
+}  // namespace zuno
