@@ -1,0 +1,10 @@
+# The pure rules of playback shared by both playing surfaces, and the track language names.
+zuno_module(playback_rules
+  SOURCES
+    src/player/playback_rules.cpp
+    src/player/track_language.cpp
+  DEPS zuno_base_text
+  TESTS
+    tests/player/playback_rules_test.cpp
+    tests/player/track_language_test.cpp
+)
