@@ -12,7 +12,11 @@ namespace {
 int usage() {
     std::fputs(
         "usage: zuno-tool m3u <file-or-url>\n"
-        "       zuno-tool xtream-file <action> <file>\n",
+        "       zuno-tool xtream-file <action> <file>\n"
+#ifdef ZUNO_TOOL_PROBE
+        "       zuno-tool probe <file-or-url> [--play-seconds N]\n"
+#endif
+        ,
         stderr);
     return 2;
 }
@@ -26,6 +30,9 @@ int main(int argc, char** argv) {
     try {
         if (command == "m3u") return zuno::tool::runM3u(args);
         if (command == "xtream-file") return zuno::tool::runXtreamFile(args);
+#ifdef ZUNO_TOOL_PROBE
+        if (command == "probe") return zuno::tool::runProbe(args);
+#endif
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 2;

@@ -3,6 +3,7 @@ zuno_module(playback_rules
   SOURCES
     src/player/playback_rules.cpp
     src/player/track_language.cpp
+    src/player/track_language_names.cpp
   DEPS zuno_base_text
   TESTS
     tests/player/playback_rules_test.cpp

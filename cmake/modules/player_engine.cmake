@@ -9,6 +9,7 @@ zuno_module(player_engine NO_SANITIZE NOT_CORE
   TESTS
     tests/player/test_clips.cpp
     tests/player/playback_session_test.cpp
+    tests/player/probe_command_test.cpp
   TEST_DEPS zuno_test_support
   LABELS core player
 )

@@ -1,6 +1,11 @@
 # zuno-tool, the command-line companion, and the benchmarks (one program per file in bench/).
 add_executable(zuno-tool tools/zuno_tool.cpp tools/m3u_command.cpp tools/xtream_command.cpp)
 target_link_libraries(zuno-tool PRIVATE zuno_core)
+if(TARGET zuno_player_engine)
+  target_sources(zuno-tool PRIVATE tools/probe_command.cpp)
+  target_link_libraries(zuno-tool PRIVATE zuno_player_engine)
+  target_compile_definitions(zuno-tool PRIVATE ZUNO_TOOL_PROBE)
+endif()
 
 if(TARGET benchmark::benchmark)
   file(GLOB bench_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*_bench.cpp)

@@ -1,5 +1,6 @@
 #include "player/mpv_session.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -34,6 +35,29 @@ enum Observed : std::uint64_t {
     subtitleId,
     cacheTime,
 };
+
+// How an address may appear in a message: stream addresses carry the account's login in their
+// user part, path or query, so only the scheme and host are kept. Local paths stay as they are.
+std::string shownAddress(const std::string& media) {
+    auto scheme = media.find("://");
+    if (scheme == std::string::npos) return media;
+    auto authorityStart = scheme + 3;
+    auto authorityEnd = media.find_first_of("/?#", authorityStart);
+    std::string authority = media.substr(authorityStart, authorityEnd == std::string::npos ? std::string::npos
+                                                                                           : authorityEnd - authorityStart);
+    if (auto at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
+    return media.substr(0, authorityStart) + authority + (authorityEnd == std::string::npos ? "" : "/…");
+}
+
+// The engine's message with every mention of the address replaced by its shown form.
+std::string withoutAddress(std::string message, const std::string& media) {
+    if (media.empty()) return message;
+    const std::string shown = shownAddress(media);
+    for (auto at = message.find(media); at != std::string::npos; at = message.find(media, at + shown.size())) {
+        message.replace(at, media.size(), shown);
+    }
+    return message;
+}
 
 long long toMs(double seconds) {
     if (!std::isfinite(seconds) || seconds <= 0) return 0;
@@ -84,6 +108,7 @@ private:
     // Drains libmpv's event queue on the main loop.
     void drain();
     void onProperty(std::uint64_t id, const mpv_event_property& property);
+    void onFileLoaded();
     void onEndFile(const mpv_event_end_file& ended);
     void readTracks(const mpv_node& list);
     void updatePlaying();
@@ -95,6 +120,7 @@ private:
     bool loaded_ = false;
     bool paused_ = false;
     std::string lastEngineError_;  // the latest error line the engine logged for this file
+    std::string media_;            // the address being played, kept out of messages
 
     struct Listeners {
         unsigned long long nextId = 1;
@@ -202,6 +228,7 @@ void MpvSession::open(std::string media, std::optional<long long> startMs, bool 
     int pause = play ? 0 : 1;
     mpv_set_property(handle_, "pause", MPV_FORMAT_FLAG, &pause);
     lastEngineError_.clear();
+    media_ = media;
     state_.completed = false;
     state_.positionMs = startMs.value_or(0);
     command({"loadfile", media, "replace"});
@@ -251,8 +278,7 @@ void MpvSession::drain() {
                 loaded_ = false;
                 break;
             case MPV_EVENT_FILE_LOADED:
-                loaded_ = true;
-                updatePlaying();
+                onFileLoaded();
                 break;
             case MPV_EVENT_END_FILE:
                 onEndFile(*static_cast<mpv_event_end_file*>(event->data));
@@ -295,8 +321,9 @@ void MpvSession::onProperty(std::uint64_t id, const mpv_event_property& property
             bool completed = asFlag();
             if (completed == state_.completed) return;
             state_.completed = completed;
+            auto alive = alive_;
             updatePlaying();
-            if (completed) emit(PlayerChange::completed);
+            if (completed && *alive) emit(PlayerChange::completed);
             break;
         }
         case trackList:
@@ -319,14 +346,32 @@ void MpvSession::onProperty(std::uint64_t id, const mpv_event_property& property
     }
 }
 
+void MpvSession::onFileLoaded() {
+    loaded_ = true;
+    // Read now rather than waiting for their change reports, so that whoever hears `loaded`
+    // finds the duration and the tracks in place.
+    double seconds = 0;
+    if (mpv_get_property(handle_, "duration", MPV_FORMAT_DOUBLE, &seconds) >= 0) state_.durationMs = toMs(seconds);
+    mpv_node tracks;
+    if (mpv_get_property(handle_, "track-list", MPV_FORMAT_NODE, &tracks) >= 0) {
+        readTracks(tracks);
+        mpv_free_node_contents(&tracks);
+    }
+    auto alive = alive_;
+    emit(PlayerChange::loaded);
+    if (*alive) updatePlaying();
+}
+
 void MpvSession::onEndFile(const mpv_event_end_file& ended) {
     loaded_ = false;
+    auto alive = alive_;
     updatePlaying();
+    if (!*alive) return;  // a listener disposed of the session
     if (ended.reason == MPV_END_FILE_REASON_ERROR) {
         // The engine's own log line says what went wrong ("Failed to open …", "connection
         // refused"); its error code is the fallback.
         std::string message = !lastEngineError_.empty() ? lastEngineError_ : mpv_error_string(ended.error);
-        emit(PlayerChange::error, message);
+        emit(PlayerChange::error, withoutAddress(std::move(message), media_));
     } else if (ended.reason == MPV_END_FILE_REASON_EOF && !state_.completed) {
         state_.completed = true;
         emit(PlayerChange::completed);

@@ -50,7 +50,8 @@ struct PlayerState {
     std::vector<SubtitleTrack> subtitleTracks;
 };
 
-enum class PlayerChange { playing, completed, buffering, position, duration, buffered, tracks, error };
+// `loaded`: a file has been opened; its duration and track lists are in the state from then on.
+enum class PlayerChange { loaded, playing, completed, buffering, position, duration, buffered, tracks, error };
 
 struct PlayerEvent {
     PlayerChange change = PlayerChange::position;
