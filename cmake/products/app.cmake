@@ -8,7 +8,6 @@ if(NOT ZUNO_SANITIZE)
     src/app/app_main.cpp
     src/app/window_options.cpp
     src/ui/theme.cpp
-    src/ui/strings.cpp
     src/ui/screens/root_view.cpp
     src/ui/screens/storage_failure_screen.cpp
   )
