@@ -20,7 +20,7 @@ CurrentTable& current() {
 }  // namespace
 
 const Strings& stringTable(std::string_view code) {
-    (void)code;  // the other languages follow
+    if (code == "de") return germanStrings();
     return englishStrings();
 }
 
