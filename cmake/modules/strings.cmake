@@ -6,6 +6,7 @@ zuno_module(strings
     src/ui/strings/message_text.cpp
     src/ui/strings/strings.cpp
     src/ui/strings/strings_en.cpp
+    src/ui/strings/strings_ar.cpp
     src/ui/strings/strings_de.cpp
   DEPS zuno_base PkgConfig::GLIB
   TESTS

@@ -30,11 +30,13 @@ std::string countPhrase(std::string_view language, long long n, const PluralWord
     return join({number(n), " ", pluralWord(language, n, words)});
 }
 
-std::string arabicCount(long long n, std::string_view singular, std::string_view dual, std::string_view plural) {
+std::string arabicCount(long long n, std::string_view singular, std::string_view dual, std::string_view plural,
+                        std::string_view accusative) {
     switch (PluralRules::category("ar", n)) {
     case PluralCategory::one: return std::string(singular);
     case PluralCategory::two: return std::string(dual);
     case PluralCategory::few: return join({number(n), " ", plural});
+    case PluralCategory::many: return join({number(n), " ", accusative.empty() ? singular : accusative});
     default: return join({number(n), " ", singular});
     }
 }

@@ -31,7 +31,9 @@ std::string_view pluralWord(std::string_view language, long long n, const Plural
 std::string countPhrase(std::string_view language, long long n, const PluralWords& words);
 
 // An Arabic count phrase: 1 gives the singular alone, 2 the dual alone; otherwise n, a space,
-// and the plural when n mod 100 is 3..10, else the singular (in its accusative reading).
-std::string arabicCount(long long n, std::string_view singular, std::string_view dual, std::string_view plural);
+// and the plural when n mod 100 is 3..10, the accusative singular when it is 11..99 (the same
+// letters as the singular for most nouns, so it defaults to it), else the singular.
+std::string arabicCount(long long n, std::string_view singular, std::string_view dual, std::string_view plural,
+                        std::string_view accusative = {});
 
 }  // namespace zuno::messageText

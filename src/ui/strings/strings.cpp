@@ -20,6 +20,7 @@ CurrentTable& current() {
 }  // namespace
 
 const Strings& stringTable(std::string_view code) {
+    if (code == "ar") return arabicStrings();
     if (code == "de") return germanStrings();
     return englishStrings();
 }
