@@ -8,6 +8,7 @@ zuno_module(strings
     src/ui/strings/strings_en.cpp
     src/ui/strings/strings_ar.cpp
     src/ui/strings/strings_de.cpp
+    src/ui/strings/strings_fr.cpp
   DEPS zuno_base PkgConfig::GLIB
   TESTS
     tests/ui/strings/strings_test.cpp

@@ -22,6 +22,7 @@ CurrentTable& current() {
 const Strings& stringTable(std::string_view code) {
     if (code == "ar") return arabicStrings();
     if (code == "de") return germanStrings();
+    if (code == "fr") return frenchStrings();
     return englishStrings();
 }
 
