@@ -8,12 +8,13 @@
 
 #include "base/text.h"
 #include "data/providers/provider_exception.h"
+#include "data/records/error_text.h"
 
 namespace zuno {
 
 namespace {
 
-constexpr std::string_view completeUrlText = "Enter a complete http:// or https:// server URL.";
+constexpr std::string_view completeUrlText = errorText::completeUrl;
 
 // The parts of an absolute http(s) URL that the gate needs; scheme and host in lower case.
 struct GateUrl {

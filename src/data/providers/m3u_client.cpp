@@ -9,15 +9,16 @@
 #include "data/providers/provider_exception.h"
 #include "data/providers/request_gate.h"
 #include "data/providers/url_encoding.h"
+#include "data/records/error_text.h"
 #include "data/storage/app_database.h"
 
 namespace zuno {
 namespace {
 
-constexpr const char* notM3uText = "The link did not return an M3U playlist.";
-constexpr const char* tooLargeText = "The M3U playlist is too large for this device.";
-constexpr const char* fileMissingText = "Choose the M3U file again to refresh this playlist.";
-constexpr const char* streamMissingText = "This title is no longer in the M3U playlist. Refresh the playlist.";
+const std::string notM3uText(errorText::notM3u);
+const std::string tooLargeText(errorText::m3uTooLarge);
+const std::string fileMissingText(errorText::m3uFileMissing);
+const std::string streamMissingText(errorText::m3uStreamMissing);
 
 constexpr std::chrono::seconds downloadTimeout{300};
 
