@@ -4,7 +4,7 @@ zuno_module(playback_rules
     src/player/playback_rules.cpp
     src/player/track_language.cpp
     src/player/track_language_names.cpp
-  DEPS zuno_base_text
+  DEPS zuno_base_text zuno_strings
   TESTS
     tests/player/playback_rules_test.cpp
     tests/player/track_language_test.cpp

@@ -1,4 +1,5 @@
 #include "player/track_language.h"
+#include "player/track_language_names.h"
 
 #include <map>
 #include <optional>
@@ -6,6 +7,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "ui/strings/strings.h"
 
 namespace zuno {
 namespace {
@@ -39,6 +42,18 @@ TEST(TrackLanguage, LanguageNameFromTheTable) {
         {"tlh", "tlh"},      {"Und", "Und"},
     };
     for (const auto& [code, display] : cases) EXPECT_EQ(languageName(code, table), display) << code.value_or("(none)");
+}
+
+TEST(TrackLanguage, NamesComeFromTheCurrentInterfaceLanguage) {
+    selectStrings("en");
+    const auto names = currentTrackLanguageNames();
+    EXPECT_EQ(languageName("ger", names), "German");
+    EXPECT_EQ(languageName("chi", names), "Chinese");
+    EXPECT_EQ(languageName("zh-Hant", names), "Chinese");
+    EXPECT_EQ(languageName("tlh", names), "tlh");
+    selectStrings("de");
+    EXPECT_EQ(languageName("eng", names), "Englisch");
+    selectStrings("en");
 }
 
 }  // namespace
