@@ -294,19 +294,13 @@ TEST_F(DownloadRepositoryTest, DroppedConnectionKeepsThePartAndRetriesLater) {
 TEST_F(DownloadRepositoryTest, PlaybackHoldSendsThePlaylistBackAndTheQueueMovesOn) {
     // A slow transfer: 8 KB every 20 ms, so it is still running when playback starts.
     const std::string big = videoBytes(2'000'000);
-    server.get("/movie/u/p/42.mp4", [&](const httplib::Request& request, httplib::Response& response) {
-        response.set_content_provider(big.size() - (request.ranges.empty() ? 0 : request.ranges[0].first), "video/mp4",
-                                      [&, start = request.ranges.empty() ? 0 : request.ranges[0].first](
-                                          std::size_t offset, std::size_t, httplib::DataSink& sink) {
+    server.get("/movie/u/p/42.mp4", [&](const httplib::Request&, httplib::Response& response) {
+        // The server applies a requested range itself: `offset` is the file offset.
+        response.set_content_provider(big.size(), "video/mp4",
+                                      [&](std::size_t offset, std::size_t, httplib::DataSink& sink) {
                                           server.pause(20ms);
-                                          auto at = static_cast<std::size_t>(start) + offset;
-                                          return sink.write(big.data() + at, std::min<std::size_t>(8192, big.size() - at));
+                                          return sink.write(big.data() + offset, std::min<std::size_t>(8192, big.size() - offset));
                                       });
-        if (!request.ranges.empty()) {
-            response.status = 206;
-            response.set_header("Content-Range", "bytes " + std::to_string(request.ranges[0].first) + "-" +
-                                                      std::to_string(big.size() - 1) + "/" + std::to_string(big.size()));
-        }
     });
     serveMovie("p", "7", body);
     repository->start();
