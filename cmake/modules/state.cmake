@@ -5,11 +5,13 @@ zuno_module(state
   SOURCES
     src/state/app_config.cpp
     src/state/services.cpp
-  DEPS zuno_storage zuno_base zuno_base_text zuno_cipher zuno_gate zuno_transport
+    src/state/background_lock.cpp
+  DEPS zuno_storage zuno_base zuno_base_text zuno_cipher zuno_gate zuno_transport zuno_downloads
   TESTS
     tests/state/app_config_test.cpp
     tests/state/services_test.cpp
-  TEST_DEPS PkgConfig::SQLITE
+    tests/state/background_lock_test.cpp
+  TEST_DEPS PkgConfig::SQLITE zuno_test_support
 )
 target_compile_definitions(zuno_state PRIVATE
   ZUNO_METADATA_URL="${ZUNO_METADATA_URL}"

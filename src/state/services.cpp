@@ -9,10 +9,12 @@
 
 #include "base/clock.h"
 #include "base/io_transport.h"
+#include "data/downloads/download_repository.h"
 #include "data/providers/credential_cipher.h"
 #include "data/providers/provider_throttle_store.h"
 #include "data/providers/request_gate.h"
 #include "data/storage/app_database.h"
+#include "state/background_lock.h"
 
 namespace zuno {
 
@@ -20,6 +22,7 @@ namespace {
 
 constexpr const char* kApplicationId = "com.morvane.apps.zuno";
 constexpr const char* kDatabaseFile = "zuno.db";
+constexpr const char* kDownloadsDirectory = "downloads";
 
 std::string joinPath(const std::string& directory, const char* name) {
     return directory + "/" + name;
@@ -42,11 +45,19 @@ Services::Services(std::unique_ptr<AppDatabase> database, std::string supportDir
     : database_(std::move(database)),
       keyValues_(&database_->keyValues()),
       // The key file is only named here; the cipher reads or creates it when first needed.
-      cipher_(std::make_unique<FileKeyCredentialCipher>(std::move(supportDirectory))),
+      cipher_(std::make_unique<FileKeyCredentialCipher>(supportDirectory)),
       throttleStore_(std::make_unique<KeyValueProviderThrottleStore>(keyValues_)),
       gateClock_(std::make_unique<SystemClock>()),
       gate_(std::make_unique<ProviderRequestGate>(*throttleStore_, *gateClock_)),
-      transport_(std::make_unique<IoTransport>()) {}
+      transport_(std::make_unique<IoTransport>()),
+      // Rows a previous run left DOWNLOADING go back to the queue here, whichever process runs it.
+      downloads_(std::make_unique<DownloadRepository>(*database_, *cipher_, joinPath(supportDirectory, kDownloadsDirectory),
+                                                      *gateClock_)),
+      backgroundLock_(std::make_unique<BackgroundLock>(supportDirectory, [this] { downloads_->start(); })) {}
+
+void Services::startBackgroundWork() { backgroundLock_->start(); }
+
+bool Services::runsBackgroundWork() const noexcept { return backgroundLock_->held(); }
 
 Services::~Services() = default;
 

@@ -12,8 +12,10 @@
 namespace zuno {
 
 class AppDatabase;
+class BackgroundLock;
 class Clock;
 class CredentialCipher;
+class DownloadRepository;
 class IoTransport;
 class ProviderRequestGate;
 class ProviderThrottleStore;
@@ -39,6 +41,14 @@ public:
     // Every provider, guide and metadata request passes this gate and this transport.
     ProviderRequestGate& gate() const noexcept { return *gate_; }
     IoTransport& transport() const noexcept { return *transport_; }
+    // Offline downloads under "downloads" in the support directory (made when first needed).
+    DownloadRepository& downloads() const noexcept { return *downloads_; }
+
+    // Starts the background work (the download queue) once this process holds the data
+    // directory's background lock: at once when no other window's process has it, else when
+    // that process ends. Called once by the application model when it starts.
+    void startBackgroundWork();
+    bool runsBackgroundWork() const noexcept;
 
 private:
     Services(std::unique_ptr<AppDatabase> database, std::string supportDirectory);
@@ -51,6 +61,8 @@ private:
     std::unique_ptr<Clock> gateClock_;
     std::unique_ptr<ProviderRequestGate> gate_;
     std::unique_ptr<IoTransport> transport_;
+    std::unique_ptr<DownloadRepository> downloads_;
+    std::unique_ptr<BackgroundLock> backgroundLock_;
 };
 
 // The per-user directory that holds the database, the device key and the downloads:

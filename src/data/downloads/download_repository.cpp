@@ -157,17 +157,20 @@ struct DownloadRepository::Transfer {
 
 DownloadRepository::DownloadRepository(AppDatabase& database, CredentialCipher& cipher, fs::path directory,
                                        Clock& clock)
-    : database_(database), cipher_(cipher), directory_(std::move(directory)), clock_(clock) {
-    // A transfer cut by the end of the program resumes later from its part file.
-    SqliteStatement reset(database_.connection().handle(),
-                          "UPDATE downloads SET state = 'QUEUED' WHERE state = 'DOWNLOADING'");
-    reset.run();
-}
+    : database_(database), cipher_(cipher), directory_(std::move(directory)), clock_(clock) {}
 
 DownloadRepository::~DownloadRepository() { *alive_ = false; }
 
 void DownloadRepository::start() {
-    started_ = true;
+    if (!started_) {
+        // A transfer cut by the end of the process that ran the queue resumes from its part
+        // file. Done here rather than at construction: a second window's repository must not
+        // touch the rows of the transfer the first one is running.
+        SqliteStatement reset(database_.connection().handle(),
+                              "UPDATE downloads SET state = 'QUEUED' WHERE state = 'DOWNLOADING'");
+        reset.run();
+        started_ = true;
+    }
     if (running_) return;
     running_ = true;
     queue_.spawn(runQueue(), "download queue");

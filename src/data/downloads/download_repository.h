@@ -35,16 +35,17 @@ class DownloadRepository {
 public:
     using Listener = std::function<void(const DownloadActivity&)>;
 
-    // Rows left DOWNLOADING by an earlier run go back to QUEUED at once. `directory` is the
-    // downloads directory; it is created when the first file is written. The clock times the
-    // retry back-off and stamps rows.
+    // `directory` is the downloads directory; it is created when the first file is written. The
+    // clock times the retry back-off and stamps rows.
     DownloadRepository(AppDatabase& database, CredentialCipher& cipher, std::filesystem::path directory,
                        Clock& clock);
     ~DownloadRepository();
     DownloadRepository(const DownloadRepository&) = delete;
     DownloadRepository& operator=(const DownloadRepository&) = delete;
 
-    // Starts the queue. Called once by the process that runs the background work.
+    // Starts the queue; the first call sets rows left DOWNLOADING by an ended process back to
+    // QUEUED. Called by the process that runs the background work; until then enqueue and
+    // resume only write rows.
     void start();
 
     // Queues movies and episodes of provider-account playlists (others are left out, as are

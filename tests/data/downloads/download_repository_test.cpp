@@ -365,7 +365,6 @@ TEST_F(DownloadRepositoryTest, AProcessKilledMidTransferResumesAtTheNextStart) {
         "position, bytesDownloaded, totalBytes, createdAt) VALUES "
         "('p1:MOVIE:42', 'p1', 'MOVIE', '42', 't', '', '', 'mp4', 'DOWNLOADING', 1, 64000, 300000, 1)");
     makeRepository();
-    EXPECT_EQ(repository->get(id42)->state, DownloadState::QUEUED);
     repository->start();
     ASSERT_TRUE(waitFor(id42, DownloadState::COMPLETED));
     EXPECT_EQ(server.requests().back().header("range"), "bytes=64000-");
