@@ -25,8 +25,8 @@
 #include <string_view>
 #include <vector>
 
-#include "data/providers/m3u_catalog.h"
-#include "data/providers/m3u_parser.h"
+#include "data/providers/m3u/m3u_catalog.h"
+#include "data/providers/m3u/m3u_parser.h"
 #include "bench_support.h"
 
 namespace {

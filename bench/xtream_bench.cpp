@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "base/json.h"
-#include "data/providers/xtream_decoder.h"
+#include "data/providers/xtream/xtream_decoder.h"
 #include "bench_support.h"
 
 namespace {

@@ -16,14 +16,14 @@
 #include "base/json.h"
 #include "base/text.h"
 #include "commands.h"
-#include "data/providers/gated_get.h"
-#include "data/providers/m3u_catalog.h"
-#include "data/providers/m3u_client.h"
-#include "data/providers/m3u_parser.h"
+#include "base/url.h"
+#include "data/providers/gate/gated_get.h"
+#include "data/providers/gate/provider_throttle_store.h"
+#include "data/providers/gate/request_gate.h"
+#include "data/providers/m3u/m3u_catalog.h"
+#include "data/providers/m3u/m3u_client.h"
+#include "data/providers/m3u/m3u_parser.h"
 #include "data/providers/provider_exception.h"
-#include "data/providers/provider_throttle_store.h"
-#include "data/providers/request_gate.h"
-#include "data/providers/url_encoding.h"
 
 namespace zuno::tool {
 

@@ -13,7 +13,7 @@
 #include "base/json.h"
 #include "commands.h"
 #include "data/providers/provider_exception.h"
-#include "data/providers/xtream_decoder.h"
+#include "data/providers/xtream/xtream_decoder.h"
 
 namespace zuno::tool {
 

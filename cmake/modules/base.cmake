@@ -9,4 +9,5 @@ zuno_module(base
   TESTS
     tests/base/task_test.cpp
     tests/base/mutex_test.cpp
+  TEST_DEPS zuno_test_support
 )

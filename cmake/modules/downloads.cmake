@@ -3,7 +3,7 @@ zuno_module(downloads
   SOURCES
     src/data/downloads/download.cpp
     src/data/downloads/download_repository.cpp
-  DEPS zuno_storage zuno_records zuno_cipher zuno_xtream zuno_transport zuno_base PkgConfig::GLIB
+  DEPS zuno_storage zuno_records zuno_providers zuno_xtream zuno_transport zuno_base PkgConfig::GLIB
   TESTS
     tests/data/downloads/download_test.cpp
     tests/data/downloads/download_repository_test.cpp

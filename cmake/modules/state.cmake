@@ -6,7 +6,7 @@ zuno_module(state
     src/state/app_config.cpp
     src/state/services.cpp
     src/state/background_lock.cpp
-  DEPS zuno_storage zuno_base zuno_base_text zuno_cipher zuno_gate zuno_transport zuno_downloads
+  DEPS zuno_storage zuno_base zuno_base_text zuno_providers zuno_gate zuno_transport zuno_downloads
   TESTS
     tests/state/app_config_test.cpp
     tests/state/services_test.cpp

@@ -1,4 +1,5 @@
-# zuno-tool, the command-line companion, and the benchmarks (one program per file in bench/).
+# zuno-tool, the command-line companion, its tests (they run the built tool as a user does), and
+# the benchmarks (one program per file in bench/).
 add_executable(zuno-tool tools/zuno_tool.cpp tools/m3u_command.cpp tools/xtream_command.cpp)
 target_link_libraries(zuno-tool PRIVATE zuno_core)
 if(TARGET zuno_player_engine)
@@ -6,6 +7,17 @@ if(TARGET zuno_player_engine)
   target_link_libraries(zuno-tool PRIVATE zuno_player_engine)
   target_compile_definitions(zuno-tool PRIVATE ZUNO_TOOL_PROBE)
 endif()
+
+add_executable(zuno_tool_tests tests/tools/m3u_command_test.cpp tests/tools/xtream_command_test.cpp)
+target_include_directories(zuno_tool_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_link_libraries(zuno_tool_tests PRIVATE zuno_test_support zuno_transport nlohmann_json::nlohmann_json
+                      GTest::gtest GTest::gtest_main)
+add_dependencies(zuno_tool_tests zuno-tool)
+target_compile_definitions(zuno_tool_tests PRIVATE
+  ZUNO_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata"
+  ZUNO_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
+  ZUNO_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+gtest_discover_tests(zuno_tool_tests DISCOVERY_MODE PRE_TEST PROPERTIES LABELS core TIMEOUT 300)
 
 if(TARGET benchmark::benchmark)
   file(GLOB bench_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*_bench.cpp)

@@ -5,7 +5,6 @@
 // wins, the step's task is destroyed at once (stopping its transfers and timers) and the step
 // raises CancelledError. Runs on the main loop.
 
-#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -35,46 +34,24 @@ private:
     std::shared_ptr<Event> event_;  // copies of a signal share one state
 };
 
-namespace detail {
-
-struct RaceState {
-    Event finished;  // the step ended or the signal fired
-    Driver driver{};
-    bool stepDone = false;
-    // The signal's callback may outlive this state; it reaches the state only through this.
-    std::shared_ptr<RaceState*> alive = std::make_shared<RaceState*>(this);
-    ~RaceState() {
-        *alive = nullptr;
-        if (driver.handle) driver.handle.destroy();
-    }
-};
-
-template <typename T>
-Driver raceStep(Task<T>& task, RaceState& state) {
-    co_await completionOf(task);
-    state.stepDone = true;
-    state.finished.set();
-}
-
-}  // namespace detail
-
-// Runs `step` unless `signal` fires first; then raises CancelledError.
+// Runs `step` unless `signal` fires first; then raises CancelledError. The step has been
+// destroyed by the time the error reaches the caller, and a finished race leaves nothing
+// registered on the signal.
 template <typename T>
 Task<T> raceCancel(CancelSignal signal, Task<T> step) {
     signal.throwIfCancelled();
-    {
-        auto state = std::make_unique<detail::RaceState>();
-        state->driver = detail::raceStep(step, *state);
-        state->driver.handle.resume();
-        if (!state->stepDone) {
-            signal.event().onSet([alive = state->alive] {
-                if (*alive) (*alive)->finished.set();
-            });
-            co_await state->finished.wait();
-            if (!state->stepDone) throw CancelledError();  // `state` destroys the step
-        }
+    Event ended;  // the step finished or the signal fired; outlives the runner that sets it
+    auto runner = std::make_unique<detail::TaskRunner<T>>(std::move(step));
+    runner->start([&ended] { ended.set(); });
+    if (!runner->finished()) {
+        auto cancelled = signal.event().subscribe([&ended] { ended.set(); });
+        co_await ended.wait();
     }
-    co_return co_await step;
+    if (!runner->finished()) {
+        runner.reset();
+        throw CancelledError();
+    }
+    co_return runner->take();
 }
 
 }  // namespace zuno

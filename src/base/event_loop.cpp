@@ -6,6 +6,10 @@
 
 namespace zuno {
 
+static_assert(loopPriority::timer == G_PRIORITY_DEFAULT);
+static_assert(loopPriority::resume == G_PRIORITY_HIGH_IDLE + 30);
+static_assert(loopPriority::background == G_PRIORITY_DEFAULT_IDLE);
+
 struct Timer::State {
     unsigned sourceId = 0;
     bool repeat = false;
@@ -32,7 +36,7 @@ void startTimer(long long ms, bool repeat, std::function<void()> callback,
     out->callback = std::move(callback);
     auto* holder = new std::shared_ptr<Timer::State>(out);
     auto interval = static_cast<guint>(std::max(0LL, ms));
-    out->sourceId = g_timeout_add_full(G_PRIORITY_DEFAULT, interval, fireTimer, holder, dropState);
+    out->sourceId = g_timeout_add_full(loopPriority::timer, interval, fireTimer, holder, dropState);
 }
 
 }  // namespace
@@ -86,7 +90,8 @@ void SleepAwaiter::await_suspend(std::coroutine_handle<> handle) {
         return G_SOURCE_REMOVE;
     };
     auto interval = static_cast<guint>(std::max(0LL, ms_));
-    sourceId_ = interval == 0 ? g_idle_add(fire, this) : g_timeout_add(interval, fire, this);
+    sourceId_ = interval == 0 ? g_idle_add_full(loopPriority::background, fire, this, nullptr)
+                              : g_timeout_add_full(loopPriority::timer, interval, fire, this, nullptr);
 }
 
 // --- LoopResumer ----------------------------------------------------------------------------
@@ -98,17 +103,29 @@ LoopResumer::~LoopResumer() {
 void LoopResumer::schedule(std::coroutine_handle<> handle) {
     if (sourceId_ != 0) return;
     handle_ = handle;
-    sourceId_ = g_idle_add(
+    sourceId_ = g_idle_add_full(
+        loopPriority::resume,
         [](gpointer data) -> gboolean {
             auto* self = static_cast<LoopResumer*>(data);
             self->sourceId_ = 0;
             self->handle_.resume();
             return G_SOURCE_REMOVE;
         },
-        this);
+        this, nullptr);
 }
 
 // --- Event ----------------------------------------------------------------------------------
+
+Event::~Event() {
+    for (auto* waiter : waiters_) {
+        waiter->waiting_ = false;
+        waiter->abandoned_ = true;
+        waiter->resumer_.schedule(waiter->handle_);
+    }
+    for (auto& callback : callbacks_) {
+        if (callback.owner != nullptr) callback.owner->event_ = nullptr;
+    }
+}
 
 void Event::set() {
     if (set_) return;
@@ -119,9 +136,13 @@ void Event::set() {
         waiter->waiting_ = false;
         waiter->resumer_.schedule(waiter->handle_);
     }
+    // The callbacks may destroy this event: nothing of it is used once they start.
     auto callbacks = std::move(callbacks_);
     callbacks_.clear();
-    for (auto& callback : callbacks) callback();
+    for (auto& callback : callbacks) {
+        if (callback.owner != nullptr) callback.owner->event_ = nullptr;
+    }
+    for (auto& callback : callbacks) callback.run();
 }
 
 void Event::onSet(std::function<void()> callback) {
@@ -129,7 +150,26 @@ void Event::onSet(std::function<void()> callback) {
         callback();
         return;
     }
-    callbacks_.push_back(std::move(callback));
+    callbacks_.push_back({std::move(callback), nullptr});
+}
+
+Event::Subscription Event::subscribe(std::function<void()> callback) {
+    return Subscription(*this, std::move(callback));
+}
+
+Event::Subscription::Subscription(Event& event, std::function<void()> callback) : event_(nullptr) {
+    if (event.set_) {
+        callback();
+        return;
+    }
+    event.callbacks_.push_back({std::move(callback), this});
+    event_ = &event;
+}
+
+Event::Subscription::~Subscription() {
+    if (event_ != nullptr) {
+        std::erase_if(event_->callbacks_, [this](const Callback& callback) { return callback.owner == this; });
+    }
 }
 
 Event::Awaiter::~Awaiter() {
@@ -140,6 +180,10 @@ void Event::Awaiter::await_suspend(std::coroutine_handle<> handle) {
     handle_ = handle;
     waiting_ = true;
     event_->waiters_.push_back(this);
+}
+
+void Event::Awaiter::await_resume() const {
+    if (abandoned_) throw AwaitError("Awaited an event that was destroyed");
 }
 
 namespace detail {

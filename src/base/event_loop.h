@@ -14,6 +14,23 @@
 
 namespace zuno {
 
+// The loop priorities of our sources, chosen so that neither a busy socket nor a task that keeps
+// yielding holds up the window or the tasks that wait. GTK resizes at G_PRIORITY_HIGH_IDLE + 10
+// (110) and redraws at G_PRIORITY_HIGH_IDLE + 20 (120); GLib dispatches only the most urgent
+// of the ready sources in each turn of the loop, so a source that is always ready starves every
+// source of a lower priority, and none of its own.
+namespace loopPriority {
+// Timers and sleeps (G_PRIORITY_DEFAULT): due at a time, so they cannot flood the loop.
+inline constexpr int timer = 0;
+// A waiting task that is woken (an event set, a transfer done): right after a redraw and before
+// any I/O, so a finished wait never waits behind a socket that keeps having data.
+inline constexpr int resume = 130;
+// Socket watches and the transport's own timer, and yieldToLoop (G_PRIORITY_DEFAULT_IDLE):
+// below the window and the woken tasks, level with ordinary idle work, so a transfer at full
+// speed and a task that keeps yielding take turns with each other and with everything else.
+inline constexpr int background = 200;
+}  // namespace loopPriority
+
 // A callback scheduled on the loop. Destroying (or resetting) the handle removes the source, so
 // a destroyed timer never fires. Move-only.
 class Timer {
@@ -39,8 +56,9 @@ private:
     std::shared_ptr<State> state_;
 };
 
-// Suspends the awaiting task for `ms` milliseconds of real time. Destroying the suspended task
-// removes the timer.
+// Suspends the awaiting task for `ms` milliseconds of real time (a timer), or with 0 until the
+// loop has run one turn of everything else that is ready, I/O included. Destroying the
+// suspended task removes the source.
 class SleepAwaiter {
 public:
     explicit SleepAwaiter(long long ms) noexcept : ms_(ms) {}
@@ -61,8 +79,8 @@ inline SleepAwaiter sleepFor(long long ms) { return SleepAwaiter(ms); }
 // Lets the loop run one turn before the task continues.
 inline SleepAwaiter yieldToLoop() { return SleepAwaiter(0); }
 
-// Resumes one suspended coroutine from the loop (in an idle callback) rather than from inside
-// whatever code completed the wait; removes its pending callback when destroyed first.
+// Resumes one suspended coroutine from the loop (at loopPriority::resume) rather than from
+// inside whatever code completed the wait; removes its pending callback when destroyed first.
 class LoopResumer {
 public:
     LoopResumer() noexcept = default;
@@ -79,16 +97,38 @@ private:
 
 // A one-shot event that any number of tasks can await. Once set it stays set; waiters resume on
 // a later loop turn, in the order they started waiting. Callbacks run synchronously in set().
+// Destroying an event that tasks still wait for resumes them with AwaitError.
 class Event {
 public:
+    class Subscription;
+
     Event() = default;
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
+    ~Event();
 
     void set();
     bool isSet() const noexcept { return set_; }
-    // Calls `callback` when the event is set (at once if it already is).
+    // Calls `callback` when the event is set (at once if it already is). The callback stays
+    // until then: for a wait that may end another way, use subscribe().
     void onSet(std::function<void()> callback);
+    // Like onSet, but the callback is removed when the returned subscription goes away first.
+    [[nodiscard]] Subscription subscribe(std::function<void()> callback);
+    // Callbacks that wait for the event (from onSet and from live subscriptions).
+    std::size_t callbackCount() const noexcept { return callbacks_.size(); }
+
+    // Keeps one callback registered; it lives where subscribe() returned it and cannot move.
+    class Subscription {
+    public:
+        Subscription(const Subscription&) = delete;
+        Subscription& operator=(const Subscription&) = delete;
+        ~Subscription();
+
+    private:
+        friend class Event;
+        Subscription(Event& event, std::function<void()> callback);
+        Event* event_;  // null once the callback has run or the event has gone
+    };
 
     class Awaiter {
     public:
@@ -98,7 +138,7 @@ public:
         ~Awaiter();
         bool await_ready() const noexcept { return event_->set_; }
         void await_suspend(std::coroutine_handle<> handle);
-        void await_resume() const noexcept {}
+        void await_resume() const;
 
     private:
         friend class Event;
@@ -106,14 +146,20 @@ public:
         LoopResumer resumer_;
         std::coroutine_handle<> handle_;
         bool waiting_ = false;
+        bool abandoned_ = false;  // the event went away while this waited
     };
 
     Awaiter wait() noexcept { return Awaiter(*this); }
 
 private:
+    struct Callback {
+        std::function<void()> run;
+        Subscription* owner = nullptr;  // null for onSet
+    };
+
     bool set_ = false;
     std::vector<Awaiter*> waiters_;
-    std::vector<std::function<void()>> callbacks_;
+    std::vector<Callback> callbacks_;
 };
 
 namespace detail {
@@ -124,15 +170,10 @@ void runLoopUntil(const std::function<bool()>& finished);
 // command-line tool and tests: the program itself never blocks on a task.
 template <typename T>
 T runUntilComplete(Task<T> task) {
-    bool finished = false;
-    auto driver = [](Task<T>& inner, bool& flag) -> detail::Driver {
-        co_await detail::completionOf(inner);
-        flag = true;
-    }(task, finished);
-    driver.handle.resume();
-    detail::runLoopUntil([&] { return finished; });
-    driver.handle.destroy();
-    return task.handle().promise().take();
+    detail::TaskRunner<T> runner(std::move(task));
+    runner.start({});
+    detail::runLoopUntil([&] { return runner.finished(); });
+    return runner.take();
 }
 
 }  // namespace zuno

@@ -48,7 +48,7 @@ struct HttpResponse {
     std::map<std::string, std::string> headers;
 
     // The "Retry-After" header, if any.
-    std::optional<std::string> header() const {
+    std::optional<std::string> retryAfter() const {
         auto found = headers.find("retry-after");
         if (found == headers.end()) return std::nullopt;
         return found->second;

@@ -115,7 +115,8 @@ class Transfer;
 }  // namespace
 
 // The multi handle and the loop sources that drive it: one fd watch per socket curl asks about
-// and one timeout for curl's timer. curl_multi_* is called only from these loop callbacks and
+// and one timeout for curl's timer, all at loopPriority::background so that a socket that keeps
+// having data never holds up the window or the tasks it wakes. curl_multi_* is called only from these loop callbacks and
 // from code running on the loop, never from inside a curl callback.
 struct IoTransport::Impl {
     CURLM* multi = nullptr;
@@ -156,7 +157,8 @@ public:
 
     // Called by the owner when curl reports the transfer done.
     void finish(CURLcode result);
-    // Called by the owner when it goes away first: the transfer stops and never finishes.
+    // Called by the owner when it goes away first: the transfer stops, and its caller resumes
+    // with "Transport failure".
     void orphan();
 
     // The outcome: the response, or the error the exchange ended with.
@@ -261,6 +263,11 @@ void Transfer::orphan() {
     if (running_) curl_multi_remove_handle(owner_->multi, easy_);
     running_ = false;
     owner_ = nullptr;
+    // Even a transfer that had finished ends in failure: what its caller would do next (follow
+    // a redirect) needs the transport that has gone.
+    finished_ = true;
+    result_ = CURLE_ABORTED_BY_CALLBACK;
+    if (waiter_) resumer_.schedule(waiter_);
 }
 
 long Transfer::status() const {
@@ -455,7 +462,8 @@ int IoTransport::Impl::onSocket(CURL*, curl_socket_t socket, int what, void* use
     unsigned condition = G_IO_ERR | G_IO_HUP;
     if ((what & CURL_POLL_IN) != 0) condition |= G_IO_IN;
     if ((what & CURL_POLL_OUT) != 0) condition |= G_IO_OUT;
-    self.watches[socket] = g_unix_fd_add(socket, static_cast<GIOCondition>(condition), &Impl::onSocketReady, &self);
+    self.watches[socket] = g_unix_fd_add_full(loopPriority::background, socket, static_cast<GIOCondition>(condition),
+                                              &Impl::onSocketReady, &self, nullptr);
     return 0;
 }
 
@@ -482,7 +490,8 @@ int IoTransport::Impl::onTimer(CURLM*, long timeoutMs, void* userp) {
         self.timerId = 0;
     }
     if (timeoutMs >= 0) {
-        self.timerId = g_timeout_add(static_cast<guint>(std::min<long>(timeoutMs, G_MAXINT)), &Impl::onTimeout, &self);
+        self.timerId = g_timeout_add_full(loopPriority::background, static_cast<guint>(std::min<long>(timeoutMs, G_MAXINT)),
+                                          &Impl::onTimeout, &self, nullptr);
     }
     return 0;
 }

@@ -2,8 +2,9 @@
 
 // IoTransport: the program's one HTTP client. It performs single GET exchanges on libcurl's
 // multi interface, driven by the main loop's sources, so any number of requests run at once
-// without threads. One transport is made at start and shared through asCall(); it must outlive
-// every request it started. Runs on the main loop only.
+// without threads. One transport is made at start and shared through asCall(). Destroying it
+// ends every request still in flight with "Transport failure"; a request must not be started
+// through it afterwards. Runs on the main loop only.
 
 #include <memory>
 

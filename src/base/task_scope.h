@@ -7,8 +7,9 @@
 // the failure reporter: nothing that is not awaited may fail silently.
 
 #include <functional>
+#include <memory>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "base/task.h"
 
@@ -28,7 +29,8 @@ public:
     std::size_t running() const noexcept { return running_.size(); }
 
 private:
-    std::unordered_set<void*> running_;
+    using Run = detail::TaskRunner<void>;
+    std::unordered_map<Run*, std::unique_ptr<Run>> running_;
 };
 
 void detach(Task<void> task, std::string what);

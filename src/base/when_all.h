@@ -17,39 +17,17 @@ namespace zuno {
 
 namespace detail {
 
-struct JoinState {
-    std::size_t remaining = 0;
-    Event allDone;
-    std::vector<detail::Driver> drivers;
-    ~JoinState() {
-        for (auto& driver : drivers) driver.handle.destroy();
-    }
-};
-
-template <typename T>
-Driver joinOne(Task<T>& task, JoinState& state) {
-    co_await completionOf(task);
-    if (--state.remaining == 0) state.allDone.set();
-}
-
 template <typename T>
 using JoinValue = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
 
 template <typename T>
-JoinValue<T> takeJoined(Task<T>& task) {
+JoinValue<T> takeJoined(TaskRunner<T>& runner) {
     if constexpr (std::is_void_v<T>) {
-        task.handle().promise().take();
+        runner.take();
         return {};
     } else {
-        return task.handle().promise().take();
+        return runner.take();
     }
-}
-
-template <typename T>
-void startJoin(std::vector<Task<T>>& tasks, JoinState& state) {
-    state.remaining = tasks.size();
-    for (auto& task : tasks) state.drivers.push_back(joinOne(task, state));
-    for (auto& driver : state.drivers) driver.handle.resume();
 }
 
 }  // namespace detail
@@ -58,26 +36,36 @@ template <typename T>
 Task<std::vector<detail::JoinValue<T>>> whenAll(std::vector<Task<T>> tasks) {
     std::vector<detail::JoinValue<T>> values;
     if (tasks.empty()) co_return values;
-    auto state = std::make_unique<detail::JoinState>();
-    detail::startJoin(tasks, *state);
-    co_await state->allDone.wait();
-    state.reset();
-    values.reserve(tasks.size());
-    for (auto& task : tasks) values.push_back(detail::takeJoined(task));
+    Event allDone;  // declared before the runners that set it
+    std::size_t remaining = tasks.size();
+    std::vector<std::unique_ptr<detail::TaskRunner<T>>> runners;
+    runners.reserve(tasks.size());
+    for (auto& task : tasks) runners.push_back(std::make_unique<detail::TaskRunner<T>>(std::move(task)));
+    for (auto& runner : runners) {
+        runner->start([&] {
+            if (--remaining == 0) allDone.set();
+        });
+    }
+    co_await allDone.wait();
+    values.reserve(runners.size());
+    for (auto& runner : runners) values.push_back(detail::takeJoined(*runner));
     co_return values;
 }
 
 template <typename A, typename B>
 Task<std::tuple<detail::JoinValue<A>, detail::JoinValue<B>>> whenAll(Task<A> first, Task<B> second) {
-    auto state = std::make_unique<detail::JoinState>();
-    state->remaining = 2;
-    state->drivers.push_back(detail::joinOne(first, *state));
-    state->drivers.push_back(detail::joinOne(second, *state));
-    for (auto& driver : state->drivers) driver.handle.resume();
-    co_await state->allDone.wait();
-    state.reset();
-    auto a = detail::takeJoined(first);
-    auto b = detail::takeJoined(second);
+    Event allDone;
+    int remaining = 2;
+    auto countDown = [&] {
+        if (--remaining == 0) allDone.set();
+    };
+    detail::TaskRunner<A> runA(std::move(first));
+    detail::TaskRunner<B> runB(std::move(second));
+    runA.start(countDown);
+    runB.start(countDown);
+    co_await allDone.wait();
+    auto a = detail::takeJoined(runA);
+    auto b = detail::takeJoined(runB);
     co_return std::tuple{std::move(a), std::move(b)};
 }
 

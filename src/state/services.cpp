@@ -11,8 +11,8 @@
 #include "base/io_transport.h"
 #include "data/downloads/download_repository.h"
 #include "data/providers/credential_cipher.h"
-#include "data/providers/provider_throttle_store.h"
-#include "data/providers/request_gate.h"
+#include "data/providers/gate/provider_throttle_store.h"
+#include "data/providers/gate/request_gate.h"
 #include "data/storage/app_database.h"
 #include "state/background_lock.h"
 

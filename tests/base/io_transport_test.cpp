@@ -8,14 +8,17 @@
 #include <string>
 #include <vector>
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include "base/cancel.h"
 #include "base/event_loop.h"
+#include "base/task_scope.h"
 #include "base/when_all.h"
 #include "support/fake_provider.h"
 #include "support/loop_wait.h"
 #include "support/loopback_server.h"
+#include "support/test_data.h"
 
 namespace zuno {
 namespace {
@@ -111,7 +114,7 @@ TEST_F(IoTransportTest, CollectsBodyAndExchangesHeaders) {
     EXPECT_EQ(response.body, "h\xC3\xA9llo w\xC3\xB6rld");
     EXPECT_EQ(response.url, request.url);
     EXPECT_EQ(response.headers["x-custom"], "Value");
-    EXPECT_EQ(response.header(), "7");
+    EXPECT_EQ(response.retryAfter(), "7");
     auto seen = server.requests().at(0);
     EXPECT_EQ(seen.method, "GET");
     EXPECT_EQ(seen.query, "user=a%20b&x=1");
@@ -200,8 +203,9 @@ TEST_F(IoTransportTest, SameHostOnlyModeStopsAtARedirectToAnotherHost) {
 
 TEST_F(IoTransportTest, StreamedAndCollectedBodiesArriveIntact) {
     // Real multi-byte text, sent in odd-sized pieces so that characters straddle them.
-    std::ifstream file(std::string(ZUNO_TESTDATA_DIR) + "/m3u/iptv-org-countries-cn.m3u", std::ios::binary);
-    ASSERT_TRUE(file) << "test data missing";
+    const std::string path = std::string(ZUNO_TESTDATA_DIR) + "/m3u/iptv-org-countries-cn.m3u";
+    ZUNO_SKIP_WITHOUT_TEST_DATA(path);
+    std::ifstream file(path, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     ASSERT_GT(text.size(), 100000u);
     server.get("/plain", [text](const httplib::Request&, httplib::Response& response) {
@@ -313,7 +317,7 @@ TEST_F(IoTransportTest, BodiesOfErrorStatusesAreDropped) {
 
         EXPECT_EQ(response.statusCode, row.status);
         EXPECT_EQ(response.body, row.expectedBody);
-        EXPECT_EQ(response.header(), "120");
+        EXPECT_EQ(response.retryAfter(), "120");
         EXPECT_EQ(chunks, 0);
     }
 }
@@ -353,6 +357,96 @@ TEST_F(IoTransportTest, DestroyedRequestStopsItsTransfer) {
     EXPECT_TRUE(test::runLoopUntil([&] { return closed->load(); })) << "the server still sends";
     test::runLoopUntil([] { return false; }, 100ms);  // give a stray callback its chance
     EXPECT_EQ(chunks, chunksAtCancel);
+}
+
+TEST_F(IoTransportTest, DestroyedTransportEndsItsRequestsWithAnError) {
+    auto closed = std::make_shared<std::atomic<bool>>(false);
+    server.get("/endless", [this, closed](const httplib::Request&, httplib::Response& response) {
+        streamForever(server, response, closed);
+    });
+    auto ownTransport = std::make_unique<IoTransport>();  // declared after its server
+    std::string outcome;
+    TaskScope scope;
+    scope.spawn([](Task<HttpResponse> call, std::string& out) -> Task<void> {
+        try {
+            co_await call;
+            out = "answered";
+        } catch (const TransportError& error) {
+            out = error.what();
+        }
+    }(ownTransport->call(get(server.url("/endless"))), outcome), "request");
+    ASSERT_TRUE(test::runLoopUntil([&] { return server.requestCount("/endless") == 1; }));
+
+    ownTransport.reset();
+
+    EXPECT_TRUE(test::runLoopUntil([&] { return !outcome.empty(); }, 2s)) << "the request waits for ever";
+    EXPECT_EQ(outcome, "Transport failure");
+    EXPECT_TRUE(test::runLoopUntil([&] { return closed->load(); })) << "the server still sends";
+}
+
+// A socket that always has data must not hold up the rest of the loop: tasks waiting on a sleep,
+// a yield or an event still resume, and a window's redraw (queued each frame at GTK's redraw
+// priority) still runs, while the transfer itself keeps going.
+TEST_F(IoTransportTest, BusySocketStarvesNeitherWaitingTasksNorDrawing) {
+    auto closed = std::make_shared<std::atomic<bool>>(false);
+    server.get("/flood", [closed](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("application/octet-stream", [closed](std::size_t, httplib::DataSink& sink) {
+            static const std::string piece(64 * 1024, 'x');
+            if (!sink.write(piece.data(), piece.size())) {
+                closed->store(true);
+                return false;
+            }
+            return true;  // at once: as fast as the connection takes it
+        });
+    });
+    std::size_t received = 0;
+    auto request = get(server.url("/flood"), 60s);
+    request.onChunk = [&](std::string_view piece) { received += piece.size(); };
+    TaskScope scope;
+    scope.spawn([](Task<HttpResponse> call) -> Task<void> { co_await call; }(transport.call(request)), "flood");
+    ASSERT_TRUE(test::runLoopUntil([&] { return received > 1024 * 1024; })) << "the flood never came";
+
+    struct Frames {
+        int queued = 0;
+        int drawn = 0;
+        bool pending = false;
+    } frames;
+    auto frameClock = Timer::every(4, [&frames] {
+        if (frames.pending) return;
+        frames.pending = true;
+        ++frames.queued;
+        g_idle_add_full(
+            G_PRIORITY_HIGH_IDLE + 20,
+            [](gpointer data) -> gboolean {
+                auto& self = *static_cast<Frames*>(data);
+                self.pending = false;
+                ++self.drawn;
+                return G_SOURCE_REMOVE;
+            },
+            &frames, nullptr);
+    });
+
+    bool waiterDone = false;
+    std::size_t receivedBefore = received;
+    scope.spawn([](bool& done) -> Task<void> {
+        // Each step may wait behind one socket dispatch, in which curl reads what has piled up.
+        for (int i = 0; i < 10; ++i) co_await yieldToLoop();
+        for (int i = 0; i < 5; ++i) co_await sleepFor(2);
+        for (int i = 0; i < 5; ++i) {
+            Event event;
+            auto setter = Timer::once(0, [&event] { event.set(); });
+            co_await event.wait();
+        }
+        done = true;
+    }(waiterDone), "waiter");
+
+    EXPECT_TRUE(test::runLoopUntil([&] { return waiterDone; })) << "the waiting task starved";
+    EXPECT_GT(received, receivedBefore) << "the transfer starved";
+    EXPECT_GE(frames.drawn, 3) << frames.queued << " frames queued";
+    frameClock.cancel();
+    test::runLoopUntil([&] { return !frames.pending; });  // the idle refers to `frames`
+    scope.cancelAll();
+    EXPECT_TRUE(test::runLoopUntil([&] { return closed->load(); })) << "the server still sends";
 }
 
 TEST_F(IoTransportTest, TimeOutCoversTheWholeExchange) {

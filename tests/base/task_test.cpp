@@ -1,3 +1,4 @@
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "base/task.h"
 #include "base/task_scope.h"
 #include "base/when_all.h"
+#include "support/loop_wait.h"
 
 namespace zuno {
 namespace {
@@ -84,17 +86,125 @@ TEST(CancelSignal, CancelledWaitEndsAtOnceAndStopsTheStep) {
     CancelSignal signal;
     bool stepFinished = false;
     auto longStep = [](bool& flag) -> Task<int> {
-        co_await sleepFor(60'000);
+        co_await sleepFor(250);
         flag = true;
         co_return 1;
     };
     auto canceller = Timer::once(5, [&] { signal.cancel(); });
     EXPECT_THROW(runUntilComplete(raceCancel(signal, longStep(stepFinished))), CancelledError);
+    // The loop runs on past the step's own end (far enough after the cancel for a loaded
+    // machine): a step left running would finish now.
+    runUntilComplete(answerAfter(300, 0));
     EXPECT_FALSE(stepFinished);
 
     // An already cancelled signal refuses to start; a step that wins keeps its value.
     EXPECT_THROW(runUntilComplete(raceCancel(signal, answerAfter(0, 1))), CancelledError);
     EXPECT_EQ(runUntilComplete(raceCancel(CancelSignal{}, answerAfter(1, 7))), 7);
+}
+
+// Marks its flag when the frame that holds it goes away.
+struct FrameProbe {
+    bool& destroyed;
+    ~FrameProbe() { destroyed = true; }
+};
+
+TEST(CancelSignal, CancelledStepIsGoneBeforeTheCallerHearsOfIt) {
+    // The raced task is kept in a named variable that outlives the race, and the step would
+    // finish soon after the cancellation: it must be destroyed by then, not left to resume a
+    // race that has already ended.
+    struct Outcome {
+        bool stepDestroyed = false;
+        bool stepDestroyedWhenCaught = false;
+        bool stepFinished = false;
+        bool done = false;
+    } outcome;
+    auto step = [](Outcome& seen) -> Task<int> {
+        FrameProbe probe{seen.stepDestroyed};
+        co_await sleepFor(20);
+        seen.stepFinished = true;
+        co_return 1;
+    };
+    auto caller = [](CancelSignal signal, Task<int> step, Outcome& seen) -> Task<void> {
+        auto raced = raceCancel(signal, std::move(step));
+        try {
+            co_await raced;
+        } catch (const CancelledError&) {
+            seen.stepDestroyedWhenCaught = seen.stepDestroyed;
+        }
+        co_await sleepFor(60);  // well past the step's own wake-up
+        seen.done = true;
+    };
+    CancelSignal signal;
+    auto canceller = Timer::once(1, [&] { signal.cancel(); });
+    runUntilComplete(caller(signal, step(outcome), outcome));
+    EXPECT_TRUE(outcome.done);
+    EXPECT_TRUE(outcome.stepDestroyedWhenCaught);
+    EXPECT_FALSE(outcome.stepFinished);
+}
+
+TEST(CancelSignal, FinishedRacesLeaveNothingBehindOnTheSignal) {
+    CancelSignal signal;
+    for (int round = 0; round < 1000; ++round) {
+        EXPECT_EQ(runUntilComplete(raceCancel(signal, answerAfter(0, round))), round);
+    }
+    EXPECT_EQ(signal.event().callbackCount(), 0u);
+    // A race that is abandoned half-way leaves nothing either.
+    {
+        TaskScope scope;
+        scope.spawn([](CancelSignal s) -> Task<void> { co_await raceCancel(s, answerAfter(60'000, 0)); }(signal),
+                    "abandoned race");
+        EXPECT_EQ(signal.event().callbackCount(), 1u);
+    }
+    EXPECT_EQ(signal.event().callbackCount(), 0u);
+}
+
+// Awaits that can never complete normally end with AwaitError at the caller instead of a crash,
+// a moved-from value or a wait without end.
+TEST(Task, AwaitsThatCannotCompleteRaiseAtTheCaller) {
+    auto message = [](auto body) -> std::string {
+        std::string seen = "no error";
+        TaskScope scope;
+        bool finished = false;
+        scope.spawn([](decltype(body) run, std::string& out, bool& flag) -> Task<void> {
+            try {
+                co_await run();
+            } catch (const AwaitError& error) {
+                out = error.what();
+            }
+            flag = true;
+        }(body, seen, finished), "await");
+        if (!test::runLoopUntil([&] { return finished; }, std::chrono::seconds(2))) seen = "still waiting";
+        return seen;
+    };
+
+    EXPECT_EQ(message([]() -> Task<void> { co_await Task<int>{}; }), "Awaited an empty task");
+    EXPECT_THROW(runUntilComplete(Task<std::string>{}), AwaitError);
+
+    EXPECT_EQ(message([]() -> Task<void> {
+                  auto task = readyTask(std::make_unique<int>(7));
+                  auto first = co_await task;
+                  EXPECT_EQ(*first, 7);
+                  auto second = co_await task;  // its value has gone to the first caller
+                  ADD_FAILURE() << "second await gave " << (second ? "a value" : "null");
+              }),
+              "Awaited a task whose result was already taken");
+
+    EXPECT_EQ(message([]() -> Task<void> {
+                  auto shared = std::make_shared<Task<int>>(answerAfter(10, 3));
+                  auto first = [](std::shared_ptr<Task<int>> task) -> Task<int> { co_return co_await *task; };
+                  std::vector<Task<int>> both;
+                  both.push_back(first(shared));
+                  both.push_back(first(shared));
+                  co_await whenAll(std::move(both));
+              }),
+              "Awaited a task that another caller is already awaiting");
+
+    EXPECT_EQ(message([]() -> Task<void> {
+                  auto event = std::make_unique<Event>();
+                  auto drop = Timer::once(1, [&event] { event.reset(); });
+                  co_await event->wait();
+              }),
+              "Awaited an event that was destroyed");
 }
 
 TEST(WhenAll, RunsConcurrentlyAndKeepsOrder) {

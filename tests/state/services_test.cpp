@@ -13,7 +13,7 @@
 #include "base/io_transport.h"
 #include "data/downloads/download_repository.h"
 #include "data/providers/credential_cipher.h"
-#include "data/providers/gated_get.h"
+#include "data/providers/gate/gated_get.h"
 #include "data/providers/provider_exception.h"
 #include "data/storage/app_database.h"
 #include "data/storage/sqlite_key_value_store.h"

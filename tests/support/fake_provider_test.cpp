@@ -42,7 +42,7 @@ TEST_F(FakeProviderTest, AnswersThePlayerApi) {
     provider.setCredentials("ann", "p&ss");
     provider.setAction("get_live_categories", R"([{"category_id":"1","category_name":"News"}])");
     provider.setActionFile("get_vod_streams",
-                           std::string(ZUNO_TESTDATA_DIR) + "/xtream/ektotv-xtream-api/get_vod_streams.json");
+                           std::string(ZUNO_FIXTURES_DIR) + "/providers/xtream_vod_streams.json");
     provider.setActionHandler("get_vod_info", [](const httplib::Request& request) {
         return R"({"info":{"plot":"vod )" + request.get_param_value("vod_id") + R"("}})";
     });

@@ -14,7 +14,7 @@
 #include "base/event_loop.h"
 #include "base/http.h"
 #include "data/providers/credential_cipher.h"
-#include "data/providers/xtream_urls.h"
+#include "data/providers/xtream/xtream_urls.h"
 #include "data/records/error_text.h"
 #include "data/storage/app_database.h"
 

@@ -1,0 +1,10 @@
+# Provider access, its shared pieces: the client interface both providers implement, the one
+# provider error, credentials and the device credential cipher (key file, sealing of secrets).
+zuno_module(providers
+  SOURCES
+    src/data/providers/provider_exception.cpp
+    src/data/providers/credential_cipher.cpp
+  DEPS zuno_aes_gcm zuno_records nlohmann_json::nlohmann_json
+  TESTS
+    tests/data/providers/credential_cipher_test.cpp
+)

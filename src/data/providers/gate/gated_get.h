@@ -1,0 +1,26 @@
+#pragma once
+
+// gatedGet: one GET to a provider through the request gate, the way every provider client sends
+// its requests. It refuses anything but an absolute http(s) URL before the transport sees it,
+// refuses redirects to another server unless the caller allows them, and turns statuses of 400
+// and more into ProviderException. Runs on the main loop.
+
+#include <string>
+
+#include "base/http.h"
+#include "base/task.h"
+#include "data/providers/gate/request_gate.h"
+
+namespace zuno {
+
+// Returns only responses with a status below 400. `crossServerText` is the message raised when
+// the request ends on another host or scheme while `allowRedirects` is false. `gate` must
+// outlive the returned task. The host's turn is taken when gatedGet is called.
+//
+// From a coroutine, pass the request as a named variable (std::move(request)), never as a
+// braced temporary inside the co_await expression: GCC 12 relocates such aggregate temporaries
+// bytewise, and the strings in them are then freed twice.
+Task<HttpResponse> gatedGet(ProviderRequestGate& gate, HttpCall transport, HttpRequest request,
+                            std::string crossServerText, bool allowRedirects = false);
+
+}  // namespace zuno

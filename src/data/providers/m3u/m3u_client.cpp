@@ -1,0 +1,252 @@
+#include "data/providers/m3u/m3u_client.h"
+
+#include <chrono>
+#include <exception>
+#include <utility>
+
+#include "base/url.h"
+#include "data/providers/credential_cipher.h"
+#include "data/providers/gate/gated_get.h"
+#include "data/providers/gate/request_gate.h"
+#include "data/providers/provider_exception.h"
+#include "data/records/error_text.h"
+#include "data/storage/app_database.h"
+
+namespace zuno {
+namespace {
+
+const std::string notM3uText(errorText::notM3u);
+const std::string tooLargeText(errorText::m3uTooLarge);
+const std::string fileMissingText(errorText::m3uFileMissing);
+const std::string streamMissingText(errorText::m3uStreamMissing);
+
+constexpr std::chrono::seconds downloadTimeout{300};
+
+// The length of UTF-8 text in UTF-16 code units, the way text lengths are counted everywhere:
+// one unit per character, two for characters beyond U+FFFF.
+std::size_t utf16Units(std::string_view text) {
+    std::size_t units = 0;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        units += (byte & 0xC0) != 0x80;
+        units += byte >= 0xF0;
+    }
+    return units;
+}
+
+std::shared_ptr<const M3uCatalog> catalogOf(M3uList list) {
+    if (list.entries.empty()) throw ProviderException(notM3uText);
+    return std::make_shared<const M3uCatalog>(M3uCatalog::build(std::move(list)));
+}
+
+std::string snapshotKey(const std::string& playlistId) {
+    return "m3u:" + playlistId;
+}
+
+std::string fileKey(const std::string& playlistId) {
+    return "m3u-file:" + playlistId;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Sealed store
+
+SealedMetaM3uStore::SealedMetaM3uStore(AppDatabase& database, CredentialCipher& cipher)
+    : database_(database), cipher_(cipher) {}
+
+Task<std::optional<std::string>> SealedMetaM3uStore::read(std::string key) {
+    std::optional<std::string> sealed;
+    try {
+        sealed = database_.getMeta(key);
+    } catch (const std::exception&) {
+        co_return std::nullopt;
+    }
+    if (!sealed) co_return std::nullopt;
+    try {
+        Credentials opened = co_await cipher_.decrypt(std::move(*sealed));
+        co_return std::move(opened.password);
+    } catch (const std::exception&) {
+        co_return std::nullopt;
+    }
+}
+
+Task<void> SealedMetaM3uStore::write(std::string key, std::string text) {
+    Credentials login{std::string(), std::move(text)};
+    const std::string sealed = co_await cipher_.encrypt(std::move(login));
+    database_.putMeta(key, sealed, false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Client
+
+M3uClient::M3uClient(ProviderRequestGate& gate, HttpCall transport, Clock& clock)
+    : gate_(gate), transport_(std::move(transport)), clock_(clock) {}
+
+M3uClient::~M3uClient() = default;
+
+std::string M3uClient::loadKey(const std::string& source, const std::optional<std::string>& playlistId) {
+    if (parseHttpUrl(source)) return source;
+    return "file:" + playlistId.value_or(std::string());
+}
+
+Task<std::shared_ptr<const M3uCatalog>> M3uClient::load(std::string source, std::optional<std::string> playlistId) {
+    const std::string key = loadKey(source, playlistId);
+    std::shared_ptr<Load> current;
+    auto found = loads_.find(key);
+    if (found != loads_.end() && clock_.nowMs() - found->second->startedAt < reuseMs) {
+        current = found->second;
+    } else {
+        current = std::make_shared<Load>();
+        current->startedAt = clock_.nowMs();
+        loads_[key] = current;
+        running_.spawn(runLoad(current, key, std::move(source), std::move(playlistId)), "M3U playlist load");
+    }
+    co_await current->done.wait();
+    if (current->error) std::rethrow_exception(current->error);
+    co_return current->catalog;
+}
+
+Task<void> M3uClient::runLoad(std::shared_ptr<Load> load, std::string key, std::string source,
+                              std::optional<std::string> playlistId) {
+    try {
+        if (parseHttpUrl(source)) {
+            load->catalog = co_await download(std::move(source));
+        } else {
+            load->catalog = co_await readFile(std::move(playlistId));
+        }
+    } catch (const ProviderException&) {
+        load->error = std::current_exception();
+    } catch (...) {
+        load->error = std::make_exception_ptr(ProviderException(notM3uText));
+    }
+    // A failed load leaves the cache at once, so the next attempt loads again.
+    if (load->error) {
+        auto found = loads_.find(key);
+        if (found != loads_.end() && found->second == load) loads_.erase(found);
+    }
+    load->done.set();
+}
+
+Task<std::shared_ptr<const M3uCatalog>> M3uClient::download(std::string url) {
+    M3uParser parser;
+    std::size_t characters = 0;
+    HttpRequest request;
+    request.url = std::move(url);
+    request.timeout = downloadTimeout;
+    request.onChunk = [&parser, &characters](std::string_view piece) {
+        characters += utf16Units(piece);
+        if (characters > maximumCharacters) throw ProviderException(tooLargeText);
+        parser.push(piece);
+    };
+    std::string crossServerText;  // redirects are allowed: M3U links often point at a CDN
+    co_await gatedGet(gate_, transport_, std::move(request), std::move(crossServerText), true);
+    co_return catalogOf(parser.finish());
+}
+
+Task<std::shared_ptr<const M3uCatalog>> M3uClient::readFile(std::optional<std::string> playlistId) {
+    std::optional<std::string> text;
+    if (store_ && playlistId) {
+        try {
+            text = co_await store_->read(fileKey(*playlistId));
+        } catch (const std::exception&) {
+            text.reset();
+        }
+    }
+    if (!text) throw ProviderException(fileMissingText);
+    co_return catalogOf(parseM3u(*text));
+}
+
+Task<void> M3uClient::keep(std::string playlistId, std::shared_ptr<const M3uCatalog> catalog) {
+    const std::shared_ptr<const M3uSnapshot> snapshot = catalog->snapshot();
+    snapshots_[playlistId] = snapshot;
+    catalogs_[playlistId] = std::move(catalog);
+    if (!store_) co_return;
+    try {
+        co_await store_->write(snapshotKey(playlistId), snapshot->toJson());
+    } catch (const std::exception&) {
+        // Not stored: the next lookup after a restart downloads the playlist again.
+    }
+}
+
+Task<std::shared_ptr<const M3uSnapshot>> M3uClient::snapshot(std::string playlistId, Credentials credentials) {
+    if (auto found = snapshots_.find(playlistId); found != snapshots_.end()) co_return found->second;
+    std::optional<std::string> stored;
+    if (store_) {
+        try {
+            stored = co_await store_->read(snapshotKey(playlistId));
+        } catch (const std::exception&) {
+            stored.reset();
+        }
+    }
+    if (stored) {
+        std::shared_ptr<const M3uSnapshot> read;
+        try {
+            read = std::make_shared<const M3uSnapshot>(M3uSnapshot::fromJson(std::move(*stored)));
+        } catch (const std::exception&) {
+            read.reset();  // unreadable: as if nothing were stored
+        }
+        if (read) {
+            snapshots_[playlistId] = read;
+            co_return read;
+        }
+    }
+    std::shared_ptr<const M3uCatalog> catalog = co_await load(credentials.password, playlistId);
+    co_await keep(playlistId, catalog);
+    co_return catalog->snapshot();
+}
+
+Task<void> M3uClient::validate(std::string, Credentials credentials, std::optional<std::string> key) {
+    co_await load(std::move(credentials.password), std::move(key));
+}
+
+Task<LibrarySnapshot> M3uClient::library(std::string playlistId, std::string, Credentials credentials,
+                                         Library library) {
+    std::shared_ptr<const M3uCatalog> catalog = co_await load(std::move(credentials.password), playlistId);
+    auto cached = catalogs_.find(playlistId);
+    if (cached == catalogs_.end() || cached->second != catalog) co_await keep(playlistId, catalog);
+    co_return catalog->library(playlistId, library);
+}
+
+Task<DetailSnapshot> M3uClient::details(std::string, Credentials credentials, ItemRow item) {
+    DetailSnapshot result;
+    result.description = item.description;
+    if (item.kind == ContentKind::SERIES) {
+        const std::shared_ptr<const M3uSnapshot> found = co_await snapshot(item.playlistId.str(), std::move(credentials));
+        result.episodes = M3uCatalog::episodes(item, *found);
+    }
+    co_return result;
+}
+
+Task<std::string> M3uClient::streamUrl(std::string playlistId, Credentials credentials, std::string remoteId) {
+    const std::shared_ptr<const M3uSnapshot> found = co_await snapshot(std::move(playlistId), std::move(credentials));
+    const std::optional<std::string_view> url = found->stream(remoteId);
+    if (!url) throw ProviderException(streamMissingText);
+    co_return std::string(*url);
+}
+
+Task<std::vector<std::string>> M3uClient::guideUrls(std::string playlistId, Credentials credentials) {
+    const std::shared_ptr<const M3uSnapshot> found = co_await snapshot(std::move(playlistId), std::move(credentials));
+    co_return found->guideUrls();
+}
+
+std::shared_ptr<const M3uCatalog> M3uClient::importText(const std::string& playlistId, std::string_view text) {
+    std::shared_ptr<const M3uCatalog> catalog = catalogOf(parseM3u(text));
+    auto finished = std::make_shared<Load>();
+    finished->startedAt = clock_.nowMs();
+    finished->catalog = catalog;
+    finished->done.set();
+    loads_["file:" + playlistId] = std::move(finished);
+    return catalog;
+}
+
+void M3uClient::drop(const std::string& playlistId) {
+    snapshots_.erase(playlistId);
+    catalogs_.erase(playlistId);
+}
+
+void M3uClient::forget(const std::string& source, const std::string& playlistId) {
+    loads_.erase(loadKey(source, playlistId));
+}
+
+}  // namespace zuno

@@ -1,0 +1,135 @@
+#pragma once
+
+// M3uClient: the ProviderClient of M3U playlists. It downloads a playlist through the request
+// gate (parsing it while it streams) or reads a stored file playlist, turns it into the same
+// library rows the Xtream client delivers, and keeps the secret part of each playlist (the map
+// from opaque stream ids to stream URLs) only in the sealed snapshot, so streams stay playable
+// after a restart without a new download. Loads are shared and reused for 10 minutes. Every
+// failure leaves it as a ProviderException. Runs on the main loop.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/clock.h"
+#include "base/event_loop.h"
+#include "base/http.h"
+#include "base/task.h"
+#include "base/task_scope.h"
+#include "data/providers/m3u/m3u_catalog.h"
+#include "data/providers/m3u/m3u_snapshot.h"
+#include "data/providers/provider_client.h"
+
+namespace zuno {
+
+class AppDatabase;
+class CredentialCipher;
+class ProviderRequestGate;
+
+// A local M3U file chosen by the user: its name and its whole text. Never shown.
+struct M3uFile {
+    std::string name;
+    std::string text;
+
+    bool operator==(const M3uFile&) const = default;
+    std::string toString() const { return "M3uFile([redacted])"; }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const M3uFile& file) {
+    return out << file.toString();
+}
+
+// Where the client keeps texts sealed: "m3u:" + playlist id holds the snapshot JSON, "m3u-file:"
+// + playlist id the text of a file playlist.
+class M3uStore {
+public:
+    virtual ~M3uStore() = default;
+    // The opened text, or none when nothing is stored or it cannot be read or opened.
+    virtual Task<std::optional<std::string>> read(std::string key) = 0;
+    // Raises when the text cannot be sealed or written.
+    virtual Task<void> write(std::string key, std::string text) = 0;
+};
+
+// The store in the database's meta table: each text sealed as a login with an empty user name
+// and the text as password. Writes do not notify the change bus: nothing shown depends on them.
+class SealedMetaM3uStore final : public M3uStore {
+public:
+    // Both must outlive the store.
+    SealedMetaM3uStore(AppDatabase& database, CredentialCipher& cipher);
+
+    Task<std::optional<std::string>> read(std::string key) override;
+    Task<void> write(std::string key, std::string text) override;
+
+private:
+    AppDatabase& database_;
+    CredentialCipher& cipher_;
+};
+
+class M3uClient final : public ProviderClient {
+public:
+    static constexpr std::size_t maximumCharacters = 268435456;  // of downloaded text
+    static constexpr long long reuseMs = 600000;                  // a successful load is reused
+
+    // `gate` and `clock` must outlive the client, and the client every task it returned.
+    M3uClient(ProviderRequestGate& gate, HttpCall transport, Clock& clock = processClock());
+    ~M3uClient() override;
+    M3uClient(const M3uClient&) = delete;
+    M3uClient& operator=(const M3uClient&) = delete;
+
+    // Given by the playlist repository; without one nothing is stored or read.
+    void setStore(std::shared_ptr<M3uStore> store) { store_ = std::move(store); }
+
+    // Loads the playlist from `credentials.password` (the link, or the file name of a file
+    // playlist, whose text is found by `key`, the playlist id).
+    Task<void> validate(std::string baseUrl, Credentials credentials,
+                        std::optional<std::string> key = std::nullopt) override;
+    Task<LibrarySnapshot> library(std::string playlistId, std::string baseUrl, Credentials credentials,
+                                  Library library) override;
+    // A series' episodes from the snapshot; for anything else only the stored description.
+    Task<DetailSnapshot> details(std::string baseUrl, Credentials credentials, ItemRow item) override;
+
+    Task<std::string> streamUrl(std::string playlistId, Credentials credentials, std::string remoteId);
+    Task<std::vector<std::string>> guideUrls(std::string playlistId, Credentials credentials);
+
+    // Parses a file's text and keeps it as the finished load of that playlist.
+    std::shared_ptr<const M3uCatalog> importText(const std::string& playlistId, std::string_view text);
+    // Forgets the cached snapshot and catalog of a playlist.
+    void drop(const std::string& playlistId);
+    // Forgets the cached load of a source, so the next use loads it again.
+    void forget(const std::string& source, const std::string& playlistId);
+
+private:
+    // One load of a source: pending until `done` is set, then a catalog or an error.
+    struct Load {
+        long long startedAt = 0;
+        Event done;
+        std::shared_ptr<const M3uCatalog> catalog;
+        std::exception_ptr error;
+    };
+
+    static std::string loadKey(const std::string& source, const std::optional<std::string>& playlistId);
+    Task<std::shared_ptr<const M3uCatalog>> load(std::string source, std::optional<std::string> playlistId);
+    Task<void> runLoad(std::shared_ptr<Load> load, std::string key, std::string source,
+                       std::optional<std::string> playlistId);
+    Task<std::shared_ptr<const M3uCatalog>> download(std::string url);
+    Task<std::shared_ptr<const M3uCatalog>> readFile(std::optional<std::string> playlistId);
+    Task<std::shared_ptr<const M3uSnapshot>> snapshot(std::string playlistId, Credentials credentials);
+    // Caches the catalog and its snapshot for the playlist and saves the snapshot (a failed save
+    // is ignored: the next lookup downloads again).
+    Task<void> keep(std::string playlistId, std::shared_ptr<const M3uCatalog> catalog);
+
+    ProviderRequestGate& gate_;
+    HttpCall transport_;
+    Clock& clock_;
+    std::shared_ptr<M3uStore> store_;
+    std::map<std::string, std::shared_ptr<Load>> loads_;
+    std::map<std::string, std::shared_ptr<const M3uSnapshot>> snapshots_;
+    std::map<std::string, std::shared_ptr<const M3uCatalog>> catalogs_;
+    TaskScope running_;  // the loads under way; destroyed first, before the state they use
+};
+
+}  // namespace zuno
