@@ -11,6 +11,7 @@
 #include "base/io_transport.h"
 #include "data/catalog/browsing_repository.h"
 #include "data/catalog/sort_preferences_store.h"
+#include "data/downloads/download_repository.h"
 #include "data/providers/credential_cipher.h"
 #include "data/providers/gate/provider_throttle_store.h"
 #include "data/providers/gate/request_gate.h"
@@ -22,6 +23,7 @@
 #include "data/storage/playback_preferences_store.h"
 #include "data/storage/profile_settings_store.h"
 #include "data/storage/user_repository.h"
+#include "state/background_lock.h"
 
 namespace zuno {
 
@@ -29,6 +31,7 @@ namespace {
 
 constexpr const char* kApplicationId = "com.morvane.apps.zuno";
 constexpr const char* kDatabaseFile = "zuno.db";
+constexpr const char* kDownloadsDirectory = "downloads";
 
 std::string joinPath(const std::string& directory, const char* name) {
     return directory + "/" + name;
@@ -51,7 +54,7 @@ Services::Services(std::unique_ptr<AppDatabase> database, std::string supportDir
     : database_(std::move(database)),
       keyValues_(&database_->keyValues()),
       // The key file is only named here; the cipher reads or creates it when first needed.
-      cipher_(std::make_unique<FileKeyCredentialCipher>(std::move(supportDirectory))),
+      cipher_(std::make_unique<FileKeyCredentialCipher>(supportDirectory)),
       clock_(std::move(clock)),
       throttleStore_(std::make_unique<KeyValueProviderThrottleStore>(keyValues_)),
       gate_(std::make_unique<ProviderRequestGate>(*throttleStore_, *clock_)),
@@ -64,7 +67,18 @@ Services::Services(std::unique_ptr<AppDatabase> database, std::string supportDir
       playbackPreferences_(std::make_unique<PlaybackPreferencesStore>(*keyValues_)),
       activePlaylist_(std::make_unique<ActivePlaylistStore>(*keyValues_)),
       sortPreferences_(std::make_unique<SortPreferencesStore>(*keyValues_)),
-      profileSettings_(std::make_unique<ProfileSettingsStore>(*keyValues_)) {}
+      profileSettings_(std::make_unique<ProfileSettingsStore>(*keyValues_)),
+      // Rows a previous run left DOWNLOADING go back to the queue here, whichever process runs it.
+      downloads_(std::make_unique<DownloadRepository>(*database_, *cipher_, joinPath(supportDirectory, kDownloadsDirectory),
+                                                      *clock_)),
+      backgroundLock_(std::make_unique<BackgroundLock>(supportDirectory, [this] { downloads_->start(); })) {
+    // Removing a playlist removes its offline copies too.
+    playlists_->setDownloadRemoval([this](std::string playlistId) { return downloads_->removePlaylist(std::move(playlistId)); });
+}
+
+void Services::startBackgroundWork() { backgroundLock_->start(); }
+
+bool Services::runsBackgroundWork() const noexcept { return backgroundLock_->held(); }
 
 Services::~Services() = default;
 

@@ -13,9 +13,11 @@ namespace zuno {
 
 class ActivePlaylistStore;
 class AppDatabase;
+class BackgroundLock;
 class BrowsingRepository;
 class Clock;
 class CredentialCipher;
+class DownloadRepository;
 class HttpXtreamClient;
 class IoTransport;
 class M3uClient;
@@ -62,6 +64,14 @@ public:
     ActivePlaylistStore& activePlaylist() const noexcept { return *activePlaylist_; }
     SortPreferencesStore& sortPreferences() const noexcept { return *sortPreferences_; }
     ProfileSettingsStore& profileSettings() const noexcept { return *profileSettings_; }
+    // Offline downloads under "downloads" in the support directory (made when first needed).
+    DownloadRepository& downloads() const noexcept { return *downloads_; }
+
+    // Starts the background work (the download queue) once this process holds the data
+    // directory's background lock: at once when no other window's process has it, else when
+    // that process ends. Called once by the application model when it starts.
+    void startBackgroundWork();
+    bool runsBackgroundWork() const noexcept;
 
 private:
     Services(std::unique_ptr<AppDatabase> database, std::string supportDirectory, std::shared_ptr<Clock> clock);
@@ -83,6 +93,8 @@ private:
     std::unique_ptr<ActivePlaylistStore> activePlaylist_;
     std::unique_ptr<SortPreferencesStore> sortPreferences_;
     std::unique_ptr<ProfileSettingsStore> profileSettings_;
+    std::unique_ptr<DownloadRepository> downloads_;
+    std::unique_ptr<BackgroundLock> backgroundLock_;
 };
 
 // The per-user directory that holds the database, the device key and the downloads:

@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "base/url.h"
 #include "data/providers/provider_exception.h"
+#include "data/records/error_text.h"
 
 namespace zuno {
 

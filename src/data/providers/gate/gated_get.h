@@ -15,7 +15,7 @@
 namespace zuno {
 
 // What gatedGet raises for a URL that is not an absolute http(s) URL with a host.
-inline constexpr std::string_view incompleteUrlText = "Enter a complete http:// or https:// server URL.";
+inline constexpr std::string_view incompleteUrlText = errorText::completeUrl;
 
 // Returns only responses with a status below 400. `crossServerText` is the message raised when
 // the request ends on another host or scheme while `allowRedirects` is false. `gate` must

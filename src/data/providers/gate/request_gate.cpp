@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/text.h"
+#include "data/records/error_text.h"
 
 namespace zuno {
 
@@ -19,20 +20,15 @@ constexpr long long maximumStrikes = 16;
 // times far from overflowing.
 constexpr long long maximumRetryAfterSeconds = 100LL * 365 * 24 * 3600;
 
-constexpr std::string_view secureConnectionText = "Could not establish a secure connection to the provider.";
-constexpr std::string_view connectText = "Could not connect to the provider. Check the server URL and connection.";
-constexpr std::string_view credentialsText = "The provider rejected your credentials.";
+constexpr std::string_view secureConnectionText = errorText::secureConnection;
+constexpr std::string_view connectText = errorText::connect;
+constexpr std::string_view credentialsText = errorText::credentialsRejected;
 
-std::string requestLimitText(int status, long long seconds) {
-    return "Provider request limit reached (HTTP " + std::to_string(status) + "). Sync stopped; try again in " +
-           std::to_string(seconds) + " seconds.";
-}
+std::string requestLimitText(int status, long long seconds) { return errorText::requestLimit(status, seconds); }
 
-std::string providerHttpText(int status) { return "The provider returned HTTP " + std::to_string(status) + "."; }
+std::string providerHttpText(int status) { return errorText::providerHttp(status); }
 
-std::string requestsPausedText(long long seconds) {
-    return "Provider requests are paused. Try again in " + std::to_string(seconds) + " seconds.";
-}
+std::string requestsPausedText(long long seconds) { return errorText::requestsPaused(seconds); }
 
 // Milliseconds from `now` until `until`, 0 when it has passed; never overflows for any stored
 // value because it subtracts only when `until` is ahead.

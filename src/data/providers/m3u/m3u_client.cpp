@@ -10,12 +10,13 @@
 #include "data/providers/gate/gated_get.h"
 #include "data/providers/gate/request_gate.h"
 #include "data/providers/provider_exception.h"
+#include "data/records/error_text.h"
 #include "data/storage/app_database.h"
 
 namespace zuno {
 namespace {
 
-constexpr const char* streamMissingText = "This title is no longer in the M3U playlist. Refresh the playlist.";
+const std::string streamMissingText(errorText::m3uStreamMissing);
 
 constexpr std::chrono::seconds downloadTimeout{300};
 

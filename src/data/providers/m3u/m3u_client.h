@@ -23,6 +23,7 @@
 #include "data/providers/m3u/m3u_catalog.h"
 #include "data/providers/m3u/m3u_snapshot.h"
 #include "data/providers/provider_client.h"
+#include "data/records/error_text.h"
 
 namespace zuno {
 
@@ -85,9 +86,9 @@ private:
 class M3uClient final : public ProviderClient {
 public:
     // The user-visible texts of loading a playlist.
-    static constexpr std::string_view notM3uText = "The link did not return an M3U playlist.";
-    static constexpr std::string_view tooLargeText = "The M3U playlist is too large for this device.";
-    static constexpr std::string_view fileMissingText = "Choose the M3U file again to refresh this playlist.";
+    static constexpr std::string_view notM3uText = errorText::notM3u;
+    static constexpr std::string_view tooLargeText = errorText::m3uTooLarge;
+    static constexpr std::string_view fileMissingText = errorText::m3uFileMissing;
 
     static constexpr std::size_t maximumCharacters = 268435456;  // of downloaded text
     static constexpr Milliseconds reuseSpan{600000};              // a successful load is reused

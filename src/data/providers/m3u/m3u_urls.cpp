@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "base/url.h"
+#include "data/records/error_text.h"
 
 namespace zuno {
 namespace {
@@ -37,8 +38,8 @@ std::optional<std::string> queryParameter(std::string_view query, std::string_vi
 
 std::string M3uUrls::normalize(std::string_view text, bool allowHttp) {
     const auto url = parseHttpUrl(text::trim(text));
-    check(url.has_value(), "Enter a complete http:// or https:// server URL.");
-    check(url->scheme == "https" || allowHttp, "Enable HTTP compatibility for this provider, or use HTTPS.");
+    check(url.has_value(), errorText::completeUrl);
+    check(url->scheme == "https" || allowHttp, errorText::enableHttp);
     return url->toString();
 }
 

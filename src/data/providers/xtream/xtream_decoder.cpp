@@ -14,16 +14,17 @@
 #include "data/providers/provider_exception.h"
 #include "data/providers/xtream/xtream_urls.h"
 #include "data/records/catalog_row_rules.h"
+#include "data/records/error_text.h"
 
 namespace zuno {
 
 namespace {
 
-constexpr std::string_view incompleteCatalogText = "The provider returned an incomplete catalog.";
-constexpr std::string_view notXtreamText = "The server is not a supported Xtream provider.";
-constexpr std::string_view inactiveText = "The provider account is inactive or the credentials are incorrect.";
-constexpr std::string_view noDetailsText = "Details are unavailable from the provider.";
-constexpr std::string_view noEpisodesText = "The provider returned no episode information.";
+constexpr std::string_view incompleteCatalogText = errorText::incompleteCatalog;
+constexpr std::string_view notXtreamText = errorText::notXtream;
+constexpr std::string_view inactiveText = errorText::inactiveAccount;
+constexpr std::string_view noDetailsText = errorText::noDetails;
+constexpr std::string_view noEpisodesText = errorText::noEpisodes;
 
 const LibraryInfo liveInfo{"get_live_categories", "get_live_streams", ContentKind::LIVE};
 const LibraryInfo moviesInfo{"get_vod_categories", "get_vod_streams", ContentKind::MOVIE};

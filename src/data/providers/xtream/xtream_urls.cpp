@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "base/url.h"
+#include "data/records/error_text.h"
 
 namespace zuno {
 
@@ -26,9 +27,9 @@ bool usableExtension(std::string_view extension) {
 
 std::string XtreamUrls::normalize(std::string_view text, bool allowHttp) {
     const auto url = parseHttpUrl(text::trim(text));
-    check(url.has_value(), "Enter a complete http:// or https:// server URL.");
-    check(!url->userInfo, "Enter credentials in the username and password fields.");
-    check(url->scheme == "https" || allowHttp, "Enable HTTP compatibility for this provider, or use HTTPS.");
+    check(url.has_value(), errorText::completeUrl);
+    check(!url->userInfo, errorText::credentialsInUrl);
+    check(url->scheme == "https" || allowHttp, errorText::enableHttp);
 
     // The path without a trailing endpoint file, always between two "/". The normalised form of
     // a URL made of the same scheme, host and path gives it its escaping.
@@ -53,7 +54,7 @@ std::string XtreamUrls::normalize(std::string_view text, bool allowHttp) {
 }
 
 std::string XtreamUrls::stream(std::string_view baseUrl, const Credentials& credentials, const CatalogItem& item) {
-    check(item.kind != ContentKind::SERIES, "Choose an episode to play.");
+    check(item.kind != ContentKind::SERIES, errorText::chooseEpisode);
     std::string_view word = "movie";
     if (item.kind == ContentKind::LIVE) word = "live";
     if (item.kind == ContentKind::EPISODE) word = "series";
