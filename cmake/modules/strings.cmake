@@ -9,6 +9,8 @@ zuno_module(strings
     src/ui/strings/strings_ar.cpp
     src/ui/strings/strings_de.cpp
     src/ui/strings/strings_fr.cpp
+    src/ui/strings/strings_es.cpp
+    src/ui/strings/strings_it.cpp
   DEPS zuno_base PkgConfig::GLIB
   TESTS
     tests/ui/strings/strings_test.cpp
