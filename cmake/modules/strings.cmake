@@ -9,6 +9,11 @@ zuno_module(strings
     src/ui/strings/strings_ar.cpp
     src/ui/strings/strings_de.cpp
     src/ui/strings/strings_fr.cpp
+    src/ui/strings/strings_es.cpp
+    src/ui/strings/strings_it.cpp
+    src/ui/strings/strings_pt.cpp
+    src/ui/strings/strings_ru.cpp
+    src/ui/strings/strings_el.cpp
   DEPS zuno_base PkgConfig::GLIB
   TESTS
     tests/ui/strings/strings_test.cpp

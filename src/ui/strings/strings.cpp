@@ -23,6 +23,11 @@ const Strings& stringTable(std::string_view code) {
     if (code == "ar") return arabicStrings();
     if (code == "de") return germanStrings();
     if (code == "fr") return frenchStrings();
+    if (code == "es") return spanishStrings();
+    if (code == "it") return italianStrings();
+    if (code == "pt") return portugueseStrings();
+    if (code == "ru") return russianStrings();
+    if (code == "el") return greekStrings();
     return englishStrings();
 }
 

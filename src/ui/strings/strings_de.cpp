@@ -493,12 +493,12 @@ const Strings& germanStrings() {
             return join({number(day), ". ", month, " ", number(year), ", ", clock});
         },
         .deleteProfileName = [](std::string_view profile) { return join({profile, " löschen?"}); },
-        .downloadDownloading = [](int percent) { return join({"Wird heruntergeladen: ", number(percent), " %"}); },
+        .downloadDownloading = [](int percent) { return join({"Wird heruntergeladen: ", number(percent), " %"}); },
         .downloadEpisodeMeta = [](int season, int episode, std::string_view size) {
             return join({"S", number(season), " · F", number(episode), " · ", size});
         },
         .downloadMovieMeta = [](std::string_view size) { return join({"Film · ", size}); },
-        .downloadPaused = [](int percent) { return join({"Pausiert · ", number(percent), " %"}); },
+        .downloadPaused = [](int percent) { return join({"Pausiert · ", number(percent), " %"}); },
         .downloadProgressBytes = [](std::string_view done, std::string_view total, std::string_view speed) {
             return join({done, " von ", total, " · ", speed, "/s"});
         },
