@@ -27,6 +27,8 @@ struct HttpRequest {
     // callers that refuse cross-server redirects anyway, so that a URL carrying a login never
     // reaches the other server.
     bool sameHostRedirectsOnly = false;
+    // Keep a collected body's bytes as they came (pictures): no UTF-8 decoding or repair.
+    bool binaryBody = false;
 };
 
 struct HttpResponse {

@@ -359,7 +359,9 @@ HttpResponse Transfer::response() {
         auto rest = decoder_.finish();
         if (!rest.empty()) request_.onChunk(rest);
     } else if (response.statusCode < 400) {
-        response.body = text::isValidUtf8(collected_) ? std::move(collected_) : text::sanitizeUtf8(collected_);
+        response.body = request_.binaryBody || text::isValidUtf8(collected_)
+                            ? std::move(collected_)
+                            : text::sanitizeUtf8(collected_);
     }
     return response;
 }

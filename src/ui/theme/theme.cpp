@@ -120,6 +120,7 @@ std::string css(double scale) {
          "background-color: #ffffff; color: " + c(palette::ink) +
              "; border-color: transparent; box-shadow: 0 0 0 4px rgba(255, 255, 255, 0.16), "
              "0 10px 24px rgba(0, 0, 0, 0.45);");
+    rule(surface + ".zuno-selectable", "padding: 5px; border-radius: 17px;");
     rule(surface + ".zuno-selectable." + kKeyFocus,
          "background-color: transparent; box-shadow: none;");
 
