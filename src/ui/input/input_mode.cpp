@@ -10,6 +10,7 @@ namespace {
 
 bool keyboard = false;
 bool gamepad = false;
+bool deliveringGamepad = false;
 
 void set(bool newKeyboard, bool newGamepad) {
     if (newKeyboard == keyboard && newGamepad == gamepad) return;
@@ -57,6 +58,9 @@ sigc::signal<void()>& InputMode::changed() {
 
 void InputMode::noteKey(bool fromGamepad) { set(true, fromGamepad); }
 void InputMode::notePointer() { set(false, false); }
+
+bool InputMode::deliveringGamepadKey() { return deliveringGamepad; }
+void InputMode::setDeliveringGamepadKey(bool delivering) { deliveringGamepad = delivering; }
 
 void watchInputMode() {
     static bool installed = false;

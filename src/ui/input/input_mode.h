@@ -19,6 +19,11 @@ struct InputMode {
     // watcher calls noteKey(true) for the keys it injects.
     static void noteKey(bool fromGamepad);
     static void notePointer();
+
+    // True while a key injected by the gamepad watcher is being delivered, so that a control
+    // can tell a game button from a keyboard key (a text field types keyboard keys only).
+    static bool deliveringGamepadKey();
+    static void setDeliveringGamepadKey(bool delivering);
 };
 
 // Installs, once per run, the global event hook that feeds InputMode from every key-down and
