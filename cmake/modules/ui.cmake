@@ -5,7 +5,7 @@
 if(NOT ZUNO_SANITIZE)
   pkg_check_modules(RSVG REQUIRED IMPORTED_TARGET librsvg-2.0)
   pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
-  pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+  pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig pangoft2)
   file(GLOB ui_sources CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/src/ui/theme/*.cpp
     ${PROJECT_SOURCE_DIR}/src/ui/controls/*.cpp

@@ -2,6 +2,7 @@
 
 #include <gtkmm/window.h>
 
+#include "ui/controls/feedback.h"
 #include "ui/theme/theme.h"
 
 namespace zuno {
@@ -79,6 +80,31 @@ void MButton::setLabel(const std::string& label) {
 void MButton::setEnabled(bool enabled) {
     options_.enabled = enabled;
     setPrimaryAction(enabled ? action_ : std::function<void()>{});
+}
+
+void MButton::setBusy(bool busy) {
+    if (busy == busy_) return;
+    busy_ = busy;
+    if (busy) {
+        spinner_ = std::make_unique<Spinner>(iconSize(options_.size));
+        row_.pack_start(*spinner_, Gtk::PACK_SHRINK);
+        row_.reorder_child(*spinner_, 0);
+        spinner_->show();
+        if (icon_) row_.remove(*icon_);
+        setPrimaryAction({});
+        get_style_context()->add_class("busy");
+    } else {
+        spinner_.reset();
+        if (icon_) {
+            row_.pack_start(*icon_, Gtk::PACK_SHRINK);
+            row_.reorder_child(*icon_, 0);
+        }
+        get_style_context()->remove_class("busy");
+        setEnabled(options_.enabled);
+    }
+    if (auto accessible = get_accessible()) {
+        atk_object_notify_state_change(accessible->gobj(), ATK_STATE_BUSY, busy);
+    }
 }
 
 void MButton::setKind(ButtonKind kind) {

@@ -5,6 +5,7 @@
 // button of tiles). All are Surfaces.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -25,7 +26,7 @@ class MButton : public Surface {
 public:
     struct Options {
         ButtonKind kind = ButtonKind::secondary;
-        std::optional<IconName> icon;
+        std::optional<IconName> icon{};
         ButtonSize size = ButtonSize::normal;
         bool iconOnly = false;
         bool enabled = true;
@@ -42,6 +43,9 @@ public:
     void setEnabled(bool enabled);
     void setKind(ButtonKind kind);
     void setIcon(std::optional<IconName> icon);
+    // Busy: a spinner in place of the icon and no activation until it ends.
+    void setBusy(bool busy);
+    bool busy() const { return busy_; }
     const std::string& label() const { return text_; }
     ButtonKind kind() const { return options_.kind; }
 
@@ -55,6 +59,8 @@ private:
     Gtk::Box row_{Gtk::ORIENTATION_HORIZONTAL, 8};
     std::optional<MIcon> icon_;
     Gtk::Label labelWidget_;
+    bool busy_ = false;
+    std::unique_ptr<Gtk::Widget> spinner_;
 };
 
 class RoundButton : public Surface {

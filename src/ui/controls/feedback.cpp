@@ -112,15 +112,17 @@ Badge::Badge(const std::string& text) : Gtk::Label(text) {
     set_valign(Gtk::ALIGN_CENTER);
 }
 
-TmdbLogo::TmdbLogo(int height) {
+TmdbLogo::TmdbLogo(int height) : height_(height) {
     set_size_request(height * 4, height);
+    set_valign(Gtk::ALIGN_CENTER);
     get_accessible()->set_role(Atk::ROLE_IMAGE);
     get_accessible()->set_name("TMDB");
 }
 
 bool TmdbLogo::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
-    const double w = get_allocated_width();
-    const double h = get_allocated_height();
+    const double h = height_;
+    const double w = h * 4;
+    cr->translate(0, (get_allocated_height() - h) / 2);
     cairo_t* c = cr->cobj();
     cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, w, 0);
     cairo_pattern_add_color_stop_rgb(gradient, 0, 0x90 / 255.0, 0xCE / 255.0, 0xA1 / 255.0);

@@ -57,6 +57,9 @@ public:
 
 protected:
     bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+
+private:
+    int height_;
 };
 
 // The product name in the wordmark style, hidden from assistive technology.

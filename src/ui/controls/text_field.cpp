@@ -57,6 +57,7 @@ MTextField::MTextField(Options options, std::function<void(const std::string&)> 
         row_.pack_start(*leading_, Gtk::PACK_SHRINK);
     }
     entry_.set_has_frame(false);
+    entry_.set_width_chars(6);
     entry_.set_can_focus(false);
     entry_.set_hexpand(true);
     entry_.set_placeholder_text(options_.label.empty() ? options_.label : options_.hint);

@@ -25,9 +25,9 @@ enum class FieldAction { next, done, search, send };
 class MTextField : public Gtk::Box {
 public:
     struct Options {
-        std::string label;
-        std::string hint;
-        std::optional<IconName> leadingIcon;
+        std::string label{};
+        std::string hint{};
+        std::optional<IconName> leadingIcon{};
         bool password = false;
         bool enabled = true;
         bool small = false;

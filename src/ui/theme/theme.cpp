@@ -116,6 +116,9 @@ std::string css(double scale) {
     rule(surface + ".zuno-plain:hover, " + surface + ".zuno-selectable:hover",
          "background-color: transparent;");
     rule(surface + ":disabled", "opacity: 0.45;");
+    rule(surface + ".busy:disabled", "opacity: 0.8;");
+    rule(surface + ":active", "background-image: linear-gradient(rgba(0, 0, 0, 0.22), "
+                              "rgba(0, 0, 0, 0.22));");
     rule(surface + "." + kKeyFocus,
          "background-color: #ffffff; color: " + c(palette::ink) +
              "; border-color: transparent; box-shadow: 0 0 0 4px rgba(255, 255, 255, 0.16), "
