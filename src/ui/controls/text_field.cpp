@@ -115,7 +115,7 @@ MTextField::MTextField(Options options, std::function<void(const std::string&)> 
     entry_.signal_focus_out_event().connect(
         [this](GdkEventFocus*) {
             // Focus moved elsewhere by a click or Tab: editing ends without a submit.
-            if (editing_) {
+            if (alive_ && editing_) {
                 editing_ = false;
                 entry_.set_can_focus(false);
             }
@@ -133,6 +133,8 @@ MTextField::MTextField(Options options, std::function<void(const std::string&)> 
     setEnabled(options_.enabled);
     refresh();
 }
+
+MTextField::~MTextField() { alive_ = false; }
 
 void MTextField::setText(const std::string& text) {
     if (entry_.get_text() == text) return;
@@ -273,6 +275,7 @@ bool MTextField::onTrailingKey(GdkEventKey* event, Gtk::Widget& from) {
 }
 
 void MTextField::refresh() {
+    if (!alive_) return;
     const bool hasText = !entry_.get_text().empty();
     reveal_.set_visible(options_.password && hasText);
     clear_.set_visible(options_.enabled && hasText);

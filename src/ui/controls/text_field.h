@@ -38,6 +38,7 @@ public:
 
     MTextField(Options options, std::function<void(const std::string&)> onChange,
                std::function<void(const std::string&)> onSubmit);
+    ~MTextField() override;
 
     // Replaces the text when it differs from the current one; the cursor goes to the end.
     void setText(const std::string& text);
@@ -69,6 +70,8 @@ private:
     Options options_;
     std::function<void(const std::string&)> onChange_, onSubmit_;
     bool editing_ = false;
+    // False once destruction began: focus changes of dying children must not reach refresh().
+    bool alive_ = true;
     bool revealed_ = false;
     std::string error_, help_;
     Gtk::Label label_;

@@ -50,10 +50,9 @@ NavBar::NavBar(Options options)
     pack_start(trailing_, Gtk::PACK_SHRINK);
     if (options_.profile) {
         home_ = std::make_unique<MButton>(
-            "Home", options_.onHome ? std::function<void()>{} : options_.onHome_,
+            "Home", options_.atHome ? std::function<void()>{} : options_.goHome,
             MButton::Options{ButtonKind::ghost, IconName::home, ButtonSize::normal, compact, true,
-                             false, options_.onHome});
-        if (options_.onHome) home_->set_sensitive(false);
+                             false, options_.atHome});
         links_.pack_start(*home_, Gtk::PACK_SHRINK);
         chip_ = std::make_unique<Surface>();
         auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 10);
@@ -73,7 +72,7 @@ NavBar::NavBar(Options options)
         chip_->set_size_request(-1, 44);
         chip_->set_tooltip_text("Switch profile");
         chip_->setAccessibleLabel(options_.profile->name + " · Switch profile");
-        chip_->setPrimaryAction(options_.onProfile);
+        chip_->setPrimaryAction(options_.goProfiles);
         links_.pack_start(*chip_, Gtk::PACK_SHRINK);
         pack_start(links_, Gtk::PACK_SHRINK);
     }

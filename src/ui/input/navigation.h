@@ -61,13 +61,13 @@ struct ProfileChip {
 class NavBar : public Gtk::Box {
 public:
     struct Options {
-        std::function<void()> onBack;
+        std::function<void()> onBack{};
         bool overArtwork = false;
         double windowWidth = 1280;
-        std::optional<ProfileChip> profile;  // NavLinks only inside a profile
-        bool onHome = false;
-        std::function<void()> onHome_;
-        std::function<void()> onProfile;
+        std::optional<ProfileChip> profile{};  // NavLinks only inside a profile
+        bool atHome = false;                   // Home is then selected and inert
+        std::function<void()> goHome{};
+        std::function<void()> goProfiles{};
     };
     explicit NavBar(Options options);
 
