@@ -71,7 +71,7 @@ public:
         std::string artwork;
         long long seed = 0;
         bool favorite = false;
-        std::optional<double> progress;  // watched fraction, landscape tiles
+        std::optional<double> progress{};  // watched fraction, landscape tiles
         bool finished = false;
     };
     void bind(const Item& item);
