@@ -9,6 +9,7 @@ packages=(
   libexpat1-dev zlib1g-dev libqrencode-dev librsvg2-dev libsimdjson-dev nlohmann-json3-dev
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev postgresql-15 libpq-dev
   xvfb xauth xdotool ffmpeg
+  fonts-manrope fonts-noto-core zbar-tools
 )
 
 missing=()

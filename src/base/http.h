@@ -38,6 +38,8 @@ struct HttpRequest {
     // Fail with the time-out error when no byte arrives for this long (headers included), however
     // long the whole exchange may take.
     std::optional<std::chrono::milliseconds> stallTimeout;
+    // Keep a collected body's bytes as they came (pictures): no UTF-8 decoding or repair.
+    bool binaryBody = false;
 };
 
 struct HttpResponse {

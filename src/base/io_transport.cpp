@@ -379,7 +379,9 @@ HttpResponse Transfer::response() {
     } else if (mode_ == BodyMode::Raw || mode_ == BodyMode::Discard) {
         // Passed on or dropped as it arrived.
     } else if (response.statusCode < 400) {
-        response.body = text::isValidUtf8(collected_) ? std::move(collected_) : text::sanitizeUtf8(collected_);
+        response.body = request_.binaryBody || text::isValidUtf8(collected_)
+                            ? std::move(collected_)
+                            : text::sanitizeUtf8(collected_);
     }
     return response;
 }
