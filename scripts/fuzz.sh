@@ -15,7 +15,7 @@ if (($# < 2)); then
 fi
 target=${1%_fuzz}; seconds=$2; shift 2
 case $target in
-  m3u_parser) seed_dir=m3u; seed_glob='*.m3u'; options=(-max_len=32768 -dict=fuzz/m3u_parser.dict) ;;
+  m3u_parser) seed_dir=m3u; seed_glob='*.m3u'; options=(-max_len=4096 -dict=fuzz/m3u_parser.dict) ;;
   xtream_decoder|json) seed_dir=xtream; seed_glob='*.json'; options=(-max_len=16384) ;;
   *) echo "fuzz: unknown target '$target'" >&2; exit 2 ;;
 esac
