@@ -34,6 +34,7 @@ create table zuno_auth.sessions (
   created_at timestamptz not null default now()
 );
 create index sessions_by_user on zuno_auth.sessions (user_id);
+create index sessions_by_refresh_expiry on zuno_auth.sessions (refresh_expires_at);
 
 create table zuno_auth.pairings (
   id uuid primary key default gen_random_uuid(),
@@ -56,8 +57,10 @@ create index pairings_by_user_code on zuno_auth.pairings (user_code) where statu
 create index pairings_by_age on zuno_auth.pairings (created_at);
 
 -- Opens a session for `account` and returns its access expiry in seconds since the epoch.
+-- Sessions whose refresh token has run out are dropped on the way.
 create function zuno_auth.open_session(account uuid, access_hash bytea, refresh_hash bytea)
 returns bigint language sql security definer set search_path = pg_catalog, zuno_auth, pg_temp as $$
+  delete from zuno_auth.sessions s where s.refresh_expires_at < now();
   insert into zuno_auth.sessions (user_id, access_hash, access_expires_at, refresh_hash, refresh_expires_at)
     values (account, access_hash, now() + interval '1 hour', refresh_hash, now() + interval '30 days')
     returning extract(epoch from access_expires_at)::bigint
