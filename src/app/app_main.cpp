@@ -5,8 +5,10 @@
 #include "app/app_host.h"
 #include "app/window_options.h"
 #include "state/services.h"
+#include "ui/language.h"
 #include "ui/screens/root_view.h"
 #include "ui/screens/storage_failure_screen.h"
+#include "ui/strings/languages.h"
 #include "ui/theme.h"
 
 namespace zuno {
@@ -28,6 +30,8 @@ WindowOptions startupWindowOptions() {
 }  // namespace
 
 Task<void> appMain(Gtk::Window* window, AppHost* host) {
+    // The device's language until a profile chooses one; before anything is drawn.
+    applyLanguage(deviceLanguage());
     theme::installTheme(window->get_screen());
 
     applyWindowOptions(*window, startupWindowOptions());
