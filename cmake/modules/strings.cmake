@@ -5,6 +5,7 @@ zuno_module(strings
     src/ui/strings/plural_rules.cpp
     src/ui/strings/message_text.cpp
     src/ui/strings/strings.cpp
+    src/ui/strings/localized_message.cpp
     src/ui/strings/strings_en.cpp
     src/ui/strings/strings_ar.cpp
     src/ui/strings/strings_de.cpp

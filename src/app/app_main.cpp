@@ -6,8 +6,10 @@
 #include "app/window_options.h"
 #include "player/playback_engine.h"
 #include "state/services.h"
+#include "ui/language.h"
 #include "ui/screens/root_view.h"
 #include "ui/screens/storage_failure_screen.h"
+#include "ui/strings/languages.h"
 #include "ui/theme.h"
 
 namespace zuno {
@@ -29,6 +31,8 @@ WindowOptions startupWindowOptions() {
 }  // namespace
 
 Task<void> appMain(Gtk::Window* window, AppHost* host) {
+    // The device's language until a profile chooses one; before anything is drawn.
+    applyLanguage(deviceLanguage());
     theme::installTheme(window->get_screen());
     // The video engine is initialised before the window is shown and the services are built.
     host->keepPlaybackEngine(std::make_unique<PlaybackEngine>());

@@ -176,6 +176,8 @@ int main(int argc, char** argv) {
     testRoot = rootTemplate;
     dataHome = testRoot / "data";
     g_setenv("XDG_DATA_HOME", dataHome.c_str(), TRUE);
+    // The texts checked here are the English ones, whatever this machine's language is.
+    g_setenv("LANGUAGE", "en", TRUE);
 
     testing::InitGoogleTest(&argc, argv);
     const int status = RUN_ALL_TESTS();

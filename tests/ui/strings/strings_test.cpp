@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include "data/records/error_text.h"
 #include "ui/strings/languages.h"
+#include "ui/strings/localized_message.h"
 #include "ui/strings/plural_rules.h"
 
 namespace zuno {
@@ -338,6 +340,32 @@ TEST(Languages, SelectingATableFallsBackToEnglish) {
     EXPECT_EQ(selectStrings("xx"), "en");
     EXPECT_EQ(currentLanguage(), "en");
     EXPECT_EQ(currentStrings().back, "Back");
+}
+
+// The data layer raises English texts; the interface shows them in the current language.
+TEST(LocalizedMessage, EnglishErrorTextsFollowTheCurrentLanguage) {
+    struct Case {
+        std::string_view language;
+        std::string message;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"de", std::string(errorText::connect), stringTable("de").errConnect},
+        {"ar", std::string(errorText::m3uTooLarge), stringTable("ar").errM3uTooLarge},
+        {"ru", errorText::requestLimit(429, 121), stringTable("ru").errRequestLimit(429, 121)},
+        {"fr", errorText::requestsPaused(1), stringTable("fr").errRequestsPaused(1)},
+        {"el", errorText::providerHttp(503), stringTable("el").errProviderHttp(503)},
+        {"it", errorText::downloadRefused(403), stringTable("it").errDownloadRefused(403)},
+        {"pt", errorText::passphraseLength(8), stringTable("pt").errPassphraseLength(8)},
+        {"es", "Timed out", "Timed out"},
+        {"es", errorText::providerHttp(503) + " More.", errorText::providerHttp(503) + " More."},
+        {"en", std::string(errorText::connect), std::string(errorText::connect)},
+    };
+    for (const Case& c : cases) {
+        selectStrings(c.language);
+        EXPECT_EQ(localizeMessage(c.message), c.expected) << c.language << " " << c.message;
+    }
+    selectStrings("en");
 }
 
 }  // namespace
