@@ -164,7 +164,7 @@ TEST_F(ImportCommandTest, AKilledImportLeavesEveryLibraryWholeOrAbsent) {
     const fs::path file = directory / "big.m3u";
     std::ofstream(file) << generatedPlaylist(live, movies, series);
     int killedWhileWriting = 0;
-    for (const int delayMs : {0, 60, 150, 300, 500, 800}) {
+    for (const int delayMs : {0, 300, 800, 1500, 2500, 4000}) {
         const fs::path data = directory / ("data" + std::to_string(delayMs));
         ToolProcess run({"import", file.string(), "--data-dir", data.string(), "--keep"}, directory.path());
         ASSERT_TRUE(run.started());
