@@ -11,7 +11,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "data/providers/m3u_parser.h"
+#include "data/providers/m3u/m3u_parser.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "base/json.h"
 #include "data/providers/provider_exception.h"
-#include "data/providers/xtream_decoder.h"
+#include "data/providers/xtream/xtream_decoder.h"
 
 namespace {
 

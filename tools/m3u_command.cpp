@@ -15,8 +15,8 @@
 #include "base/io_transport.h"
 #include "base/json.h"
 #include "base/text.h"
-#include "commands.h"
 #include "base/url.h"
+#include "commands.h"
 #include "data/providers/gate/gated_get.h"
 #include "data/providers/gate/provider_throttle_store.h"
 #include "data/providers/gate/request_gate.h"
@@ -29,49 +29,17 @@ namespace zuno::tool {
 
 namespace {
 
-constexpr const char* notM3uText = "The link did not return an M3U playlist.";
-constexpr const char* tooLargeText = "The M3U playlist is too large for this device.";
-constexpr const char* unreadableFileText = "Choose the M3U file again to refresh this playlist.";
-constexpr const char* incompleteUrlText = "Enter a complete http:// or https:// server URL.";
-
 int usage() {
     std::fputs("usage: zuno-tool m3u <file-or-url>\n", stderr);
     return 2;
 }
 
-// Feeds the parser and stops, as the app does, once the text passes the size limit.
-class Feeder {
-public:
-    explicit Feeder(M3uParser& parser) : parser_(parser) {}
-
-    void operator()(std::string_view piece) {
-        for (const char c : piece) {
-            const auto byte = static_cast<unsigned char>(c);
-            characters_ += ((byte & 0xC0) != 0x80) + (byte >= 0xF0);
-        }
-        if (characters_ > M3uClient::maximumCharacters) throw ProviderException(tooLargeText);
-        parser_.push(piece);
-    }
-
-private:
-    M3uParser& parser_;
-    std::size_t characters_ = 0;
-};
-
 Task<M3uList> download(std::string url) {
-    M3uParser parser;
     SystemClock clock;
     KeyValueProviderThrottleStore throttle(nullptr);
     ProviderRequestGate gate(throttle, clock);
     IoTransport transport;
-    Feeder feed(parser);
-    HttpRequest request;
-    request.url = std::move(url);
-    request.timeout = std::chrono::seconds(300);
-    request.onChunk = [&feed](std::string_view piece) { feed(piece); };
-    std::string crossServerText;
-    co_await gatedGet(gate, transport.asCall(), std::move(request), std::move(crossServerText), true);
-    co_return parser.finish();
+    co_return co_await M3uClient::downloadList(gate, transport.asCall(), std::move(url));
 }
 
 // Reads the file as text in pieces (malformed UTF-8 repaired, as a text read does). Raises
@@ -79,8 +47,8 @@ Task<M3uList> download(std::string url) {
 M3uList readFile(const std::string& path) {
     M3uParser parser;
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) throw ProviderException(unreadableFileText);
-    Feeder feed(parser);
+    if (file == nullptr) throw ProviderException(std::string(M3uClient::fileMissingText));
+    M3uTextFeed feed(parser);
     text::Utf8StreamDecoder decoder;
     std::vector<char> buffer(1 << 16);
     try {
@@ -95,7 +63,7 @@ M3uList readFile(const std::string& path) {
     }
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
-    if (failed) throw ProviderException(unreadableFileText);
+    if (failed) throw ProviderException(std::string(M3uClient::fileMissingText));
     return parser.finish();
 }
 
@@ -152,11 +120,11 @@ int runM3u(const std::vector<std::string>& args) {
         if (parseHttpUrl(source)) {
             list = runUntilComplete(download(source));
         } else if (source.find("://") != std::string::npos) {
-            throw ProviderException(incompleteUrlText);
+            throw ProviderException(std::string(incompleteUrlText));
         } else {
             list = readFile(source);
         }
-        if (list.entries.empty()) throw ProviderException(notM3uText);
+        if (list.entries.empty()) throw ProviderException(std::string(M3uClient::notM3uText));
         const ParsedCounts parsed = countsOf(list);
         const M3uCatalog catalog = M3uCatalog::build(std::move(list));
         std::printf("%s\n", summary(parsed, catalog).dump(2).c_str());
@@ -164,9 +132,9 @@ int runM3u(const std::vector<std::string>& args) {
     } catch (const ProviderException& error) {
         std::fprintf(stderr, "%s\n", error.what());
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "%s\n", tooLargeText);
+        std::fprintf(stderr, "%s\n", std::string(M3uClient::tooLargeText).c_str());
     } catch (const std::exception&) {
-        std::fprintf(stderr, "%s\n", notM3uText);
+        std::fprintf(stderr, "%s\n", std::string(M3uClient::notM3uText).c_str());
     }
     return 2;
 }

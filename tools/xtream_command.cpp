@@ -14,6 +14,7 @@
 #include "commands.h"
 #include "data/providers/provider_exception.h"
 #include "data/providers/xtream/xtream_decoder.h"
+#include "data/records/catalog_row_rules.h"
 
 namespace zuno::tool {
 
@@ -122,7 +123,7 @@ void decode(XtreamDecoder& decoder, const std::string& action, const std::string
     summary["tmdbId"] = details.tmdbId ? Json(*details.tmdbId) : Json(nullptr);
     if (series) {
         std::set<long long> seasons;
-        for (const ItemRow& episode : *details.episodes) seasons.insert(episode.sortOrder / 10000);
+        for (const ItemRow& episode : *details.episodes) seasons.insert(CatalogRowRules::seasonOf(episode.sortOrder));
         summary["episodes"] = details.episodes->size();
         summary["seasons"] = seasons.size();
     }

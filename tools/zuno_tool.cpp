@@ -14,7 +14,11 @@ int usage() {
         "usage: zuno-tool m3u <file-or-url>\n"
         "       zuno-tool xtream-file <action> <file>\n"
         "       zuno-tool import <m3u-file-or-url> [--data-dir DIR] [--keep]\n"
-        "       zuno-tool import --xtream <server-url> <user> [--data-dir DIR] [--keep]\n",
+        "       zuno-tool import --xtream <server-url> <user> [--data-dir DIR] [--keep]\n"
+#ifdef ZUNO_TOOL_PROBE
+        "       zuno-tool probe <file-or-url> [--play-seconds N]\n"
+#endif
+        ,
         stderr);
     return 2;
 }
@@ -29,6 +33,9 @@ int main(int argc, char** argv) {
         if (command == "m3u") return zuno::tool::runM3u(args);
         if (command == "xtream-file") return zuno::tool::runXtreamFile(args);
         if (command == "import") return zuno::tool::runImport(args);
+#ifdef ZUNO_TOOL_PROBE
+        if (command == "probe") return zuno::tool::runProbe(args);
+#endif
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 2;

@@ -2,7 +2,9 @@
 zuno_module(records
   SOURCES
     src/data/records/catalog.cpp
+    src/data/records/catalog_row_rules.cpp
   DEPS zuno_base zuno_base_text nlohmann_json::nlohmann_json
   TESTS
     tests/data/records/catalog_test.cpp
+    tests/data/records/catalog_row_rules_test.cpp
 )

@@ -5,12 +5,14 @@ zuno_module(state
   SOURCES
     src/state/app_config.cpp
     src/state/services.cpp
+    src/state/background_lock.cpp
   DEPS zuno_storage zuno_base zuno_base_text zuno_providers zuno_gate zuno_transport zuno_xtream zuno_m3u
-       zuno_playlists zuno_profiles zuno_browsing
+       zuno_playlists zuno_profiles zuno_browsing zuno_downloads
   TESTS
     tests/state/app_config_test.cpp
     tests/state/services_test.cpp
-  TEST_DEPS PkgConfig::SQLITE
+    tests/state/background_lock_test.cpp
+  TEST_DEPS PkgConfig::SQLITE zuno_test_support
 )
 target_compile_definitions(zuno_state PRIVATE
   ZUNO_METADATA_URL="${ZUNO_METADATA_URL}"

@@ -2,6 +2,11 @@
 # the benchmarks (one program per file in bench/).
 add_executable(zuno-tool tools/zuno_tool.cpp tools/m3u_command.cpp tools/xtream_command.cpp tools/import_command.cpp)
 target_link_libraries(zuno-tool PRIVATE zuno_core)
+if(TARGET zuno_player_engine)
+  target_sources(zuno-tool PRIVATE tools/probe_command.cpp)
+  target_link_libraries(zuno-tool PRIVATE zuno_player_engine)
+  target_compile_definitions(zuno-tool PRIVATE ZUNO_TOOL_PROBE)
+endif()
 
 add_executable(zuno_tool_tests tests/tools/m3u_command_test.cpp tests/tools/xtream_command_test.cpp
                tests/tools/import_command_test.cpp)

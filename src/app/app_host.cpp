@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/app_main.h"
+#include "player/playback_engine.h"
 #include "state/services.h"
 
 namespace zuno {
@@ -23,5 +24,7 @@ void AppHost::showScreen(Gtk::Widget& screen) {
 }
 
 void AppHost::keepServices(std::unique_ptr<Services> services) { services_ = std::move(services); }
+
+void AppHost::keepPlaybackEngine(std::unique_ptr<PlaybackEngine> engine) { engine_ = std::move(engine); }
 
 }  // namespace zuno

@@ -15,6 +15,7 @@
 
 namespace zuno {
 
+class PlaybackEngine;
 class Services;
 
 class AppHost : public Gtk::EventBox {
@@ -32,9 +33,13 @@ public:
     void showScreen(Gtk::Widget& screen);
 
     void keepServices(std::unique_ptr<Services> services);
+    // The video engine made at start-up, for every view below that plays.
+    void keepPlaybackEngine(std::unique_ptr<PlaybackEngine> engine);
+    PlaybackEngine* playbackEngine() const noexcept { return engine_.get(); }
 
 private:
     std::vector<std::string> arguments_;
+    std::unique_ptr<PlaybackEngine> engine_;
     std::unique_ptr<Services> services_;
     TaskScope startup_;
 };

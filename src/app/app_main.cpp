@@ -4,6 +4,7 @@
 
 #include "app/app_host.h"
 #include "app/window_options.h"
+#include "player/playback_engine.h"
 #include "state/services.h"
 #include "ui/screens/root_view.h"
 #include "ui/screens/storage_failure_screen.h"
@@ -29,6 +30,8 @@ WindowOptions startupWindowOptions() {
 
 Task<void> appMain(Gtk::Window* window, AppHost* host) {
     theme::installTheme(window->get_screen());
+    // The video engine is initialised before the window is shown and the services are built.
+    host->keepPlaybackEngine(std::make_unique<PlaybackEngine>());
 
     applyWindowOptions(*window, startupWindowOptions());
     window->show();

@@ -4,23 +4,22 @@
 
 namespace zuno {
 
-SystemClock::SystemClock() : started_(std::chrono::steady_clock::now()), random_(std::random_device{}()) {}
+SystemClock::SystemClock() : random_(std::random_device{}()) {}
 
-long long SystemClock::nowMs() const {
-    using namespace std::chrono;
-    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count() / 1000;
+WallTime SystemClock::now() const {
+    // Cut toward the past, also before 1970: the time point cast rounds toward zero.
+    return std::chrono::floor<Milliseconds>(std::chrono::system_clock::now());
 }
 
-long long SystemClock::elapsedTime() const {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now() - started_).count();
+MonotonicTime SystemClock::monotonicNow() const {
+    return std::chrono::floor<Milliseconds>(std::chrono::steady_clock::now());
 }
 
-Task<void> SystemClock::delay(long long ms) { co_await sleepFor(ms); }
+Task<void> SystemClock::delay(Milliseconds span) { co_await sleepFor(span.count()); }
 
-long long SystemClock::jitter(long long max) {
-    if (max <= 0) return 0;
-    return std::uniform_int_distribution<long long>(0, max)(random_);
+Milliseconds SystemClock::jitter(Milliseconds max) {
+    if (max.count() <= 0) return Milliseconds(0);
+    return Milliseconds(std::uniform_int_distribution<long long>(0, max.count())(random_));
 }
 
 namespace {
@@ -31,6 +30,8 @@ std::shared_ptr<Clock>& currentClock() {
 }  // namespace
 
 Clock& processClock() { return *currentClock(); }
+
+std::shared_ptr<Clock> sharedProcessClock() { return currentClock(); }
 
 std::shared_ptr<Clock> setProcessClock(std::shared_ptr<Clock> clock) {
     return std::exchange(currentClock(), std::move(clock));

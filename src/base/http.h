@@ -27,6 +27,19 @@ struct HttpRequest {
     // callers that refuse cross-server redirects anyway, so that a URL carrying a login never
     // reaches the other server.
     bool sameHostRedirectsOnly = false;
+
+    // Binary downloads (files, pictures). When onBytes is set, a successful (2xx) body is passed
+    // to it as received, without decoding, and no compressed encoding is asked for (so byte
+    // ranges mean file offsets). onHead, when set, sees the final status and headers (names in
+    // lower case) before the first byte and returns false to drop the body instead. Raising from
+    // either cancels the transfer; the error passes on.
+    std::function<void(std::string_view bytes)> onBytes;
+    std::function<bool(int status, const std::map<std::string, std::string>& headers)> onHead;
+    // Fail with the time-out error when no byte arrives for this long (headers included), however
+    // long the whole exchange may take.
+    std::optional<std::chrono::milliseconds> stallTimeout;
+    // Keep a collected body's bytes as they came (pictures): no UTF-8 decoding or repair.
+    bool binaryBody = false;
 };
 
 struct HttpResponse {

@@ -167,7 +167,7 @@ public:
     std::optional<std::string> redirectUrl() const;
 
 private:
-    enum class BodyMode { Undecided, Collect, Stream, Discard };
+    enum class BodyMode { Undecided, Collect, Stream, Raw, Discard };
 
     static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* userp);
     static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* userp);
@@ -214,7 +214,12 @@ Transfer::Transfer(IoTransport::Impl& owner, HttpRequest request, bool followRed
     curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, maximumRedirects);
     curl_easy_setopt(easy_, CURLOPT_USERAGENT, userAgent);
     curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
-    curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "");  // every encoding curl can decode
+    if (!request_.onBytes) curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "");  // every encoding curl decodes
+    if (request_.stallTimeout) {
+        auto seconds = std::max<long long>(1, (request_.stallTimeout->count() + 999) / 1000);
+        curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::min<long long>(seconds, LONG_MAX)));
+    }
     curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs);
     curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutMs));
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
@@ -288,6 +293,9 @@ std::size_t Transfer::receiveBody(std::string_view bytes) {
         long code = status();
         if (code >= 400) {
             mode_ = BodyMode::Discard;
+        } else if (request_.onBytes && code >= 200 && code <= 299) {
+            mode_ = !request_.onHead || request_.onHead(static_cast<int>(code), headers_) ? BodyMode::Raw
+                                                                                           : BodyMode::Discard;
         } else if (request_.onChunk && code >= 200 && code <= 299) {
             mode_ = BodyMode::Stream;
         } else {
@@ -307,6 +315,9 @@ std::size_t Transfer::receiveBody(std::string_view bytes) {
             if (!piece.empty()) request_.onChunk(piece);
             break;
         }
+        case BodyMode::Raw:
+            request_.onBytes(bytes);
+            break;
         case BodyMode::Discard:
         case BodyMode::Undecided:
             break;
@@ -365,8 +376,12 @@ HttpResponse Transfer::response() {
     if (mode_ == BodyMode::Stream) {
         auto rest = decoder_.finish();
         if (!rest.empty()) request_.onChunk(rest);
+    } else if (mode_ == BodyMode::Raw || mode_ == BodyMode::Discard) {
+        // Passed on or dropped as it arrived.
     } else if (response.statusCode < 400) {
-        response.body = text::isValidUtf8(collected_) ? std::move(collected_) : text::sanitizeUtf8(collected_);
+        response.body = request_.binaryBody || text::isValidUtf8(collected_)
+                            ? std::move(collected_)
+                            : text::sanitizeUtf8(collected_);
     }
     return response;
 }

@@ -13,6 +13,8 @@
 #endif
 #include <pcre2.h>
 
+#include "base/text.h"
+
 namespace zuno {
 namespace {
 
@@ -27,7 +29,7 @@ bool isHex(char c) {
 }
 
 bool isAsciiAlnum(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0;
+    return text::isAsciiLetter(c) || text::isAsciiDigit(c);
 }
 
 std::string hexEscape(unsigned long codePoint) {

@@ -114,24 +114,6 @@ std::u32string codePoints(std::string_view utf8) {
     return out;
 }
 
-bool isAscii(std::string_view text) {
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    }
-    return true;
-}
-
-// ECMAScript white space and line terminators, as trim() removes them.
-bool isTrimmedSpace(char32_t c) {
-    switch (c) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0xA0: case 0x1680:
-    case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000: case 0xFEFF:
-        return true;
-    default:
-        return c >= 0x2000 && c <= 0x200A;
-    }
-}
-
 // Length of the white-space character that ends `text`, or 0. Only valid sequences count.
 std::size_t trailingSpaceLength(std::string_view text) {
     const std::size_t size = text.size();
@@ -139,7 +121,7 @@ std::size_t trailingSpaceLength(std::string_view text) {
     for (std::size_t length = 1; length <= maxBack; ++length) {
         const auto* p = reinterpret_cast<const unsigned char*>(text.data() + size - length);
         const Decoded d = decodeAt(p, length);
-        if (d.step == Step::Char && d.length == length) return isTrimmedSpace(d.codePoint) ? length : 0;
+        if (d.step == Step::Char && d.length == length) return isWhiteSpace(d.codePoint) ? length : 0;
     }
     return 0;
 }
@@ -147,7 +129,7 @@ std::size_t trailingSpaceLength(std::string_view text) {
 std::size_t leadingSpaceLength(std::string_view text) {
     if (text.empty()) return 0;
     const Decoded d = decodeAt(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-    return d.step == Step::Char && isTrimmedSpace(d.codePoint) ? d.length : 0;
+    return d.step == Step::Char && isWhiteSpace(d.codePoint) ? d.length : 0;
 }
 
 bool isCased(char32_t c) {
@@ -268,6 +250,43 @@ std::string normalize(std::string_view text, GNormalizeMode mode) {
 
 }  // namespace
 
+std::string asciiLower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = asciiLower(c);
+    return out;
+}
+
+bool isAscii(std::string_view text) {
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        if (word & 0x8080808080808080ULL) return false;
+    }
+    for (; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+    }
+    return true;
+}
+
+bool isWhiteSpace(char32_t c) {
+    switch (c) {
+    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0xA0: case 0x1680:
+    case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000: case 0xFEFF:
+        return true;
+    default:
+        return c >= 0x2000 && c <= 0x200A;
+    }
+}
+
+std::size_t whiteSpaceAt(std::string_view text, std::size_t at) {
+    if (at >= text.size()) return 0;
+    const char first = text[at];
+    if (static_cast<unsigned char>(first) < 0x80) return isAsciiSpace(first) ? 1 : 0;
+    const Decoded d = decodeAt(reinterpret_cast<const unsigned char*>(text.data()) + at, text.size() - at);
+    return d.step == Step::Char && isWhiteSpace(d.codePoint) ? d.length : 0;
+}
+
 std::u16string toUtf16(std::string_view utf8) {
     std::u16string out;
     out.reserve(utf8.size());
@@ -294,16 +313,35 @@ std::string toUtf8(std::u16string_view utf16) {
 }
 
 std::size_t utf16Length(std::string_view utf8) {
+    const auto* data = reinterpret_cast<const unsigned char*>(utf8.data());
     std::size_t units = 0;
-    decode(utf8, true, [&units](char32_t c, std::string_view) { units += c >= 0x10000 ? 2 : 1; });
+    std::size_t offset = 0;
+    while (offset < utf8.size()) {
+        // Runs of ASCII, the bulk of most texts, eight bytes at a time.
+        std::uint64_t word;
+        if (offset + 8 <= utf8.size() && (std::memcpy(&word, data + offset, 8), (word & 0x8080808080808080ULL) == 0)) {
+            units += 8;
+            offset += 8;
+            continue;
+        }
+        const Decoded d = decodeAt(data + offset, utf8.size() - offset);
+        units += d.step == Step::Char && d.codePoint >= 0x10000 ? 2 : 1;
+        offset += d.length;
+    }
     return units;
 }
 
 std::string_view utf16Prefix(std::string_view utf8, std::size_t units) {
+    if (utf8.size() <= units) return utf8;  // never more code units than bytes
     const auto* data = reinterpret_cast<const unsigned char*>(utf8.data());
     std::size_t offset = 0;
     std::size_t used = 0;
-    while (offset < utf8.size()) {
+    while (offset < utf8.size() && used < units) {
+        if (data[offset] < 0x80) {  // one unit, no decoding
+            ++used;
+            ++offset;
+            continue;
+        }
         const Decoded d = decodeAt(data + offset, utf8.size() - offset);
         used += d.codePoint >= 0x10000 ? 2 : 1;
         if (used > units) break;

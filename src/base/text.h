@@ -11,11 +11,30 @@
 
 namespace zuno::text {
 
+// ASCII character tests and case: byte-level, locale-independent, false for every byte of a
+// multi-byte character.
+constexpr bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+// The ASCII part of ECMAScript white space and line terminators: tab, LF, VT, FF, CR, space.
+constexpr bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+// Only ASCII letters change; every other byte stays.
+std::string asciiLower(std::string_view text);
+// No byte above 0x7F. Checks eight bytes at a time: provider texts are long and mostly ASCII.
+bool isAscii(std::string_view text);
+
+// ECMAScript white space and line terminators (what trim() removes and \s matches).
+bool isWhiteSpace(char32_t c);
+// The length in bytes of the white-space character that starts at byte `at`, or 0 (also at or
+// past the end, and for malformed UTF-8).
+std::size_t whiteSpaceAt(std::string_view text, std::size_t at);
+
 // UTF-8 → UTF-16 code units, malformed sequences replaced by U+FFFD.
 std::u16string toUtf16(std::string_view utf8);
 // UTF-16 → UTF-8; unpaired surrogates become U+FFFD.
 std::string toUtf8(std::u16string_view utf16);
-// Number of UTF-16 code units of the text.
+// Number of UTF-16 code units of the text: text lengths are counted in these everywhere (one
+// per character, two beyond U+FFFF; one per malformed sequence, which reads as U+FFFD).
 std::size_t utf16Length(std::string_view utf8);
 // The longest prefix of at most `units` UTF-16 code units (what "cut to N characters" means);
 // a character that would straddle the limit is left out rather than split in half.

@@ -10,19 +10,14 @@ namespace {
 
 constexpr char hexDigits[] = "0123456789ABCDEF";
 
-constexpr bool isAsciiAlpha(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+using text::isAsciiDigit;
+using text::isAsciiLetter;
 
-constexpr bool isAsciiDigit(unsigned char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool isHexDigit(unsigned char c) {
+bool isHexDigit(char c) {
     return isAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-int hexValue(unsigned char c) {
+int hexValue(char c) {
     if (isAsciiDigit(c)) return c - '0';
     return (c | 0x20) - 'a' + 10;
 }
@@ -48,7 +43,7 @@ using ByteSet = std::array<bool, 256>;
 constexpr ByteSet queryComponentBytes() {
     ByteSet keep{};
     for (int c = 0; c < 256; ++c) {
-        keep[c] = isAsciiAlpha(static_cast<unsigned char>(c)) || isAsciiDigit(static_cast<unsigned char>(c));
+        keep[c] = isAsciiLetter(static_cast<char>(c)) || isAsciiDigit(static_cast<char>(c));
     }
     for (char c : std::string_view("-_.!~*'()")) keep[static_cast<unsigned char>(c)] = true;
     return keep;
@@ -116,7 +111,7 @@ void appendLowerHost(std::string& out, std::string_view host) {
         out += text::toLower(host);
         return;
     }
-    for (char c : host) out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c | 0x20) : c;
+    for (char c : host) out += text::asciiLower(c);
 }
 
 // A registered name may not hold these (RFC 3986 gen-delims, and bytes never allowed in a URL).
@@ -143,7 +138,7 @@ bool validHost(std::string_view host) {
 bool validIpv6(std::string_view address) {
     if (address.find(':') == std::string_view::npos) return false;
     for (char c : address) {
-        if (!isHexDigit(static_cast<unsigned char>(c)) && c != ':' && c != '.') return false;
+        if (!isHexDigit(c) && c != ':' && c != '.') return false;
     }
     return true;
 }
@@ -153,7 +148,7 @@ std::optional<int> parsePort(std::string_view digits, bool& valid) {
     if (digits.empty()) return std::nullopt;
     long value = 0;
     for (char c : digits) {
-        if (!isAsciiDigit(static_cast<unsigned char>(c))) {
+        if (!isAsciiDigit(c)) {
             valid = false;
             return std::nullopt;
         }
@@ -164,23 +159,6 @@ std::optional<int> parsePort(std::string_view digits, bool& valid) {
         }
     }
     return static_cast<int>(value);
-}
-
-std::string percentDecodeName(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '+') {
-            out += ' ';
-        } else if (escapeAt(text, i)) {
-            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += c;
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -196,7 +174,7 @@ std::optional<HttpUrl> parseHttpUrl(std::string_view text) {
     const std::size_t colon = text.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
     HttpUrl url;
-    for (char c : text.substr(0, colon)) url.scheme += (c >= 'A' && c <= 'Z') ? static_cast<char>(c | 0x20) : c;
+    url.scheme = text::asciiLower(text.substr(0, colon));
     if (url.scheme != "http" && url.scheme != "https") return std::nullopt;
     std::string_view rest = text.substr(colon + 1);
     if (rest.substr(0, 2) != "//") return std::nullopt;
@@ -282,7 +260,7 @@ std::vector<std::string> HttpUrl::queryParameterNames() const {
     while (true) {
         const std::size_t amp = rest.find('&');
         const std::string_view pair = rest.substr(0, amp);
-        if (!pair.empty()) names.push_back(percentDecodeName(pair.substr(0, pair.find('='))));
+        if (!pair.empty()) names.push_back(decodeQueryComponent(pair.substr(0, pair.find('='))));
         if (amp == std::string_view::npos) break;
         rest.remove_prefix(amp + 1);
     }
@@ -331,6 +309,38 @@ std::string encodeQueryComponent(std::string_view text) {
 
 std::string encodePathSegment(std::string_view text) {
     return encodeWith(text, keepInPathSegment);
+}
+
+std::string decodeQueryComponent(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '+') {
+            out += ' ';
+        } else if (escapeAt(text, i)) {
+            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> decodePathSegment(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        if (!escapeAt(text, i)) return std::nullopt;
+        out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+        i += 2;
+    }
+    return out;
 }
 
 std::string withQuery(std::string_view url, const std::vector<std::pair<std::string, std::string>>& pairs) {

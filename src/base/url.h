@@ -51,6 +51,14 @@ std::string encodeQueryComponent(std::string_view text);
 // with upper-case hex digits; every other byte stays.
 std::string encodePathSegment(std::string_view text);
 
+// Form decoding of one query name or value: "+" is a space and "%XX" the byte it names; a "%"
+// without two hex digits stays as it is. The result is bytes, not checked as UTF-8.
+std::string decodeQueryComponent(std::string_view text);
+
+// Percent-decoding of a path segment: "%XX" is the byte it names, everything else stays ("+"
+// too). None when a "%" is not followed by two hex digits. Not checked as UTF-8.
+std::optional<std::string> decodePathSegment(std::string_view text);
+
 // `url` + "?" + the pairs as name=value joined by "&", both encoded by encodeQueryComponent;
 // `url` unchanged when there are no pairs.
 std::string withQuery(std::string_view url, const std::vector<std::pair<std::string, std::string>>& pairs);

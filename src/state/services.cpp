@@ -11,6 +11,7 @@
 #include "base/io_transport.h"
 #include "data/catalog/browsing_repository.h"
 #include "data/catalog/sort_preferences_store.h"
+#include "data/downloads/download_repository.h"
 #include "data/providers/credential_cipher.h"
 #include "data/providers/gate/provider_throttle_store.h"
 #include "data/providers/gate/request_gate.h"
@@ -22,6 +23,7 @@
 #include "data/storage/playback_preferences_store.h"
 #include "data/storage/profile_settings_store.h"
 #include "data/storage/user_repository.h"
+#include "state/background_lock.h"
 
 namespace zuno {
 
@@ -29,6 +31,7 @@ namespace {
 
 constexpr const char* kApplicationId = "com.morvane.apps.zuno";
 constexpr const char* kDatabaseFile = "zuno.db";
+constexpr const char* kDownloadsDirectory = "downloads";
 
 std::string joinPath(const std::string& directory, const char* name) {
     return directory + "/" + name;
@@ -47,24 +50,35 @@ std::string applicationSupportDirectory() {
     return std::string(g_get_user_data_dir()) + "/" + kApplicationId;
 }
 
-Services::Services(std::unique_ptr<AppDatabase> database, std::string supportDirectory)
+Services::Services(std::unique_ptr<AppDatabase> database, std::string supportDirectory, std::shared_ptr<Clock> clock)
     : database_(std::move(database)),
       keyValues_(&database_->keyValues()),
       // The key file is only named here; the cipher reads or creates it when first needed.
-      cipher_(std::make_unique<FileKeyCredentialCipher>(std::move(supportDirectory))),
+      cipher_(std::make_unique<FileKeyCredentialCipher>(supportDirectory)),
+      clock_(std::move(clock)),
       throttleStore_(std::make_unique<KeyValueProviderThrottleStore>(keyValues_)),
-      gateClock_(std::make_unique<SystemClock>()),
-      gate_(std::make_unique<ProviderRequestGate>(*throttleStore_, *gateClock_)),
+      gate_(std::make_unique<ProviderRequestGate>(*throttleStore_, *clock_)),
       transport_(std::make_unique<IoTransport>()),
-      xtream_(std::make_unique<HttpXtreamClient>(*gate_, transport_->asCall())),
-      m3u_(std::make_unique<M3uClient>(*gate_, transport_->asCall(), *gateClock_)),
-      playlists_(std::make_unique<PlaylistRepository>(*database_, *cipher_, *xtream_, *m3u_)),
+      xtreamClient_(std::make_unique<HttpXtreamClient>(*gate_, transport_->asCall())),
+      m3uClient_(std::make_unique<M3uClient>(*gate_, transport_->asCall(), *clock_)),
+      playlists_(std::make_unique<PlaylistRepository>(*database_, *cipher_, *xtreamClient_, *m3uClient_)),
       users_(std::make_unique<UserRepository>(*database_, *keyValues_)),
       browsing_(std::make_unique<BrowsingRepository>(*database_, *playlists_)),
       playbackPreferences_(std::make_unique<PlaybackPreferencesStore>(*keyValues_)),
       activePlaylist_(std::make_unique<ActivePlaylistStore>(*keyValues_)),
       sortPreferences_(std::make_unique<SortPreferencesStore>(*keyValues_)),
-      profileSettings_(std::make_unique<ProfileSettingsStore>(*keyValues_)) {}
+      profileSettings_(std::make_unique<ProfileSettingsStore>(*keyValues_)),
+      // Rows a previous run left DOWNLOADING go back to the queue here, whichever process runs it.
+      downloads_(std::make_unique<DownloadRepository>(*database_, *cipher_, joinPath(supportDirectory, kDownloadsDirectory),
+                                                      *clock_)),
+      backgroundLock_(std::make_unique<BackgroundLock>(supportDirectory, [this] { downloads_->start(); })) {
+    // Removing a playlist removes its offline copies too.
+    playlists_->setDownloadRemoval([this](std::string playlistId) { return downloads_->removePlaylist(std::move(playlistId)); });
+}
+
+void Services::startBackgroundWork() { backgroundLock_->start(); }
+
+bool Services::runsBackgroundWork() const noexcept { return backgroundLock_->held(); }
 
 Services::~Services() = default;
 
@@ -72,11 +86,13 @@ Task<std::unique_ptr<Services>> Services::create() {
     co_return co_await create(applicationSupportDirectory());
 }
 
-Task<std::unique_ptr<Services>> Services::create(std::string supportDirectory) {
+Task<std::unique_ptr<Services>> Services::create(std::string supportDirectory, std::shared_ptr<Clock> clock) {
     createDirectory(supportDirectory);
     auto database = AppDatabase::open(joinPath(supportDirectory, kDatabaseFile));
     database->keyValues();  // loads every stored pair now, so a bad store fails start-up
-    co_return std::unique_ptr<Services>(new Services(std::move(database), std::move(supportDirectory)));
+    if (!clock) clock = sharedProcessClock();
+    co_return std::unique_ptr<Services>(
+        new Services(std::move(database), std::move(supportDirectory), std::move(clock)));
 }
 
 }  // namespace zuno

@@ -13,9 +13,11 @@ namespace zuno {
 
 class ActivePlaylistStore;
 class AppDatabase;
+class BackgroundLock;
 class BrowsingRepository;
 class Clock;
 class CredentialCipher;
+class DownloadRepository;
 class HttpXtreamClient;
 class IoTransport;
 class M3uClient;
@@ -38,18 +40,21 @@ public:
     // when storage cannot be opened (directory, database file, schema migration, key-value load).
     static Task<std::unique_ptr<Services>> create();
     // The same on the given application-support directory, which is created with its missing
-    // parents when it does not exist.
-    static Task<std::unique_ptr<Services>> create(std::string supportDirectory);
+    // parents when it does not exist. `clock` is the one clock of every service; the process
+    // clock when none is given.
+    static Task<std::unique_ptr<Services>> create(std::string supportDirectory, std::shared_ptr<Clock> clock = nullptr);
 
     AppDatabase& database() const noexcept { return *database_; }
     SqliteKeyValueStore& keyValues() const noexcept { return *keyValues_; }
     // Seals logins and other device-local secrets; reads or creates "device.key" on first use.
     CredentialCipher& cipher() const noexcept { return *cipher_; }
+    // The one source of time of every service.
+    Clock& clock() const noexcept { return *clock_; }
     // Every provider, guide and metadata request passes this gate and this transport.
     ProviderRequestGate& gate() const noexcept { return *gate_; }
     IoTransport& transport() const noexcept { return *transport_; }
-    HttpXtreamClient& xtream() const noexcept { return *xtream_; }
-    M3uClient& m3u() const noexcept { return *m3u_; }
+    HttpXtreamClient& xtreamClient() const noexcept { return *xtreamClient_; }
+    M3uClient& m3uClient() const noexcept { return *m3uClient_; }
     PlaylistRepository& playlists() const noexcept { return *playlists_; }
     UserRepository& users() const noexcept { return *users_; }
     BrowsingRepository& browsing() const noexcept { return *browsing_; }
@@ -59,20 +64,28 @@ public:
     ActivePlaylistStore& activePlaylist() const noexcept { return *activePlaylist_; }
     SortPreferencesStore& sortPreferences() const noexcept { return *sortPreferences_; }
     ProfileSettingsStore& profileSettings() const noexcept { return *profileSettings_; }
+    // Offline downloads under "downloads" in the support directory (made when first needed).
+    DownloadRepository& downloads() const noexcept { return *downloads_; }
+
+    // Starts the background work (the download queue) once this process holds the data
+    // directory's background lock: at once when no other window's process has it, else when
+    // that process ends. Called once by the application model when it starts.
+    void startBackgroundWork();
+    bool runsBackgroundWork() const noexcept;
 
 private:
-    Services(std::unique_ptr<AppDatabase> database, std::string supportDirectory);
+    Services(std::unique_ptr<AppDatabase> database, std::string supportDirectory, std::shared_ptr<Clock> clock);
 
     // In start-up order; each is made only from the ones above it.
     std::unique_ptr<AppDatabase> database_;
     SqliteKeyValueStore* keyValues_;
     std::unique_ptr<CredentialCipher> cipher_;
+    std::shared_ptr<Clock> clock_;
     std::unique_ptr<ProviderThrottleStore> throttleStore_;
-    std::unique_ptr<Clock> gateClock_;
     std::unique_ptr<ProviderRequestGate> gate_;
     std::unique_ptr<IoTransport> transport_;
-    std::unique_ptr<HttpXtreamClient> xtream_;
-    std::unique_ptr<M3uClient> m3u_;
+    std::unique_ptr<HttpXtreamClient> xtreamClient_;
+    std::unique_ptr<M3uClient> m3uClient_;
     std::unique_ptr<PlaylistRepository> playlists_;
     std::unique_ptr<UserRepository> users_;
     std::unique_ptr<BrowsingRepository> browsing_;
@@ -80,6 +93,8 @@ private:
     std::unique_ptr<ActivePlaylistStore> activePlaylist_;
     std::unique_ptr<SortPreferencesStore> sortPreferences_;
     std::unique_ptr<ProfileSettingsStore> profileSettings_;
+    std::unique_ptr<DownloadRepository> downloads_;
+    std::unique_ptr<BackgroundLock> backgroundLock_;
 };
 
 // The per-user directory that holds the database, the device key and the downloads:

@@ -467,6 +467,43 @@ TEST_F(IoTransportTest, TimeOutCoversTheWholeExchange) {
     }
 }
 
+TEST_F(IoTransportTest, BinaryBodiesPassAsReceivedAndStallsEndThem) {
+    std::string bytes;
+    for (int i = 0; i < 70'000; ++i) bytes += static_cast<char>(i * 7 & 0xFF);  // not UTF-8
+    server.get("/file", [&bytes](const httplib::Request&, httplib::Response& response) {
+        sendInPieces(response, bytes, 4096);
+    });
+    server.get("/silent", [this](const httplib::Request&, httplib::Response& response) {
+        server.pause(30s);
+        response.set_content("too late", "application/octet-stream");
+    });
+
+    std::string received;
+    int seenStatus = 0;
+    auto request = get(server.url("/file"));
+    request.onHead = [&](int status, const std::map<std::string, std::string>& headers) {
+        seenStatus = status;
+        EXPECT_TRUE(headers.contains("content-type"));
+        return true;
+    };
+    request.onBytes = [&](std::string_view piece) { received.append(piece); };
+    auto response = fetch(request);
+    EXPECT_EQ(response.statusCode, 200);
+    EXPECT_EQ(seenStatus, 200);
+    EXPECT_TRUE(received == bytes) << "binary body changed on the way";
+    EXPECT_EQ(server.requests().back().header("accept-encoding"), "");  // ranges must mean file offsets
+
+    received.clear();
+    request.onHead = [](int, const std::map<std::string, std::string>&) { return false; };
+    EXPECT_EQ(fetch(request).statusCode, 200);
+    EXPECT_TRUE(received.empty());
+
+    auto stalled = get(server.url("/silent"), 60s);
+    stalled.onBytes = [](std::string_view) {};
+    stalled.stallTimeout = 1s;
+    EXPECT_STREQ(failure(stalled).what(), "Timed out");
+}
+
 TEST_F(IoTransportTest, ConnectionFailuresMapToTransportErrors) {
     server.get("/truncated", [](const httplib::Request&, httplib::Response& response) {
         response.set_content_provider(1000, "text/plain", [](std::size_t offset, std::size_t, httplib::DataSink& sink) {

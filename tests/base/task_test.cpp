@@ -232,9 +232,10 @@ TEST(Detach, ReportsUnexpectedFailures) {
         co_await failAfter(1, "lost");
     }(), "background job");
     detach([]() -> Task<void> { co_return; }(), "quiet job");
+    detach(Task<void>{}, "empty job");
     runUntilComplete(answerAfter(20, 0));
     setFailureReporter(previous);
-    EXPECT_EQ(reports, (std::vector<std::string>{"background job: lost"}));
+    EXPECT_EQ(reports, (std::vector<std::string>{"empty job: Awaited an empty task", "background job: lost"}));
 }
 
 }  // namespace

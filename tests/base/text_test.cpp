@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -44,9 +45,10 @@ TEST(Text, SanitizeReplacesEachMaximalSubpart) {
     }
 }
 
-// The validity check skips ASCII eight bytes at a time: faults hide next to those blocks, so
-// random texts mixing ASCII runs with multi-byte and broken sequences check it against decoding.
-TEST(Text, ValidityAgreesWithDecodingAroundAsciiBlocks) {
+// The validity check, the ASCII test and the UTF-16 count skip ASCII eight bytes at a time:
+// faults hide next to those blocks, so random texts mixing ASCII runs with multi-byte and broken
+// sequences check them against decoding.
+TEST(Text, FastPathsAgreeWithDecodingAroundAsciiBlocks) {
     const std::string pieces[] = {"abcdefgh", "x", "\xC3\xA9", "\xE2\x80\x93", "\xF0\x9F\x98\x80", "\xC0\xAF",
                                   "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82", "\x80", "\xFF"};
     std::uint32_t state = 12345;
@@ -57,6 +59,8 @@ TEST(Text, ValidityAgreesWithDecodingAroundAsciiBlocks) {
             text += pieces[(state >> 16) % std::size(pieces)];
         }
         ASSERT_EQ(isValidUtf8(text), sanitizeUtf8(text) == text) << text;
+        ASSERT_EQ(utf16Length(text), toUtf16(text).size()) << text;
+        ASSERT_EQ(isAscii(text), toUtf16(text).size() == text.size() && isValidUtf8(text)) << text;
     }
 }
 
@@ -155,6 +159,13 @@ TEST(Text, TrimRemovesScriptWhiteSpaceOnly) {
     EXPECT_TRUE(isBlank(""));
     EXPECT_TRUE(isBlank("\t\xE3\x80\x80\xEF\xBB\xBF"));
     EXPECT_FALSE(isBlank(" . "));
+
+    const std::vector<std::tuple<std::string, std::size_t, std::size_t>> spaces = {
+        {"a b", 1, 1}, {"a\tb", 1, 1}, {"ab", 1, 0}, {"x\xE3\x80\x80", 1, 3}, {"\xC2\xA0", 0, 2},
+        {"\xE2\x80\x8B", 0, 0}, {"\xE3\x80", 0, 0}, {"a", 1, 0},
+    };
+    for (const auto& [text, at, length] : spaces) EXPECT_EQ(whiteSpaceAt(text, at), length) << text << " at " << at;
+    EXPECT_EQ(asciiLower("\xC3\x80" "BcD-9"), "\xC3\x80" "bcd-9");
 }
 
 TEST(Text, Normalisation) {

@@ -143,6 +143,27 @@ TEST(UrlEncodingTest, Encoders) {
     }
 }
 
+TEST(UrlDecodingTest, QueryComponentsAndPathSegments) {
+    struct Case {
+        const char* text;
+        std::string query;                // decodeQueryComponent
+        std::optional<std::string> path;  // decodePathSegment
+    };
+    const std::vector<Case> cases = {
+        {"plain", "plain", "plain"},
+        {"a+b%20c", "a b c", "a+b c"},
+        {"%41%e9%2F", "A\xE9/", "A\xE9/"},
+        {"100%", "100%", std::nullopt},
+        {"%4", "%4", std::nullopt},
+        {"%zz1", "%zz1", std::nullopt},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(decodeQueryComponent(c.text), c.query) << c.text;
+        EXPECT_EQ(decodePathSegment(c.text), c.path) << c.text;
+    }
+}
+
 TEST(UrlEncodingTest, WithQuery) {
     EXPECT_EQ(withQuery("http://h/player_api.php",
                         {{"username", "a b"}, {"password", "p&w=1"}, {"action", "get_live_streams"}}),

@@ -1,15 +1,18 @@
 #include "state/services.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include "base/event_loop.h"
 #include "base/io_transport.h"
 #include "data/catalog/sort_preferences_store.h"
+#include "data/downloads/download_repository.h"
 #include "data/providers/credential_cipher.h"
 #include "data/providers/gate/gated_get.h"
 #include "data/providers/playlist_repository.h"
@@ -139,6 +142,24 @@ TEST(Services, StorageThatCannotBeOpenedRaises) {
         const fs::path directory = c.prepare(root);
         EXPECT_ANY_THROW(runUntilComplete(Services::create(directory.string()))) << c.name;
     }
+}
+
+TEST(Services, OneWindowOnADataDirectoryRunsTheDownloadQueue) {
+    TempDirectory temp;
+    auto first = runUntilComplete(Services::create(temp.file("support")));
+    auto second = runUntilComplete(Services::create(temp.file("support")));
+    first->startBackgroundWork();
+    second->startBackgroundWork();
+    EXPECT_TRUE(first->runsBackgroundWork());
+    EXPECT_FALSE(second->runsBackgroundWork());
+    EXPECT_TRUE(second->downloads().all().empty());  // it still reads the queue
+
+    first.reset();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!second->runsBackgroundWork() && std::chrono::steady_clock::now() < deadline) {
+        g_main_context_iteration(nullptr, TRUE);
+    }
+    EXPECT_TRUE(second->runsBackgroundWork());
 }
 
 }  // namespace

@@ -35,9 +35,13 @@ FakeClock::~FakeClock() {
     if (idleSource_ != 0) g_source_remove(idleSource_);
 }
 
-Task<void> FakeClock::delay(long long ms) { co_await DelayAwaiter(*this, elapsedMs_ + std::max(ms, 0LL)); }
+Task<void> FakeClock::delay(Milliseconds span) {
+    co_await DelayAwaiter(*this, elapsedMs_ + std::max<long long>(span.count(), 0));
+}
 
-long long FakeClock::jitter(long long max) { return std::clamp(jitter_, 0LL, std::max(max, 0LL)); }
+Milliseconds FakeClock::jitter(Milliseconds max) {
+    return Milliseconds(std::clamp<long long>(jitter_, 0, std::max<long long>(max.count(), 0)));
+}
 
 void FakeClock::advance(long long ms) {
     elapsedMs_ += ms;

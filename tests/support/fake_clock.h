@@ -25,11 +25,14 @@ public:
     FakeClock& operator=(const FakeClock&) = delete;
     ~FakeClock() override;
 
-    long long nowMs() const override { return wallMs_; }
-    long long elapsedTime() const override { return elapsedMs_; }
-    Task<void> delay(long long ms) override;
+    WallTime now() const override { return wallTimeFromEpochMs(wallMs_); }
+    MonotonicTime monotonicNow() const override { return MonotonicTime(Milliseconds(elapsedMs_)); }
+    Task<void> delay(Milliseconds span) override;
     // The value set with setJitter, kept within 0..max.
-    long long jitter(long long max = 500) override;
+    Milliseconds jitter(Milliseconds max) override;
+
+    // Milliseconds of virtual time passed since the clock was made (the stopwatch's reading).
+    long long elapsedMs() const { return elapsedMs_; }
 
     // Moves only the wall clock (a clock change, or a restart on another day).
     void setNowMs(long long ms) { wallMs_ = ms; }

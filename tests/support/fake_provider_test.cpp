@@ -110,7 +110,7 @@ TEST_F(FakeProviderTest, FaultsBehaveAsProvidersDo) {
         ASSERT_EQ(response.has_value(), row.status != 0);
         if (!response) continue;
         EXPECT_EQ(response->statusCode, row.status);
-        EXPECT_EQ(response->header().value_or(""), row.retryAfter);
+        EXPECT_EQ(response->retryAfter().value_or(""), row.retryAfter);
         if (row.status == 200) {
             EXPECT_EQ(response->body, playlist);
         }

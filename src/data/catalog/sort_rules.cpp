@@ -9,10 +9,6 @@ namespace zuno {
 
 namespace {
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 bool acceptedYear(int year) {
     return year >= 1900 && year <= 2100;
 }
@@ -24,14 +20,14 @@ int fourDigits(std::string_view text) {
 // "19dd" or "20dd" at the start of `text`.
 bool centuryYearAt(std::string_view text) {
     return text.size() >= 4 && ((text[0] == '1' && text[1] == '9') || (text[0] == '2' && text[1] == '0')) &&
-           isDigit(text[2]) && isDigit(text[3]);
+           text::isAsciiDigit(text[2]) && text::isAsciiDigit(text[3]);
 }
 
 // The pattern ^\s*(\d{4}): four ASCII digits after leading white space.
 std::optional<int> leadingYear(std::optional<std::string_view> text) {
     if (!text) return std::nullopt;
     const std::string_view rest = text::trimLeft(*text);
-    if (rest.size() < 4 || !isDigit(rest[0]) || !isDigit(rest[1]) || !isDigit(rest[2]) || !isDigit(rest[3])) {
+    if (rest.size() < 4 || !text::isAsciiDigit(rest[0]) || !text::isAsciiDigit(rest[1]) || !text::isAsciiDigit(rest[2]) || !text::isAsciiDigit(rest[3])) {
         return std::nullopt;
     }
     const int year = fourDigits(rest);
@@ -83,7 +79,7 @@ std::optional<long long> SortRules::added(std::optional<std::string_view> text) 
     if (!text) return std::nullopt;
     std::string_view digits = text::trim(*text);
     if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-    if (digits.empty() || !isDigit(digits.front())) return std::nullopt;
+    if (digits.empty() || !text::isAsciiDigit(digits.front())) return std::nullopt;
     long long value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (error != std::errc() || end != digits.data() + digits.size() || value < 1) return std::nullopt;

@@ -152,30 +152,23 @@ FileKeyCredentialCipher::~FileKeyCredentialCipher() {
     if (key_) OPENSSL_cleanse(key_->data(), key_->size());
 }
 
-Task<ByteView> FileKeyCredentialCipher::deviceKey() {
-    if (!key_) co_await loading_.withLock([this] { return loadKey(); });
-    co_return ByteView(*key_);
-}
-
-Task<void> FileKeyCredentialCipher::loadKey() {
-    if (key_) co_return;  // an earlier caller in the queue loaded it
-    std::error_code error;
-    if (std::filesystem::exists(keyFile_, error)) {
-        key_ = readKeyFile(keyFile_);
-    } else {
-        key_ = createKeyFile(keyFile_);
+ByteView FileKeyCredentialCipher::deviceKey() {
+    if (!key_) {
+        std::error_code error;
+        key_ = std::filesystem::exists(keyFile_, error) ? readKeyFile(keyFile_) : createKeyFile(keyFile_);
     }
+    return ByteView(*key_);
 }
 
 Task<std::string> FileKeyCredentialCipher::seal(std::string text) {
-    const auto key = co_await deviceKey();
+    const auto key = deviceKey();
     // What open() would refuse must not be sealed: it could never be read back.
     if (!text::isValidUtf8(text)) throw std::invalid_argument("Only UTF-8 text can be sealed");
     co_return sealAesGcm(key, asBytes(text));
 }
 
 Task<std::string> FileKeyCredentialCipher::open(std::string sealed) {
-    const auto key = co_await deviceKey();
+    const auto key = deviceKey();
     const auto bytes = base64Decode(sealed);
     if (!bytes) throw CipherFormatError("Invalid ciphertext");
     auto plaintext = openAesGcm(key, *bytes);

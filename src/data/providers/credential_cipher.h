@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "base/aes_gcm.h"
-#include "base/mutex.h"
 #include "base/task.h"
 #include "data/providers/credentials.h"
 
@@ -57,14 +56,13 @@ public:
     const std::filesystem::path& keyFile() const noexcept { return keyFile_; }
 
 private:
-    // Loads or creates the key once; callers that ask while that is under way wait for it, so a
-    // device never writes two different keys.
-    Task<ByteView> deviceKey();
-    Task<void> loadKey();
+    // Loads or creates the key on first use. Loading never suspends, so on the one loop no other
+    // caller can start a second load meanwhile; another process is kept out by the file itself
+    // (a key is placed only where none exists).
+    ByteView deviceKey();
 
     std::filesystem::path keyFile_;
     std::optional<std::vector<unsigned char>> key_;
-    Mutex loading_;
 };
 
 }  // namespace zuno

@@ -5,21 +5,22 @@
 #include <string>
 #include <string_view>
 
+#include "data/records/error_text.h"
+
 namespace zuno {
 
-inline constexpr std::string_view playlistNameText = "Enter a playlist name of 1–80 characters.";
-inline constexpr std::string_view m3uFileMissingText = "Choose the M3U file again to refresh this playlist.";
-inline constexpr std::string_view m3uLinkText = "Enter the M3U link.";
-inline constexpr std::string_view notM3uText = "The link did not return an M3U playlist.";
-inline constexpr std::string_view usernamePasswordText = "Enter a username and password.";
-inline constexpr std::string_view usernameText = "Enter a username.";
-inline constexpr std::string_view playlistPasswordText = "Enter the password for this playlist.";
-inline constexpr std::string_view playlistRemovedText = "This playlist has been removed.";
-inline constexpr std::string_view unlockCredentialsText =
-    "Credentials could not be unlocked. Edit this playlist and enter the password again.";
-inline constexpr std::string_view refreshCancelledText = "Refresh cancelled.";
-inline constexpr std::string_view localCatalogText = "Could not update the local catalog. Check device storage.";
-inline constexpr std::string_view chooseEpisodeText = "Choose an episode to play.";
+inline constexpr std::string_view playlistNameText = errorText::playlistName;
+inline constexpr std::string_view m3uFileMissingText = errorText::m3uFileMissing;
+inline constexpr std::string_view m3uLinkText = errorText::m3uLink;
+inline constexpr std::string_view notM3uText = errorText::notM3u;
+inline constexpr std::string_view usernamePasswordText = errorText::usernamePassword;
+inline constexpr std::string_view usernameText = errorText::username;
+inline constexpr std::string_view playlistPasswordText = errorText::playlistPassword;
+inline constexpr std::string_view playlistRemovedText = errorText::playlistRemoved;
+inline constexpr std::string_view unlockCredentialsText = errorText::unlockCredentials;
+inline constexpr std::string_view refreshCancelledText = errorText::refreshCancelled;
+inline constexpr std::string_view localCatalogText = errorText::localCatalog;
+inline constexpr std::string_view chooseEpisodeText = errorText::chooseEpisode;
 inline constexpr std::string_view refreshFailedText = " refresh failed. ";
 
 // The trimmed name; ValidationError playlistNameText unless it has 1 to 80 characters (UTF-16

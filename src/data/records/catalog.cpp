@@ -9,6 +9,7 @@
 
 #include "base/clock.h"
 #include "base/text.h"
+#include "data/records/catalog_row_rules.h"
 
 namespace zuno {
 
@@ -26,8 +27,6 @@ constexpr std::array<std::pair<ContentKind, std::string_view>, 4> kindNames{{
     {ContentKind::LIVE, "LIVE"},
     {ContentKind::SERIES, "SERIES"},
 }};
-
-constexpr long long episodeBase = 10000;
 
 }  // namespace
 
@@ -193,9 +192,8 @@ CatalogItem itemModel(const ItemRow& row) {
         .channelNumber = std::nullopt,
     };
     if (row.kind == ContentKind::EPISODE) {
-        // Division and remainder toward zero, as the stored order was built.
-        item.seasonNumber = static_cast<int>(row.sortOrder / episodeBase);
-        item.episodeNumber = static_cast<int>(row.sortOrder % episodeBase);
+        item.seasonNumber = CatalogRowRules::seasonOf(row.sortOrder);
+        item.episodeNumber = CatalogRowRules::episodeOf(row.sortOrder);
     }
     return item;
 }

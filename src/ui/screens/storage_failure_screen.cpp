@@ -5,7 +5,7 @@
 
 #include <atk/atk.h>
 
-#include "ui/strings.h"
+#include "ui/strings/strings.h"
 #include "ui/theme.h"
 
 namespace zuno {

@@ -114,10 +114,10 @@ TEST(Identifiers, RandomIdIsAVersion4Uuid) {
 class FixedClock final : public Clock {
 public:
     explicit FixedClock(long long now) : now_(now) {}
-    long long nowMs() const override { return now_; }
-    long long elapsedTime() const override { return 0; }
-    Task<void> delay(long long) override { co_return; }
-    long long jitter(long long) override { return 0; }
+    WallTime now() const override { return wallTimeFromEpochMs(now_); }
+    MonotonicTime monotonicNow() const override { return MonotonicTime(); }
+    Task<void> delay(Milliseconds) override { co_return; }
+    Milliseconds jitter(Milliseconds) override { return Milliseconds(0); }
 
 private:
     long long now_;

@@ -6,12 +6,16 @@
 // and more into ProviderException. Runs on the main loop.
 
 #include <string>
+#include <string_view>
 
 #include "base/http.h"
 #include "base/task.h"
 #include "data/providers/gate/request_gate.h"
 
 namespace zuno {
+
+// What gatedGet raises for a URL that is not an absolute http(s) URL with a host.
+inline constexpr std::string_view incompleteUrlText = errorText::completeUrl;
 
 // Returns only responses with a status below 400. `crossServerText` is the message raised when
 // the request ends on another host or scheme while `allowRedirects` is false. `gate` must

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/text.h"
+#include "data/records/error_text.h"
 
 namespace zuno {
 
@@ -19,34 +20,28 @@ constexpr long long maximumStrikes = 16;
 // times far from overflowing.
 constexpr long long maximumRetryAfterSeconds = 100LL * 365 * 24 * 3600;
 
-constexpr std::string_view secureConnectionText = "Could not establish a secure connection to the provider.";
-constexpr std::string_view connectText = "Could not connect to the provider. Check the server URL and connection.";
-constexpr std::string_view credentialsText = "The provider rejected your credentials.";
+constexpr std::string_view secureConnectionText = errorText::secureConnection;
+constexpr std::string_view connectText = errorText::connect;
+constexpr std::string_view credentialsText = errorText::credentialsRejected;
 
-std::string requestLimitText(int status, long long seconds) {
-    return "Provider request limit reached (HTTP " + std::to_string(status) + "). Sync stopped; try again in " +
-           std::to_string(seconds) + " seconds.";
-}
+std::string requestLimitText(int status, long long seconds) { return errorText::requestLimit(status, seconds); }
 
-std::string providerHttpText(int status) { return "The provider returned HTTP " + std::to_string(status) + "."; }
+std::string providerHttpText(int status) { return errorText::providerHttp(status); }
 
-std::string requestsPausedText(long long seconds) {
-    return "Provider requests are paused. Try again in " + std::to_string(seconds) + " seconds.";
-}
+std::string requestsPausedText(long long seconds) { return errorText::requestsPaused(seconds); }
 
 // Milliseconds from `now` until `until`, 0 when it has passed; never overflows for any stored
 // value because it subtracts only when `until` is ahead.
 long long remainingUntil(long long until, long long now) { return until > now ? until - now : 0; }
 
-long long ceilSeconds(long long ms) { return ms / 1000 + (ms % 1000 > 0 ? 1 : 0); }
+long long remainingUntil(MonotonicTime until, MonotonicTime now) { return until > now ? (until - now).count() : 0; }
 
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+long long ceilSeconds(long long ms) { return ms / 1000 + (ms % 1000 > 0 ? 1 : 0); }
 
 // "-?\d+"
 bool isDelaySeconds(std::string_view value) {
     if (!value.empty() && value.front() == '-') value.remove_prefix(1);
-    return !value.empty() && std::all_of(value.begin(), value.end(), isAsciiDigit);
+    return !value.empty() && std::all_of(value.begin(), value.end(), text::isAsciiDigit);
 }
 
 int numberAt(std::string_view text, std::size_t offset, std::size_t length) {
@@ -61,7 +56,7 @@ std::optional<long long> parseHttpDate(std::string_view value) {
     constexpr std::string_view shape = "aaa, 00 aaa 0000 00:00:00 GMT";
     if (value.size() != shape.size()) return std::nullopt;
     for (std::size_t i = 0; i < shape.size(); ++i) {
-        bool fits = shape[i] == 'a' ? isAsciiLetter(value[i]) : shape[i] == '0' ? isAsciiDigit(value[i]) : value[i] == shape[i];
+        bool fits = shape[i] == 'a' ? text::isAsciiLetter(value[i]) : shape[i] == '0' ? text::isAsciiDigit(value[i]) : value[i] == shape[i];
         if (!fits) return std::nullopt;
     }
     constexpr std::array<std::string_view, 7> weekdays = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
@@ -104,7 +99,7 @@ long long retryAfterMillis(const std::optional<std::string>& value, long long no
     return 0;
 }
 
-ProviderRequestGate::ProviderRequestGate(ProviderThrottleStore& store, GateClock& clock, ProviderRequestPolicy policy)
+ProviderRequestGate::ProviderRequestGate(ProviderThrottleStore& store, Clock& clock, ProviderRequestPolicy policy)
     : store_(store), clock_(clock), policy_(policy) {}
 
 std::string ProviderRequestGate::hostKey(const std::string& host) { return text::toLower(host); }
@@ -117,9 +112,9 @@ Task<void> ProviderRequestGate::awaitTurn(std::string key) {
     long long persistedWait =
         std::min(remainingUntil(state.nextRequestAt, clock_.nowMs()), policy_.minimumSpacing + policy_.spacingJitter);
     const Slot& slot = slots_[key];
-    long long slotWait = slot.nextAllowedAt ? remainingUntil(*slot.nextAllowedAt, clock_.elapsedTime()) : 0;
+    long long slotWait = slot.nextAllowedAt ? remainingUntil(*slot.nextAllowedAt, clock_.monotonicNow()) : 0;
     long long wait = std::max(persistedWait, slotWait);
-    if (wait > 0) co_await clock_.delay(wait);
+    if (wait > 0) co_await clock_.delay(Milliseconds(wait));
     checkPause(key, store_.read(key));
 }
 
@@ -128,7 +123,7 @@ void ProviderRequestGate::checkPause(const std::string& key, const ProviderThrot
     auto slot = slots_.find(key);
     long long inMemory = 0;
     if (slot != slots_.end() && slot->second.pausedUntil) {
-        inMemory = remainingUntil(*slot->second.pausedUntil, clock_.elapsedTime());
+        inMemory = remainingUntil(*slot->second.pausedUntil, clock_.monotonicNow());
     }
     long long left = std::max(inMemory, remainingUntil(state.cooldownUntil, now));
     if (left <= 0) return;
@@ -137,9 +132,9 @@ void ProviderRequestGate::checkPause(const std::string& key, const ProviderThrot
 }
 
 void ProviderRequestGate::recordSuccess(const std::string& key) {
-    long long spacing =
-        policy_.minimumSpacing + std::clamp(clock_.jitter(policy_.spacingJitter), 0LL, policy_.spacingJitter);
-    slots_[key].nextAllowedAt = clock_.elapsedTime() + spacing;
+    long long jitter = clock_.jitter(Milliseconds(policy_.spacingJitter)).count();
+    long long spacing = policy_.minimumSpacing + std::clamp(jitter, 0LL, policy_.spacingJitter);
+    slots_[key].nextAllowedAt = clock_.monotonicNow() + Milliseconds(spacing);
     long long nextRequestAt = clock_.nowMs() + spacing;
     store_.update(key, [nextRequestAt](const ProviderThrottleState& old) { return old.withNextRequestAt(nextRequestAt); });
 }
@@ -161,7 +156,8 @@ ProviderThrottleState ProviderRequestGate::recordFailure(const std::string& key,
         return next.withCooldownUntil(std::max(old.cooldownUntil, now + std::max(base, retryDelay)));
     });
     auto& slot = slots_[key];
-    long long pausedUntil = clock_.elapsedTime() + remainingUntil(state.cooldownUntil, clock_.nowMs());
+    MonotonicTime pausedUntil =
+        clock_.monotonicNow() + Milliseconds(remainingUntil(state.cooldownUntil, clock_.nowMs()));
     slot.pausedUntil = std::max(slot.pausedUntil.value_or(pausedUntil), pausedUntil);
     return state;
 }
@@ -169,8 +165,9 @@ ProviderThrottleState ProviderRequestGate::recordFailure(const std::string& key,
 void ProviderRequestGate::recordRateLimit(const std::string& host, ProviderHttpFailure& failure) {
     auto key = hostKey(host);
     auto& slot = slots_[key];
-    long long pausedUntil =
-        clock_.elapsedTime() + std::max(retryAfterMillis(failure.retryAfter(), clock_.nowMs()), policy_.rateLimitCooldown);
+    MonotonicTime pausedUntil =
+        clock_.monotonicNow() +
+        Milliseconds(std::max(retryAfterMillis(failure.retryAfter(), clock_.nowMs()), policy_.rateLimitCooldown));
     slot.pausedUntil = std::max(slot.pausedUntil.value_or(pausedUntil), pausedUntil);
     recordFailure(key, failure);
     failure.markRecorded();

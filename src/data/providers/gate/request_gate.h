@@ -22,8 +22,6 @@
 
 namespace zuno {
 
-using GateClock = Clock;
-
 // All values in milliseconds.
 struct ProviderRequestPolicy {
     long long minimumSpacing = 2000;
@@ -59,7 +57,7 @@ long long retryAfterMillis(const std::optional<std::string>& value, long long no
 class ProviderRequestGate {
 public:
     // `store` and `clock` must outlive the gate.
-    ProviderRequestGate(ProviderThrottleStore& store, GateClock& clock, ProviderRequestPolicy policy = {});
+    ProviderRequestGate(ProviderThrottleStore& store, Clock& clock, ProviderRequestPolicy policy = {});
     ProviderRequestGate(const ProviderRequestGate&) = delete;
     ProviderRequestGate& operator=(const ProviderRequestGate&) = delete;
 
@@ -92,10 +90,10 @@ public:
 private:
     struct Slot {
         Mutex turns;
-        // Monotonic time (clock elapsedTime) before which the next request waits.
-        std::optional<long long> nextAllowedAt;
-        // Monotonic time until which requests are refused; none before the first failure.
-        std::optional<long long> pausedUntil;
+        // Before this the next request waits.
+        std::optional<MonotonicTime> nextAllowedAt;
+        // Until this requests are refused; none before the first failure.
+        std::optional<MonotonicTime> pausedUntil;
     };
 
     template <typename Result, typename Action>
@@ -135,7 +133,7 @@ private:
     [[noreturn]] void raiseHttpFailure(const std::string& key, ProviderHttpFailure& failure);
 
     ProviderThrottleStore& store_;
-    GateClock& clock_;
+    Clock& clock_;
     ProviderRequestPolicy policy_;
     std::map<std::string, Slot> slots_;
 };

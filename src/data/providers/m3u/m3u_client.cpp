@@ -4,37 +4,24 @@
 #include <exception>
 #include <utility>
 
+#include "base/text.h"
 #include "base/url.h"
 #include "data/providers/credential_cipher.h"
 #include "data/providers/gate/gated_get.h"
 #include "data/providers/gate/request_gate.h"
 #include "data/providers/provider_exception.h"
+#include "data/records/error_text.h"
 #include "data/storage/app_database.h"
 
 namespace zuno {
 namespace {
 
-constexpr const char* notM3uText = "The link did not return an M3U playlist.";
-constexpr const char* tooLargeText = "The M3U playlist is too large for this device.";
-constexpr const char* fileMissingText = "Choose the M3U file again to refresh this playlist.";
-constexpr const char* streamMissingText = "This title is no longer in the M3U playlist. Refresh the playlist.";
+const std::string streamMissingText(errorText::m3uStreamMissing);
 
 constexpr std::chrono::seconds downloadTimeout{300};
 
-// The length of UTF-8 text in UTF-16 code units, the way text lengths are counted everywhere:
-// one unit per character, two for characters beyond U+FFFF.
-std::size_t utf16Units(std::string_view text) {
-    std::size_t units = 0;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        units += (byte & 0xC0) != 0x80;
-        units += byte >= 0xF0;
-    }
-    return units;
-}
-
 std::shared_ptr<const M3uCatalog> catalogOf(M3uList list) {
-    if (list.entries.empty()) throw ProviderException(notM3uText);
+    if (list.entries.empty()) throw ProviderException(std::string(M3uClient::notM3uText));
     return std::make_shared<const M3uCatalog>(M3uCatalog::build(std::move(list)));
 }
 
@@ -93,11 +80,11 @@ Task<std::shared_ptr<const M3uCatalog>> M3uClient::load(std::string source, std:
     const std::string key = loadKey(source, playlistId);
     std::shared_ptr<Load> current;
     auto found = loads_.find(key);
-    if (found != loads_.end() && clock_.nowMs() - found->second->startedAt < reuseMs) {
+    if (found != loads_.end() && clock_.monotonicNow() - found->second->startedAt < reuseSpan) {
         current = found->second;
     } else {
         current = std::make_shared<Load>();
-        current->startedAt = clock_.nowMs();
+        current->startedAt = clock_.monotonicNow();
         loads_[key] = current;
         running_.spawn(runLoad(current, key, std::move(source), std::move(playlistId)), "M3U playlist load");
     }
@@ -117,7 +104,7 @@ Task<void> M3uClient::runLoad(std::shared_ptr<Load> load, std::string key, std::
     } catch (const ProviderException&) {
         load->error = std::current_exception();
     } catch (...) {
-        load->error = std::make_exception_ptr(ProviderException(notM3uText));
+        load->error = std::make_exception_ptr(ProviderException(std::string(notM3uText)));
     }
     // A failed load leaves the cache at once, so the next attempt loads again.
     if (load->error) {
@@ -127,20 +114,26 @@ Task<void> M3uClient::runLoad(std::shared_ptr<Load> load, std::string key, std::
     load->done.set();
 }
 
-Task<std::shared_ptr<const M3uCatalog>> M3uClient::download(std::string url) {
+void M3uTextFeed::operator()(std::string_view piece) {
+    characters_ += text::utf16Length(piece);
+    if (characters_ > M3uClient::maximumCharacters) throw ProviderException(std::string(M3uClient::tooLargeText));
+    parser_.push(piece);
+}
+
+Task<M3uList> M3uClient::downloadList(ProviderRequestGate& gate, HttpCall transport, std::string url) {
     M3uParser parser;
-    std::size_t characters = 0;
+    M3uTextFeed feed(parser);
     HttpRequest request;
     request.url = std::move(url);
     request.timeout = downloadTimeout;
-    request.onChunk = [&parser, &characters](std::string_view piece) {
-        characters += utf16Units(piece);
-        if (characters > maximumCharacters) throw ProviderException(tooLargeText);
-        parser.push(piece);
-    };
-    std::string crossServerText;  // redirects are allowed: M3U links often point at a CDN
-    co_await gatedGet(gate_, transport_, std::move(request), std::move(crossServerText), true);
-    co_return catalogOf(parser.finish());
+    request.onChunk = [&feed](std::string_view piece) { feed(piece); };
+    std::string crossServerText;  // redirects are allowed
+    co_await gatedGet(gate, std::move(transport), std::move(request), std::move(crossServerText), true);
+    co_return parser.finish();
+}
+
+Task<std::shared_ptr<const M3uCatalog>> M3uClient::download(std::string url) {
+    co_return catalogOf(co_await downloadList(gate_, transport_, std::move(url)));
 }
 
 Task<std::shared_ptr<const M3uCatalog>> M3uClient::readFile(std::optional<std::string> playlistId) {
@@ -152,7 +145,7 @@ Task<std::shared_ptr<const M3uCatalog>> M3uClient::readFile(std::optional<std::s
             text.reset();
         }
     }
-    if (!text) throw ProviderException(fileMissingText);
+    if (!text) throw ProviderException(std::string(fileMissingText));
     co_return catalogOf(parseM3u(*text));
 }
 
@@ -232,7 +225,7 @@ Task<std::vector<std::string>> M3uClient::guideUrls(std::string playlistId, Cred
 std::shared_ptr<const M3uCatalog> M3uClient::importText(const std::string& playlistId, std::string_view text) {
     std::shared_ptr<const M3uCatalog> catalog = catalogOf(parseM3u(text));
     auto finished = std::make_shared<Load>();
-    finished->startedAt = clock_.nowMs();
+    finished->startedAt = clock_.monotonicNow();
     finished->catalog = catalog;
     finished->done.set();
     loads_["file:" + playlistId] = std::move(finished);

@@ -23,6 +23,7 @@
 #include "data/providers/m3u/m3u_catalog.h"
 #include "data/providers/m3u/m3u_snapshot.h"
 #include "data/providers/provider_client.h"
+#include "data/records/error_text.h"
 
 namespace zuno {
 
@@ -69,13 +70,31 @@ private:
     CredentialCipher& cipher_;
 };
 
+// Feeds a parser the text of a playlist as it arrives, and stops with the too-large
+// ProviderException once the text passes M3uClient::maximumCharacters (UTF-16 code units).
+class M3uTextFeed {
+public:
+    // `parser` must outlive the feed.
+    explicit M3uTextFeed(M3uParser& parser) : parser_(parser) {}
+    void operator()(std::string_view piece);
+
+private:
+    M3uParser& parser_;
+    std::size_t characters_ = 0;
+};
+
 class M3uClient final : public ProviderClient {
 public:
+    // The user-visible texts of loading a playlist.
+    static constexpr std::string_view notM3uText = errorText::notM3u;
+    static constexpr std::string_view tooLargeText = errorText::m3uTooLarge;
+    static constexpr std::string_view fileMissingText = errorText::m3uFileMissing;
+
     static constexpr std::size_t maximumCharacters = 268435456;  // of downloaded text
-    static constexpr long long reuseMs = 600000;                  // a successful load is reused
+    static constexpr Milliseconds reuseSpan{600000};              // a successful load is reused
 
     // `gate` and `clock` must outlive the client, and the client every task it returned.
-    M3uClient(ProviderRequestGate& gate, HttpCall transport, Clock& clock = processClock());
+    M3uClient(ProviderRequestGate& gate, HttpCall transport, Clock& clock);
     ~M3uClient() override;
     M3uClient(const M3uClient&) = delete;
     M3uClient& operator=(const M3uClient&) = delete;
@@ -95,6 +114,10 @@ public:
     Task<std::string> streamUrl(std::string playlistId, Credentials credentials, std::string remoteId);
     Task<std::vector<std::string>> guideUrls(std::string playlistId, Credentials credentials);
 
+    // Downloads the playlist at `url` through `gate` (which must outlive the task), parsed while
+    // it streams, following redirects to other servers: M3U links often point at a CDN.
+    static Task<M3uList> downloadList(ProviderRequestGate& gate, HttpCall transport, std::string url);
+
     // Parses a file's text and keeps it as the finished load of that playlist.
     std::shared_ptr<const M3uCatalog> importText(const std::string& playlistId, std::string_view text);
     // Forgets the cached snapshot and catalog of a playlist.
@@ -105,7 +128,7 @@ public:
 private:
     // One load of a source: pending until `done` is set, then a catalog or an error.
     struct Load {
-        long long startedAt = 0;
+        MonotonicTime startedAt;
         Event done;
         std::shared_ptr<const M3uCatalog> catalog;
         std::exception_ptr error;

@@ -10,8 +10,6 @@
 #include <unordered_map>
 #include <utility>
 
-#include <sys/mman.h>
-
 #include "base/text.h"
 #include "base/url.h"
 #include "data/providers/m3u/m3u_rules.h"
@@ -74,46 +72,10 @@ PathWords pathWords(std::string_view path) {
     return words;
 }
 
-// The text cut to `limit` UTF-16 code units; a character that would be split is left out.
-std::string_view cutToUnits(std::string_view text, std::size_t limit) {
-    if (text.size() <= limit) return text;  // never more code units than bytes
-    std::size_t units = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t bytes = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        const std::size_t width = bytes == 4 ? 2 : 1;
-        if (units + width > limit) break;
-        units += width;
-        i += bytes;
-    }
-    return text.substr(0, std::min(i, text.size()));
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // Percent-decoding of a path segment as UTF-8; none for a broken escape or malformed UTF-8.
 std::optional<std::string> percentDecode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out.push_back(text[i]);
-            continue;
-        }
-        if (i + 2 >= text.size()) return std::nullopt;
-        const int high = hexValue(text[i + 1]);
-        const int low = hexValue(text[i + 2]);
-        if (high < 0 || low < 0) return std::nullopt;
-        out.push_back(static_cast<char>(high * 16 + low));
-        i += 2;
-    }
-    if (!text::isValidUtf8(out)) return std::nullopt;
+    std::optional<std::string> out = decodePathSegment(text);
+    if (out && !text::isValidUtf8(*out)) return std::nullopt;
     return out;
 }
 
@@ -125,7 +87,7 @@ std::optional<std::string> percentDecode(std::string_view text) {
 template <typename Sink>
 void scanAttributes(std::string_view text, Sink&& sink) {
     auto isNameChar = [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '_' || c == '-';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isAsciiDigit(c) || c == '_' || c == '-';
     };
     std::size_t i = 0;
     const std::size_t size = text.size();
@@ -236,7 +198,7 @@ bool isAuthorityEnd(char c) { return c == '/' || c == '?' || c == '#'; }
 
 // The first 8 UTF-16 code units of a directive line in upper case, and their length in bytes.
 std::pair<std::string, std::size_t> directiveHead(std::string_view line) {
-    const std::string_view head = cutToUnits(line, 8);
+    const std::string_view head = text::utf16Prefix(line, 8);
     if (isAscii(head)) {
         std::string upper(head);
         for (char& c : upper) {
@@ -260,51 +222,6 @@ std::string_view name(M3uKind kind) {
 
 // ---------------------------------------------------------------------------------------------
 // Text store
-
-namespace {
-
-constexpr std::size_t kHugePage = 2 * 1024 * 1024;
-constexpr std::size_t kLargeBlock = 1024 * 1024;
-// Under the address sanitizer every block stays on the heap, where the sanitizer watches it.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kMapLargeBlocks = false;
-#else
-constexpr bool kMapLargeBlocks = true;
-#endif
-
-std::size_t hugePages(std::size_t bytes) {
-    return (bytes + kHugePage - 1) / kHugePage * kHugePage;
-}
-
-}  // namespace
-
-void* allocateLargeBlock(std::size_t bytes) {
-    if (kMapLargeBlocks && bytes >= kLargeBlock) {
-        // Map one huge page more than needed and cut it down to an aligned run of whole pages.
-        const std::size_t size = hugePages(bytes);
-        void* mapped = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapped == MAP_FAILED) throw std::bad_alloc();
-        auto* start = static_cast<char*>(mapped);
-        const auto address = reinterpret_cast<std::uintptr_t>(start);
-        char* aligned = start + (kHugePage - address % kHugePage) % kHugePage;
-        if (aligned > start) munmap(start, static_cast<std::size_t>(aligned - start));
-        char* end = aligned + size;
-        char* mappedEnd = start + size + kHugePage;
-        if (end < mappedEnd) munmap(end, static_cast<std::size_t>(mappedEnd - end));
-        madvise(aligned, size, MADV_HUGEPAGE);
-        return aligned;
-    }
-    return ::operator new(bytes);
-}
-
-void releaseLargeBlock(void* block, std::size_t bytes) noexcept {
-    if (block == nullptr) return;
-    if (kMapLargeBlocks && bytes >= kLargeBlock) {
-        munmap(block, hugePages(bytes));
-        return;
-    }
-    ::operator delete(block);
-}
 
 char* M3uTextStore::reserve(std::size_t size) {
     if (size > left_) {
@@ -534,7 +451,7 @@ std::string_view M3uParser::State::internGroup(std::string_view group) {
 std::string_view M3uParser::State::internHost(std::string_view rawHost) {
     if (rawHost != lastRawHost || lastHost.empty()) {
         lastRawHost.assign(rawHost);
-        lastHost = store->intern(lowerCase(rawHost));
+        lastHost = store->intern(text::toLower(rawHost));
     }
     return lastHost;
 }
@@ -567,10 +484,10 @@ void M3uParser::State::urlLine(std::string_view line) {
         }
     }
     if (name.empty()) name = url->host;
-    name = cutToUnits(name, kNameLimit);
+    name = text::utf16Prefix(name, kNameLimit);
 
     const std::string_view rawType = !attributes[kTvgType].empty() ? attributes[kTvgType] : attributes[kType];
-    const std::string type = lowerCase(rawType);
+    const std::string type = text::toLower(rawType);
     const bool videoType = std::find(kVideoTypes.begin(), kVideoTypes.end(), type) != kVideoTypes.end();
 
     const std::string_view storedGroup = internGroup(group);
@@ -689,7 +606,7 @@ M3uList parseM3u(std::string_view text) {
 std::vector<std::pair<std::string, std::string>> m3uAttributes(std::string_view text) {
     std::vector<std::pair<std::string, std::string>> attributes;
     scanAttributes(text, [&](std::string_view name, std::string_view value) {
-        attributes.emplace_back(lowerCase(name), std::string(value));
+        attributes.emplace_back(text::toLower(name), std::string(value));
     });
     return attributes;
 }

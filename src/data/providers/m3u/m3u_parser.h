@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/large_block.h"
+
 namespace zuno {
 
 enum class M3uKind { live, movie, episode };
@@ -36,26 +38,9 @@ struct EpisodeMatch {
     bool operator==(const EpisodeMatch&) const = default;
 };
 
-// Memory for the big arrays of an import (entries, streams, catalog rows). Blocks of 1 MiB and
-// more come straight from the kernel in 2 MiB pages where it allows them: a 200 000-entry
-// playlist touches some 100 MiB, and a page fault per 4 KiB costs more than parsing. Smaller
-// blocks come from the heap.
-void* allocateLargeBlock(std::size_t bytes);
-void releaseLargeBlock(void* block, std::size_t bytes) noexcept;
-
+// The big arrays of an import (entries, streams, catalog rows) live in large blocks.
 template <typename T>
-struct M3uAllocator {
-    using value_type = T;
-    M3uAllocator() noexcept = default;
-    template <typename U>
-    M3uAllocator(const M3uAllocator<U>&) noexcept {}
-    T* allocate(std::size_t count) { return static_cast<T*>(allocateLargeBlock(count * sizeof(T))); }
-    void deallocate(T* block, std::size_t count) noexcept { releaseLargeBlock(block, count * sizeof(T)); }
-    friend bool operator==(const M3uAllocator&, const M3uAllocator&) noexcept { return true; }
-};
-
-template <typename T>
-using M3uArray = std::vector<T, M3uAllocator<T>>;
+using M3uArray = LargeBlockArray<T>;
 
 // Append-only storage for the texts of parsed entries. Views it hands out stay valid as long as
 // the store lives (blocks never move), so entries, catalogs and snapshots keep a shared pointer

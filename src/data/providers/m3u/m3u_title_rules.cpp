@@ -80,16 +80,16 @@ DigitShape digitShape(std::string_view name) {
     DigitShape shape;
     int runs = 0;
     for (std::size_t i = 0; i < name.size(); ++i) {
-        if (!isDigit(name[i])) continue;
+        if (!isAsciiDigit(name[i])) continue;
         shape.anyDigit = true;
-        if (i == 0 || !isDigit(name[i - 1])) ++runs;
+        if (i == 0 || !isAsciiDigit(name[i - 1])) ++runs;
         if (i > 0 && shape.firstS == DigitShape::none) {
             const char before = name[i - 1];
             if (before == 's' || before == 'S') shape.firstS = i - 1;
             if (before == '\xBF') shape.firstS = i >= 2 ? i - 2 : 0;
         }
         if (shape.firstX == DigitShape::none && i + 2 < name.size() && (name[i + 1] == 'x' || name[i + 1] == 'X') &&
-            isDigit(name[i + 2])) {
+            isAsciiDigit(name[i + 2])) {
             shape.firstX = i + 1;
         }
     }
@@ -132,7 +132,7 @@ std::string replaceBracketYears(std::string_view text) {
         const char c = text[i];
         if ((c == '(' || c == '[') && i + 6 <= text.size()) {
             const std::string_view century = text.substr(i + 1, 2);
-            if ((century == "19" || century == "20") && isDigit(text[i + 3]) && isDigit(text[i + 4]) &&
+            if ((century == "19" || century == "20") && isAsciiDigit(text[i + 3]) && isAsciiDigit(text[i + 4]) &&
                 (text[i + 5] == ')' || text[i + 5] == ']')) {
                 out.push_back(' ');
                 i += 6;
@@ -263,10 +263,10 @@ std::optional<std::string> pathExtension(std::string_view url) {
     if (dot == std::string_view::npos) return std::nullopt;
     const std::size_t slash = url.rfind('/');
     if (slash != std::string_view::npos && dot < slash) return std::nullopt;
-    const std::string extension = lowerCase(url.substr(dot + 1));
+    const std::string extension = text::toLower(url.substr(dot + 1));
     if (extension.empty() || extension.size() > 8) return std::nullopt;
     for (char c : extension) {
-        if (!((c >= 'a' && c <= 'z') || isDigit(c))) return std::nullopt;
+        if (!((c >= 'a' && c <= 'z') || isAsciiDigit(c))) return std::nullopt;
     }
     return extension;
 }

@@ -6,35 +6,16 @@
 
 #include "base/text.h"
 #include "base/url.h"
+#include "data/records/error_text.h"
 
 namespace zuno {
 namespace {
 
 constexpr std::array<std::string_view, 3> endpointFiles = {"get.php", "player_api.php", "xmltv.php"};
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// Form decoding of one query name or value: "+" is a space, "%XX" a byte; a "%" without two
-// hex digits stays as it is.
+// Form decoding of one query name or value, as text.
 std::string decodeQueryPart(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '+') {
-            out.push_back(' ');
-        } else if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            out.push_back(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
-            i += 2;
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    return text::sanitizeUtf8(out);
+    return text::sanitizeUtf8(decodeQueryComponent(text));
 }
 
 // The value of the last query parameter with this name, or none.
@@ -53,20 +34,12 @@ std::optional<std::string> queryParameter(std::string_view query, std::string_vi
     return value;
 }
 
-std::string lowerAscii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
-    }
-    return out;
-}
-
 }  // namespace
 
 std::string M3uUrls::normalize(std::string_view text, bool allowHttp) {
     const auto url = parseHttpUrl(text::trim(text));
-    check(url.has_value(), "Enter a complete http:// or https:// server URL.");
-    check(url->scheme == "https" || allowHttp, "Enable HTTP compatibility for this provider, or use HTTPS.");
+    check(url.has_value(), errorText::completeUrl);
+    check(url->scheme == "https" || allowHttp, errorText::enableHttp);
     return url->toString();
 }
 
@@ -117,7 +90,7 @@ PastedForm M3uUrls::applyPasted(PastedForm form, std::string_view text) {
     }
     if (form.type == PlaylistType::m3uUrl) {
         const auto url = parseHttpUrl(text::trim(text));
-        if (!url || !lowerAscii(url->path).ends_with("/get.php")) {
+        if (!url || !text::asciiLower(url->path).ends_with("/get.php")) {
             form.url = std::string(text);
             return form;
         }

@@ -10,14 +10,14 @@
 #include "data/providers/gate/request_gate.h"
 #include "data/providers/provider_exception.h"
 #include "data/providers/xtream/xtream_decoder.h"
+#include "data/records/error_text.h"
 
 namespace zuno {
 
 namespace {
 
 constexpr std::chrono::seconds requestTimeout{90};
-constexpr std::string_view crossServerText =
-    "Enter the provider's final API server URL to avoid a cross-server redirect.";
+constexpr std::string_view crossServerText = errorText::crossServer;
 
 // _safe: a ProviderException (every network and HTTP failure comes as one from the gate)
 // passes unchanged; anything else (text that is not JSON, wrong shapes) is an unsupported

@@ -1,7 +1,5 @@
 #include "data/providers/xtream/xtream_decoder.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -9,21 +7,24 @@
 #include <utility>
 
 #include "base/first_of_key.h"
+#include "base/large_block.h"
 #include "base/text.h"
 #include "data/catalog/import_field_rules.h"
 #include "data/catalog/sort_rules.h"
 #include "data/providers/provider_exception.h"
 #include "data/providers/xtream/xtream_urls.h"
+#include "data/records/catalog_row_rules.h"
+#include "data/records/error_text.h"
 
 namespace zuno {
 
 namespace {
 
-constexpr std::string_view incompleteCatalogText = "The provider returned an incomplete catalog.";
-constexpr std::string_view notXtreamText = "The server is not a supported Xtream provider.";
-constexpr std::string_view inactiveText = "The provider account is inactive or the credentials are incorrect.";
-constexpr std::string_view noDetailsText = "Details are unavailable from the provider.";
-constexpr std::string_view noEpisodesText = "The provider returned no episode information.";
+constexpr std::string_view incompleteCatalogText = errorText::incompleteCatalog;
+constexpr std::string_view notXtreamText = errorText::notXtream;
+constexpr std::string_view inactiveText = errorText::inactiveAccount;
+constexpr std::string_view noDetailsText = errorText::noDetails;
+constexpr std::string_view noEpisodesText = errorText::noEpisodes;
 
 const LibraryInfo liveInfo{"get_live_categories", "get_live_streams", ContentKind::LIVE};
 const LibraryInfo moviesInfo{"get_vod_categories", "get_vod_streams", ContentKind::MOVIE};
@@ -104,26 +105,6 @@ simdjson::ondemand::object objectOf(simdjson::ondemand::value element) {
     return object;
 }
 
-// "{playlistId}:{library}:category:"; the category id is this and the provider's id.
-std::string categoryPrefix(std::string_view playlistId, Library library) {
-    std::string prefix(playlistId);
-    prefix += ':';
-    prefix += name(library);
-    prefix += ":category:";
-    return prefix;
-}
-
-// Asks the kernel to back the 2 MB-aligned part of a large buffer with huge pages. Rows of a
-// 100 000-title list fill about 60 MB of fresh memory; in 4 KB pages that is 15 000 page faults,
-// which on virtual machines cost more than decoding the list. Only advice: no effect elsewhere.
-void adviseHugePages(const void* data, std::size_t bytes) {
-    constexpr std::uintptr_t hugePage = 2u << 20;
-    if (bytes < 2 * hugePage) return;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + hugePage - 1) & ~(hugePage - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(hugePage - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
-
 }  // namespace
 
 const LibraryInfo& LibraryInfo::of(Library library) {
@@ -154,7 +135,7 @@ void XtreamDecoder::account(std::string_view body) {
 std::vector<CategoryRow> XtreamDecoder::categories(std::string_view body, std::string_view playlistId,
                                                    Library library) {
     const JsonList list = splitJsonList(body);
-    const std::string prefix = categoryPrefix(playlistId, library);
+    const std::string prefix = CatalogRowRules::categoryPrefix(playlistId, library);
     JsonFields fields(categoryKeys);
     std::vector<CategoryRow> rows;
     rows.reserve(list.elementCount);
@@ -189,8 +170,8 @@ LibrarySnapshot XtreamDecoder::titles(std::string_view body, std::string_view pl
     LibrarySnapshot snapshot;
     const bool anyCategory = !categories.has_value();
     if (categories) snapshot.categories = std::move(*categories);
-    const std::string prefix = categoryPrefix(playlistId, library);
-    const SharedText fallbackId(prefix + "uncategorized");
+    const std::string prefix = CatalogRowRules::categoryPrefix(playlistId, library);
+    const SharedText fallbackId(CatalogRowRules::fallbackCategoryId(playlistId, library));
     const SharedText sharedPlaylistId(playlistId);
     // Every row of a category shares one copy of its id. Without a category list at hand, the
     // ids are taken in as they first appear.
@@ -201,6 +182,7 @@ LibrarySnapshot XtreamDecoder::titles(std::string_view body, std::string_view pl
     std::string candidate;  // reused to look category ids up without allocating
     std::vector<ItemRow>& items = snapshot.items;
     items.reserve(list.elementCount);
+    // Rows of a 100 000-title list fill about 60 MB of fresh memory.
     adviseHugePages(items.data(), items.capacity() * sizeof(ItemRow));
     FirstOfKey distinct(list.elementCount,
                         [&items](std::uint32_t position) -> std::string_view { return items[position].remoteId; });
@@ -258,7 +240,7 @@ LibrarySnapshot XtreamDecoder::titles(std::string_view body, std::string_view pl
         long long sortOrder = 0;
         for (const CategoryRow& category : snapshot.categories) sortOrder = std::max(sortOrder, category.sortOrder + 1);
         snapshot.categories.push_back(
-            CategoryRow{fallbackId.str(), std::string(playlistId), "Uncategorized", library, sortOrder});
+            CategoryRow{fallbackId.str(), std::string(playlistId), std::string(CatalogRowRules::fallbackCategoryName), library, sortOrder});
     }
     if (counts) {
         counts->answered = list.elementCount;
@@ -304,12 +286,12 @@ DetailSnapshot XtreamDecoder::details(std::string_view body, const ItemRow& item
                 row.remoteId = remoteId;
                 row.kind = ContentKind::EPISODE;
                 row.title = title;
-                row.subtitle = "Season " + std::string(season.key) + " \u00B7 Episode " + std::to_string(number);
+                row.subtitle = CatalogRowRules::episodeSubtitle(season.key, number);
                 row.description = textOf(episodeInfo, "plot").value_or("");
                 row.artworkUrl = XtreamUrls::publicArtwork(view(textOf(episodeInfo, "movie_image")));
                 row.extension = jsonText(episode, "container_extension").value_or("mp4");
                 row.parentId = parentId;
-                row.sortOrder = number + seasonNumber * 10000;
+                row.sortOrder = CatalogRowRules::episodeSortOrder(seasonNumber, number);
                 rows.push_back(std::move(row));
             }
         }

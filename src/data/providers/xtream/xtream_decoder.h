@@ -17,13 +17,13 @@
 #include "base/json.h"
 #include "data/providers/provider_client.h"
 #include "data/records/catalog.h"
+#include "data/records/error_text.h"
 #include "data/records/rows.h"
 
 namespace zuno {
 
 // The user-visible failure of an answer that is not JSON or not shaped as expected.
-inline constexpr std::string_view unsupportedResponseText =
-    "The provider returned an unsupported or incomplete response.";
+inline constexpr std::string_view unsupportedResponseText = errorText::unsupportedResponse;
 
 // How the player API serves one library.
 struct LibraryInfo {

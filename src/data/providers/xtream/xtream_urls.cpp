@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "base/url.h"
+#include "data/records/error_text.h"
 
 namespace zuno {
 
@@ -22,21 +23,13 @@ bool usableExtension(std::string_view extension) {
     return true;
 }
 
-std::string asciiLower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
-    }
-    return out;
-}
-
 }  // namespace
 
 std::string XtreamUrls::normalize(std::string_view text, bool allowHttp) {
     const auto url = parseHttpUrl(text::trim(text));
-    check(url.has_value(), "Enter a complete http:// or https:// server URL.");
-    check(!url->userInfo, "Enter credentials in the username and password fields.");
-    check(url->scheme == "https" || allowHttp, "Enable HTTP compatibility for this provider, or use HTTPS.");
+    check(url.has_value(), errorText::completeUrl);
+    check(!url->userInfo, errorText::credentialsInUrl);
+    check(url->scheme == "https" || allowHttp, errorText::enableHttp);
 
     // The path without a trailing endpoint file, always between two "/". The normalised form of
     // a URL made of the same scheme, host and path gives it its escaping.
@@ -61,7 +54,7 @@ std::string XtreamUrls::normalize(std::string_view text, bool allowHttp) {
 }
 
 std::string XtreamUrls::stream(std::string_view baseUrl, const Credentials& credentials, const CatalogItem& item) {
-    check(item.kind != ContentKind::SERIES, "Choose an episode to play.");
+    check(item.kind != ContentKind::SERIES, errorText::chooseEpisode);
     std::string_view word = "movie";
     if (item.kind == ContentKind::LIVE) word = "live";
     if (item.kind == ContentKind::EPISODE) word = "series";
@@ -85,7 +78,7 @@ std::optional<std::string> XtreamUrls::publicArtwork(std::optional<std::string_v
     const auto url = parseHttpUrl(*text);
     if (!url || url->userInfo) return std::nullopt;
     for (const std::string& name : url->queryParameterNames()) {
-        const std::string lower = asciiLower(name);
+        const std::string lower = text::asciiLower(name);
         for (std::string_view secret : secretParameters) {
             if (lower == secret) return std::nullopt;
         }

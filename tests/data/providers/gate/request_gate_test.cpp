@@ -45,9 +45,9 @@ struct Span {
 // Takes `busyMs` of virtual time, logs when it ran, then ends with `failure` if one is given.
 Task<std::string> work(FakeClock* clock, std::vector<Span>* spans, std::string name, long long busyMs,
                        std::exception_ptr failure) {
-    long long start = clock->elapsedTime();
-    co_await clock->delay(busyMs);
-    spans->push_back({name, start, clock->elapsedTime()});
+    long long start = clock->elapsedMs();
+    co_await clock->delay(Milliseconds(busyMs));
+    spans->push_back({name, start, clock->elapsedMs()});
     if (failure) std::rethrow_exception(failure);
     co_return name;
 }
@@ -351,10 +351,10 @@ TEST_F(RequestGateTest, VoidActionsAreGatedToo) {
         return readyTask();
     };
     runUntilComplete(gate.execute("example.com", action));
-    long long firstEnded = clock.elapsedTime();
+    long long firstEnded = clock.elapsedMs();
     runUntilComplete(gate.execute("example.com", action));
     EXPECT_EQ(calls, 2);
-    EXPECT_EQ(clock.elapsedTime(), firstEnded + 2000);
+    EXPECT_EQ(clock.elapsedMs(), firstEnded + 2000);
 }
 
 }  // namespace

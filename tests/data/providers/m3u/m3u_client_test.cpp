@@ -159,7 +159,9 @@ TEST_F(M3uClientTest, ReusesLoadsForTenMinutesAndForgetsFailuresAtOnce) {
     EXPECT_EQ(failureOf(client->validate("", login, "p1")), ok);
     EXPECT_EQ(downloads(), 2u);
 
-    clock.advance(M3uClient::reuseMs - 1000);
+    // Reuse is measured on the stopwatch: setting the wall clock back a day changes nothing.
+    clock.advanceNowMs(-86'400'000);
+    clock.advance(M3uClient::reuseSpan.count() - 1000);
     EXPECT_EQ(failureOf(client->validate("", login, "p1")), ok);
     EXPECT_EQ(downloads(), 2u);
     clock.advance(1000);

@@ -1,0 +1,195 @@
+// zuno-sync-server: the sync service on PostgreSQL. Parses the command line, brings up the
+// database (a local cluster of its own, or an existing server), applies the schema, serves until
+// SIGINT or SIGTERM and then stops what it started.
+
+#include <atomic>
+#include <csignal>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <httplib.h>
+#include <pthread.h>
+
+#include "local_cluster.h"
+#include "mailer.h"
+#include "migrations.h"
+#include "pg_connection.h"
+#include "sync_service.h"
+
+namespace {
+
+using namespace zuno::server;
+
+constexpr const char* usage = R"(usage: zuno-sync-server (--local DIR | --database URL) --api-key KEY [options]
+
+  --local DIR             keep the data in a PostgreSQL cluster of its own in DIR (created when
+                          missing; runs as the postgres user; Unix socket inside DIR only)
+  --database URL          use an existing PostgreSQL database; URL names a role that may create
+                          roles and tables (used only to apply the schema)
+  --api-database URL      how requests connect (default: URL with the role zuno_authenticator)
+  --api-key KEY           the key clients send in the "apikey" header (required)
+  --port N                serve on 127.0.0.1:N (default 54321; 0 picks a free port)
+  --listen ADDR:PORT      serve on another address
+  --mail-log FILE         write sign-in mails to FILE as JSON lines (default with --local:
+                          DIR/mail-log.jsonl)
+  --smtp URL              send sign-in mails through this SMTP server (smtp:// or smtps://);
+                          login from ZUNO_SMTP_USER and ZUNO_SMTP_PASSWORD
+  --smtp-from ADDRESS     sender of the mails (default "ZUNO <no-reply@localhost>")
+  --verification-url URL  the page that pairing links point to (default BASE/pair)
+  --connections N         database connections per instance (default 8)
+  --no-fsync              local cluster without flushes to disk (tests and benchmarks only)
+)";
+
+struct Options {
+    std::string local;
+    std::string database;
+    std::string apiDatabase;
+    std::string apiKey;
+    std::string host = "127.0.0.1";
+    int port = 54321;
+    std::string mailLog;
+    std::string smtp;
+    std::string smtpFrom = "ZUNO <no-reply@localhost>";
+    std::string verificationUrl;
+    int connections = 8;
+    bool noFsync = false;
+};
+
+int parsePort(const std::string& text) {
+    std::size_t used = 0;
+    int port = std::stoi(text, &used);
+    if (used != text.size() || port < 0 || port > 65535) throw std::invalid_argument("port");
+    return port;
+}
+
+std::optional<Options> parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) throw std::invalid_argument(arg + " needs a value");
+            return argv[++i];
+        };
+        if (arg == "--local") o.local = value();
+        else if (arg == "--database") o.database = value();
+        else if (arg == "--api-database") o.apiDatabase = value();
+        else if (arg == "--api-key") o.apiKey = value();
+        else if (arg == "--port") o.port = parsePort(value());
+        else if (arg == "--listen") {
+            std::string listen = value();
+            auto colon = listen.rfind(':');
+            if (colon == std::string::npos) throw std::invalid_argument("--listen needs ADDR:PORT");
+            o.host = listen.substr(0, colon);
+            if (o.host.size() > 2 && o.host.front() == '[' && o.host.back() == ']') o.host = o.host.substr(1, o.host.size() - 2);
+            o.port = parsePort(listen.substr(colon + 1));
+        } else if (arg == "--mail-log") o.mailLog = value();
+        else if (arg == "--smtp") o.smtp = value();
+        else if (arg == "--smtp-from") o.smtpFrom = value();
+        else if (arg == "--verification-url") o.verificationUrl = value();
+        else if (arg == "--connections") o.connections = std::max(1, std::stoi(value()));
+        else if (arg == "--no-fsync") o.noFsync = true;
+        else if (arg == "--help" || arg == "-h") return std::nullopt;
+        else throw std::invalid_argument("unknown option " + arg);
+    }
+    if (o.local.empty() == o.database.empty()) throw std::invalid_argument("give one of --local and --database");
+    if (o.apiKey.empty()) throw std::invalid_argument("--api-key is required");
+    if (o.smtpFrom.find_first_of("\r\n") != std::string::npos) throw std::invalid_argument("--smtp-from must be one line");
+    if (o.smtp.empty() && o.mailLog.empty()) {
+        if (o.local.empty()) throw std::invalid_argument("give --smtp or --mail-log");
+        o.mailLog = (std::filesystem::absolute(o.local) / "mail-log.jsonl").string();
+    }
+    return o;
+}
+
+std::atomic<bool> stopRequested{false};
+std::atomic<bool> finished{false};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::optional<Options> options;
+    try {
+        options = parse(argc, argv);
+    } catch (const std::exception& error) {
+        std::cerr << "zuno-sync-server: " << error.what() << "\n\n" << usage;
+        return 2;
+    }
+    if (!options) {
+        std::cout << usage;
+        return 0;
+    }
+
+    // SIGINT and SIGTERM are taken by one thread, which stops the server; every other thread
+    // (the HTTP workers included, which inherit this mask) never sees them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    httplib::Server http;
+    std::thread signalWaiter([&] {
+        int received = 0;
+        sigwait(&stopSignals, &received);
+        stopRequested = true;
+        // stop() has no effect before the server listens, so repeat until main is done.
+        while (!finished) {
+            http.stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    auto endSignalWaiter = [&] {
+        finished = true;
+        if (!stopRequested) pthread_kill(signalWaiter.native_handle(), SIGTERM);
+        signalWaiter.join();
+    };
+
+    int status = 0;
+    try {
+        std::unique_ptr<LocalCluster> cluster;
+        std::string ownerConninfo = options->database;
+        std::string apiConninfo = options->apiDatabase.empty() ? options->database : options->apiDatabase;
+        std::string apiUser = options->apiDatabase.empty() ? "zuno_authenticator" : "";
+        if (!options->local.empty()) {
+            cluster = std::make_unique<LocalCluster>(options->local, options->noFsync);
+            cluster->start();
+            ownerConninfo = apiConninfo = cluster->ownerConninfo();
+            apiUser = "zuno_authenticator";
+        }
+        if (!stopRequested) {
+            {
+                PgConnection owner(ownerConninfo);
+                applyMigrations(owner);
+            }
+            std::unique_ptr<Mailer> mailer;
+            if (!options->smtp.empty()) mailer = std::make_unique<SmtpMailer>(options->smtp, options->smtpFrom);
+            else mailer = std::make_unique<MailLog>(options->mailLog);
+
+            PgPool pool(apiConninfo, apiUser, options->connections);
+            pool.acquire();  // fails here, not at the first request, when requests cannot connect
+
+            int port = options->port == 0 ? http.bind_to_any_port(options->host) : options->port;
+            if (options->port != 0 && !http.bind_to_port(options->host, options->port)) port = -1;
+            if (port < 0) throw std::runtime_error("cannot listen on " + options->host + ":" + std::to_string(options->port));
+            std::string host = options->host.find(':') != std::string::npos ? "[" + options->host + "]" : options->host;
+            std::string base = "http://" + host + ":" + std::to_string(port);
+            ServiceOptions serviceOptions{options->apiKey,
+                                          options->verificationUrl.empty() ? base + "/pair" : options->verificationUrl};
+            SyncService service(pool, *mailer, serviceOptions);
+            service.install(http);
+            std::cout << base << std::endl;
+            if (!stopRequested) http.listen_after_bind();
+        }
+        endSignalWaiter();
+        if (cluster) cluster->stop();
+    } catch (const std::exception& error) {
+        std::cerr << "zuno-sync-server: " << error.what() << "\n";
+        status = 1;
+        if (!finished) endSignalWaiter();
+    }
+    return status;
+}

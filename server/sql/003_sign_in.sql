@@ -1,0 +1,274 @@
+-- The service's own sign-in: users, one-time codes, sessions and device pairings. The tables
+-- are private to the service (no role a request runs under can read them); requests reach them
+-- only through the security-definer functions below, each of which does one step of the
+-- protocol. Codes and tokens arrive here already hashed by the HTTP layer and are stored only
+-- as those hashes.
+create schema zuno_auth;
+revoke all on schema zuno_auth from public;
+grant usage on schema zuno_auth to anon, authenticated;
+
+create table zuno_auth.users (
+  id uuid primary key default gen_random_uuid(),
+  email text not null unique,
+  created_at timestamptz not null default now()
+);
+
+create table zuno_auth.codes (
+  id bigserial primary key,
+  email text not null,
+  code_hash bytea not null,
+  created_at timestamptz not null default now(),
+  expires_at timestamptz not null,
+  attempts integer not null default 0,
+  spent boolean not null default false
+);
+create index codes_by_email on zuno_auth.codes (email, created_at);
+
+create table zuno_auth.sessions (
+  id uuid primary key default gen_random_uuid(),
+  user_id uuid not null references zuno_auth.users on delete cascade,
+  access_hash bytea not null unique,
+  access_expires_at timestamptz not null,
+  refresh_hash bytea not null unique,
+  refresh_expires_at timestamptz not null,
+  created_at timestamptz not null default now()
+);
+create index sessions_by_user on zuno_auth.sessions (user_id);
+
+create table zuno_auth.pairings (
+  id uuid primary key default gen_random_uuid(),
+  device_hash bytea not null unique,
+  user_code text not null,
+  platform text not null,
+  device_name text not null,
+  status text not null default 'pending',
+  poll_interval integer not null default 5,
+  created_at timestamptz not null default now(),
+  expires_at timestamptz not null,
+  last_poll_at timestamptz,
+  approver uuid references zuno_auth.users on delete cascade,
+  sealed_keys text,
+  token_hash bytea unique,
+  token_expires_at timestamptz,
+  token_spent boolean not null default false
+);
+create index pairings_by_user_code on zuno_auth.pairings (user_code) where status = 'pending';
+create index pairings_by_age on zuno_auth.pairings (created_at);
+
+-- Opens a session for `account` and returns its access expiry in seconds since the epoch.
+create function zuno_auth.open_session(account uuid, access_hash bytea, refresh_hash bytea)
+returns bigint language sql security definer set search_path = pg_catalog, zuno_auth, pg_temp as $$
+  insert into zuno_auth.sessions (user_id, access_hash, access_expires_at, refresh_hash, refresh_expires_at)
+    values (account, access_hash, now() + interval '1 hour', refresh_hash, now() + interval '30 days')
+    returning extract(epoch from access_expires_at)::bigint
+$$;
+
+-- Records a new code for `address` unless the address asked too often: one code a minute and
+-- five an hour. Earlier codes of the address stop working. Returns 'ok' or 'rate_limited'.
+create function zuno_auth.issue_code(address text, code_hash bytea) returns text
+language plpgsql security definer set search_path = pg_catalog, zuno_auth, pg_temp as $$
+begin
+  perform pg_advisory_xact_lock(hashtext('zuno_auth.code:' || address));
+  if exists (select from zuno_auth.codes c
+             where c.email = address and c.created_at > now() - interval '1 minute')
+     or (select count(*) from zuno_auth.codes c
+         where c.email = address and c.created_at > now() - interval '1 hour') >= 5 then
+    return 'rate_limited';
+  end if;
+  update zuno_auth.codes c set spent = true where c.email = address and not c.spent;
+  insert into zuno_auth.codes (email, code_hash, expires_at)
+    values (address, code_hash, now() + interval '10 minutes');
+  delete from zuno_auth.codes c where c.created_at < now() - interval '1 day';
+  return 'ok';
+end
+$$;
+
+-- Checks a code against the address's current one. A wrong code uses up one of five tries; the
+-- right one is spent, creates the user on first sign-in and opens a session.
+create function zuno_auth.verify_code(address text, code_hash bytea, access_hash bytea, refresh_hash bytea,
+                                      out status text, out user_id uuid, out expires_at bigint)
+language plpgsql security definer set search_path = pg_catalog, zuno_auth, pg_temp as $$
+declare
+  code zuno_auth.codes%rowtype;
+begin
+  select * into code from zuno_auth.codes c
+    where c.email = address and not c.spent and c.expires_at > now()
+    order by c.created_at desc limit 1 for update;
+  if not found then
+    status := 'invalid';
+    return;
+  end if;
+  if code.code_hash <> verify_code.code_hash then
+    update zuno_auth.codes c set attempts = c.attempts + 1, spent = c.attempts + 1 >= 5
+      where c.id = code.id;
+    status := 'invalid';
+    return;
+  end if;
+  update zuno_auth.codes c set spent = true where c.id = code.id;
+  insert into zuno_auth.users (email) values (address) on conflict (email) do nothing;
+  select u.id into user_id from zuno_auth.users u where u.email = address;
+  expires_at := zuno_auth.open_session(user_id, access_hash, refresh_hash);
+  status := 'ok';
+end
+$$;
+
+-- Rotates a session's tokens: the old refresh token stops working, and so does the old access
+-- token. Returns no row when the refresh token is unknown, already used or too old.
+create function zuno_auth.refresh_session(old_refresh bytea, access_hash bytea, refresh_hash bytea,
+                                          out user_id uuid, out email text, out expires_at bigint)
+language plpgsql security definer set search_path = pg_catalog, zuno_auth, pg_temp as $$
+begin
+  update zuno_auth.sessions s
+    set access_hash = refresh_session.access_hash, access_expires_at = now() + interval '1 hour',
+        refresh_hash = refresh_session.refresh_hash, refresh_expires_at = now() + interval '30 days'
+    where s.refresh_hash = old_refresh and s.refresh_expires_at > now()
+    returning s.user_id, extract(epoch from s.access_expires_at)::bigint into user_id, expires_at;
+  if user_id is not null then
+    select u.email into email from zuno_auth.users u where u.id = user_id;
+  end if;
+end
+$$;
+
+-- Ends the session of an access token.
+create function zuno_auth.end_session(access_hash bytea) returns boolean
+language sql security definer set search_path = pg_catalog, zuno_auth, pg_temp as $$
+  with gone as (
+    delete from zuno_auth.sessions s
+    where s.access_hash = end_session.access_hash and s.access_expires_at > now() returning 1)
+  select exists (select from gone)
+$$;
+
+-- Signs the current transaction in as the owner of a valid access token: sets the claim that
+-- auth.uid() reads (for this transaction only) and returns the user id, or null.
+create function zuno_auth.begin_request(access_hash bytea) returns uuid
+language plpgsql security definer set search_path = pg_catalog, zuno_auth, pg_temp as $$
+declare
+  account uuid;
+begin
+  select s.user_id into account from zuno_auth.sessions s
+    where s.access_hash = begin_request.access_hash and s.access_expires_at > now();
+  if account is not null then
+    perform set_config('request.jwt.claim.sub', account::text, true);
+  end if;
+  return account;
+end
+$$;
+
+-- Starts a pairing for a device. Returns 'pending', or 'slow_down' when too many pairings were
+-- started in the last minute, service-wide.
+create function zuno_auth.pair_start(device_hash bytea, user_code text, platform text, device_name text)
+returns text language plpgsql security definer set search_path = pg_catalog, zuno_auth, pg_temp as $$
+begin
+  update zuno_auth.pairings p set status = 'expired' where p.status = 'pending' and p.expires_at <= now();
+  delete from zuno_auth.pairings p where p.created_at < now() - interval '1 day';
+  if (select count(*) from zuno_auth.pairings p where p.created_at > now() - interval '1 minute') >= 60 then
+    return 'slow_down';
+  end if;
+  insert into zuno_auth.pairings (device_hash, user_code, platform, device_name, expires_at)
+    values (device_hash, user_code, platform, device_name, now() + interval '10 minutes');
+  return 'pending';
+end
+$$;
+
+-- One poll of a pairing by its device. Status: 'pending', 'slowDown' (polled sooner than the
+-- interval; the interval grows by 5 s), 'approved' (with `token_hash` recorded as the one-time
+-- sign-in token, replacing any earlier one, and the sealed keys), 'denied', 'expired' or
+-- 'invalid' (unknown, or its token already used).
+create function zuno_auth.pair_poll(device_hash bytea, token_hash bytea,
+                                    out status text, out sealed_keys text, out poll_interval integer)
+language plpgsql security definer set search_path = pg_catalog, zuno_auth, pg_temp as $$
+declare
+  pairing zuno_auth.pairings%rowtype;
+begin
+  select * into pairing from zuno_auth.pairings p where p.device_hash = pair_poll.device_hash for update;
+  if not found then
+    status := 'invalid';
+    return;
+  end if;
+  poll_interval := pairing.poll_interval;
+  if pairing.expires_at <= now() and not (pairing.status = 'approved' and pairing.token_expires_at > now()) then
+    status := case when pairing.token_spent then 'invalid' else 'expired' end;
+    return;
+  end if;
+  if pairing.status = 'pending' then
+    if pairing.last_poll_at is not null
+       and pairing.last_poll_at > now() - make_interval(secs => pairing.poll_interval - 1) then
+      update zuno_auth.pairings p set poll_interval = p.poll_interval + 5, last_poll_at = now()
+        where p.id = pairing.id returning p.poll_interval into poll_interval;
+      status := 'slowDown';
+    else
+      update zuno_auth.pairings p set last_poll_at = now() where p.id = pairing.id;
+      status := 'pending';
+    end if;
+  elsif pairing.status = 'approved' then
+    if pairing.token_spent then
+      status := 'invalid';
+      return;
+    end if;
+    update zuno_auth.pairings p
+      set token_hash = pair_poll.token_hash,
+          token_expires_at = least(now() + interval '5 minutes', p.expires_at + interval '5 minutes')
+      where p.id = pairing.id;
+    status := 'approved';
+    sealed_keys := pairing.sealed_keys;
+  else
+    status := pairing.status;
+  end if;
+end
+$$;
+
+-- The signed-in user approves (with the account's sealed keys, or none) or denies the pending
+-- pairing shown with `user_code`. Returns the new status, or 'not_found'.
+create function zuno_auth.pair_decide(user_code text, approve boolean, sealed_keys text) returns text
+language plpgsql security definer set search_path = pg_catalog, zuno_auth, pg_temp as $$
+declare
+  account uuid := auth.uid();
+  pairing_id uuid;
+begin
+  if account is null then
+    return 'not_found';
+  end if;
+  select p.id into pairing_id from zuno_auth.pairings p
+    where p.user_code = pair_decide.user_code and p.status = 'pending' and p.expires_at > now()
+    order by p.created_at desc limit 1 for update;
+  if pairing_id is null then
+    return 'not_found';
+  end if;
+  update zuno_auth.pairings p
+    set status = case when approve then 'approved' else 'denied' end,
+        approver = case when approve then account end,
+        sealed_keys = case when approve then pair_decide.sealed_keys end
+    where p.id = pairing_id;
+  return case when approve then 'approved' else 'denied' end;
+end
+$$;
+
+-- Spends the one-time token of an approved pairing and opens a session for the approving
+-- account. Returns no user when the token is unknown, spent or too old.
+create function zuno_auth.verify_pairing(token_hash bytea, access_hash bytea, refresh_hash bytea,
+                                         out user_id uuid, out email text, out expires_at bigint)
+language plpgsql security definer set search_path = pg_catalog, zuno_auth, pg_temp as $$
+begin
+  update zuno_auth.pairings p set token_spent = true, sealed_keys = null
+    where p.token_hash = verify_pairing.token_hash and p.status = 'approved'
+      and not p.token_spent and p.token_expires_at > now()
+    returning p.approver into user_id;
+  if user_id is null then
+    return;
+  end if;
+  select u.email into email from zuno_auth.users u where u.id = user_id;
+  expires_at := zuno_auth.open_session(user_id, access_hash, refresh_hash);
+end
+$$;
+
+revoke execute on all functions in schema zuno_auth from public;
+grant execute on function zuno_auth.issue_code(text, bytea),
+  zuno_auth.verify_code(text, bytea, bytea, bytea),
+  zuno_auth.refresh_session(bytea, bytea, bytea),
+  zuno_auth.pair_start(bytea, text, text, text),
+  zuno_auth.pair_poll(bytea, bytea),
+  zuno_auth.verify_pairing(bytea, bytea, bytea)
+  to anon;
+grant execute on function zuno_auth.end_session(bytea), zuno_auth.begin_request(bytea),
+  zuno_auth.pair_decide(text, boolean, text)
+  to authenticated;

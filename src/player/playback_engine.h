@@ -1,0 +1,42 @@
+#pragma once
+
+// PlaybackEngine: the factory of playback sessions, the only way into the video engine. The
+// application makes one at start (which initialises the engine for the process) and hands it to
+// every surface that plays; tests and tools may use their own. Main loop only.
+
+#include <memory>
+#include <string>
+
+#include "player/playback_session.h"
+
+namespace zuno {
+
+// Where a session's pictures go: nowhere (tests, probing) or to a video view that renders them.
+enum class VideoOutput { none, view };
+
+struct SessionOptions {
+    // The demuxer cache, in bytes, both ahead of and behind the play position.
+    long long bufferBytes = 64LL * 1024 * 1024;
+    // Let the stream layer reconnect dropped HTTP streams by itself (live channels).
+    bool reconnect = false;
+    std::string title;
+    VideoOutput output = VideoOutput::view;
+};
+
+class PlaybackEngine {
+public:
+    PlaybackEngine();
+    virtual ~PlaybackEngine() = default;
+    PlaybackEngine(const PlaybackEngine&) = delete;
+    PlaybackEngine& operator=(const PlaybackEngine&) = delete;
+
+    // A new player with the program's settings; it never fails for bad media (that arrives as
+    // an error notification) but raises std::runtime_error when the engine cannot be created.
+    virtual std::unique_ptr<PlaybackSession> open(SessionOptions options);
+
+    // The buffer sizes the two surfaces use.
+    static constexpr long long screenBufferBytes = 67'108'864;   // 64 MiB
+    static constexpr long long previewBufferBytes = 33'554'432;  // 32 MiB
+};
+
+}  // namespace zuno

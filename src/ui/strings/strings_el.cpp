@@ -1,0 +1,627 @@
+// The Greek string table.
+
+#include <string>
+#include <string_view>
+
+#include "ui/strings/message_text.h"
+#include "ui/strings/string_tables.h"
+
+namespace zuno {
+
+namespace {
+
+using messageText::countPhrase;
+using messageText::join;
+using messageText::number;
+
+std::string_view noun(std::string_view library) {
+    if (library == "LIVE") return "κανάλια";
+    if (library == "SERIES") return "σειρές";
+    return "ταινίες";
+}
+
+// "Όλα τα κανάλια" but "Όλες οι ταινίες / σειρές".
+std::string_view allOf(std::string_view library) { return library == "LIVE" ? "όλα τα " : "όλες οι "; }
+
+std::string_view kindName(std::string_view kind) {
+    if (kind == "MOVIE") return "Ταινία";
+    if (kind == "EPISODE") return "Επεισόδιο";
+    if (kind == "LIVE") return "Ζωντανά";
+    return "Σειρά";
+}
+
+std::string_view department(std::string_view name) {
+    if (name == "Acting") return "Ερμηνεία";
+    if (name == "Directing") return "Σκηνοθεσία";
+    if (name == "Writing") return "Σενάριο";
+    if (name == "Production") return "Παραγωγή";
+    if (name == "Sound") return "Ήχος";
+    if (name == "Camera") return "Φωτογραφία";
+    if (name == "Editing") return "Μοντάζ";
+    if (name == "Art") return "Σκηνογραφία";
+    return name;
+}
+
+std::string_view role(std::string_view name) {
+    if (name == "Director") return "Σκηνοθεσία";
+    if (name == "Creator") return "Δημιουργία";
+    if (name == "Screenplay") return "Σενάριο";
+    if (name == "Writer") return "Συγγραφή";
+    if (name == "Story") return "Ιστορία";
+    if (name == "Novel") return "Μυθιστόρημα";
+    if (name == "Characters") return "Χαρακτήρες";
+    if (name == "Producer") return "Παραγωγή";
+    if (name == "Executive Producer") return "Εκτέλεση παραγωγής";
+    if (name == "Original Music Composer") return "Μουσική";
+    if (name == "Director of Photography") return "Διεύθυνση φωτογραφίας";
+    if (name == "Editor") return "Μοντάζ";
+    if (name == "Casting") return "Κάστινγκ";
+    return name;
+}
+
+std::string seconds(long long n) { return countPhrase("el", n, {.one = "δευτερόλεπτο", .other = "δευτερόλεπτα"}); }
+
+}  // namespace
+
+const Strings& greekStrings() {
+    static const Strings table{
+        .appName = "ZUNO",
+        .whoIsWatching = "Ποιος βλέπει;",
+        .tagline = "Τα αγαπημένα σας. Η θέση σας σε κάθε ιστορία.",
+        .addProfile = "Προσθήκη προφίλ",
+        .profilesStayLocal = "Τα προφίλ και οι λίστες παραμένουν σε αυτόν τον υπολογιστή.",
+        .disclaimerTitle = "Το ZUNO είναι μόνο πρόγραμμα αναπαραγωγής",
+        .disclaimerBody = "Το ZUNO δεν παρέχει, δεν διαθέτει, δεν φιλοξενεί, δεν πουλά και δεν προτείνει κανένα περιεχόμενο. Δεν περιλαμβάνει κανάλια, ταινίες, σειρές ή λίστες και δεν έχει καμία σχέση με κανέναν πάροχο.",
+        .disclaimerResponsibility = "Προσθέτετε λίστες από υπηρεσίες στις οποίες είστε ήδη συνδρομητής. Μόνο εσείς είστε υπεύθυνοι για το περιεχόμενο που φορτώνετε και αναπαράγετε, και για το αν έχετε το δικαίωμα να το παρακολουθήσετε.",
+        .disclaimerTerms = "Όροι χρήσης: ",
+        .disclaimerAccept = "Κατανοώ και αποδέχομαι",
+        .about = "Πληροφορίες",
+        .aboutTitle = "Σχετικά με το ZUNO",
+        .sync = "Συγχρονισμός",
+        .syncIntroTitle = "Συγχρονισμός στις συσκευές σας",
+        .syncIntroBody = "Συνδεθείτε με το email σας σε κάθε υπολογιστή, τηλεόραση και κινητό με το ZUNO για να μοιράζεστε λίστες, προφίλ, ιστορικό παρακολούθησης, αγαπημένα και ρυθμίσεις αναπαραγωγής.",
+        .syncIntroPrivacy = "Τα στοιχεία σύνδεσης των λιστών κρυπτογραφούνται από άκρο σε άκρο με μια φράση πρόσβασης που γνωρίζετε μόνο εσείς. Κάθε συσκευή κατεβάζει τους καταλόγους απευθείας από τον πάροχό σας.",
+        .syncEmail = "Διεύθυνση email",
+        .syncEmailCode = "Στείλτε μου κωδικό",
+        .syncSending = "Αποστολή…",
+        .syncCodeTitle = "Εισαγάγετε τον κωδικό",
+        .syncCodeHint = "Κωδικός από το email",
+        .syncVerify = "Σύνδεση",
+        .syncVerifying = "Σύνδεση…",
+        .syncChangeEmail = "Χρήση άλλου email",
+        .syncResend = "Αποστολή νέου κωδικού",
+        .syncCreateTitle = "Δημιουργήστε φράση πρόσβασης συγχρονισμού",
+        .syncCreateBody = "Κρυπτογραφεί τα στοιχεία σύνδεσης των λιστών σας πριν φύγουν από αυτόν τον υπολογιστή. Θα την εισαγάγετε μία φορά σε κάθε νέα συσκευή. Δεν μπορεί να ανακτηθεί, γι’ αυτό φυλάξτε την σε ασφαλές μέρος.",
+        .syncEnterTitle = "Εισαγάγετε τη φράση πρόσβασης συγχρονισμού",
+        .syncEnterHint = "Είναι η φράση πρόσβασης που δημιουργήσατε όταν ενεργοποιήσατε τον συγχρονισμό για πρώτη φορά.",
+        .syncPassphrase = "Φράση πρόσβασης",
+        .syncPassphraseRepeat = "Επανάληψη φράσης πρόσβασης",
+        .syncPassphraseMismatch = "Οι φράσεις πρόσβασης δεν ταιριάζουν.",
+        .syncUnlock = "Ξεκλείδωμα",
+        .syncCreate = "Δημιουργία φράσης πρόσβασης",
+        .syncUnlocking = "Ξεκλείδωμα… μπορεί να πάρει μερικά δευτερόλεπτα",
+        .syncForgot = "Ξέχασα τη φράση πρόσβασης",
+        .syncForgotTitle = "Διαγραφή συγχρονισμένων δεδομένων;",
+        .syncForgotBody = "Χωρίς τη φράση πρόσβασης, τα συγχρονισμένα στοιχεία σύνδεσης των λιστών δεν μπορούν να διαβαστούν. Η διαγραφή αφαιρεί όλα όσα είναι αποθηκευμένα στον λογαριασμό σας. Τα δεδομένα στις συσκευές σας παραμένουν και αυτός ο υπολογιστής ανεβάζει ξανά τα δεδομένα του με νέα φράση πρόσβασης.",
+        .syncErase = "Διαγραφή και νέα αρχή",
+        .pairPhoneUnavailable = "Η σύνδεση μέσω κινητού δεν είναι διαθέσιμη αυτή τη στιγμή.",
+        .pairExpiredTitle = "Αυτός ο κωδικός έληξε",
+        .pairPhoneTitle = "Σύνδεση με το κινητό σας",
+        .pairScanHint = "Σαρώστε τον κωδικό με την κάμερα του κινητού σας.",
+        .pairWaiting = "Αναμονή για το κινητό σας…",
+        .pairPhoneSigningIn = "Σύνδεση…",
+        .pairPhoneExpired = "Ο κωδικός έληξε, οπότε ορίστε ένας νέος.",
+        .pairPhoneCancelled = "Η σύνδεση ακυρώθηκε στο κινητό. Ορίστε ένας νέος κωδικός.",
+        .pairPhoneFailed = "Η σύνδεση δεν πέτυχε. Ορίστε ένας νέος κωδικός.",
+        .pairPhoneOffline = "Δεν είναι δυνατή η επικοινωνία με το ZUNO. Νέα προσπάθεια…",
+        .pairUseEmail = "Χρήση email",
+        .pairQrLabel = "Κωδικός QR για σύνδεση με το κινητό σας",
+        .syncCheckingAccount = "Έλεγχος του λογαριασμού σας…",
+        .syncOnTitle = "Ο συγχρονισμός είναι ενεργός",
+        .syncNever = "Δεν έχει γίνει ακόμη συγχρονισμός",
+        .syncInProgress = "Συγχρονισμός…",
+        .syncNow = "Συγχρονισμός τώρα",
+        .syncSignOut = "Αποσύνδεση",
+        .syncSignOutTitle = "Διακοπή συγχρονισμού σε αυτόν τον υπολογιστή;",
+        .syncSignOutBody = "Τα προφίλ, οι λίστες και το ιστορικό παραμένουν σε αυτόν τον υπολογιστή και στον λογαριασμό σας. Οι αλλαγές δεν συγχρονίζονται μέχρι να συνδεθείτε ξανά.",
+        .syncUnavailable = "Ο συγχρονισμός δεν είναι διαθέσιμος σε αυτή την έκδοση.",
+        .profiles = "Προφίλ",
+        .profileName = "Όνομα προφίλ",
+        .createAProfile = "Δημιουργία προφίλ",
+        .editProfile = "Επεξεργασία προφίλ",
+        .edit = "Επεξεργασία",
+        .cancel = "Ακύρωση",
+        .save = "Αποθήκευση",
+        .saving = "Αποθήκευση…",
+        .deleteProfile = "Διαγραφή προφίλ",
+        .deleteProfileBody = "Θα διαγραφεί και η πρόοδος παρακολούθησης αυτού του προφίλ. Οι κοινόχρηστες λίστες θα παραμείνουν.",
+        .deleteLabel = "Διαγραφή",
+        .keepProfile = "Διατήρηση προφίλ",
+        .avatarFace = "Πρόσωπο",
+        .avatarBackground = "Φόντο",
+        .avatarAnyBackground = "Κάθε πρόσωπο ταιριάζει με οποιοδήποτε χρώμα φόντου.",
+        .avatarFaceNames = {"Άβαταρ ρομπότ", "Άβαταρ ρομπότ με θόλο", "Άβαταρ δίδυμα ρομπότ", "Άβαταρ ρομπότ τηλεόραση", "Άβαταρ αστροναύτης", "Άβαταρ ρομπότ βλαστάρι", "Άβαταρ γάτα", "Άβαταρ αλεπού", "Άβαταρ κουκουβάγια", "Άβαταρ αρκούδα", "Άβαταρ κουνελάκι", "Άβαταρ πάντα", "Άβαταρ πιγκουίνος", "Άβαταρ βάτραχος", "Άβαταρ κοάλα", "Άβαταρ κουτάβι"},
+        .avatarColorNames = {"Λουλακί", "Πετρόλ", "Βατόμουρο", "Κεχριμπαρί", "Σχιστόλιθος", "Δάσος", "Δαμασκηνί", "Ωκεανός"},
+        .addFirstPlaylist = "Προσθέστε την πρώτη σας λίστα",
+        .actionAddPlaylist = "Προσθήκη λίστας",
+        .homeEmptyFooter = "Οι λίστες είναι κοινές για όλα τα προφίλ αυτού του υπολογιστή.",
+        .chooseAPlaylist = "Επιλέξτε λίστα",
+        .managePlaylists = "Διαχείριση λιστών",
+        .liveMoviesSeries = "Ζωντανά · Ταινίες · Σειρές",
+        .refreshing = "Ανανέωση…",
+        .homeContinue = "Συνέχεια παρακολούθησης",
+        .homeFavorites = "Αγαπημένα",
+        .homeRecent = "Είδατε πρόσφατα",
+        .undo = "Αναίρεση",
+        .switchProfile = "Αλλαγή προφίλ",
+        .home = "Αρχική",
+        .discardTitle = "Απόρριψη όσων πληκτρολογήσατε;",
+        .discardBody = "Αν φύγετε τώρα, οι αλλαγές σε αυτή την οθόνη θα χαθούν.",
+        .discard = "Απόρριψη",
+        .keepEditing = "Συνέχεια επεξεργασίας",
+        .back = "Πίσω",
+        .menuAddPlaylist = "Προσθήκη λίστας",
+        .yourPlaylists = "Οι λίστες σας",
+        .sharedByEveryProfile = "Κοινές για όλα τα προφίλ αυτού του υπολογιστή. Οι κατάλογοι ανανεώνονται καθημερινά όσο το ZUNO είναι ανοιχτό και κάθε φορά που επιστρέφετε σε αυτό.",
+        .addXtreamProvider = "Προσθέστε τον πάροχο Xtream για να περιηγηθείτε σε ζωντανή τηλεόραση, ταινίες και σειρές.",
+        .refresh = "Ανανέωση",
+        .remove = "Κατάργηση",
+        .removePlaylistBody = "Ο αποθηκευμένος κατάλογος, οι λήψεις του και η πρόοδος παρακολούθησης θα καταργηθούν για όλα τα προφίλ.",
+        .playlists = "Λίστες",
+        .playlistActive = "Ενεργή λίστα",
+        .playlistMakeActive = "Ενεργοποίηση",
+        .playlistBrowse = "Περιήγηση στη λίστα",
+        .refreshingCatalog = "Ανανέωση καταλόγου…",
+        .noSuccessfulRefresh = "Καμία επιτυχής ανανέωση ακόμη",
+        .clearAndRetry = "Εκκαθάριση και νέα προσπάθεια",
+        .moreActions = "Περισσότερα",
+        .clearPlaylistBody = "Ο αποθηκευμένος κατάλογος και ο οδηγός προγράμματος της λίστας διαγράφονται και κατεβαίνουν ξανά. Το ιστορικό και τα αγαπημένα παραμένουν.",
+        .connectYourPlaylist = "Συνδέστε τη λίστα σας",
+        .connectHint = "Χρησιμοποιήστε τη διεύθυνση του διακομιστή Xtream ή τη διεύθυνση URL λίστας get.php και τα στοιχεία του λογαριασμού.",
+        .editPlaylist = "Επεξεργασία λίστας",
+        .editPlaylistHint = "Η αλλαγή διακομιστή ή λογαριασμού ελέγχει τη σύνδεση και έπειτα ανανεώνει τον κατάλογο.",
+        .credentialsNote = "Τα στοιχεία σύνδεσης κρυπτογραφούνται σε αυτόν τον υπολογιστή. Με ενεργό συγχρονισμό φτάνουν στις άλλες συσκευές σας με κρυπτογράφηση από άκρο σε άκρο. Η λίστα είναι κοινή για όλα τα προφίλ.",
+        .playlistName = "Όνομα λίστας",
+        .serverUrl = "URL διακομιστή / λίστας",
+        .playlistType = "Τύπος λίστας",
+        .typeXtream = "Λογαριασμός Xtream",
+        .typeM3uLink = "Σύνδεσμος M3U",
+        .typeM3uFile = "Αρχείο M3U",
+        .m3uLink = "Σύνδεσμος M3U",
+        .m3uHint = "Επικολλήστε τον σύνδεσμο M3U ή M3U8 του παρόχου σας.",
+        .chooseFile = "Επιλογή αρχείου",
+        .replaceFile = "Αντικατάσταση αρχείου",
+        .noFileChosen = "Δεν επιλέχθηκε αρχείο",
+        .username = "Όνομα χρήστη",
+        .password = "Κωδικός πρόσβασης",
+        .leaveBlankToKeepPassword = "Αφήστε το κενό για να κρατήσετε τον τρέχοντα κωδικό πρόσβασης",
+        .allowHttp = "Να επιτρέπεται HTTP για αυτόν τον πάροχο (η σύνδεση δεν κρυπτογραφείται)",
+        .connectPlaylist = "Σύνδεση λίστας",
+        .saveChanges = "Αποθήκευση αλλαγών",
+        .syncPaused = "Ο συγχρονισμός τέθηκε σε παύση",
+        .couldNotFinishSync = "Ο συγχρονισμός δεν ολοκληρώθηκε",
+        .syncCancelled = "Ο συγχρονισμός ακυρώθηκε",
+        .syncingPlaylist = "Συγχρονισμός λίστας",
+        .checkingAccount = "Έλεγχος του λογαριασμού σας στον πάροχο…",
+        .librariesReady = "Οι βιβλιοθήκες σας είναι έτοιμες.",
+        .importCouldNotFinish = "Η εισαγωγή δεν ολοκληρώθηκε.",
+        .libraryStateImported = "Εισήχθη",
+        .libraryStateImporting = "Εισαγωγή…",
+        .libraryStateWaiting = "Σε αναμονή",
+        .libraryStatePaused = "Σε παύση",
+        .libraryStateFailed = "Απέτυχε",
+        .libraryStateNotStarted = "Δεν ξεκίνησε",
+        .libraryStateCancelled = "Ακυρώθηκε",
+        .playlistSavedRefreshLater = "Η λίστα σας αποθηκεύτηκε. Μπορείτε να την ανανεώσετε από τις Λίστες όταν ο πάροχος είναι έτοιμος.",
+        .backToPlaylists = "Πίσω στις λίστες",
+        .syncTakesMoment = "Μπορεί να πάρει λίγο χρόνο. Οι βιβλιοθήκες σας θα αποθηκευτούν για γρήγορη περιήγηση.",
+        .tmdbNotEndorsed = "Αυτό το προϊόν χρησιμοποιεί το API του TMDB, αλλά δεν έχει εγκριθεί ούτε πιστοποιηθεί από το TMDB.",
+        .categories = "Κατηγορίες",
+        .findAChannel = "Εύρεση καναλιού",
+        .browserHistory = "Ιστορικό",
+        .browserHistoryEmpty = "Δεν έχετε δει ακόμη τίποτα σε αυτή τη βιβλιοθήκη.",
+        .browserFavoritesEmpty = "Δεν υπάρχουν ακόμη αγαπημένα σε αυτή τη βιβλιοθήκη.",
+        .browserFavoritesHelp = "Ανοίξτε έναν τίτλο και επιλέξτε Προσθήκη στα αγαπημένα για να τον κρατήσετε εδώ.",
+        .browserHistoryHelp = "Οι τίτλοι που αναπαράγετε σε αυτή τη βιβλιοθήκη εμφανίζονται εδώ.",
+        .browserSearchHelp = "Δοκιμάστε άλλη αναζήτηση ή επιλέξτε άλλη κατηγορία.",
+        .couldNotReadLibrary = "Δεν ήταν δυνατή η ανάγνωση αυτής της βιβλιοθήκης.",
+        .tryAgainLibrary = "Δοκιμάστε ξανά. Αν συνεχίσει να αποτυγχάνει, ανανεώστε αυτή τη λίστα από τις Λίστες.",
+        .retry = "Νέα προσπάθεια",
+        .startupProfiles = "Φόρτωση προφίλ…",
+        .startupPlaylists = "Φόρτωση λιστών…",
+        .startupSlow = "Αυτό διαρκεί περισσότερο από το συνηθισμένο. Αν δεν αλλάξει τίποτα, δοκιμάστε ξανά.",
+        .liveTv = "Ζωντανή TV",
+        .refreshGuide = "Ανανέωση οδηγού",
+        .selectChannelHint = "Επιλέξτε ένα κανάλι για να το δείτε.",
+        .previewHint = "Κάντε κλικ σε ένα κανάλι για προεπισκόπηση εδώ.",
+        .previewAgainHint = "Κάντε ξανά κλικ για την πλήρη αναπαραγωγή.",
+        .previewFailed = "Δεν ήταν δυνατή η προεπισκόπηση αυτού του καναλιού.",
+        .downloadingProgrammes = "Λήψη πληροφοριών προγράμματος…",
+        .noGuideCached = "Δεν υπάρχει ακόμη αποθηκευμένος οδηγός. Τα κανάλια αναπαράγονται κανονικά.",
+        .guideNowMissing = "Τώρα · Δεν υπάρχουν πληροφορίες προγράμματος",
+        .guideNextMissing = "Επόμενο · Δεν υπάρχουν πληροφορίες προγράμματος",
+        .kindMovie = "Ταινία",
+        .kindSeries = "Σειρά",
+        .kindEpisode = "Επεισόδιο",
+        .kindLive = "Ζωντανό κανάλι",
+        .overview = "Περίληψη",
+        .keyCrew = "Βασικοί συντελεστές",
+        .topBilledCast = "Πρωταγωνιστές",
+        .similarTitles = "Παρόμοιοι τίτλοι",
+        .youMayAlsoLike = "Μπορεί επίσης να σας αρέσουν",
+        .seeAll = "Προβολή όλων",
+        .personAll = "Όλα",
+        .personLoading = "Αναζήτηση τίτλων σε αυτή τη λίστα…",
+        .personEmptyHint = "Οι τίτλοι εντοπίζονται από το όνομα και το έτος τους, οπότε ένας τίτλος με διαφορετικό όνομα στον πάροχό σας μπορεί να λείπει.",
+        .personMissing = "Το TMDB δεν έχει στοιχεία για αυτό το πρόσωπο.",
+        .search = "Αναζήτηση",
+        .searchPlaceholder = "Αναζήτηση καναλιών, τίτλων, ειδών ή προσώπων",
+        .searchNoResultsHint = "Δοκιμάστε άλλη ορθογραφία ή λιγότερα γράμματα.",
+        .searchPeople = "Πρόσωπα",
+        .searchChannels = "Κανάλια",
+        .searchPeopleError = "Η αναζήτηση προσώπων απέτυχε.",
+        .searchPeopleLoading = "Αναζήτηση προσώπων…",
+        .viewOnTmdb = "Προβολή στο TMDB",
+        .play = "Αναπαραγωγή",
+        .startOver = "Από την αρχή",
+        .resume = "Συνέχεια",
+        .addFavorite = "Προσθήκη στα αγαπημένα",
+        .trailer = "Τρέιλερ",
+        .removeFavorite = "Αφαίρεση από τα αγαπημένα",
+        .refreshDetails = "Ανανέωση λεπτομερειών",
+        .fetchingTmdb = "Λήψη πληροφοριών από το TMDB…",
+        .informationFromTmdb = "Πληροφορίες από το TMDB",
+        .detailsErrorTitle = "Δεν ήταν δυνατή η ανανέωση των λεπτομερειών",
+        .episodes = "Επεισόδια",
+        .noCachedEpisodes = "Δεν υπάρχουν ακόμη αποθηκευμένα επεισόδια. Ανανεώστε τις λεπτομέρειες για να δοκιμάσετε ξανά.",
+        .watched = "Προβλήθηκε",
+        .inProgress = "Σε εξέλιξη",
+        .playlistUnavailable = "Αυτή η λίστα δεν είναι πλέον διαθέσιμη.",
+        .itemUnavailable = "Αυτό το στοιχείο δεν είναι διαθέσιμο στον τρέχοντα κατάλογο.",
+        .backToFilm = "Πίσω στην ταινία",
+        .seekBack10 = "Πίσω 10 δευτερόλεπτα",
+        .seekForward10 = "Εμπρός 10 δευτερόλεπτα",
+        .playbackPosition = "Θέση αναπαραγωγής",
+        .nextEpisode = "Επόμενο επεισόδιο",
+        .previousEpisode = "Προηγούμενο επεισόδιο",
+        .previousChannel = "Προηγούμενο κανάλι",
+        .nextChannel = "Επόμενο κανάλι",
+        .audio = "Ήχος",
+        .subtitles = "Υπότιτλοι",
+        .aspect = "Αναλογία",
+        .speed = "Ταχύτητα",
+        .done = "Τέλος",
+        .liveSeekingUnavailable = "ΖΩΝΤΑΝΑ · Η μετακίνηση δεν είναι διαθέσιμη",
+        .timelineUnavailable = "Η γραμμή χρόνου δεν είναι διαθέσιμη",
+        .restart = "Επανεκκίνηση",
+        .pause = "Παύση",
+        .automatic = "Αυτόματα",
+        .off = "Ανενεργό",
+        .playbackFailed = "Η αναπαραγωγή απέτυχε",
+        .streamFailed = "Δεν ήταν δυνατή η αναπαραγωγή αυτής της ροής. Ελέγξτε τη σύνδεσή σας και δοκιμάστε ξανά.",
+        .playingOffline = "Αναπαραγωγή από αυτόν τον υπολογιστή",
+        .fullscreen = "Πλήρης οθόνη",
+        .exitFullscreen = "Έξοδος από πλήρη οθόνη",
+        .loading = "Φόρτωση",
+        .showPassword = "Εμφάνιση κωδικού πρόσβασης",
+        .hidePassword = "Απόκρυψη κωδικού πρόσβασης",
+        .clearText = "Εκκαθάριση κειμένου",
+        .close = "Κλείσιμο",
+        .dismiss = "Παράβλεψη",
+        .storageFailed = "Δεν ήταν δυνατό το άνοιγμα του χώρου αποθήκευσης του ZUNO σε αυτόν τον υπολογιστή. Βεβαιωθείτε ότι ο δίσκος δεν είναι γεμάτος και, στη συνέχεια, επανεκκινήστε το ZUNO.",
+        .downloads = "Λήψεις",
+        .downloadsSubtitle = "Κοινές για όλα τα προφίλ αυτού του υπολογιστή. Οι λήψεις συνεχίζονται όσο το ZUNO είναι ανοιχτό.",
+        .downloadsTabMovies = "Ταινίες",
+        .downloadsTabSeries = "Σειρές",
+        .downloadsTabQueue = "Ουρά",
+        .downloadsPauseAll = "Παύση όλων",
+        .downloadsResumeAll = "Συνέχιση όλων",
+        .downloadsUpNext = "Επόμενες",
+        .downloadsNeedsAttention = "Σε παύση και αποτυχημένες",
+        .downloadsDownloading = "Λήψη σε εξέλιξη",
+        .downloadsEmptyMovies = "Δεν υπάρχουν ακόμη ταινίες από λήψη",
+        .downloadsEmptyMoviesHint = "Ανοίξτε μια ταινία και επιλέξτε Λήψη για να τη δείτε χωρίς σύνδεση.",
+        .downloadsEmptySeries = "Δεν υπάρχουν ακόμη σειρές από λήψη",
+        .downloadsEmptySeriesHint = "Ανοίξτε μια σειρά για να κατεβάσετε μια σεζόν ή μεμονωμένα επεισόδια.",
+        .downloadsEmptyQueue = "Δεν γίνεται καμία λήψη",
+        .downloadsEmptyQueueHint = "Οι λήψεις γίνονται μία μία, επειδή οι περισσότεροι πάροχοι επιτρέπουν μόνο μία σύνδεση.",
+        .downloadsSeriesWatched = "Όλα προβλήθηκαν",
+        .downloadsSeriesReady = "Έτοιμη για προβολή",
+        .downloadAction = "Λήψη",
+        .downloadQueuedPlain = "Στην ουρά",
+        .downloadDownloadingPlain = "Λήψη…",
+        .downloadPausedPlain = "Σε παύση",
+        .downloadWaitingPlayback = "Σε παύση όσο παρακολουθείτε",
+        .downloadWaitingProvider = "Ο πάροχος είναι απασχολημένος · νέα προσπάθεια",
+        .downloadWaitingRetry = "Η σύνδεση χάθηκε · νέα προσπάθεια",
+        .downloadFailed = "Απέτυχε · Νέα προσπάθεια",
+        .downloadDone = "Έγινε λήψη",
+        .downloadAllEpisodes = "Λήψη όλων των επεισοδίων",
+        .downloadAllDone = "Έγινε λήψη όλων των επεισοδίων",
+        .downloadHint = "Οι λήψεις περιμένουν σε ουρά και χρησιμοποιούν μία σύνδεση τη φορά.",
+        .downloadRemove = "Κατάργηση λήψης",
+        .downloadRemoveTitle = "Κατάργηση αυτής της λήψης;",
+        .downloadRemoveMessage = "Το αρχείο διαγράφεται από αυτόν τον υπολογιστή. Η πρόοδος παρακολούθησης παραμένει.",
+        .downloadRemoveAll = "Κατάργηση όλων των επεισοδίων",
+        .downloadRemoveAllMessage = "Όλα τα επεισόδια αυτής της σειράς που έχουν ληφθεί διαγράφονται. Η πρόοδος παρακολούθησης παραμένει.",
+        .downloadCancel = "Ακύρωση λήψης",
+        .downloadCancelTitle = "Ακύρωση αυτής της λήψης;",
+        .downloadCancelMessage = "Το τμήμα που έχει ληφθεί μέχρι τώρα διαγράφεται από αυτόν τον υπολογιστή.",
+        .downloadKeep = "Διατήρηση",
+        .downloadMoveTop = "Λήψη αμέσως μετά",
+        .downloadPause = "Παύση λήψης",
+        .downloadResume = "Συνέχιση λήψης",
+        .downloadedEyebrow = "Από λήψη",
+        .downloadedSeriesEyebrow = "Σειρά από λήψη",
+        .sort = "Ταξινόμηση",
+        .sortTitle = {{"LIVE", "Ταξινόμηση ζωντανής TV"}, {"MOVIES", "Ταξινόμηση ταινιών"}, {"SERIES", "Ταξινόμηση σειρών"}},
+        .sortCategories = "Κατηγορίες",
+        .sortTitles = {{"LIVE", "Κανάλια σε μια κατηγορία"}, {"MOVIES", "Ταινίες σε μια κατηγορία"}, {"SERIES", "Σειρές σε μια κατηγορία"}},
+        .sortTitlesShort = {{"LIVE", "Κανάλια"}, {"MOVIES", "Ταινίες"}, {"SERIES", "Σειρές"}},
+        .sortProvider = "Σειρά παρόχου",
+        .sortChannelNumber = "Αριθμός καναλιού",
+        .sortName = "Όνομα Α → Ω",
+        .sortNameDesc = "Όνομα Ω → Α",
+        .sortAdded = "Προστέθηκαν πρόσφατα",
+        .sortYear = "Έτος, νεότερα πρώτα",
+        .sortRating = "Βαθμολογία, υψηλότερη πρώτα",
+        .sortNoAdded = "Αυτή η λίστα δεν στέλνει ημερομηνίες προσθήκης",
+        .sortNoYear = "Αυτή η λίστα δεν στέλνει έτη",
+        .sortNoRating = "Αυτή η λίστα δεν στέλνει βαθμολογίες",
+        .sortAfterRefresh = "Διαθέσιμο μετά την ανανέωση της λίστας",
+        .sortRemembered = {{"LIVE", "Απομνημονεύεται για τη ζωντανή TV σε αυτό το προφίλ"}, {"MOVIES", "Απομνημονεύεται για τις ταινίες σε αυτό το προφίλ"}, {"SERIES", "Απομνημονεύεται για τις σειρές σε αυτό το προφίλ"}},
+        .sortReset = "Επαναφορά",
+        .settingsTitle = "Ρυθμίσεις",
+        .settingsSorting = "Ταξινόμηση",
+        .settingsSortNote = "Όταν μια λίστα δεν υποστηρίζει μια ταξινόμηση, εκεί χρησιμοποιείται η σειρά του παρόχου.",
+        .settingsResetSorting = "Επαναφορά όλων στη σειρά του παρόχου",
+        .settingsGeneral = "Γενικά",
+        .settingsPlayback = "Αναπαραγωγή",
+        .settingsDisplay = "Εμφάνιση",
+        .posterSize = "Μέγεθος αφισών",
+        .posterSizeNames = {{"smaller", "Μικρότερο"}, {"standard", "Προεπιλογή"}, {"larger", "Μεγαλύτερο"}, {"largest", "Μέγιστο"}},
+        .posterSizeDetails = {{"smaller", "Περισσότεροι τίτλοι σε κάθε σειρά"}, {"standard", "Στα μέτρα αυτής της οθόνης"}, {"larger", "Λιγότερες, μεγαλύτερες αφίσες με μεγαλύτερους τίτλους"}, {"largest", "Οι μεγαλύτερες αφίσες και τίτλοι, για προβολή από απόσταση"}},
+        .posterSizeNote = "Ισχύει για ταινίες και σειρές σε αυτό το προφίλ. Με τον συγχρονισμό, ακολουθεί το προφίλ στις άλλες συσκευές σας.",
+        .autoplayNext = "Αυτόματη αναπαραγωγή επόμενου επεισοδίου",
+        .autoplayOn = "Ενεργό",
+        .autoplayOnDetail = "Το επόμενο επεισόδιο ξεκινά μετά από αντίστροφη μέτρηση 5 δευτερολέπτων, την οποία μπορείτε να ακυρώσετε",
+        .autoplayOffDetail = "Η αναπαραγωγή σταματά και επιστρέφει στη λίστα επεισοδίων",
+        .controlBar = "Γραμμή ελέγχου",
+        .controlBarDefault = "Προεπιλογή",
+        .controlBarDefaultDetail = "Από την αρχή, Προηγούμενο και Επόμενο στα δεξιά",
+        .controlBarSwapped = "Αντεστραμμένη",
+        .controlBarSwappedDetail = "Από την αρχή, Προηγούμενο και Επόμενο στα αριστερά",
+        .upNext = "Ακολουθεί",
+        .playNow = "Αναπαραγωγή τώρα",
+        .monthsShort = {"Ιαν", "Φεβ", "Μαρ", "Απρ", "Μαΐ", "Ιουν", "Ιουλ", "Αυγ", "Σεπ", "Οκτ", "Νοε", "Δεκ"},
+        .libraryNames = {{"LIVE", "Ζωντανή TV"}, {"MOVIES", "Ταινίες"}, {"SERIES", "Σειρές"}},
+        .libraryTabs = {{"LIVE", "Ζωντανά"}, {"MOVIES", "Ταινίες"}, {"SERIES", "Σειρές"}},
+        .libraryNouns = {{"LIVE", "κανάλια"}, {"MOVIES", "ταινίες"}, {"SERIES", "σειρές"}},
+        .playNextEpisode = "Αναπαραγωγή επόμενου επεισοδίου",
+        .playlistFallbackName = "Η λίστα σας",
+        .aspectNames = {{"FIT", "Προσαρμογή"}, {"CROP", "Γέμισμα / περικοπή"}, {"STRETCH", "Τέντωμα"}, {"WIDE", "16:9"}, {"CLASSIC", "4:3"}},
+        .trackLanguageNames = {{"ar", "Αραβικά"}, {"bg", "Βουλγαρικά"}, {"bn", "Βεγγαλικά"}, {"bs", "Βοσνιακά"}, {"ca", "Καταλανικά"}, {"cs", "Τσεχικά"}, {"da", "Δανικά"}, {"de", "Γερμανικά"}, {"el", "Ελληνικά"}, {"en", "Αγγλικά"}, {"es", "Ισπανικά"}, {"et", "Εσθονικά"}, {"fa", "Περσικά"}, {"fi", "Φινλανδικά"}, {"fr", "Γαλλικά"}, {"he", "Εβραϊκά"}, {"hi", "Χίντι"}, {"hr", "Κροατικά"}, {"hu", "Ουγγρικά"}, {"id", "Ινδονησιακά"}, {"it", "Ιταλικά"}, {"ja", "Ιαπωνικά"}, {"ko", "Κορεατικά"}, {"ku", "Κουρδικά"}, {"lt", "Λιθουανικά"}, {"lv", "Λετονικά"}, {"mk", "Σλαβομακεδονικά"}, {"ms", "Μαλαισιανά"}, {"nl", "Ολλανδικά"}, {"no", "Νορβηγικά"}, {"nb", "Νορβηγικά Μπόκμαλ"}, {"pa", "Παντζαπικά"}, {"pl", "Πολωνικά"}, {"pt", "Πορτογαλικά"}, {"ro", "Ρουμανικά"}, {"ru", "Ρωσικά"}, {"sk", "Σλοβακικά"}, {"sl", "Σλοβενικά"}, {"sq", "Αλβανικά"}, {"sr", "Σερβικά"}, {"sv", "Σουηδικά"}, {"ta", "Ταμιλικά"}, {"te", "Τελούγκου"}, {"th", "Ταϊλανδικά"}, {"tr", "Τουρκικά"}, {"uk", "Ουκρανικά"}, {"ur", "Ούρντου"}, {"vi", "Βιετναμικά"}, {"zh", "Κινεζικά"}},
+        .language = "Γλώσσα",
+        .languageDevice = "Γλώσσα συσκευής",
+        .languageNote = "Ισχύει για αυτό το προφίλ σε κάθε συσκευή με την οποία συγχρονίζεται.",
+        .errSaveLanguage = "Δεν ήταν δυνατή η αποθήκευση της γλώσσας. Ελέγξτε τον χώρο αποθήκευσης της συσκευής.",
+        .errCompleteUrl = "Εισαγάγετε πλήρη διεύθυνση URL διακομιστή με http:// ή https://.",
+        .errCredentialsInUrl = "Εισαγάγετε τα στοιχεία σύνδεσης στα πεδία ονόματος χρήστη και κωδικού πρόσβασης.",
+        .errEnableHttp = "Επιτρέψτε το HTTP για αυτόν τον πάροχο ή χρησιμοποιήστε HTTPS.",
+        .errChooseEpisode = "Επιλέξτε ένα επεισόδιο για αναπαραγωγή.",
+        .errRefreshCancelled = "Η ανανέωση ακυρώθηκε.",
+        .errSyncOffline = "Δεν ήταν δυνατή η επικοινωνία με την υπηρεσία συγχρονισμού. Ελέγξτε τη σύνδεση.",
+        .errSyncTimeout = "Η υπηρεσία συγχρονισμού δεν απάντησε εγκαίρως.",
+        .errTooManyCodes = "Ζητήθηκαν πάρα πολλοί κωδικοί. Περιμένετε ένα λεπτό και δοκιμάστε ξανά.",
+        .errSendCode = "Δεν ήταν δυνατή η αποστολή του κωδικού. Ελέγξτε τη διεύθυνση email και δοκιμάστε ξανά.",
+        .errWrongCode = "Ο κωδικός είναι λάθος ή έχει λήξει. Ζητήστε νέο κωδικό.",
+        .errVerifyCode = "Δεν ήταν δυνατή η επαλήθευση του κωδικού. Δοκιμάστε ξανά.",
+        .errReadSyncSettings = "Δεν ήταν δυνατή η ανάγνωση των ρυθμίσεων συγχρονισμού.",
+        .errSavePassphrase = "Δεν ήταν δυνατή η αποθήκευση της φράσης πρόσβασης συγχρονισμού.",
+        .errKeyChanged = "Η φράση πρόσβασης συγχρονισμού επαναφέρθηκε σε άλλη συσκευή. Εισαγάγετε τη νέα φράση πρόσβασης.",
+        .errSyncSave = "Η υπηρεσία συγχρονισμού δεν μπόρεσε να αποθηκεύσει τις αλλαγές. Θα γίνει νέα προσπάθεια.",
+        .errSignedOut = "Αποσυνδεθήκατε από τον συγχρονισμό. Συνδεθείτε ξανά.",
+        .errSignInToSync = "Συνδεθείτε για συγχρονισμό.",
+        .errSyncUnreachable = "Δεν ήταν δυνατή η επικοινωνία με την υπηρεσία συγχρονισμού.",
+        .errSyncReply = "Η υπηρεσία συγχρονισμού έστειλε μη αναμενόμενη απάντηση.",
+        .errTmdbConnect = "Δεν ήταν δυνατή η σύνδεση με το TMDB. Ελέγξτε τη σύνδεση δικτύου αυτής της συσκευής.",
+        .errIncompleteCatalog = "Ο πάροχος επέστρεψε ελλιπή κατάλογο.",
+        .errCredentialsRejected = "Ο πάροχος απέρριψε τα στοιχεία σύνδεσής σας.",
+        .errCrossServer = "Εισαγάγετε την τελική διεύθυνση URL του διακομιστή API του παρόχου για να αποφύγετε ανακατεύθυνση σε άλλον διακομιστή.",
+        .errConnect = "Δεν ήταν δυνατή η σύνδεση με τον πάροχο. Ελέγξτε τη διεύθυνση URL του διακομιστή και τη σύνδεση.",
+        .errUnsupportedResponse = "Ο πάροχος επέστρεψε μη υποστηριζόμενη ή ελλιπή απάντηση.",
+        .errNotXtream = "Ο διακομιστής δεν είναι υποστηριζόμενος πάροχος Xtream.",
+        .errNotM3u = "Ο σύνδεσμος δεν επέστρεψε λίστα M3U.",
+        .errM3uRejected = "Ο πάροχος απέρριψε τον σύνδεσμο M3U. Ελέγξτε ότι είναι πλήρης και ακόμη έγκυρος.",
+        .errM3uTooLarge = "Η λίστα M3U είναι πολύ μεγάλη για αυτή τη συσκευή.",
+        .errM3uStreamMissing = "Αυτός ο τίτλος δεν υπάρχει πλέον στη λίστα M3U. Ανανεώστε τη λίστα.",
+        .errM3uFileMissing = "Επιλέξτε ξανά το αρχείο M3U για να ανανεώσετε αυτή τη λίστα.",
+        .errM3uLink = "Εισαγάγετε τον σύνδεσμο M3U.",
+        .errInactiveAccount = "Ο λογαριασμός στον πάροχο είναι ανενεργός ή τα στοιχεία σύνδεσης είναι λανθασμένα.",
+        .errNoDetails = "Ο πάροχος δεν παρέχει λεπτομέρειες.",
+        .errNoEpisodes = "Ο πάροχος δεν επέστρεψε πληροφορίες για τα επεισόδια.",
+        .errProfileNameInUse = "Αυτό το όνομα προφίλ χρησιμοποιείται ήδη.",
+        .errProfileMissing = "Αυτό το προφίλ δεν υπάρχει πλέον.",
+        .errUsernamePassword = "Εισαγάγετε όνομα χρήστη και κωδικό πρόσβασης.",
+        .errPlaylistRemoved = "Αυτή η λίστα έχει καταργηθεί.",
+        .errUsername = "Εισαγάγετε όνομα χρήστη.",
+        .errPlaylistPassword = "Εισαγάγετε τον κωδικό πρόσβασης αυτής της λίστας.",
+        .errLocalCatalog = "Δεν ήταν δυνατή η ενημέρωση του τοπικού καταλόγου. Ελέγξτε τον χώρο αποθήκευσης της συσκευής.",
+        .errUnlockCredentials = "Δεν ήταν δυνατό το ξεκλείδωμα των στοιχείων σύνδεσης. Επεξεργαστείτε αυτή τη λίστα και εισαγάγετε ξανά τον κωδικό πρόσβασης.",
+        .errPlaylistName = "Εισαγάγετε όνομα λίστας με 1–80 χαρακτήρες.",
+        .errSecureConnection = "Δεν ήταν δυνατή η δημιουργία ασφαλούς σύνδεσης με τον πάροχο.",
+        .errGuideEntities = "Οι εσωτερικές οντότητες στον οδηγό δεν υποστηρίζονται.",
+        .errGuideFormat = "Μη υποστηριζόμενη μορφή οδηγού.",
+        .errGuideIncomplete = "Ο οδηγός του παρόχου είναι ελλιπής.",
+        .errGuideRedirect = "Ο οδηγός ανακατευθύνθηκε σε άλλον διακομιστή. Εισαγάγετε την τελική διεύθυνση URL του διακομιστή του παρόχου.",
+        .errGuideUnavailable = "Ο οδηγός του παρόχου δεν είναι διαθέσιμος.",
+        .errGuideFallback = "Ο οδηγός δεν είναι διαθέσιμος. Τα αποθηκευμένα προγράμματα και η ζωντανή αναπαραγωγή παραμένουν διαθέσιμα.",
+        .errEmail = "Εισαγάγετε έγκυρη διεύθυνση email.",
+        .errCodeMissing = "Εισαγάγετε τον κωδικό από το email.",
+        .errRequestCode = "Ζητήστε νέο κωδικό.",
+        .errWrongPassphrase = "Η φράση πρόσβασης δεν είναι σωστή.",
+        .errSyncFailed = "Ο συγχρονισμός απέτυχε. Θα γίνει αυτόματα νέα προσπάθεια.",
+        .errProfileName = "Εισαγάγετε όνομα προφίλ.",
+        .errProfileNameLength = "Χρησιμοποιήστε έως 30 χαρακτήρες.",
+        .errControlCharacters = "Χρησιμοποιήστε όνομα χωρίς χαρακτήρες ελέγχου.",
+        .errAvatar = "Επιλέξτε έγκυρο άβαταρ.",
+        .errReadProfiles = "Δεν ήταν δυνατή η ανάγνωση των τοπικών προφίλ. Επανεκκινήστε την εφαρμογή για να δοκιμάσετε ξανά.",
+        .errReadActivePlaylist = "Δεν ήταν δυνατή η ανάγνωση της ενεργής λίστας. Επιλέξτε την ξανά.",
+        .errRefreshPlaylists = "Δεν ήταν δυνατή η ανανέωση των λιστών. Δοκιμάστε χειροκίνητη ανανέωση.",
+        .errSaveChanges = "Δεν ήταν δυνατή η αποθήκευση των αλλαγών σας. Δοκιμάστε ξανά.",
+        .errChannelGone = "Αυτό το κανάλι δεν υπάρχει πλέον στη λίστα.",
+        .errDetails = "Δεν ήταν δυνατή η φόρτωση των λεπτομερειών. Το αποθηκευμένο περιεχόμενο παραμένει διαθέσιμο.",
+        .errRefreshPlaylist = "Δεν ήταν δυνατή η ανανέωση της λίστας.",
+        .errClearCatalog = "Δεν ήταν δυνατή η εκκαθάριση του αποθηκευμένου καταλόγου.",
+        .errSaveSort = "Δεν ήταν δυνατή η αποθήκευση της ταξινόμησης. Ελέγξτε τον χώρο αποθήκευσης της συσκευής.",
+        .errSavePlayback = "Δεν ήταν δυνατή η αποθήκευση των ρυθμίσεων αναπαραγωγής. Ελέγξτε τον χώρο αποθήκευσης της συσκευής.",
+        .errSaveProgress = "Δεν ήταν δυνατή η αποθήκευση της προόδου αναπαραγωγής. Ελέγξτε τον χώρο αποθήκευσης της συσκευής.",
+        .errQueueDownload = "Δεν ήταν δυνατή η προσθήκη της λήψης στην ουρά. Ελέγξτε τον χώρο αποθήκευσης της συσκευής.",
+        .errDownloadGone = "Αυτή η λήψη δεν υπάρχει πλέον σε αυτή τη συσκευή.",
+        .errTitleGone = "Ο πάροχος δεν προσφέρει πλέον αυτόν τον τίτλο.",
+        .errSaveFile = "Δεν ήταν δυνατή η αποθήκευση του αρχείου. Ελέγξτε τον χώρο αποθήκευσης της συσκευής.",
+        .errProviderBusy = "Ο πάροχος είναι απασχολημένος. Νέα προσπάθεια σε λίγο.",
+        .errErrorPage = "Ο πάροχος επέστρεψε σελίδα σφάλματος αντί για το βίντεο.",
+        .errConnectionLost = "Η σύνδεση χάθηκε. Η αναπαραγωγή θα συνεχιστεί μόλις γίνει δυνατό.",
+        .errDownloadStopped = "Η λήψη σταμάτησε απροσδόκητα. Δοκιμάστε ξανά.",
+        .allEpisodesCount = [](int total) { return join({"Όλα (", number(total), ")"}); },
+        .allLibrary = [](std::string_view library) {
+            return join({library == "LIVE" ? "Όλα τα " : "Όλες οι ", noun(library)});
+        },
+        .aspectLabel = [](std::string_view aspect) { return join({"Αναλογία: ", aspect}); },
+        .avatarBackgroundNamed = [](std::string_view colour) { return join({"Φόντο ", colour}); },
+        .avatarSummary = [](std::string_view face, std::string_view colour) { return join({face, " · ", colour}); },
+        .avatarThemeAnimals = [](int count) { return join({"Ζώα (", number(count), ")"}); },
+        .avatarThemeRobots = [](int count) { return join({"Ρομπότ (", number(count), ")"}); },
+        .clearPlaylistTitle = [](std::string_view playlist) {
+            return join({"Εκκαθάριση αποθηκευμένων δεδομένων για ", playlist, ";"});
+        },
+        .crewRole = [](std::string_view name) { return std::string(role(name)); },
+        .dateTimeLabel = [](int day, std::string_view month, int year, std::string_view clock) {
+            return join({number(day), " ", month, " ", number(year), ", ", clock});
+        },
+        .deleteProfileName = [](std::string_view profile) { return join({"Διαγραφή του προφίλ ", profile, ";"}); },
+        .downloadDownloading = [](int percent) { return join({"Λήψη ", number(percent), "%"}); },
+        .downloadEpisodeMeta = [](int season, int episode, std::string_view size) {
+            return join({"Σ", number(season), " · Ε", number(episode), " · ", size});
+        },
+        .downloadMovieMeta = [](std::string_view size) { return join({"Ταινία · ", size}); },
+        .downloadPaused = [](int percent) { return join({"Σε παύση · ", number(percent), "%"}); },
+        .downloadProgressBytes = [](std::string_view done, std::string_view total, std::string_view speed) {
+            return join({done, " από ", total, " · ", speed, "/s"});
+        },
+        .downloadProgressBytesPlain = [](std::string_view done) { return join({"Ελήφθησαν ", done}); },
+        .downloadQueued = [](int position) { return join({"Στην ουρά · ", number(position)}); },
+        .downloadRemoveAllTitle = [](std::string_view series) {
+            return join({"Κατάργηση της σειράς ", series, " από αυτόν τον υπολογιστή;"});
+        },
+        .downloadSeason = [](int season) { return join({"Λήψη σεζόν ", number(season)}); },
+        .downloadSeasonDone = [](int season) { return join({"Έγινε λήψη της σεζόν ", number(season)}); },
+        .downloadSeasonProgress = [](int done, int total) {
+            return join({"Λήψη ", number(done), " από ", number(total)});
+        },
+        .downloadsEpisodes = [](int count) {
+            return countPhrase("el", count, {.one = "επεισόδιο", .other = "επεισόδια"});
+        },
+        .downloadsSeriesPending = [](int count) { return join({"Λήψη σε εξέλιξη: ", number(count)}); },
+        .downloadsStorage = [](std::string_view size) { return join({"Οι λήψεις του ZUNO καταλαμβάνουν ", size}); },
+        .episodeCode = [](int season, int episode) { return join({"Σ", number(season), " Ε", number(episode)}); },
+        .errDownloadRefused = [](int status) {
+            return join({"Ο πάροχος απέρριψε τη λήψη (HTTP ", number(status),
+                         "). Ίσως κάποια άλλη συσκευή χρησιμοποιεί τη σύνδεση."});
+        },
+        .errPassphraseLength = [](int minimum) {
+            return join({"Χρησιμοποιήστε τουλάχιστον ",
+                         countPhrase("el", minimum, {.one = "χαρακτήρα", .other = "χαρακτήρες"}), "."});
+        },
+        .errProviderHttp = [](int status) { return join({"Ο πάροχος επέστρεψε HTTP ", number(status), "."}); },
+        .errRequestLimit = [](int status, long long secs) {
+            return join({"Συμπληρώθηκε το όριο αιτημάτων του παρόχου (HTTP ", number(status),
+                         "). Ο συγχρονισμός σταμάτησε· δοκιμάστε ξανά σε ", seconds(secs), "."});
+        },
+        .errRequestsPaused = [](long long secs) {
+            return join({"Τα αιτήματα προς τον πάροχο έχουν τεθεί σε παύση. Δοκιμάστε ξανά σε ", seconds(secs), "."});
+        },
+        .guideNext = [](std::string_view start, std::string_view title) { return join({"Επόμενο · ", start, " · ", title}); },
+        .guideNow = [](std::string_view start, std::string_view end, std::string_view title) {
+            return join({"Τώρα · ", start, "–", end, " · ", title});
+        },
+        .importCounts = [](int done, int total, int items) {
+            return join({"Εισήχθησαν ", number(done), " από ", number(total), " βιβλιοθήκες · ",
+                         countPhrase("el", items, {.one = "στοιχείο καταλόγου", .other = "στοιχεία καταλόγου"})});
+        },
+        .importingLibrary = [](std::string_view library) { return join({"Εισαγωγή: ", library, "…"}); },
+        .languageDeviceDetail = [](std::string_view language) {
+            return join({"Ακολουθεί τη συσκευή, τώρα ", language});
+        },
+        .lastRefreshed = [](std::string_view date) { return join({"Τελευταία ανανέωση: ", date}); },
+        .minutesLeft = [](int minutes) { return join({"Απομένουν ", number(minutes), " λεπ."}); },
+        .moreFrom = [](std::string_view person) { return join({"Περισσότερα από: ", person}); },
+        .moreOptions = [](std::string_view title) { return join({"Περισσότερες επιλογές για ", title}); },
+        .moreWith = [](std::string_view person) { return join({"Περισσότερα με: ", person}); },
+        .nextEpisodeTitle = [](std::string_view title) { return join({"Επόμενο επεισόδιο · ", title}); },
+        .noCategoryResults = [](std::string_view library) {
+            return join({"Δεν βρέθηκαν ", noun(library), " σε αυτή την κατηγορία."});
+        },
+        .pairPhoneVisit = [](std::string_view address) {
+            return join({"Ή μεταβείτε στο ", address, " από οποιοδήποτε κινητό ή υπολογιστή και εισαγάγετε αυτόν τον κωδικό:"});
+        },
+        .personDepartment = [](std::string_view name) { return std::string(department(name)); },
+        .personEmpty = [](std::string_view person) {
+            return join({"Κανένας τίτλος με συμμετοχή: ", person, " δεν υπάρχει σε αυτή τη λίστα"});
+        },
+        .personTitlesCount = [](int count, std::string_view playlist) {
+            return join({countPhrase("el", count, {.one = "τίτλος", .other = "τίτλοι"}), " στη λίστα ", playlist});
+        },
+        .personTitlesLabel = [](std::string_view person) { return join({person, ": τίτλοι σε αυτή τη λίστα"}); },
+        .playEpisode = [](std::string_view code) { return join({"Αναπαραγωγή ", code}); },
+        .playbackCurrentSeason = [](int season, int count) {
+            return join({"Τρέχουσα σεζόν ", number(season), " (", number(count), ")"});
+        },
+        .profilesSynced = [](std::string_view email) {
+            return join({"Τα προφίλ, οι λίστες και το ιστορικό συγχρονίζονται με ", email, "."});
+        },
+        .providerLibrary = [](std::string_view kind) { return join({kindName(kind), " · Βιβλιοθήκη παρόχου"}); },
+        .reconnecting = [](int attempt, int attempts) {
+            return join({"Επανασύνδεση… (", number(attempt), " από ", number(attempts), ")"});
+        },
+        .removeFrom = [](std::string_view row) { return join({"Αφαίρεση από: ", row}); },
+        .removePlaylistName = [](std::string_view playlist) { return join({"Κατάργηση της λίστας ", playlist, ";"}); },
+        .removedFrom = [](std::string_view row) { return join({"Αφαιρέθηκε από: ", row}); },
+        .resumeAt = [](std::string_view time) { return join({"Συνέχεια από ", time}); },
+        .resumeEpisode = [](std::string_view code) { return join({"Συνέχεια ", code}); },
+        .runtimeMinutes = [](int minutes) { return join({number(minutes), " λεπ."}); },
+        .searchDirectedBy = [](std::string_view person) { return join({"Σκηνοθεσία: ", person}); },
+        .searchGenre = [](std::string_view genre) { return join({"Είδος: ", genre}); },
+        .searchHint = [](std::string_view playlist) {
+            return join({"Βρείτε κανάλια, ταινίες και σειρές στη λίστα ", playlist,
+                         " με βάση το όνομα, το είδος ή τους ηθοποιούς, καθώς και πρόσωπα από το TMDB."});
+        },
+        .searchLibrary = [](std::string_view library) { return join({"Αναζήτηση: ", noun(library)}); },
+        .searchNoResults = [](std::string_view query, std::string_view playlist) {
+            return join({"Δεν βρέθηκε τίποτα για «", query, "» στη λίστα ", playlist});
+        },
+        .searchWith = [](std::string_view person) { return join({"Με: ", person}); },
+        .seasonEpisodesCount = [](int season, int count) {
+            return join({"Σεζόν ", number(season), " (", number(count), ")"});
+        },
+        .settingsFor = [](std::string_view profile) { return join({"Για το προφίλ ", profile}); },
+        .showAllLibrary = [](std::string_view library) { return join({"Εμφάνιση: ", allOf(library), noun(library)}); },
+        .showGuide = [](std::string_view title) { return join({"Οδηγός προγράμματος: ", title}); },
+        .speedLabel = [](std::string_view speed) { return join({"Ταχύτητα: ", speed, "×"}); },
+        .startupElapsed = [](int secs) { return seconds(secs); },
+        .syncCodeSent = [](std::string_view email) {
+            return join({"Στείλαμε κωδικό σύνδεσης στο ", email, ". Μπορεί να χρειαστεί ένα λεπτό για να φτάσει."});
+        },
+        .syncLastSynced = [](std::string_view time) { return join({"Τελευταίος συγχρονισμός: ", time}); },
+        .syncSignedInAs = [](std::string_view email) { return join({"Συνδεδεμένος ως ", email}); },
+        .toggleFavorite = [](std::string_view title) { return join({"Αγαπημένο: ", title}); },
+        .trackChannels = [](int channels) { return countPhrase("el", channels, {.one = "κανάλι", .other = "κανάλια"}); },
+        .trackFallback = [](std::string_view kind, int position) { return join({kind, " ", number(position)}); },
+        .upNextIn = [](int secs) { return join({"Αναπαραγωγή σε ", seconds(secs)}); },
+        .watchAs = [](std::string_view profile) { return join({"Παρακολούθηση ως ", profile}); },
+    };
+    return table;
+}
+
+}  // namespace zuno

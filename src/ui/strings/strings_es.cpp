@@ -1,0 +1,626 @@
+// The Spanish string table.
+
+#include <string>
+#include <string_view>
+
+#include "ui/strings/message_text.h"
+#include "ui/strings/string_tables.h"
+
+namespace zuno {
+
+namespace {
+
+using messageText::countPhrase;
+using messageText::join;
+using messageText::number;
+
+std::string_view noun(std::string_view library) {
+    if (library == "LIVE") return "canales";
+    if (library == "SERIES") return "series";
+    return "películas";
+}
+
+// "Todos los canales" but "Todas las películas / series".
+std::string_view allOf(std::string_view library) { return library == "LIVE" ? "todos los " : "todas las "; }
+
+std::string_view kindName(std::string_view kind) {
+    if (kind == "MOVIE") return "Película";
+    if (kind == "EPISODE") return "Episodio";
+    if (kind == "LIVE") return "En directo";
+    return "Serie";
+}
+
+std::string_view department(std::string_view name) {
+    if (name == "Acting") return "Interpretación";
+    if (name == "Directing") return "Dirección";
+    if (name == "Writing") return "Guion";
+    if (name == "Production") return "Producción";
+    if (name == "Sound") return "Sonido";
+    if (name == "Camera") return "Cámara";
+    if (name == "Editing") return "Montaje";
+    if (name == "Art") return "Dirección de arte";
+    return name;
+}
+
+std::string_view role(std::string_view name) {
+    if (name == "Director") return "Dirección";
+    if (name == "Creator") return "Creación";
+    if (name == "Screenplay") return "Guion";
+    if (name == "Writer") return "Autoría";
+    if (name == "Story") return "Argumento";
+    if (name == "Novel") return "Novela";
+    if (name == "Characters") return "Personajes";
+    if (name == "Producer") return "Producción";
+    if (name == "Executive Producer") return "Producción ejecutiva";
+    if (name == "Original Music Composer") return "Música";
+    if (name == "Director of Photography") return "Dirección de fotografía";
+    if (name == "Editor") return "Montaje";
+    if (name == "Casting") return "Casting";
+    return name;
+}
+
+std::string seconds(long long n) { return countPhrase("es", n, {.one = "segundo", .other = "segundos"}); }
+
+}  // namespace
+
+const Strings& spanishStrings() {
+    static const Strings table{
+        .appName = "ZUNO",
+        .whoIsWatching = "¿Quién está viendo?",
+        .tagline = "Tus favoritos. Tu lugar en cada historia.",
+        .addProfile = "Añadir perfil",
+        .profilesStayLocal = "Los perfiles y las listas se quedan en este ordenador.",
+        .disclaimerTitle = "ZUNO es solo un reproductor",
+        .disclaimerBody = "ZUNO no proporciona, suministra, aloja, vende ni recomienda ningún contenido. No incluye canales, películas, series ni listas, y no tiene relación con ningún proveedor.",
+        .disclaimerResponsibility = "Tú añades listas de servicios a los que ya estás suscrito. Solo tú eres responsable del contenido que cargas y reproduces, y de tener derecho a verlo.",
+        .disclaimerTerms = "Condiciones de uso: ",
+        .disclaimerAccept = "Lo entiendo y acepto",
+        .about = "Acerca de",
+        .aboutTitle = "Acerca de ZUNO",
+        .sync = "Sincronización",
+        .syncIntroTitle = "Sincroniza tus dispositivos",
+        .syncIntroBody = "Inicia sesión con tu correo en cada ordenador, televisor y teléfono con ZUNO para compartir listas, perfiles, historial, favoritos y ajustes de reproducción.",
+        .syncIntroPrivacy = "Los datos de acceso de las listas se cifran de extremo a extremo con una frase de contraseña que solo tú conoces. Cada dispositivo descarga los catálogos directamente de tu proveedor.",
+        .syncEmail = "Correo electrónico",
+        .syncEmailCode = "Enviarme un código",
+        .syncSending = "Enviando…",
+        .syncCodeTitle = "Introduce tu código",
+        .syncCodeHint = "Código del correo",
+        .syncVerify = "Iniciar sesión",
+        .syncVerifying = "Iniciando sesión…",
+        .syncChangeEmail = "Usar otro correo",
+        .syncResend = "Enviar un código nuevo",
+        .syncCreateTitle = "Crea una frase de contraseña de sincronización",
+        .syncCreateBody = "Cifra los datos de acceso de tus listas antes de que salgan de este ordenador. La introducirás una vez en cada dispositivo nuevo. No se puede recuperar, así que guárdala en un lugar seguro.",
+        .syncEnterTitle = "Introduce tu frase de contraseña de sincronización",
+        .syncEnterHint = "Es la frase de contraseña que creaste al activar la sincronización por primera vez.",
+        .syncPassphrase = "Frase de contraseña",
+        .syncPassphraseRepeat = "Repite la frase de contraseña",
+        .syncPassphraseMismatch = "Las frases de contraseña no coinciden.",
+        .syncUnlock = "Desbloquear",
+        .syncCreate = "Crear frase de contraseña",
+        .syncUnlocking = "Desbloqueando… puede tardar unos segundos",
+        .syncForgot = "He olvidado la frase de contraseña",
+        .syncForgotTitle = "¿Borrar los datos sincronizados?",
+        .syncForgotBody = "Sin la frase de contraseña no se pueden leer los datos de acceso sincronizados de las listas. Al borrar se elimina todo lo guardado en tu cuenta. Los datos de tus dispositivos se conservan y este ordenador vuelve a subir los suyos con una frase de contraseña nueva.",
+        .syncErase = "Borrar y empezar de nuevo",
+        .pairPhoneUnavailable = "El inicio de sesión con el teléfono no está disponible ahora mismo.",
+        .pairExpiredTitle = "Este código ha caducado",
+        .pairPhoneTitle = "Inicia sesión con tu teléfono",
+        .pairScanHint = "Escanea el código con la cámara de tu teléfono.",
+        .pairWaiting = "Esperando a tu teléfono…",
+        .pairPhoneSigningIn = "Iniciando sesión…",
+        .pairPhoneExpired = "El código ha caducado; aquí tienes uno nuevo.",
+        .pairPhoneCancelled = "Se canceló el inicio de sesión en el teléfono. Aquí tienes un código nuevo.",
+        .pairPhoneFailed = "No se pudo iniciar sesión. Aquí tienes un código nuevo.",
+        .pairPhoneOffline = "No se puede conectar con ZUNO. Reintentando…",
+        .pairUseEmail = "Usar el correo electrónico",
+        .pairQrLabel = "Código QR para iniciar sesión con tu teléfono",
+        .syncCheckingAccount = "Comprobando tu cuenta…",
+        .syncOnTitle = "La sincronización está activada",
+        .syncNever = "Aún no se ha sincronizado",
+        .syncInProgress = "Sincronizando…",
+        .syncNow = "Sincronizar ahora",
+        .syncSignOut = "Cerrar sesión",
+        .syncSignOutTitle = "¿Dejar de sincronizar en este ordenador?",
+        .syncSignOutBody = "Los perfiles, las listas y el historial se quedan en este ordenador y en tu cuenta. Los cambios dejan de sincronizarse hasta que vuelvas a iniciar sesión.",
+        .syncUnavailable = "La sincronización no está disponible en esta versión.",
+        .profiles = "Perfiles",
+        .profileName = "Nombre del perfil",
+        .createAProfile = "Crear un perfil",
+        .editProfile = "Editar perfil",
+        .edit = "Editar",
+        .cancel = "Cancelar",
+        .save = "Guardar",
+        .saving = "Guardando…",
+        .deleteProfile = "Eliminar perfil",
+        .deleteProfileBody = "También se eliminará el progreso de visualización de este perfil. Las listas compartidas se conservan.",
+        .deleteLabel = "Eliminar",
+        .keepProfile = "Conservar perfil",
+        .avatarFace = "Cara",
+        .avatarBackground = "Fondo",
+        .avatarAnyBackground = "Cualquier cara combina con cualquier color de fondo.",
+        .avatarFaceNames = {"Avatar de robot", "Avatar de robot con cúpula", "Avatar de robots gemelos", "Avatar de robot tele", "Avatar de astronauta", "Avatar de robot brote", "Avatar de gato", "Avatar de zorro", "Avatar de búho", "Avatar de oso", "Avatar de conejo", "Avatar de panda", "Avatar de pingüino", "Avatar de rana", "Avatar de koala", "Avatar de cachorro"},
+        .avatarColorNames = {"Índigo", "Verde azulado", "Frambuesa", "Ámbar", "Pizarra", "Bosque", "Ciruela", "Océano"},
+        .addFirstPlaylist = "Añade tu primera lista",
+        .actionAddPlaylist = "Añadir lista",
+        .homeEmptyFooter = "Todos los perfiles de este ordenador comparten las listas.",
+        .chooseAPlaylist = "Elige una lista",
+        .managePlaylists = "Gestionar listas",
+        .liveMoviesSeries = "En directo · Películas · Series",
+        .refreshing = "Actualizando…",
+        .homeContinue = "Seguir viendo",
+        .homeFavorites = "Favoritos",
+        .homeRecent = "Vistos recientemente",
+        .undo = "Deshacer",
+        .switchProfile = "Cambiar de perfil",
+        .home = "Inicio",
+        .discardTitle = "¿Descartar lo que has escrito?",
+        .discardBody = "Si sales ahora, se perderán los cambios de esta pantalla.",
+        .discard = "Descartar",
+        .keepEditing = "Seguir editando",
+        .back = "Atrás",
+        .menuAddPlaylist = "Añadir lista",
+        .yourPlaylists = "Tus listas",
+        .sharedByEveryProfile = "Compartidas por todos los perfiles de este ordenador. Los catálogos se actualizan a diario mientras ZUNO está abierto y cada vez que vuelves a él.",
+        .addXtreamProvider = "Añade tu proveedor Xtream para explorar TV en directo, películas y series.",
+        .refresh = "Actualizar",
+        .remove = "Quitar",
+        .removePlaylistBody = "El catálogo guardado, sus descargas y el progreso de visualización se eliminarán para todos los perfiles.",
+        .playlists = "Listas",
+        .playlistActive = "Lista activa",
+        .playlistMakeActive = "Activar",
+        .playlistBrowse = "Explorar lista",
+        .refreshingCatalog = "Actualizando catálogo…",
+        .noSuccessfulRefresh = "Aún no se ha actualizado correctamente",
+        .clearAndRetry = "Vaciar y reintentar",
+        .moreActions = "Más",
+        .clearPlaylistBody = "El catálogo y la guía de TV guardados de la lista se eliminan y se vuelven a descargar. El historial y los favoritos se conservan.",
+        .connectYourPlaylist = "Conecta tu lista",
+        .connectHint = "Usa la dirección de tu servidor Xtream o la URL de lista get.php y los datos de acceso de tu cuenta.",
+        .editPlaylist = "Editar lista",
+        .editPlaylistHint = "Al cambiar el servidor o la cuenta se comprueba la conexión y luego se actualiza el catálogo.",
+        .credentialsNote = "Los datos de acceso se cifran en este ordenador. Con la sincronización activada, llegan a tus otros dispositivos cifrados de extremo a extremo. Todos los perfiles comparten la lista.",
+        .playlistName = "Nombre de la lista",
+        .serverUrl = "URL del servidor o de la lista",
+        .playlistType = "Tipo de lista",
+        .typeXtream = "Cuenta Xtream",
+        .typeM3uLink = "Enlace M3U",
+        .typeM3uFile = "Archivo M3U",
+        .m3uLink = "Enlace M3U",
+        .m3uHint = "Pega el enlace M3U o M3U8 de tu proveedor.",
+        .chooseFile = "Elegir archivo",
+        .replaceFile = "Sustituir archivo",
+        .noFileChosen = "Ningún archivo elegido",
+        .username = "Usuario",
+        .password = "Contraseña",
+        .leaveBlankToKeepPassword = "Déjalo en blanco para mantener la contraseña actual",
+        .allowHttp = "Permitir HTTP con este proveedor (la conexión no está cifrada)",
+        .connectPlaylist = "Conectar lista",
+        .saveChanges = "Guardar cambios",
+        .syncPaused = "Sincronización en pausa",
+        .couldNotFinishSync = "No se pudo completar la sincronización",
+        .syncCancelled = "Sincronización cancelada",
+        .syncingPlaylist = "Sincronizando lista",
+        .checkingAccount = "Comprobando tu cuenta del proveedor…",
+        .librariesReady = "Tus bibliotecas están listas.",
+        .importCouldNotFinish = "No se pudo completar la importación.",
+        .libraryStateImported = "Importado",
+        .libraryStateImporting = "Importando…",
+        .libraryStateWaiting = "En espera",
+        .libraryStatePaused = "En pausa",
+        .libraryStateFailed = "Error",
+        .libraryStateNotStarted = "Sin empezar",
+        .libraryStateCancelled = "Cancelado",
+        .playlistSavedRefreshLater = "Tu lista está guardada. Puedes actualizarla desde Listas cuando el proveedor esté disponible.",
+        .backToPlaylists = "Volver a las listas",
+        .syncTakesMoment = "Puede tardar un poco. Tus bibliotecas se guardarán para explorarlas rápidamente.",
+        .tmdbNotEndorsed = "Este producto usa la API de TMDB, pero TMDB no lo respalda ni lo certifica.",
+        .categories = "Categorías",
+        .findAChannel = "Buscar un canal",
+        .browserHistory = "Historial",
+        .browserHistoryEmpty = "Aún no has visto nada de esta biblioteca.",
+        .browserFavoritesEmpty = "Aún no hay favoritos en esta biblioteca.",
+        .browserFavoritesHelp = "Abre un título y elige Añadir a favoritos para tenerlo aquí.",
+        .browserHistoryHelp = "Aquí aparecen los títulos que reproduces en esta biblioteca.",
+        .browserSearchHelp = "Prueba con otra búsqueda o elige otra categoría.",
+        .couldNotReadLibrary = "No se pudo leer esta biblioteca.",
+        .tryAgainLibrary = "Vuelve a intentarlo. Si sigue fallando, actualiza esta lista desde Listas.",
+        .retry = "Reintentar",
+        .startupProfiles = "Cargando perfiles…",
+        .startupPlaylists = "Cargando listas…",
+        .startupSlow = "Está tardando más de lo normal. Si nada cambia, vuelve a intentarlo.",
+        .liveTv = "TV en directo",
+        .refreshGuide = "Actualizar guía",
+        .selectChannelHint = "Selecciona un canal para verlo.",
+        .previewHint = "Haz clic en un canal para ver aquí una vista previa.",
+        .previewAgainHint = "Vuelve a hacer clic para abrir el reproductor completo.",
+        .previewFailed = "No se pudo mostrar la vista previa de este canal.",
+        .downloadingProgrammes = "Descargando la programación…",
+        .noGuideCached = "Aún no hay ninguna guía guardada. Los canales se pueden reproducir igualmente.",
+        .guideNowMissing = "Ahora · Sin información de programación",
+        .guideNextMissing = "A continuación · Sin información de programación",
+        .kindMovie = "Película",
+        .kindSeries = "Serie",
+        .kindEpisode = "Episodio",
+        .kindLive = "Canal en directo",
+        .overview = "Sinopsis",
+        .keyCrew = "Equipo principal",
+        .topBilledCast = "Reparto principal",
+        .similarTitles = "Títulos similares",
+        .youMayAlsoLike = "También te puede gustar",
+        .seeAll = "Ver todo",
+        .personAll = "Todo",
+        .personLoading = "Buscando títulos en esta lista…",
+        .personEmptyHint = "Los títulos se encuentran por su nombre y año, así que puede faltar alguno que tu proveedor llame de otra forma.",
+        .personMissing = "TMDB no tiene datos sobre esta persona.",
+        .search = "Buscar",
+        .searchPlaceholder = "Busca canales, títulos, géneros o personas",
+        .searchNoResultsHint = "Prueba con otra ortografía o con menos letras.",
+        .searchPeople = "Personas",
+        .searchChannels = "Canales",
+        .searchPeopleError = "No se pudo buscar personas.",
+        .searchPeopleLoading = "Buscando personas…",
+        .viewOnTmdb = "Ver en TMDB",
+        .play = "Reproducir",
+        .startOver = "Empezar de nuevo",
+        .resume = "Reanudar",
+        .addFavorite = "Añadir a favoritos",
+        .trailer = "Tráiler",
+        .removeFavorite = "Quitar de favoritos",
+        .refreshDetails = "Actualizar detalles",
+        .fetchingTmdb = "Obteniendo información de TMDB…",
+        .informationFromTmdb = "Información de TMDB",
+        .detailsErrorTitle = "No se pudieron actualizar los detalles",
+        .episodes = "Episodios",
+        .noCachedEpisodes = "Aún no hay episodios guardados. Actualiza los detalles para volver a intentarlo.",
+        .watched = "Visto",
+        .inProgress = "En curso",
+        .playlistUnavailable = "Esta lista ya no está disponible.",
+        .itemUnavailable = "Este elemento no está disponible en el catálogo actual.",
+        .backToFilm = "Volver a la película",
+        .seekBack10 = "Retroceder 10 segundos",
+        .seekForward10 = "Avanzar 10 segundos",
+        .playbackPosition = "Posición de reproducción",
+        .nextEpisode = "Episodio siguiente",
+        .previousEpisode = "Episodio anterior",
+        .previousChannel = "Canal anterior",
+        .nextChannel = "Canal siguiente",
+        .audio = "Audio",
+        .subtitles = "Subtítulos",
+        .aspect = "Formato",
+        .speed = "Velocidad",
+        .done = "Hecho",
+        .liveSeekingUnavailable = "EN DIRECTO · No se puede avanzar ni retroceder",
+        .timelineUnavailable = "Línea de tiempo no disponible",
+        .restart = "Reiniciar",
+        .pause = "Pausa",
+        .automatic = "Automático",
+        .off = "Desactivado",
+        .playbackFailed = "Error de reproducción",
+        .streamFailed = "No se pudo reproducir esta emisión. Comprueba tu conexión y vuelve a intentarlo.",
+        .playingOffline = "Reproduciendo desde este ordenador",
+        .fullscreen = "Pantalla completa",
+        .exitFullscreen = "Salir de pantalla completa",
+        .loading = "Cargando",
+        .showPassword = "Mostrar contraseña",
+        .hidePassword = "Ocultar contraseña",
+        .clearText = "Borrar texto",
+        .close = "Cerrar",
+        .dismiss = "Descartar",
+        .storageFailed = "No se pudo abrir el almacenamiento de ZUNO en este ordenador. Comprueba que el disco no esté lleno y reinicia ZUNO.",
+        .downloads = "Descargas",
+        .downloadsSubtitle = "Compartidas por todos los perfiles de este ordenador. Las descargas continúan mientras ZUNO esté abierto.",
+        .downloadsTabMovies = "Películas",
+        .downloadsTabSeries = "Series",
+        .downloadsTabQueue = "Cola",
+        .downloadsPauseAll = "Pausar todo",
+        .downloadsResumeAll = "Reanudar todo",
+        .downloadsUpNext = "A continuación",
+        .downloadsNeedsAttention = "En pausa y con errores",
+        .downloadsDownloading = "Descargando",
+        .downloadsEmptyMovies = "Aún no hay películas descargadas",
+        .downloadsEmptyMoviesHint = "Abre una película y elige Descargar para verla sin conexión.",
+        .downloadsEmptySeries = "Aún no hay series descargadas",
+        .downloadsEmptySeriesHint = "Abre una serie para descargar una temporada o episodios sueltos.",
+        .downloadsEmptyQueue = "No se está descargando nada",
+        .downloadsEmptyQueueHint = "Las descargas se hacen de una en una, porque la mayoría de los proveedores solo permiten una conexión.",
+        .downloadsSeriesWatched = "Todo visto",
+        .downloadsSeriesReady = "Listo para ver",
+        .downloadAction = "Descargar",
+        .downloadQueuedPlain = "En cola",
+        .downloadDownloadingPlain = "Descargando…",
+        .downloadPausedPlain = "En pausa",
+        .downloadWaitingPlayback = "En pausa mientras ves",
+        .downloadWaitingProvider = "Proveedor ocupado · reintentando",
+        .downloadWaitingRetry = "Conexión perdida · reintentando",
+        .downloadFailed = "Error · Reintentar",
+        .downloadDone = "Descargado",
+        .downloadAllEpisodes = "Descargar todos los episodios",
+        .downloadAllDone = "Todos los episodios descargados",
+        .downloadHint = "Las descargas esperan en una cola y usan una conexión cada vez.",
+        .downloadRemove = "Eliminar descarga",
+        .downloadRemoveTitle = "¿Eliminar esta descarga?",
+        .downloadRemoveMessage = "El archivo se elimina de este ordenador. El progreso de visualización se conserva.",
+        .downloadRemoveAll = "Eliminar todos los episodios",
+        .downloadRemoveAllMessage = "Se eliminan todos los episodios descargados de esta serie. El progreso de visualización se conserva.",
+        .downloadCancel = "Cancelar descarga",
+        .downloadCancelTitle = "¿Cancelar esta descarga?",
+        .downloadCancelMessage = "La parte descargada hasta ahora se elimina de este ordenador.",
+        .downloadKeep = "Conservar",
+        .downloadMoveTop = "Descargar a continuación",
+        .downloadPause = "Pausar descarga",
+        .downloadResume = "Reanudar descarga",
+        .downloadedEyebrow = "Descargado",
+        .downloadedSeriesEyebrow = "Serie descargada",
+        .sort = "Ordenar",
+        .sortTitle = {{"LIVE", "Ordenar TV en directo"}, {"MOVIES", "Ordenar películas"}, {"SERIES", "Ordenar series"}},
+        .sortCategories = "Categorías",
+        .sortTitles = {{"LIVE", "Canales de una categoría"}, {"MOVIES", "Películas de una categoría"}, {"SERIES", "Series de una categoría"}},
+        .sortTitlesShort = {{"LIVE", "Canales"}, {"MOVIES", "Películas"}, {"SERIES", "Series"}},
+        .sortProvider = "Orden del proveedor",
+        .sortChannelNumber = "Número de canal",
+        .sortName = "Nombre A → Z",
+        .sortNameDesc = "Nombre Z → A",
+        .sortAdded = "Añadidos recientemente",
+        .sortYear = "Año, más recientes primero",
+        .sortRating = "Valoración, más alta primero",
+        .sortNoAdded = "Esta lista no indica las fechas en que se añadieron",
+        .sortNoYear = "Esta lista no indica los años",
+        .sortNoRating = "Esta lista no indica valoraciones",
+        .sortAfterRefresh = "Disponible cuando se actualice la lista",
+        .sortRemembered = {{"LIVE", "Se recuerda para TV en directo en este perfil"}, {"MOVIES", "Se recuerda para Películas en este perfil"}, {"SERIES", "Se recuerda para Series en este perfil"}},
+        .sortReset = "Restablecer",
+        .settingsTitle = "Ajustes",
+        .settingsSorting = "Orden",
+        .settingsSortNote = "Si una lista no admite un orden, en ella se usa el orden del proveedor.",
+        .settingsResetSorting = "Restablecer todo al orden del proveedor",
+        .settingsGeneral = "General",
+        .settingsPlayback = "Reproducción",
+        .settingsDisplay = "Pantalla",
+        .posterSize = "Tamaño de los pósteres",
+        .posterSizeNames = {{"smaller", "Más pequeño"}, {"standard", "Predeterminado"}, {"larger", "Más grande"}, {"largest", "El más grande"}},
+        .posterSizeDetails = {{"smaller", "Más títulos en cada fila"}, {"standard", "Ajustado a esta pantalla"}, {"larger", "Menos pósteres, más grandes y con títulos más grandes"}, {"largest", "Los pósteres y títulos más grandes, para ver desde lejos"}},
+        .posterSizeNote = "Se aplica a las películas y series de este perfil. Con la sincronización, acompaña al perfil en tus otros dispositivos.",
+        .autoplayNext = "Reproducir automáticamente el siguiente episodio",
+        .autoplayOn = "Activado",
+        .autoplayOnDetail = "El siguiente episodio empieza tras una cuenta atrás de 5 segundos que puedes cancelar",
+        .autoplayOffDetail = "La reproducción se detiene y vuelve a la lista de episodios",
+        .controlBar = "Barra de controles",
+        .controlBarDefault = "Predeterminada",
+        .controlBarDefaultDetail = "Empezar de nuevo, Anterior y Siguiente a la derecha",
+        .controlBarSwapped = "Invertida",
+        .controlBarSwappedDetail = "Empezar de nuevo, Anterior y Siguiente a la izquierda",
+        .upNext = "A continuación",
+        .playNow = "Reproducir ahora",
+        .monthsShort = {"ene", "feb", "mar", "abr", "may", "jun", "jul", "ago", "sept", "oct", "nov", "dic"},
+        .libraryNames = {{"LIVE", "TV en directo"}, {"MOVIES", "Películas"}, {"SERIES", "Series"}},
+        .libraryTabs = {{"LIVE", "En directo"}, {"MOVIES", "Películas"}, {"SERIES", "Series"}},
+        .libraryNouns = {{"LIVE", "canales"}, {"MOVIES", "películas"}, {"SERIES", "series"}},
+        .playNextEpisode = "Reproducir el siguiente episodio",
+        .playlistFallbackName = "Tu lista",
+        .aspectNames = {{"FIT", "Ajustar"}, {"CROP", "Rellenar / recortar"}, {"STRETCH", "Estirar"}, {"WIDE", "16:9"}, {"CLASSIC", "4:3"}},
+        .trackLanguageNames = {{"ar", "árabe"}, {"bg", "búlgaro"}, {"bn", "bengalí"}, {"bs", "bosnio"}, {"ca", "catalán"}, {"cs", "checo"}, {"da", "danés"}, {"de", "alemán"}, {"el", "griego"}, {"en", "inglés"}, {"es", "español"}, {"et", "estonio"}, {"fa", "persa"}, {"fi", "finés"}, {"fr", "francés"}, {"he", "hebreo"}, {"hi", "hindi"}, {"hr", "croata"}, {"hu", "húngaro"}, {"id", "indonesio"}, {"it", "italiano"}, {"ja", "japonés"}, {"ko", "coreano"}, {"ku", "kurdo"}, {"lt", "lituano"}, {"lv", "letón"}, {"mk", "macedonio"}, {"ms", "malayo"}, {"nl", "neerlandés"}, {"no", "noruego"}, {"nb", "noruego bokmal"}, {"pa", "panyabí"}, {"pl", "polaco"}, {"pt", "portugués"}, {"ro", "rumano"}, {"ru", "ruso"}, {"sk", "eslovaco"}, {"sl", "esloveno"}, {"sq", "albanés"}, {"sr", "serbio"}, {"sv", "sueco"}, {"ta", "tamil"}, {"te", "telugu"}, {"th", "tailandés"}, {"tr", "turco"}, {"uk", "ucraniano"}, {"ur", "urdu"}, {"vi", "vietnamita"}, {"zh", "chino"}},
+        .language = "Idioma",
+        .languageDevice = "Idioma del dispositivo",
+        .languageNote = "Se aplica a este perfil en todos los dispositivos con los que se sincroniza.",
+        .errSaveLanguage = "No se pudo guardar el idioma. Comprueba el almacenamiento del dispositivo.",
+        .errCompleteUrl = "Introduce una URL de servidor completa con http:// o https://.",
+        .errCredentialsInUrl = "Introduce los datos de acceso en los campos de usuario y contraseña.",
+        .errEnableHttp = "Permite HTTP para este proveedor o usa HTTPS.",
+        .errChooseEpisode = "Elige un episodio para reproducir.",
+        .errRefreshCancelled = "Actualización cancelada.",
+        .errSyncOffline = "No se pudo conectar con el servicio de sincronización. Comprueba la conexión.",
+        .errSyncTimeout = "El servicio de sincronización no respondió a tiempo.",
+        .errTooManyCodes = "Se han pedido demasiados códigos. Espera un minuto y vuelve a intentarlo.",
+        .errSendCode = "No se pudo enviar el código. Comprueba el correo electrónico y vuelve a intentarlo.",
+        .errWrongCode = "El código es incorrecto o ha caducado. Pide uno nuevo.",
+        .errVerifyCode = "No se pudo verificar el código. Vuelve a intentarlo.",
+        .errReadSyncSettings = "No se pudieron leer los ajustes de sincronización.",
+        .errSavePassphrase = "No se pudo guardar la frase de contraseña de sincronización.",
+        .errKeyChanged = "La frase de contraseña de sincronización se restableció en otro dispositivo. Introduce la nueva.",
+        .errSyncSave = "El servicio de sincronización no pudo guardar los cambios. Se volverá a intentar.",
+        .errSignedOut = "Se cerró tu sesión de sincronización. Vuelve a iniciar sesión.",
+        .errSignInToSync = "Inicia sesión para sincronizar.",
+        .errSyncUnreachable = "No se pudo conectar con el servicio de sincronización.",
+        .errSyncReply = "El servicio de sincronización envió una respuesta inesperada.",
+        .errTmdbConnect = "No se pudo conectar con TMDB. Comprueba la conexión de red de este dispositivo.",
+        .errIncompleteCatalog = "El proveedor devolvió un catálogo incompleto.",
+        .errCredentialsRejected = "El proveedor rechazó tus datos de acceso.",
+        .errCrossServer = "Introduce la URL final del servidor de API del proveedor para evitar una redirección a otro servidor.",
+        .errConnect = "No se pudo conectar con el proveedor. Comprueba la URL del servidor y la conexión.",
+        .errUnsupportedResponse = "El proveedor devolvió una respuesta incompleta o no compatible.",
+        .errNotXtream = "El servidor no es un proveedor Xtream compatible.",
+        .errNotM3u = "El enlace no devolvió una lista M3U.",
+        .errM3uRejected = "El proveedor rechazó el enlace M3U. Comprueba que esté completo y siga siendo válido.",
+        .errM3uTooLarge = "La lista M3U es demasiado grande para este dispositivo.",
+        .errM3uStreamMissing = "Este título ya no está en la lista M3U. Actualiza la lista.",
+        .errM3uFileMissing = "Vuelve a elegir el archivo M3U para actualizar esta lista.",
+        .errM3uLink = "Introduce el enlace M3U.",
+        .errInactiveAccount = "La cuenta del proveedor está inactiva o los datos de acceso son incorrectos.",
+        .errNoDetails = "El proveedor no ofrece detalles.",
+        .errNoEpisodes = "El proveedor no devolvió información de los episodios.",
+        .errProfileNameInUse = "Ese nombre de perfil ya está en uso.",
+        .errProfileMissing = "Este perfil ya no existe.",
+        .errUsernamePassword = "Introduce un usuario y una contraseña.",
+        .errPlaylistRemoved = "Esta lista se ha eliminado.",
+        .errUsername = "Introduce un usuario.",
+        .errPlaylistPassword = "Introduce la contraseña de esta lista.",
+        .errLocalCatalog = "No se pudo actualizar el catálogo local. Comprueba el almacenamiento del dispositivo.",
+        .errUnlockCredentials = "No se pudieron desbloquear los datos de acceso. Edita esta lista y vuelve a introducir la contraseña.",
+        .errPlaylistName = "Introduce un nombre de lista de 1 a 80 caracteres.",
+        .errSecureConnection = "No se pudo establecer una conexión segura con el proveedor.",
+        .errGuideEntities = "No se admiten entidades internas en la guía.",
+        .errGuideFormat = "Formato de guía no compatible.",
+        .errGuideIncomplete = "La guía del proveedor está incompleta.",
+        .errGuideRedirect = "La guía redirigió a otro servidor. Introduce la URL final del servidor del proveedor.",
+        .errGuideUnavailable = "La guía del proveedor no está disponible.",
+        .errGuideFallback = "Guía no disponible. Los programas guardados y la reproducción en directo siguen disponibles.",
+        .errEmail = "Introduce un correo electrónico válido.",
+        .errCodeMissing = "Introduce el código del correo.",
+        .errRequestCode = "Pide un código nuevo.",
+        .errWrongPassphrase = "Esa frase de contraseña no es correcta.",
+        .errSyncFailed = "La sincronización falló. Se volverá a intentar automáticamente.",
+        .errProfileName = "Introduce un nombre de perfil.",
+        .errProfileNameLength = "Usa 30 caracteres como máximo.",
+        .errControlCharacters = "Usa un nombre sin caracteres de control.",
+        .errAvatar = "Elige un avatar válido.",
+        .errReadProfiles = "No se pudieron leer los perfiles locales. Reinicia la aplicación para volver a intentarlo.",
+        .errReadActivePlaylist = "No se pudo leer la lista activa. Vuelve a seleccionarla.",
+        .errRefreshPlaylists = "No se pudieron actualizar las listas. Prueba a actualizarlas manualmente.",
+        .errSaveChanges = "No se pudieron guardar los cambios. Vuelve a intentarlo.",
+        .errChannelGone = "Este canal ya no está en la lista.",
+        .errDetails = "No se pudieron cargar los detalles. El contenido guardado sigue disponible.",
+        .errRefreshPlaylist = "No se pudo actualizar la lista.",
+        .errClearCatalog = "No se pudo vaciar el catálogo guardado.",
+        .errSaveSort = "No se pudo guardar el orden. Comprueba el almacenamiento del dispositivo.",
+        .errSavePlayback = "No se pudieron guardar los ajustes de reproducción. Comprueba el almacenamiento del dispositivo.",
+        .errSaveProgress = "No se pudo guardar el progreso de reproducción. Comprueba el almacenamiento del dispositivo.",
+        .errQueueDownload = "No se pudo añadir la descarga a la cola. Comprueba el almacenamiento del dispositivo.",
+        .errDownloadGone = "Esta descarga ya no está en este dispositivo.",
+        .errTitleGone = "El proveedor ya no ofrece este título.",
+        .errSaveFile = "No se pudo guardar el archivo. Comprueba el almacenamiento del dispositivo.",
+        .errProviderBusy = "El proveedor está ocupado. Se volverá a intentar en breve.",
+        .errErrorPage = "El proveedor devolvió una página de error en lugar del vídeo.",
+        .errConnectionLost = "Se perdió la conexión. Se reanudará en cuanto sea posible.",
+        .errDownloadStopped = "La descarga se detuvo de forma inesperada. Vuelve a intentarlo.",
+        .allEpisodesCount = [](int total) { return join({"Todos (", number(total), ")"}); },
+        .allLibrary = [](std::string_view library) {
+            return join({library == "LIVE" ? "Todos los " : "Todas las ", noun(library)});
+        },
+        .aspectLabel = [](std::string_view aspect) { return join({"Formato: ", aspect}); },
+        .avatarBackgroundNamed = [](std::string_view colour) { return join({"Fondo ", colour}); },
+        .avatarSummary = [](std::string_view face, std::string_view colour) { return join({face, " · ", colour}); },
+        .avatarThemeAnimals = [](int count) { return join({"Animales (", number(count), ")"}); },
+        .avatarThemeRobots = [](int count) { return join({"Robots (", number(count), ")"}); },
+        .clearPlaylistTitle = [](std::string_view playlist) {
+            return join({"¿Vaciar los datos guardados de ", playlist, "?"});
+        },
+        .crewRole = [](std::string_view name) { return std::string(role(name)); },
+        .dateTimeLabel = [](int day, std::string_view month, int year, std::string_view clock) {
+            return join({number(day), " ", month, " ", number(year), ", ", clock});
+        },
+        .deleteProfileName = [](std::string_view profile) { return join({"¿Eliminar a ", profile, "?"}); },
+        .downloadDownloading = [](int percent) { return join({"Descargando ", number(percent), " %"}); },
+        .downloadEpisodeMeta = [](int season, int episode, std::string_view size) {
+            return join({"T", number(season), " · E", number(episode), " · ", size});
+        },
+        .downloadMovieMeta = [](std::string_view size) { return join({"Película · ", size}); },
+        .downloadPaused = [](int percent) { return join({"En pausa · ", number(percent), " %"}); },
+        .downloadProgressBytes = [](std::string_view done, std::string_view total, std::string_view speed) {
+            return join({done, " de ", total, " · ", speed, "/s"});
+        },
+        .downloadProgressBytesPlain = [](std::string_view done) { return join({done, " descargados"}); },
+        .downloadQueued = [](int position) { return join({"En cola · ", number(position)}); },
+        .downloadRemoveAllTitle = [](std::string_view series) {
+            return join({"¿Eliminar ", series, " de este ordenador?"});
+        },
+        .downloadSeason = [](int season) { return join({"Descargar temporada ", number(season)}); },
+        .downloadSeasonDone = [](int season) { return join({"Temporada ", number(season), " descargada"}); },
+        .downloadSeasonProgress = [](int done, int total) {
+            return join({"Descargando ", number(done), " de ", number(total)});
+        },
+        .downloadsEpisodes = [](int count) { return countPhrase("es", count, {.one = "episodio", .other = "episodios"}); },
+        .downloadsSeriesPending = [](int count) { return join({number(count), " aún descargándose"}); },
+        .downloadsStorage = [](std::string_view size) { return join({"Las descargas de ZUNO ocupan ", size}); },
+        .episodeCode = [](int season, int episode) { return join({"T", number(season), " E", number(episode)}); },
+        .errDownloadRefused = [](int status) {
+            return join({"El proveedor rechazó la descarga (HTTP ", number(status),
+                         "). Puede que otro dispositivo esté usando la conexión."});
+        },
+        .errPassphraseLength = [](int minimum) {
+            return join({"Usa al menos ", countPhrase("es", minimum, {.one = "carácter", .other = "caracteres"}), "."});
+        },
+        .errProviderHttp = [](int status) { return join({"El proveedor devolvió el código HTTP ", number(status), "."}); },
+        .errRequestLimit = [](int status, long long secs) {
+            return join({"Se alcanzó el límite de solicitudes del proveedor (HTTP ", number(status),
+                         "). Sincronización detenida; vuelve a intentarlo dentro de ", seconds(secs), "."});
+        },
+        .errRequestsPaused = [](long long secs) {
+            return join({"Las solicitudes al proveedor están en pausa. Vuelve a intentarlo dentro de ", seconds(secs), "."});
+        },
+        .guideNext = [](std::string_view start, std::string_view title) {
+            return join({"A continuación · ", start, " · ", title});
+        },
+        .guideNow = [](std::string_view start, std::string_view end, std::string_view title) {
+            return join({"Ahora · ", start, "–", end, " · ", title});
+        },
+        .importCounts = [](int done, int total, int items) {
+            return join({number(done), " de ", number(total), " bibliotecas importadas · ",
+                         countPhrase("es", items, {.one = "elemento del catálogo", .other = "elementos del catálogo"})});
+        },
+        .importingLibrary = [](std::string_view library) { return join({"Importando ", library, "…"}); },
+        .languageDeviceDetail = [](std::string_view language) {
+            return join({"Sigue el idioma del dispositivo, ahora ", language});
+        },
+        .lastRefreshed = [](std::string_view date) { return join({"Última actualización: ", date}); },
+        .minutesLeft = [](int minutes) { return join({"Quedan ", number(minutes), " min"}); },
+        .moreFrom = [](std::string_view person) { return join({"Más de ", person}); },
+        .moreOptions = [](std::string_view title) { return join({"Más opciones de ", title}); },
+        .moreWith = [](std::string_view person) { return join({"Más con ", person}); },
+        .nextEpisodeTitle = [](std::string_view title) { return join({"Episodio siguiente · ", title}); },
+        .noCategoryResults = [](std::string_view library) {
+            return join({"No se encontraron ", noun(library), " en esta categoría."});
+        },
+        .pairPhoneVisit = [](std::string_view address) {
+            return join({"O ve a ", address, " en cualquier teléfono u ordenador e introduce este código:"});
+        },
+        .personDepartment = [](std::string_view name) { return std::string(department(name)); },
+        .personEmpty = [](std::string_view person) {
+            return join({"Ninguno de los títulos de ", person, " está en esta lista"});
+        },
+        .personTitlesCount = [](int count, std::string_view playlist) {
+            return join({countPhrase("es", count, {.one = "título", .other = "títulos"}), " en ", playlist});
+        },
+        .personTitlesLabel = [](std::string_view person) { return join({person, ": títulos en esta lista"}); },
+        .playEpisode = [](std::string_view code) { return join({"Reproducir ", code}); },
+        .playbackCurrentSeason = [](int season, int count) {
+            return join({"Temporada actual ", number(season), " (", number(count), ")"});
+        },
+        .profilesSynced = [](std::string_view email) {
+            return join({"Los perfiles, las listas y el historial se sincronizan con ", email, "."});
+        },
+        .providerLibrary = [](std::string_view kind) { return join({kindName(kind), " · Biblioteca del proveedor"}); },
+        .reconnecting = [](int attempt, int attempts) {
+            return join({"Reconectando… (", number(attempt), " de ", number(attempts), ")"});
+        },
+        .removeFrom = [](std::string_view row) { return join({"Quitar de ", row}); },
+        .removePlaylistName = [](std::string_view playlist) { return join({"¿Quitar ", playlist, "?"}); },
+        .removedFrom = [](std::string_view row) { return join({"Se quitó de ", row}); },
+        .resumeAt = [](std::string_view time) { return join({"Reanudar en ", time}); },
+        .resumeEpisode = [](std::string_view code) { return join({"Reanudar ", code}); },
+        .runtimeMinutes = [](int minutes) { return join({number(minutes), " min"}); },
+        .searchDirectedBy = [](std::string_view person) { return join({"Dirigida por ", person}); },
+        .searchGenre = [](std::string_view genre) { return join({"Género: ", genre}); },
+        .searchHint = [](std::string_view playlist) {
+            return join({"Encuentra canales, películas y series en ", playlist,
+                         " por nombre, género o reparto, y personas de TMDB."});
+        },
+        .searchLibrary = [](std::string_view library) { return join({"Buscar ", noun(library)}); },
+        .searchNoResults = [](std::string_view query, std::string_view playlist) {
+            return join({"No hay resultados para «", query, "» en ", playlist});
+        },
+        .searchWith = [](std::string_view person) { return join({"Con ", person}); },
+        .seasonEpisodesCount = [](int season, int count) {
+            return join({"Temporada ", number(season), " (", number(count), ")"});
+        },
+        .settingsFor = [](std::string_view profile) { return join({"Para ", profile}); },
+        .showAllLibrary = [](std::string_view library) { return join({"Mostrar ", allOf(library), noun(library)}); },
+        .showGuide = [](std::string_view title) { return join({"Ver la guía de ", title}); },
+        .speedLabel = [](std::string_view speed) { return join({"Velocidad: ", speed, "×"}); },
+        .startupElapsed = [](int secs) { return seconds(secs); },
+        .syncCodeSent = [](std::string_view email) {
+            return join({"Hemos enviado un código de inicio de sesión a ", email, ". Puede tardar un minuto en llegar."});
+        },
+        .syncLastSynced = [](std::string_view time) { return join({"Última sincronización: ", time}); },
+        .syncSignedInAs = [](std::string_view email) { return join({"Sesión iniciada como ", email}); },
+        .toggleFavorite = [](std::string_view title) { return join({"Añadir o quitar de favoritos: ", title}); },
+        .trackChannels = [](int channels) { return countPhrase("es", channels, {.one = "canal", .other = "canales"}); },
+        .trackFallback = [](std::string_view kind, int position) { return join({kind, " ", number(position)}); },
+        .upNextIn = [](int secs) { return join({"Empieza en ", seconds(secs)}); },
+        .watchAs = [](std::string_view profile) { return join({"Ver como ", profile}); },
+    };
+    return table;
+}
+
+}  // namespace zuno

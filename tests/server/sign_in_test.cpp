@@ -1,0 +1,151 @@
+// Sign-in by emailed code, sessions, refresh rotation, logout, and the API key.
+
+#include <ctime>
+
+#include "server/sync_server_fixture.h"
+
+namespace zuno::test {
+namespace {
+
+using nlohmann::json;
+
+class SignInTest : public SyncServerTest {};
+
+TEST_F(SignInTest, CodeFromTheMailSignsInAndOnlyHashesAreStored) {
+    std::string email = uniqueEmail("Reader");
+    auto sent = server().call("POST", "/auth/v1/otp", {{"email", "  " + email + " "}, {"create_user", true}});
+    ASSERT_EQ(sent.status, 200) << sent.body;
+    // Addresses are kept trimmed and in lower case; the mail goes to that form.
+    std::string lower = email;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string code = server().lastCode(lower);
+    ASSERT_EQ(code.size(), 6u);
+
+    auto verified = server().call("POST", "/auth/v1/verify", {{"type", "email"}, {"email", email}, {"token", code}});
+    ASSERT_EQ(verified.status, 200) << verified.body;
+    EXPECT_EQ(verified.body["user"]["email"], lower);
+    EXPECT_EQ(verified.body["expires_in"], 3600);
+    long long expiresAt = verified.body["expires_at"];
+    EXPECT_NEAR(static_cast<double>(expiresAt), static_cast<double>(std::time(nullptr) + 3600), 120);
+    std::string access = verified.body["access_token"];
+    std::string refresh = verified.body["refresh_token"];
+    EXPECT_EQ(access.size(), 43u);
+    EXPECT_NE(access, refresh);
+
+    EXPECT_EQ(server().call("GET", "/rest/v1/sync_keys?select=salt,iterations,verifier", nullptr, access).status, 200);
+    // The code works once.
+    EXPECT_EQ(server().call("POST", "/auth/v1/verify", {{"type", "email"}, {"email", email}, {"token", code}}).status, 403);
+
+    auto owner = server().ownerConnection();
+    auto stored = owner->exec(
+        "select (select count(*) from zuno_auth.sessions where access_hash = sha256(convert_to($1, 'UTF8')) "
+        "   and refresh_hash = sha256(convert_to($2, 'UTF8'))), "
+        " (select count(*) from zuno_auth.codes where email = $3 and position(convert_to($4, 'UTF8') in code_hash) = 0)",
+        {access, refresh, lower, code});
+    EXPECT_EQ(stored.text(0, 0), "1");
+    EXPECT_EQ(stored.text(0, 1), "1");
+}
+
+TEST_F(SignInTest, WrongExpiredAndWornOutCodesAreRefused) {
+    struct Case {
+        const char* name;
+        int wrongTries;       // wrong codes sent before the right one
+        bool expire;          // the code's ten minutes are over
+        int rightCodeStatus;  // what the right code gets afterwards
+    };
+    const Case cases[] = {
+        {"four wrong tries leave the code usable", 4, false, 200},
+        {"five wrong tries use the code up", 5, false, 403},
+        {"an expired code", 0, true, 403},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string email = uniqueEmail("tries");
+        ASSERT_EQ(server().call("POST", "/auth/v1/otp", {{"email", email}}).status, 200);
+        std::string code = server().lastCode(email);
+        std::string wrong = code == "000000" ? "111111" : "000000";
+        for (int i = 0; i < c.wrongTries; ++i) {
+            auto refused = server().call("POST", "/auth/v1/verify", {{"type", "email"}, {"email", email}, {"token", wrong}});
+            EXPECT_EQ(refused.status, 403);
+            EXPECT_EQ(refused.body["code"], "otp_expired");
+        }
+        if (c.expire) {
+            server().ownerConnection()->exec(
+                "update zuno_auth.codes set expires_at = now() - interval '1 second' where email = $1", {email});
+        }
+        EXPECT_EQ(server().call("POST", "/auth/v1/verify", {{"type", "email"}, {"email", email}, {"token", code}}).status,
+                  c.rightCodeStatus);
+    }
+    // Not six digits: refused without looking further.
+    EXPECT_EQ(server().call("POST", "/auth/v1/verify", {{"type", "email"}, {"email", uniqueEmail("x")}, {"token", "12a456"}}).status,
+              403);
+}
+
+TEST_F(SignInTest, TooManyCodesAndBadAddresses) {
+    std::string email = uniqueEmail("eager");
+    ASSERT_EQ(server().call("POST", "/auth/v1/otp", {{"email", email}}).status, 200);
+    auto again = server().call("POST", "/auth/v1/otp", {{"email", email}});
+    EXPECT_EQ(again.status, 429);
+    EXPECT_EQ(again.body["code"], "over_email_send_rate_limit");
+    // The first code still works.
+    EXPECT_EQ(server().call("POST", "/auth/v1/verify", {{"type", "email"}, {"email", email}, {"token", server().lastCode(email)}})
+                  .status,
+              200);
+
+    for (const json& bad : {json("no-at-sign"), json("a@b"), json("two@@example.test"), json("x@example.test\r\nBcc: y@z.test"),
+                            json(42), json(nullptr)}) {
+        auto refused = server().call("POST", "/auth/v1/otp", {{"email", bad}});
+        EXPECT_EQ(refused.status, 400) << bad;
+        EXPECT_TRUE(refused.body.contains("message")) << bad;
+    }
+}
+
+TEST_F(SignInTest, RefreshRotatesAndLogoutEndsTheSession) {
+    SignedIn first = server().signIn(uniqueEmail("rotate"));
+    auto refreshed = server().call("POST", "/auth/v1/token?grant_type=refresh_token", {{"refresh_token", first.refreshToken}});
+    ASSERT_EQ(refreshed.status, 200) << refreshed.body;
+    EXPECT_EQ(refreshed.body["user"]["id"], first.userId);
+    EXPECT_EQ(refreshed.body["user"]["email"], first.email);
+    std::string access = refreshed.body["access_token"];
+    std::string refresh = refreshed.body["refresh_token"];
+    EXPECT_NE(refresh, first.refreshToken);
+
+    // The old refresh token and the old access token stop working; the new ones work.
+    EXPECT_EQ(server().call("POST", "/auth/v1/token?grant_type=refresh_token", {{"refresh_token", first.refreshToken}}).status, 400);
+    EXPECT_EQ(server().call("GET", "/rest/v1/sync_keys", nullptr, first.accessToken).status, 401);
+    EXPECT_EQ(server().call("GET", "/rest/v1/sync_keys", nullptr, access).status, 200);
+    EXPECT_EQ(server().call("POST", "/auth/v1/token?grant_type=password", {{"refresh_token", refresh}}).status, 400);
+
+    EXPECT_EQ(server().call("POST", "/auth/v1/logout?scope=local", json::object(), access).status, 204);
+    EXPECT_EQ(server().call("GET", "/rest/v1/sync_keys", nullptr, access).status, 401);
+    EXPECT_EQ(server().call("POST", "/auth/v1/token?grant_type=refresh_token", {{"refresh_token", refresh}}).status, 400);
+}
+
+TEST_F(SignInTest, RequestsWithoutTheKeyOrASessionAreRefusedWithJson) {
+    SignedIn session = server().signIn(uniqueEmail("key"));
+    struct Case {
+        const char* name;
+        ApiReply reply;
+        int status;
+    };
+    SyncServer& s = server();
+    auto withoutKey = [&](const std::string& path) {
+        return s.call("GET", path, nullptr, session.accessToken, {{"apikey", "wrong"}});
+    };
+    const Case cases[] = {
+        {"wrong API key", withoutKey("/rest/v1/sync_keys"), 401},
+        {"no session", s.call("GET", "/rest/v1/sync_keys"), 401},
+        {"made-up token", s.call("GET", "/rest/v1/sync_keys", nullptr, std::string(43, 'A')), 401},
+        {"unknown route", s.call("GET", "/rest/v1/profiles", nullptr, session.accessToken), 404},
+        {"unknown function", s.rpc("drop_everything", json::object(), session.accessToken), 404},
+        {"unknown column", s.call("GET", "/rest/v1/sync_keys?select=user_id", nullptr, session.accessToken), 400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.reply.status, c.status);
+        EXPECT_TRUE(c.reply.body.is_object() && c.reply.body.contains("message")) << c.reply.body;
+    }
+}
+
+}  // namespace
+}  // namespace zuno::test

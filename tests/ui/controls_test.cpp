@@ -1,0 +1,131 @@
+// Controls that talk to the outside: the QR code (read back by a real decoder) and artwork
+// loaded through the transport with its memory and disk caches.
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "base/io_transport.h"
+#include "support/loopback_server.h"
+#include "support/temp_dir.h"
+#include "ui/controls/artwork_cache.h"
+#include "ui/controls/qr_code_view.h"
+#include "ui/controls/tiles.h"
+#include "ui_test_support.h"
+
+namespace zuno {
+namespace {
+
+std::string run(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+        pclose(pipe);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
+
+TEST(QrCodeView, DecodesToItsTextWithAFourModuleQuietZone) {
+    if (run("command -v zbarimg").empty()) GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
+    test::TempDir dir;
+    const std::string texts[] = {
+        "https://zuno.example/pair#k=4f9c2d1e8b7a6350",
+        std::string(100, 'x').replace(0, 20, "zuno://pair?code=ABC"),  // 100 characters
+    };
+    for (const std::string& text : texts) {
+        const auto matrix = QrCodeView::encode(text);
+        ASSERT_GT(matrix.width, 0);
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 220, 220);
+        cairo_t* cr = cairo_create(surface);
+        QrCodeView::paint(cr, matrix, 220);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+
+        // Quiet zone: every pixel within four modules of the edge is white.
+        const int quiet = static_cast<int>(220.0 / (matrix.width + 8) * 4);
+        const int stride = cairo_image_surface_get_stride(surface);
+        const auto* data = cairo_image_surface_get_data(surface);
+        bool white = true;
+        for (int y = 0; y < 220; ++y)
+            for (int x = 0; x < 220; ++x)
+                if ((x < quiet || y < quiet || x >= 220 - quiet || y >= 220 - quiet) &&
+                    *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4) != 0xFFFFFFFF)
+                    white = false;
+        EXPECT_TRUE(white) << text.size() << " characters";
+
+        const auto png = dir / "qr.png";
+        ASSERT_EQ(cairo_surface_write_to_png(surface, png.c_str()), CAIRO_STATUS_SUCCESS);
+        cairo_surface_destroy(surface);
+        EXPECT_EQ(run("zbarimg --raw -q " + png.string()), text);
+    }
+}
+
+// A 2 × 3 PNG made once per run.
+std::string pngBytes() {
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 2, 3);
+    gdk_pixbuf_fill(pixbuf, 0x3DD68CFF);
+    gchar* buffer = nullptr;
+    gsize size = 0;
+    gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "png", nullptr, nullptr);
+    std::string bytes(buffer, size);
+    g_free(buffer);
+    g_object_unref(pixbuf);
+    return bytes;
+}
+
+TEST(MediaArt, LoadsFileAndHttpPicturesKeepsThemAndIgnoresOtherAddresses) {
+    test::TempDir dir;
+    const std::string png = pngBytes();
+    test::LoopbackServer server;
+    server.get("/poster.png", [&png](const httplib::Request&, httplib::Response& res) {
+        res.set_content(png, "image/png");
+    });
+    IoTransport transport;
+    auto& cache = ArtworkCache::instance();
+    cache.setTransport(&transport);
+    cache.setDiskDir(dir / "artwork");
+    cache.clearMemory();
+
+    const struct {
+        const char* name;
+        std::string address;
+        bool loads;
+    } rows[] = {
+        {"empty", "", false},
+        {"ftp", "ftp://example.com/a.png", false},
+        {"relative", "posters/a.png", false},
+        {"missing file", "file://" + (dir / "none.png").string(), false},
+        {"http", server.url("/poster.png"), true},
+    };
+    {
+        std::ofstream(dir / "local.png", std::ios::binary) << png;
+    }
+    for (const auto& row : rows) {
+        MediaArt art;
+        art.setSource(row.address, 3);
+        test::waitUntil([&] { return art.hasPicture(); }, std::chrono::milliseconds(row.loads ? 5000 : 300));
+        EXPECT_EQ(art.hasPicture(), row.loads) << row.name;
+    }
+    MediaArt local;
+    local.setSource("file://" + (dir / "local.png").string(), 1);
+    EXPECT_TRUE(test::waitUntil([&] { return local.hasPicture(); }));
+
+    // Memory first, then the disk copy: no second request.
+    const std::string http = server.url("/poster.png");
+    EXPECT_TRUE(cache.cached(http));
+    EXPECT_TRUE(std::filesystem::exists(cache.diskPath(http)));
+    cache.clearMemory();
+    MediaArt again;
+    again.setSource(http, 1);
+    EXPECT_TRUE(test::waitUntil([&] { return again.hasPicture(); }));
+    EXPECT_EQ(server.requestCount("/poster.png"), 1u);
+    cache.setTransport(nullptr);
+}
+
+}  // namespace
+}  // namespace zuno
