@@ -184,7 +184,7 @@ void DownloadRepository::wake() {
 }
 
 Task<void> DownloadRepository::retryAfter(long long delayMs) {
-    co_await clock_.delay(delayMs);
+    co_await clock_.delay(Milliseconds(delayMs));
     start();
 }
 
@@ -485,10 +485,11 @@ void DownloadRepository::enqueue(const std::vector<CatalogItem>& items, const st
     for (const auto& item : items) {
         if (item.kind != ContentKind::MOVIE && item.kind != ContentKind::EPISODE) continue;
         if (!DownloadRules::isSafeSegment(item.playlistId)) continue;
-        auto known = accountPlaylists.find(item.playlistId);
+        auto known = accountPlaylists.find(item.playlistId.str());
         if (known == accountPlaylists.end()) {
-            auto playlist = database_.playlist(item.playlistId);
-            known = accountPlaylists.emplace(item.playlistId, playlist && playlist->type == PlaylistType::xtream).first;
+            auto playlist = database_.playlist(item.playlistId.str());
+            known = accountPlaylists.emplace(item.playlistId.str(), playlist && playlist->type == PlaylistType::xtream)
+                        .first;
         }
         if (known->second) kept.push_back(&item);
     }
