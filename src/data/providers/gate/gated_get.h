@@ -11,6 +11,7 @@
 #include "base/http.h"
 #include "base/task.h"
 #include "data/providers/gate/request_gate.h"
+#include "data/records/error_text.h"
 
 namespace zuno {
 
