@@ -5,7 +5,7 @@ zuno_module(xtream
     src/data/providers/xtream/xtream_urls.cpp
     src/data/providers/xtream/xtream_decoder.cpp
     src/data/providers/xtream/http_xtream_client.cpp
-  DEPS zuno_providers zuno_json zuno_gate zuno_records zuno_catalog zuno_base zuno_base_text zuno_memory
+  DEPS zuno_worker zuno_providers zuno_json zuno_gate zuno_records zuno_catalog zuno_base zuno_base_text zuno_memory
   TESTS
     tests/data/providers/xtream/xtream_urls_test.cpp
     tests/data/providers/xtream/http_xtream_client_test.cpp

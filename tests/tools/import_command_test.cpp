@@ -156,20 +156,24 @@ TEST_F(ImportCommandTest, RefusesWhatItCannotImport) {
     EXPECT_EQ(noArguments.wait(), 2);
 }
 
-// Kills a run at several points of its writes. Whatever the moment, the database opens and each
-// library holds either nothing or all of its titles.
+// Kills runs at several points after their library writes began (the first "IMPORTING" report).
+// Whatever the moment, the database opens and each library holds either nothing or all of its
+// titles.
 TEST_F(ImportCommandTest, AKilledImportLeavesEveryLibraryWholeOrAbsent) {
     const int live = 20000, movies = 20000, series = 10000;
     const fs::path file = directory / "big.m3u";
     std::ofstream(file) << generatedPlaylist(live, movies, series);
-    int killedDuringRun = 0;
-    for (const int delayMs : {150, 400, 700, 1000, 1400, 1900, 2500}) {
+    int killedWhileWriting = 0;
+    for (const int delayMs : {0, 300, 800, 1500, 2500, 4000}) {
         const fs::path data = directory / ("data" + std::to_string(delayMs));
         ToolProcess run({"import", file.string(), "--data-dir", data.string(), "--keep"}, directory.path());
         ASSERT_TRUE(run.started());
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (run.err().find("IMPORTING") == std::string::npos && std::chrono::steady_clock::now() < limit) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-        killedDuringRun += run.kill9();
-        if (!fs::exists(data / "zuno.db")) continue;  // killed before storage existed
+        killedWhileWriting += run.kill9();
         std::unique_ptr<AppDatabase> database;
         ASSERT_NO_THROW(database = AppDatabase::open((data / "zuno.db").string())) << delayMs;
         const long long liveRows = topLevel(*database, "LIVE");
@@ -178,10 +182,10 @@ TEST_F(ImportCommandTest, AKilledImportLeavesEveryLibraryWholeOrAbsent) {
         EXPECT_TRUE(liveRows == 0 || liveRows == live) << delayMs << " ms: " << liveRows;
         EXPECT_TRUE(movieRows == 0 || movieRows == movies) << delayMs << " ms: " << movieRows;
         EXPECT_TRUE(seriesRows == 0 || seriesRows == series) << delayMs << " ms: " << seriesRows;
-        std::printf("killed after %d ms: LIVE %lld, MOVIES %lld, SERIES %lld\n", delayMs, liveRows, movieRows,
-                    seriesRows);
+        std::printf("killed %d ms into the writes: LIVE %lld, MOVIES %lld, SERIES %lld\n", delayMs, liveRows,
+                    movieRows, seriesRows);
     }
-    EXPECT_GT(killedDuringRun, 0) << "at least one run was killed while it worked";
+    EXPECT_GT(killedWhileWriting, 0) << "at least one run was killed while it worked";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "data/providers/xtream/http_xtream_client.h"
 
 #include <chrono>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -45,7 +46,8 @@ Task<void> safe(Task<void> operation) {
 }  // namespace
 
 HttpXtreamClient::HttpXtreamClient(ProviderRequestGate& gate, HttpCall transport)
-    : gate_(gate), transport_(std::move(transport)), decoder_(std::make_unique<XtreamDecoder>()) {}
+    : gate_(gate), transport_(std::move(transport)), decoder_(std::make_unique<XtreamDecoder>()),
+      titlesDecoder_(std::make_unique<XtreamDecoder>()) {}
 
 HttpXtreamClient::~HttpXtreamClient() = default;
 
@@ -92,9 +94,22 @@ Task<LibrarySnapshot> HttpXtreamClient::fetchLibrary(std::string playlistId, std
         const std::string body = co_await request(baseUrl, credentials, std::move(categoriesRequest));
         categories = decoder_->categories(body, playlistId, library);
     }
-    // The titles answer can be tens of MB: it is decoded where it lies and dropped right after.
-    const std::string body = co_await request(baseUrl, credentials, std::move(titlesRequest));
-    co_return decoder_->titles(body, playlistId, library, std::move(categories));
+    // The titles answer can be tens of MB: it is decoded on the worker where it lies and dropped
+    // there right after, so the loop keeps turning meanwhile.
+    struct TitlesJob {
+        std::string body;
+        std::string playlistId;
+        Library library;
+        std::vector<CategoryRow> categories;
+    };
+    std::string body = co_await request(baseUrl, credentials, std::move(titlesRequest));
+    auto job = std::make_shared<TitlesJob>(TitlesJob{std::move(body), playlistId, library, std::move(categories)});
+    Task<LibrarySnapshot> decoded = decoding_.run([decoder = titlesDecoder_.get(), job] {
+        LibrarySnapshot snapshot = decoder->titles(job->body, job->playlistId, job->library, std::move(job->categories));
+        job->body = {};
+        return snapshot;
+    });
+    co_return co_await std::move(decoded);
 }
 
 Task<DetailSnapshot> HttpXtreamClient::fetchDetails(std::string baseUrl, Credentials credentials, ItemRow item) {

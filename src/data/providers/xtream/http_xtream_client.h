@@ -11,6 +11,7 @@
 
 #include "base/http.h"
 #include "base/task.h"
+#include "base/worker_thread.h"
 #include "data/providers/provider_client.h"
 
 namespace zuno {
@@ -51,6 +52,10 @@ private:
     ProviderRequestGate& gate_;
     HttpCall transport_;
     std::unique_ptr<XtreamDecoder> decoder_;
+    // Titles answers (tens of MB, a few hundred ms to decode) are decoded off the main loop by
+    // their own decoder, used only on this worker; the small answers stay with `decoder_`.
+    std::unique_ptr<XtreamDecoder> titlesDecoder_;
+    WorkerThread decoding_;  // after the decoders: finishes its jobs before they go away
 };
 
 }  // namespace zuno
