@@ -83,17 +83,10 @@ int main(int argc, char** argv) {
     int gtkArgc = 1;
     Gtk::Main kit(gtkArgc, argv);
     if (rightToLeft(args.lang)) Gtk::Widget::set_default_direction(Gtk::TEXT_DIR_RTL);
-    auto mark = [&](const char* what) {
-        if (args.timing)
-            std::printf("%s-ms %.1f\n", what, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
-    };
-    mark("gtk");
     zuno::theme::installTheme(Gdk::Screen::get_default(), args.textScale);
-    mark("theme");
     zuno::watchInputMode();
 
     zuno::GalleryWindow window(args.tiles, args.width);
-    mark("window");
     window.set_default_size(args.width, args.height);
     window.resize(args.width, args.height);
     int status = 0;
