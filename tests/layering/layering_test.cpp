@@ -49,7 +49,7 @@ TEST(Layering, PlantedUpwardIncludesAreFound) {
 
     ASSERT_FALSE(violations.empty());
     EXPECT_EQ(violations[0].describe(),
-              "src/base/text.h:3: <gtkmm/label.h>: only src/ui, src/player, src/app, src/runner may include <gtk*>");
+              "src/base/text.h:3: <gtkmm/label.h>: only src/ui, src/player, src/app, src/runner, tools/gallery may include <gtk*>");
     EXPECT_EQ(violations[3].reason,
               "src/data/storage may not include src/data/providers/xtream (it may include src/data/records, src/base, "
               "src/data/sync/sync_journal.h)");

@@ -99,6 +99,8 @@ void showWindow(Gtk::Window& window, int width, int height) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests (ctest's discovery, which may run without a display) needs no window.
+    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
     int gtkArgc = 1;
     Gtk::Main kit(gtkArgc, argv);
     zuno::theme::installTheme(Gdk::Screen::get_default());
