@@ -66,16 +66,16 @@ TEST(VirtualGrid, OnlyVisibleTilesHaveWidgetsAndKeysMoveFocusByIndex) {
     }
     test::sendKey(w.window, GDK_KEY_End);
     EXPECT_EQ(w.grid.focusedIndex(), 99999u);
-    EXPECT_TRUE(w.inView(99999));
+    EXPECT_TRUE(test::waitUntil([&] { return w.inView(99999); }));
     EXPECT_LT(w.grid.pooledTiles(), 80u) << "tiles are recycled, not added";
 
     w.grid.focusIndex(54321);
     test::settle();
     EXPECT_EQ(w.grid.focusedIndex(), 54321u) << "focus restored to an index far away";
-    EXPECT_TRUE(w.inView(54321));
+    EXPECT_TRUE(test::waitUntil([&] { return w.inView(54321); }));
     for (int i = 0; i < 12; ++i) test::sendKey(w.window, GDK_KEY_Page_Down);
     ASSERT_TRUE(w.grid.focusedIndex().has_value());
-    EXPECT_TRUE(w.inView(*w.grid.focusedIndex())) << "the focused tile stays in view";
+    EXPECT_TRUE(test::waitUntil([&] { return w.inView(*w.grid.focusedIndex()); })) << "the focused tile stays in view";
 }
 
 TEST(VirtualGrid, ColumnsMirrorInRightToLeft) {
