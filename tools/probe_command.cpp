@@ -15,7 +15,7 @@
 #include "base/event_loop.h"
 #include "commands.h"
 #include "player/playback_engine.h"
-#include "player/playback_rules.h"
+#include "data/records/playback_rules.h"
 #include "player/track_language.h"
 #include "player/track_language_names.h"
 

@@ -1,4 +1,4 @@
-#include "player/playback_rules.h"
+#include "data/records/playback_rules.h"
 
 #include <optional>
 #include <string>

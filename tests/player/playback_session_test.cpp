@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "player/playback_engine.h"
-#include "player/playback_rules.h"
+#include "data/records/playback_rules.h"
 #include "player/test_clips.h"
 #include "support/loop_wait.h"
 #include "support/loopback_server.h"
