@@ -15,6 +15,11 @@ namespace zuno {
 
 namespace {
 
+// The prebuilt list item of one of the library's rows: listing copies shared texts only.
+const CatalogItem& listItem(const LibraryListing& titles, const ItemRow* row) {
+    return titles.items[static_cast<std::size_t>(row - titles.rows.data())];
+}
+
 constexpr const char* itemById = "SELECT * FROM items WHERE id = ?1";
 
 // The text filter of the titles screen: the lower-case title contains the lower-case query.
@@ -64,8 +69,9 @@ std::optional<ItemRow> BrowsingRepository::lookup(const std::string& id) {
 
 Task<std::vector<CatalogItem>> BrowsingRepository::browse(BrowseRequest request) {
     if (request.history) co_return co_await browseHistory(std::move(request));
-    const std::shared_ptr<const std::vector<ItemRow>> rows =
-        co_await playlists_.librarySummaries(request.playlistId, request.library);
+    const std::shared_ptr<const LibraryListing> titles =
+        co_await playlists_.libraryListing(request.playlistId, request.library);
+    const std::vector<ItemRow>* rows = &titles->rows;
 
     std::unordered_set<std::string> favoriteKeys;
     if (request.favorites) {
@@ -94,20 +100,20 @@ Task<std::vector<CatalogItem>> BrowsingRepository::browse(BrowseRequest request)
     std::vector<CatalogItem> items;
     items.reserve(kept.size());
     if (sort == TitleSort::provider) {
-        for (const ItemRow* row : kept) items.push_back(itemModel(*row));
+        for (const ItemRow* row : kept) items.push_back(listItem(*titles, row));
         co_return items;
     }
-    // Numbers of the provider positions among the kept items, before they are reordered.
-    std::unordered_map<const ItemRow*, int> numbers;
-    const bool live = request.library == Library::LIVE;
-    if (live) {
-        numbers.reserve(kept.size());
-        for (std::size_t i = 0; i < kept.size(); ++i) numbers.emplace(kept[i], static_cast<int>(i + 1));
+    // The kept rows walked in the library's cached order of the sort; live channels keep the
+    // number of their provider position among the kept ones.
+    std::vector<std::int32_t> numbers(rows->size(), 0);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        numbers[static_cast<std::size_t>(kept[i] - rows->data())] = static_cast<std::int32_t>(i + 1);
     }
-    SortRules::titles(kept, sort);
-    for (const ItemRow* row : kept) {
-        items.push_back(itemModel(*row));
-        if (live) items.back().channelNumber = numbers.at(row);
+    const bool live = request.library == Library::LIVE;
+    for (const std::uint32_t position : titles->orders.at(static_cast<std::size_t>(sort))) {
+        if (numbers[position] == 0) continue;
+        items.push_back(titles->items[position]);
+        if (live) items.back().channelNumber = numbers[position];
     }
     co_return items;
 }
@@ -128,8 +134,9 @@ Task<std::vector<CatalogItem>> BrowsingRepository::browseHistory(BrowseRequest r
             latest = std::max(latest, progress.updatedAt);
         }
     }
-    const std::shared_ptr<const std::vector<ItemRow>> rows =
-        co_await playlists_.librarySummaries(request.playlistId, request.library);
+    const std::shared_ptr<const LibraryListing> titles =
+        co_await playlists_.libraryListing(request.playlistId, request.library);
+    const std::vector<ItemRow>* rows = &titles->rows;
     const TitleFilter filter(request.query);
     std::vector<std::pair<long long, const ItemRow*>> kept;
     for (const ItemRow& row : *rows) {
@@ -142,7 +149,9 @@ Task<std::vector<CatalogItem>> BrowsingRepository::browseHistory(BrowseRequest r
     });
     std::vector<CatalogItem> items;
     items.reserve(kept.size());
-    for (const auto& entry : kept) items.push_back(itemModel(*entry.second));
+    for (const auto& entry : kept) {
+        items.push_back(listItem(*titles, entry.second));
+    }
     co_return items;
 }
 
@@ -209,7 +218,7 @@ Task<std::set<std::string>> BrowsingRepository::favoriteIds(std::string profileI
 
 std::optional<CatalogItem> BrowsingRepository::neighbour(const CatalogItem& item, bool next) {
     if (!item.parentId) return std::nullopt;
-    const std::optional<ItemRow> current = lookup(item.id);
+    const std::optional<ItemRow> current = lookup(item.id.str());
     if (!current) return std::nullopt;
     auto statement = database_.connection().prepare(
         next ? "SELECT * FROM items WHERE parentId = ?1 AND (sortOrder > ?2 OR (sortOrder = ?2 AND id > ?3)) "
@@ -229,8 +238,9 @@ Task<std::optional<CatalogItem>> BrowsingRepository::previousEpisode(CatalogItem
 
 Task<void> BrowsingRepository::setFavorite(std::string profileId, CatalogItem item, bool on) {
     if (on) {
-        if (lookup(item.id)) {
-            database_.putFavorite(FavoriteRow{profileId, item.playlistId.str(), item.id, item.kind, clock_.nowMs()});
+        if (lookup(item.id.str())) {
+            database_.putFavorite(
+                FavoriteRow{profileId, item.playlistId.str(), item.id.str(), item.kind, clock_.nowMs()});
         }
     } else {
         database_.connection()

@@ -65,24 +65,28 @@ int SortRules::compareNames(std::string_view a, std::string_view b) {
     return compareKeys(NameKey{lowerUnits(a), a}, NameKey{lowerUnits(b), b});
 }
 
-void SortRules::titles(std::vector<const ItemRow*>& rows, TitleSort sort) {
-    if (sort == TitleSort::provider) return;
-    // Positions into `rows`: the index is the input position, the tie-break.
-    std::vector<std::size_t> order(rows.size());
-    std::iota(order.begin(), order.end(), 0);
+namespace {
+
+// The positions 0 … count-1 in the order of `sort`, the position being the tie-break;
+// `rowAt(i)` is the row at position i.
+template <typename RowAt>
+std::vector<std::uint32_t> sortedPositions(std::size_t count, RowAt rowAt, TitleSort sort) {
+    std::vector<std::uint32_t> order(count);
+    std::iota(order.begin(), order.end(), 0u);
+    if (sort == TitleSort::provider) return order;
     if (sort == TitleSort::name || sort == TitleSort::nameDesc) {
         std::vector<NameKey> keys;
-        keys.reserve(rows.size());
-        for (const ItemRow* row : rows) keys.push_back(NameKey{lowerUnits(row->title), row->title});
+        keys.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) keys.push_back(NameKey{lowerUnits(rowAt(i).title), rowAt(i).title});
         const bool descending = sort == TitleSort::nameDesc;
-        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
             const int c = descending ? compareKeys(keys[b], keys[a]) : compareKeys(keys[a], keys[b]);
             return c != 0 ? c < 0 : a < b;
         });
     } else {
-        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            const ItemRow& x = *rows[a];
-            const ItemRow& y = *rows[b];
+        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            const ItemRow& x = rowAt(a);
+            const ItemRow& y = rowAt(b);
             int c = 0;
             if (sort == TitleSort::added) c = compareValues(x.added, y.added);
             if (sort == TitleSort::year) c = compareValues(x.year, y.year);
@@ -90,10 +94,23 @@ void SortRules::titles(std::vector<const ItemRow*>& rows, TitleSort sort) {
             return c != 0 ? c < 0 : a < b;
         });
     }
+    return order;
+}
+
+}  // namespace
+
+void SortRules::titles(std::vector<const ItemRow*>& rows, TitleSort sort) {
+    if (sort == TitleSort::provider) return;
+    const std::vector<std::uint32_t> order =
+        sortedPositions(rows.size(), [&rows](std::size_t i) -> const ItemRow& { return *rows[i]; }, sort);
     std::vector<const ItemRow*> sorted;
     sorted.reserve(rows.size());
-    for (const std::size_t position : order) sorted.push_back(rows[position]);
+    for (const std::uint32_t position : order) sorted.push_back(rows[position]);
     rows = std::move(sorted);
+}
+
+std::vector<std::uint32_t> SortRules::titleOrder(const std::vector<ItemRow>& rows, TitleSort sort) {
+    return sortedPositions(rows.size(), [&rows](std::size_t i) -> const ItemRow& { return rows[i]; }, sort);
 }
 
 std::vector<ItemRow> SortRules::titles(const std::vector<ItemRow>& rows, TitleSort sort) {

@@ -12,6 +12,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstdint>
+
 #include "data/catalog/sort_options.h"
 #include "data/records/catalog.h"
 #include "data/records/rows.h"
@@ -23,8 +25,10 @@ public:
     // The rows in the order of `sort` (provider: unchanged). Equal keys keep their input order;
     // rows without the value of a value sort follow those with one.
     static std::vector<ItemRow> titles(const std::vector<ItemRow>& rows, TitleSort sort);
-    // The same on pointers to rows, in place: what browsing uses on large libraries.
+    // The same on pointers to rows, in place.
     static void titles(std::vector<const ItemRow*>& rows, TitleSort sort);
+    // The positions of `rows` in the order of `sort`: what browsing keeps per cached library.
+    static std::vector<std::uint32_t> titleOrder(const std::vector<ItemRow>& rows, TitleSort sort);
     // Categories by trimmed name (descending reversed as a whole); the catch-all categories
     // (id ending ":category:uncategorized") always last, in input order.
     static std::vector<Category> categories(const std::vector<Category>& categories, CategorySort sort);

@@ -15,6 +15,7 @@
 #include "base/task.h"
 #include "base/worker_thread.h"
 #include "data/providers/provider_client.h"
+#include "data/records/catalog.h"
 #include "data/records/rows.h"
 
 namespace zuno {
@@ -39,8 +40,9 @@ public:
     // when it raises).
     Task<void> transaction(std::function<void(SqliteConnection&)> body);
 
-    // The top-level items of a playlist's library ordered by sort order, then id.
-    Task<std::shared_ptr<const std::vector<ItemRow>>> topLevelItems(std::string playlistId, Library library);
+    // The top-level items of a playlist's library ordered by sort order, then id, with their
+    // list items.
+    Task<std::shared_ptr<const LibraryListing>> topLevelItems(std::string playlistId, Library library);
 
 private:
     SqliteConnection& connection();  // worker thread only

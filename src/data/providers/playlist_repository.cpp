@@ -312,12 +312,18 @@ Task<void> PlaylistRepository::clearLocked(std::string id) {
 
 Task<std::shared_ptr<const std::vector<ItemRow>>> PlaylistRepository::librarySummaries(std::string id,
                                                                                        Library library) {
+    Task<std::shared_ptr<const LibraryListing>> loading = libraryListing(std::move(id), library);
+    std::shared_ptr<const LibraryListing> titles = co_await std::move(loading);
+    co_return std::shared_ptr<const std::vector<ItemRow>>(titles, &titles->rows);
+}
+
+Task<std::shared_ptr<const LibraryListing>> PlaylistRepository::libraryListing(std::string id, Library library) {
     const std::string key = id + "|" + std::string(name(library));
     if (auto found = summaries_.find(key); found != summaries_.end()) co_return found->second;
     const unsigned long long generation = summariesGeneration_;
-    std::shared_ptr<const std::vector<ItemRow>> rows = co_await writer_.topLevelItems(id, library);
-    if (generation == summariesGeneration_) summaries_[key] = rows;
-    co_return rows;
+    std::shared_ptr<const LibraryListing> titles = co_await writer_.topLevelItems(id, library);
+    if (generation == summariesGeneration_) summaries_[key] = titles;
+    co_return titles;
 }
 
 Task<std::optional<std::vector<Category>>> PlaylistRepository::categories(std::string id, Library library) {
@@ -369,7 +375,7 @@ Task<std::optional<CatalogItem>> PlaylistRepository::item(std::string id) {
 
 Task<void> PlaylistRepository::loadDetails(CatalogItem item, bool force) {
     return playlistLocks_.withLock(std::string(item.playlistId),
-                                   [this, id = item.id, force] { return detailsLocked(id, force); });
+                                   [this, id = item.id.str(), force] { return detailsLocked(id, force); });
 }
 
 Task<void> PlaylistRepository::detailsLocked(std::string id, bool force) {
@@ -405,7 +411,7 @@ Task<CatalogItem> PlaylistRepository::resolvePlayback(CatalogItem item) {
         co_return item.withStreamUrl(XtreamUrls::stream(playlist->baseUrl, credentials, item));
     }
     check(item.kind != ContentKind::SERIES, chooseEpisodeText);
-    std::string url = co_await m3u_.streamUrl(std::string(item.playlistId), credentials, item.remoteId);
+    std::string url = co_await m3u_.streamUrl(std::string(item.playlistId), credentials, item.remoteId.str());
     co_return item.withStreamUrl(std::move(url));
 }
 

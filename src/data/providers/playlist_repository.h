@@ -83,6 +83,8 @@ public:
     Task<std::optional<std::vector<Category>>> categories(std::string id, Library library);
     // The library's top-level items ordered by sort order, then id; cached until items change.
     Task<std::shared_ptr<const std::vector<ItemRow>>> librarySummaries(std::string id, Library library);
+    // The same rows with their list items, from the same cache.
+    Task<std::shared_ptr<const LibraryListing>> libraryListing(std::string id, Library library);
     Task<SortAvailability> sortAvailability(std::string id, Library library);
     // A series' episodes by sort order, then title; none for an empty parent id.
     Task<std::vector<CatalogItem>> episodes(std::string parentId);
@@ -137,7 +139,7 @@ private:
     bool staleMarksReset_ = false;
     // "{playlistId}|{library}" → top-level rows; `summariesGeneration_` drops loads that raced
     // with a change.
-    std::map<std::string, std::shared_ptr<const std::vector<ItemRow>>> summaries_;
+    std::map<std::string, std::shared_ptr<const LibraryListing>> summaries_;
     unsigned long long summariesGeneration_ = 0;
     std::map<std::string, std::vector<std::shared_ptr<ImportRun>>> cancelCallbacks_;
     std::function<void()> unsubscribe_;

@@ -182,13 +182,13 @@ CatalogItem itemModel(const ItemRow& row) {
         .streamUrl = {},
         .kind = row.kind,
         .artSeed = javaHashCode(name(row.library)),
-        .artworkUrl = row.artworkUrl,
+        .artworkUrl = row.artworkUrl ? std::optional<SharedText>(*row.artworkUrl) : std::nullopt,
         .remoteId = row.remoteId,
         .extension = row.extension,
-        .parentId = std::optional<std::string>(row.parentId),
+        .parentId = row.parentId,
         .seasonNumber = std::nullopt,
         .episodeNumber = std::nullopt,
-        .epgChannelId = std::optional<std::string>(row.epgChannelId),
+        .epgChannelId = row.epgChannelId,
         .channelNumber = std::nullopt,
     };
     if (row.kind == ContentKind::EPISODE) {

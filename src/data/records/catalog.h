@@ -8,10 +8,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "base/secure_random.h"
+#include "base/shared_text.h"
 #include "data/records/catalog_kinds.h"
 #include "data/records/rows.h"
 #include "data/records/validation.h"
@@ -45,30 +47,43 @@ struct Category {
 
 // One channel, movie, series or episode as the interface and the player see it. Items are
 // compared by id (and playlist and kind where it matters), so there is no value equality.
+// Its texts are shared: a browse list copies 100 000 items from the cached library, and a copy
+// costs a few counter increments instead of a dozen allocations.
 struct CatalogItem {
-    std::string id = {};
-    // Shared with the item rows, so a list of 100 000 titles holds one copy.
+    SharedText id = {};
     SharedText playlistId = {};
-    std::string title = {};
-    std::string subtitle = {};
-    std::string description = {};
+    SharedText title = {};
+    SharedText subtitle = {};
+    SharedText description = {};
     // Empty until resolved for playback; a "file:" address for a downloaded copy.
-    std::string streamUrl = {};
+    SharedText streamUrl = {};
     ContentKind kind = ContentKind::MOVIE;
     // Seed of the placeholder artwork: javaHashCode of the library name.
     std::int32_t artSeed = 0;
-    std::optional<std::string> artworkUrl = {};
-    std::string remoteId = {};
-    std::string extension = {};
-    std::optional<std::string> parentId = {};
+    std::optional<SharedText> artworkUrl = {};
+    SharedText remoteId = {};
+    SharedText extension = {};
+    std::optional<SharedText> parentId = {};
     std::optional<int> seasonNumber = {};
     std::optional<int> episodeNumber = {};
-    std::optional<std::string> epgChannelId = {};
+    std::optional<SharedText> epgChannelId = {};
     // Live channels in a browse list only: position from 1 in the provider's order.
     std::optional<int> channelNumber = {};
 
     CatalogItem withStreamUrl(std::string url) const;
     CatalogItem withChannelNumber(std::optional<int> number) const;
+};
+
+// The top-level titles of one library as the browse lists read them: the stored rows, and the
+// list item of each row at the same index. Built once per library off the loop and shared by
+// every list until the library changes.
+struct LibraryListing {
+    std::vector<ItemRow> rows;
+    std::vector<CatalogItem> items;
+    // Row positions in each title sort, at the sort's enumeration value (empty for the
+    // provider's order, which is the rows' own): a list keeps a subset in this order, so no
+    // request sorts 100 000 titles again.
+    std::vector<std::vector<std::uint32_t>> orders;
 };
 
 // One guide entry; channelId is the guide channel key, times in ms since the epoch.

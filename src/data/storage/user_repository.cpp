@@ -127,7 +127,7 @@ Task<void> UserRepository::forgetProgress(std::string profileId, CatalogItem ite
 }
 
 Task<void> UserRepository::forgetProgressLocked(std::string profileId, CatalogItem item) {
-    std::optional<PlaybackProgress> stored = database_.progress(profileId, item.playlistId.str(), item.id, item.kind);
+    std::optional<PlaybackProgress> stored = database_.progress(profileId, item.playlistId.str(), item.id.str(), item.kind);
     if (!stored || stored->positionMs == 0) co_return;
     stored->positionMs = 0;
     stored->updatedAt = std::max(clock_.nowMs(), stored->updatedAt + 1);

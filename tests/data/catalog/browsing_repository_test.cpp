@@ -31,7 +31,7 @@ public:
 
 std::vector<std::string> titlesOf(const std::vector<CatalogItem>& items) {
     std::vector<std::string> titles;
-    for (const CatalogItem& item : items) titles.push_back(item.title);
+    for (const CatalogItem& item : items) titles.push_back(item.title.str());
     return titles;
 }
 

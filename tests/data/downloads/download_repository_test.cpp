@@ -123,11 +123,11 @@ TEST_F(DownloadRepositoryTest, EnqueueKeepsAccountMoviesAndEpisodesInOrder) {
     EXPECT_EQ(rows.size(), 5u);
     EXPECT_EQ(position("p1:MOVIE:1"), 8);
     EXPECT_EQ(position("p2:MOVIE:6"), 9);
-    EXPECT_EQ(position(episode.id), 10);
+    EXPECT_EQ(position(episode.id.str()), 10);
     EXPECT_EQ(repository->get("done")->state, DownloadState::COMPLETED);
     EXPECT_EQ(repository->get("p1:MOVIE:f")->state, DownloadState::QUEUED);
     EXPECT_EQ(repository->get("p1:MOVIE:f")->error, std::nullopt);
-    auto stored = repository->get(episode.id);
+    auto stored = repository->get(episode.id.str());
     EXPECT_EQ(stored->seriesTitle, "Show");
     EXPECT_EQ(stored->seriesArtworkUrl, std::nullopt);  // carried a login
     EXPECT_EQ(stored->artworkUrl, "http://host/e.jpg");
@@ -335,12 +335,12 @@ TEST_F(DownloadRepositoryTest, RemovingAPlaylistRemovesItsRowsAndDirectoryOnly) 
     repository->enqueue({episode}, series);
     repository->enqueue({movie("p2", "7")});
     serveMovie("p", "7", body);
-    ASSERT_TRUE(waitFor(episode.id, DownloadState::COMPLETED));
+    ASSERT_TRUE(waitFor(episode.id.str(), DownloadState::COMPLETED));
     ASSERT_TRUE(waitFor("p2:MOVIE:7", DownloadState::COMPLETED));
     EXPECT_TRUE(fs::exists(dir / "downloads/p1/SERIES-77.art"));
 
     runUntilComplete(repository->removePlaylist("p1"));
-    EXPECT_FALSE(repository->get(episode.id));
+    EXPECT_FALSE(repository->get(episode.id.str()));
     EXPECT_FALSE(fs::exists(dir / "downloads/p1"));
     EXPECT_TRUE(repository->local("p2:MOVIE:7"));
 

@@ -301,20 +301,20 @@ TEST_F(PlaylistRepositoryTest, ReimportKeepsLoadedDetailsAndDropsOrphanedEpisode
     const auto series = runUntilComplete(repository->librarySummaries(id, Library::SERIES));
     const CatalogItem show = itemModel((*series)[0]);
     runUntilComplete(repository->loadDetails(show, false));
-    ASSERT_EQ(runUntilComplete(repository->episodes(show.id)).size(), 2u);
-    EXPECT_EQ(database->getMeta("provider-tmdb:" + film.id), "603");
+    ASSERT_EQ(runUntilComplete(repository->episodes(show.id.str())).size(), 2u);
+    EXPECT_EQ(database->getMeta("provider-tmdb:" + film.id.str()), "603");
     const std::size_t detailRequests = actionRequests("get_vod_info");
     runUntilComplete(repository->loadDetails(film, false));
     EXPECT_EQ(actionRequests("get_vod_info"), detailRequests) << "details younger than a day are kept";
 
-    const std::optional<long long> loadedAt = database->item(film.id)->detailSync;
+    const std::optional<long long> loadedAt = database->item(film.id.str())->detailSync;
     ASSERT_TRUE(loadedAt.has_value());
     provider.setAction("get_series", R"j([{"series_id":21,"name":"Other show","category_id":"5"}])j");
     runUntilComplete(repository->sync(id));
-    const ItemRow reloaded = database->item(film.id).value();
+    const ItemRow reloaded = database->item(film.id.str()).value();
     EXPECT_EQ(reloaded.description, "Loaded plot");
     EXPECT_EQ(reloaded.detailSync, loadedAt);
-    EXPECT_TRUE(runUntilComplete(repository->episodes(show.id)).empty());
+    EXPECT_TRUE(runUntilComplete(repository->episodes(show.id.str())).empty());
     EXPECT_EQ(count("SELECT COUNT(*) FROM items WHERE playlistId = ?1 AND parentId IS NOT NULL", id), 0);
 }
 

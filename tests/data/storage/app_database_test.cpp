@@ -278,5 +278,13 @@ TEST_F(AppDatabaseTest, ValuesAreBoundNotSpliced) {
     EXPECT_EQ(database->getMeta(hostile), std::nullopt);
 }
 
+// A view without an address (an empty shared text) is an empty text, not NULL.
+TEST_F(AppDatabaseTest, AnEmptyViewBindsAnEmptyText) {
+    database->connection().prepare("INSERT INTO meta (key, value) VALUES ('k', ?1)").bind(1, std::string_view()).run();
+    auto statement = database->connection().prepare("SELECT typeof(value) FROM meta WHERE key = 'k'");
+    ASSERT_TRUE(statement.step());
+    EXPECT_EQ(statement.text(0), "text");
+}
+
 }  // namespace
 }  // namespace zuno

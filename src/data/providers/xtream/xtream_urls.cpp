@@ -67,7 +67,7 @@ std::string XtreamUrls::stream(std::string_view baseUrl, const Credentials& cred
     url += '/';
     url += encodePathSegment(credentials.password);
     url += '/';
-    url += encodePathSegment(item.remoteId + "." + std::string(extension));
+    url += encodePathSegment(item.remoteId.str() + "." + std::string(extension));
     return url;
 }
 
