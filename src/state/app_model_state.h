@@ -1,0 +1,136 @@
+#pragma once
+
+// The state every screen draws from: the fields of the application model, their initial values
+// and the routes. Only AppModel writes it; screens read it through AppModel::state().
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/catalog/sort_options.h"
+#include "data/downloads/download.h"
+#include "data/providers/playlist_input.h"
+#include "data/records/catalog.h"
+#include "data/records/playback_preferences.h"
+#include "data/records/rows.h"
+#include "data/storage/change_bus.h"
+#include "state/home_rules.h"
+
+namespace zuno {
+
+// What the shell shows. There is no stack of screens: back goes where the table in AppModel says.
+enum class AppRoute {
+    profiles,
+    edit,
+    about,
+    home,
+    playlists,
+    addPlaylist,
+    editPlaylist,
+    initialSync,
+    browsePlaylist,
+    detail,
+    person,
+    player,
+    sync,
+    downloads,
+    offlineSeries,
+    settings,
+    search
+};
+
+std::string_view name(AppRoute route);
+
+enum class DownloadTab { movies, series, queue };
+
+struct AppState {
+    // Start-up, profiles and settings.
+    bool profilesLoading = true;
+    std::optional<std::string> startupError;
+    std::vector<Profile> profiles;
+    std::vector<PlaybackProgress> progress;  // every profile's, newest first
+    std::optional<std::string> activeProfileId;
+    std::optional<std::string> editingProfileId;
+    std::string language;  // the interface language in effect
+    std::optional<std::string> languageChoice;  // the active profile's stored language
+    PlaybackPreferences preferences;
+    SortPreferences sorts;
+
+    // Navigation.
+    AppRoute route = AppRoute::profiles;
+    bool busy = false;  // a writing action runs; see AppModel::mutate
+    // In English as the data layer raises it; the screens show it in the interface language.
+    std::optional<std::string> notice;
+    std::optional<AppRoute> detailOrigin;
+    AppRoute browseOrigin = AppRoute::home;
+    AppRoute syncOrigin = AppRoute::profiles;
+    AppRoute aboutOrigin = AppRoute::profiles;
+    AppRoute downloadsOrigin = AppRoute::home;
+
+    // Playlists.
+    std::vector<Playlist> playlists;
+    std::optional<std::string> activePlaylistId;
+    bool activePlaylistLoaded = false;
+    std::optional<std::string> selectedPlaylistId;
+    PlaylistInput playlistForm;
+    std::optional<std::string> editingPlaylistId;
+    std::optional<PlaylistImportProgress> importProgress;
+
+    // Browsing.
+    Library library = Library::LIVE;
+    std::optional<std::string> categoryId;
+    std::string query;
+    bool favoritesOnly = false;
+    bool historyOnly = false;
+    int focusIndex = 0;
+    std::vector<Category> categories;
+    std::optional<std::vector<CatalogItem>> items;  // none while loading
+    bool itemsFailed = false;
+    SortAvailability sortAvailability = SortAvailability::none();
+    std::optional<GuideStatus> guideStatus;
+    std::map<std::string, std::vector<Programme>> guide;  // channel key → programmes
+    long long now = 0;
+
+    // Detail.
+    std::optional<std::string> selectedId;
+    std::optional<CatalogItem> selected;
+    bool selectedMissing = false;
+    std::vector<CatalogItem> episodes;
+    std::optional<CatalogItem> nextEpisode;
+    std::optional<CatalogItem> previousEpisode;
+    std::optional<std::string> seriesContextId;  // the series page an episode was opened from
+    std::optional<std::string> focusEpisodeId;
+    bool detailsLoading = false;
+    std::optional<std::string> detailsError;
+
+    // Profile data and home.
+    std::set<std::string> favoriteIds;
+    std::vector<CatalogItem> favoriteItems;
+    std::vector<CatalogItem> continueItems;
+    std::vector<CatalogItem> recentItems;
+    std::optional<HomeRemoval> homeRemoval;  // pending, not yet written
+    std::vector<HomeRemoval> hiddenRemovals;  // hidden from the rows until written
+    bool removalWriting = false;
+
+    // Playback.
+    std::optional<CatalogItem> playing;  // stays after the player is left
+    bool playingOffline = false;
+    long long startPositionMs = 0;
+    std::vector<std::string> lineup;  // channel ids for channel switching
+
+    // Downloads.
+    std::vector<Download> downloads;
+    DownloadActivity downloadActivity;
+    DownloadTab downloadTab = DownloadTab::movies;
+    std::optional<std::string> offlineSeriesKey;
+
+    // Screen support: registered leave guards (id → has unsaved changes) and the control to
+    // focus again when a screen is shown anew (screen key → control key).
+    std::map<unsigned long long, bool> leaveGuards;
+    std::map<std::string, std::string> returnFocus;
+};
+
+}  // namespace zuno
