@@ -124,7 +124,7 @@ void AppModel::react(const Watched& before) {
         before.playingOffline != after.playingOffline) {
         std::optional<std::string> hold;
         if (state_.route == AppRoute::player && state_.playing && !state_.playingOffline) {
-            hold = std::string(state_.playing->playlistId);
+            hold = state_.playing->playlistId.str();
         }
         services_.downloads().setPlaybackHold(hold);
     }
@@ -250,14 +250,16 @@ void AppModel::retryStartup() {
 }
 
 Task<void> AppModel::loadPlaylists() {
-    bool read = false;
-    co_await load<std::vector<Playlist>>(
+    auto read = std::make_shared<bool>(false);
+    // Made apart from the co_await: GCC 12 destroys closure temporaries of an awaited call twice.
+    auto loading = load<std::vector<Playlist>>(
         "playlists", [this] { return services_.playlists().playlists(); },
-        [&read](AppState& state, std::vector<Playlist>& playlists) {
+        [read](AppState& state, std::vector<Playlist>& playlists) {
             state.playlists = std::move(playlists);
-            read = true;
+            *read = true;
         });
-    applyActivePlaylist(read);
+    co_await std::move(loading);
+    applyActivePlaylist(*read);
 }
 
 void AppModel::applyActivePlaylist(bool playlistsRead) {

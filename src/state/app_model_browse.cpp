@@ -47,8 +47,11 @@ void AppModel::loadCategories() {
               [this, id = state_.selectedPlaylistId, library = state_.library]() -> Task<std::vector<Category>> {
                   return [](PlaylistRepository* playlists, std::optional<std::string> id,
                             Library library) -> Task<std::vector<Category>> {
-                      if (!id) co_return std::vector<Category>{};
-                      co_return (co_await playlists->categories(*id, library)).value_or(std::vector<Category>{});
+                      std::vector<Category> categories;
+                      if (!id) co_return categories;
+                      auto found = co_await playlists->categories(*id, library);
+                      if (found) categories = std::move(*found);
+                      co_return categories;
                   }(&services_.playlists(), id, library);
               },
               [](AppState& state, std::vector<Category>& categories) { state.categories = std::move(categories); },
@@ -74,7 +77,8 @@ void AppModel::loadSelected() {
 
 Task<void> AppModel::loadSelectedAndDependents() {
     const auto id = state_.selectedId;
-    co_await load<std::optional<CatalogItem>>(
+    // Made apart from the co_await: GCC 12 destroys closure temporaries of an awaited call twice.
+    auto loading = load<std::optional<CatalogItem>>(
         "selected",
         [this, id]() -> Task<std::optional<CatalogItem>> {
             if (!id) return readyTask(std::optional<CatalogItem>{});
@@ -87,6 +91,7 @@ Task<void> AppModel::loadSelectedAndDependents() {
         [id](AppState& state) {
             if (id) state.selectedMissing = true;
         });
+    co_await std::move(loading);
 
     const auto selected = state_.selected;
     std::string seriesKey;
@@ -203,7 +208,7 @@ void AppModel::selectCategoryItem(const CatalogItem& item, int index) {
 }
 
 void AppModel::setBrowsingContext(AppState& state, const CatalogItem& item, Library library) const {
-    state.selectedPlaylistId = std::string(item.playlistId);
+    state.selectedPlaylistId = item.playlistId.str();
     state.library = library;
     state.categoryId.reset();
     state.query.clear();

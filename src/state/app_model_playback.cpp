@@ -33,11 +33,16 @@ Library libraryOf(const CatalogItem& item) {
 // --- Resolving and starting ------------------------------------------------------------------
 
 Task<AppModel::Resolved> AppModel::resolve(CatalogItem item) {
-    // A finished local copy always wins, even when the provider is reachable.
+    // A finished local copy always wins, even when the provider is reachable. (Named results
+    // rather than braced ones in co_return: GCC 12 destroys those temporaries twice.)
+    Resolved resolved;
     if (auto local = services_.downloads().local(item.id)) {
-        co_return Resolved{item.withStreamUrl(local->item().streamUrl), true};
+        resolved.item = item.withStreamUrl(local->item().streamUrl);
+        resolved.offline = true;
+        co_return resolved;
     }
-    co_return Resolved{co_await services_.playlists().resolvePlayback(item), false};
+    resolved.item = co_await services_.playlists().resolvePlayback(item);
+    co_return resolved;
 }
 
 Task<void> AppModel::playResolved(CatalogItem item, long long positionMs) {
@@ -103,7 +108,8 @@ void AppModel::playDownload(const Download& download, std::optional<long long> p
 }
 
 Task<std::string> AppModel::resolveStream(CatalogItem item) {
-    co_return (co_await services_.playlists().resolvePlayback(std::move(item))).streamUrl;
+    const CatalogItem resolved = co_await services_.playlists().resolvePlayback(std::move(item));
+    co_return resolved.streamUrl;
 }
 
 // --- Channels --------------------------------------------------------------------------------

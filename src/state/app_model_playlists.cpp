@@ -2,6 +2,7 @@
 
 #include "state/app_model.h"
 
+#include "base/text.h"
 #include "data/providers/playlist_repository.h"
 #include "data/providers/provider_exception.h"
 #include "data/records/error_text.h"
@@ -19,12 +20,6 @@ PlaylistImportProgress freshReport(std::string name, std::optional<std::string> 
     report.playlistId = std::move(id);
     report.stage = stage;
     return report;
-}
-
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 bool failed(const std::optional<PlaylistImportProgress>& report) {
@@ -51,7 +46,7 @@ void AppModel::addPlaylist(PlaylistInput input) {
     set([&](AppState& state) {
         state.notice.reset();
         state.playlistForm = input;
-        state.importProgress = freshReport(trimmed(input.name), std::nullopt);
+        state.importProgress = freshReport(std::string(text::trim(input.name)), std::nullopt);
         state.route = AppRoute::initialSync;
     });
     mutate([this, input = std::move(input)]() { return addPlaylistTask(input); });

@@ -17,6 +17,7 @@
 #include "data/records/playback_preferences.h"
 #include "data/records/rows.h"
 #include "data/storage/change_bus.h"
+#include "data/storage/poster_size_rules.h"
 #include "state/home_rules.h"
 
 namespace zuno {

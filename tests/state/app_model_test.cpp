@@ -9,6 +9,8 @@
 
 #include "data/downloads/download_repository.h"
 #include "data/providers/playlist_repository.h"
+#include "data/storage/active_playlist_store.h"
+#include "data/storage/playback_preferences_store.h"
 #include "data/records/error_text.h"
 #include "data/storage/profile_settings_store.h"
 #include "data/storage/sqlite_key_value_store.h"

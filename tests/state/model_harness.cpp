@@ -42,11 +42,13 @@ void ModelHarness::start() {
 
 bool ModelHarness::runUntilIdle(std::chrono::milliseconds limit) {
     // Quiet for a few loop turns in a row: a change-bus delivery or a resumed task that was
-    // already due gets its turn before the model counts as idle.
+    // already due gets its turn before the model counts as idle. A change waiting for the
+    // listeners does not count: the model's clock makes one every 30 virtual seconds, and the
+    // virtual clock jumps to its next tick whenever the loop has nothing else to do.
     int quietTurns = 0;
     return runLoopUntil(
         [&] {
-            if (model_->runningWork() == 0 && !model_->changePending()) {
+            if (model_->runningWork() == 0) {
                 ++quietTurns;
             } else {
                 quietTurns = 0;

@@ -4,7 +4,7 @@
 // that drive it as a screen would. A real database and device key in a temporary directory, the
 // real provider clients talking to a loopback provider, and one virtual clock for every service
 // and the model's own timers. runUntilIdle() turns the main loop until the model has nothing
-// left to do: no load, action or write running and no change waiting for its listeners.
+// left to do: no load, action or write running.
 
 #include <chrono>
 #include <memory>
