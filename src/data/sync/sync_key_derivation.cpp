@@ -1,0 +1,14 @@
+#include "data/sync/sync_key_derivation.h"
+
+#include "base/aes_gcm.h"
+
+namespace zuno {
+
+Task<SyncKeys> SyncKeyDerivation::derive(std::string passphrase, std::string salt, long long iterations) {
+    if (!supportedIterations(iterations)) throw CipherFormatError(std::string(syncCrypto::unsupportedParametersText));
+    co_return co_await worker_.run([passphrase = std::move(passphrase), salt = std::move(salt), iterations] {
+        return computeSyncKeys(passphrase, salt, iterations);
+    });
+}
+
+}  // namespace zuno
