@@ -6,9 +6,11 @@ namespace zuno {
 
 Task<SyncKeys> SyncKeyDerivation::derive(std::string passphrase, std::string salt, long long iterations) {
     if (!supportedIterations(iterations)) throw CipherFormatError(std::string(syncCrypto::unsupportedParametersText));
-    co_return co_await worker_.run([passphrase = std::move(passphrase), salt = std::move(salt), iterations] {
+    // A named job: GCC 12 mishandles a capturing lambda built inside a co_await expression.
+    auto job = [passphrase = std::move(passphrase), salt = std::move(salt), iterations] {
         return computeSyncKeys(passphrase, salt, iterations);
-    });
+    };
+    co_return co_await worker_.run(std::move(job));
 }
 
 }  // namespace zuno
