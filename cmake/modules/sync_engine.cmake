@@ -1,8 +1,5 @@
 # The sync engine and what it owns: the persistent outbox of local changes, the sync state with
 # the id maps between devices, and the engine that pushes, pulls and applies through the stores.
-if(NOT TARGET zuno_sync_client)
-  return()  # until the sync service client is in the tree
-endif()
 zuno_module(sync_engine
   SOURCES
     src/data/sync/sync_outbox.cpp

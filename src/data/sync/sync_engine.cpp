@@ -103,7 +103,7 @@ void SyncEngine::setStatus(SyncStatus status) {
 
 // ---- Phases and user actions ----
 
-Task<void> SyncEngine::start() {
+Task<void> SyncEngine::start(bool syncAtOnce) {
     if (!client_.configured()) {
         auto next = status_;
         next.phase = SyncPhase::unavailable;
@@ -125,7 +125,7 @@ Task<void> SyncEngine::start() {
         setStatus(next);
         co_return;
     }
-    co_await becomeReadyOrLocked(session->userId, session->email);
+    co_await becomeReadyOrLocked(session->userId, session->email, syncAtOnce);
 }
 
 template <typename Action>
@@ -317,11 +317,11 @@ void SyncEngine::switchAccount(const std::string& userId) {
     outbox_.clear();
 }
 
-Task<void> SyncEngine::becomeReadyOrLocked(std::string userId, std::optional<std::string> email) {
+Task<void> SyncEngine::becomeReadyOrLocked(std::string userId, std::optional<std::string> email, bool syncAtOnce) {
     keys_ = co_await loadKeys(userId);
     if (keys_) {
         becomeReady(std::move(email));
-        spawnSync();
+        if (syncAtOnce) spawnSync();
         co_return;
     }
     auto next = status_;
@@ -433,7 +433,14 @@ void SyncEngine::stopTimers() {
 
 void SyncEngine::stop() { stopTimers(); }
 
-void SyncEngine::spawnSync() { work_.spawn(syncNow(), "sync"); }
+void SyncEngine::spawnSync() { work_.spawn(syncSoon(), "sync"); }
+
+Task<void> SyncEngine::syncSoon() {
+    // Never inside the caller's turn: a sync that fails at once stops the timers, and the timer
+    // that started it must not be cancelled while it is still running.
+    co_await yieldToLoop();
+    co_await syncNow();
+}
 
 void SyncEngine::onForeground() {
     if (status_.phase != SyncPhase::ready) return;

@@ -82,8 +82,9 @@ public:
     // The listener is called with no arguments after every status change; returns the cancel.
     std::function<void()> subscribe(std::function<void()> listener);
 
-    // Decides the first phase and, when signed in and unlocked, syncs. Once, at start.
-    Task<void> start();
+    // Decides the first phase and, when signed in and unlocked, starts a sync unless `syncAtOnce`
+    // is false (a command-line look at the status). Once, at start.
+    Task<void> start(bool syncAtOnce = true);
     // Cancels the periodic and the push timer.
     void stop();
 
@@ -131,7 +132,7 @@ private:
     Task<std::optional<SyncKeys>> loadKeys(std::string userId);
     Task<void> storeKeys(std::string userId, SyncKeys keys);
     void removeStoredKeys();
-    Task<void> becomeReadyOrLocked(std::string userId, std::optional<std::string> email);
+    Task<void> becomeReadyOrLocked(std::string userId, std::optional<std::string> email, bool syncAtOnce = true);
     void becomeReady(std::optional<std::string> email);
     Task<void> refreshPassphraseExists();
 
@@ -161,6 +162,7 @@ private:
     void stopTimers();
     void schedulePush(long long delayMs);
     void spawnSync();
+    Task<void> syncSoon();
 
     SyncServiceClient& client_;
     CredentialCipher& cipher_;
