@@ -13,6 +13,7 @@ zuno_module(test_support NOT_CORE
     tests/support/temp_dir.cpp
     tests/support/loop_wait.cpp
     tests/support/tool_run.cpp
+    tests/support/fault_proxy.cpp
   DEPS PkgConfig::HTTPLIB PkgConfig::ZLIB PkgConfig::GLIB nlohmann_json::nlohmann_json Threads::Threads
   TESTS
     tests/support/fake_provider_test.cpp

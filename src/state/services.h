@@ -5,6 +5,7 @@
 // what it holds, in the order of construction.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/task.h"
@@ -26,9 +27,23 @@ class PlaylistRepository;
 class ProfileSettingsStore;
 class ProviderRequestGate;
 class ProviderThrottleStore;
+class SealedSessionStore;
 class SortPreferencesStore;
 class SqliteKeyValueStore;
+class SyncEngine;
+class SyncServiceClient;
+class TaskScope;
 class UserRepository;
+
+// Where the sync service is: its base address (empty: this build has no sync) and its
+// publishable client key. The build settings ZUNO_SYNC_URL and ZUNO_SYNC_KEY unless a caller
+// (the command-line tool, tests) names another service.
+struct SyncEndpoint {
+    std::string baseUrl;
+    std::string clientKey;
+
+    static SyncEndpoint fromBuild();
+};
 
 class Services {
 public:
@@ -42,7 +57,8 @@ public:
     // The same on the given application-support directory, which is created with its missing
     // parents when it does not exist. `clock` is the one clock of every service; the process
     // clock when none is given.
-    static Task<std::unique_ptr<Services>> create(std::string supportDirectory, std::shared_ptr<Clock> clock = nullptr);
+    static Task<std::unique_ptr<Services>> create(std::string supportDirectory, std::shared_ptr<Clock> clock = nullptr,
+                                                  std::optional<SyncEndpoint> sync = std::nullopt);
 
     AppDatabase& database() const noexcept { return *database_; }
     SqliteKeyValueStore& keyValues() const noexcept { return *keyValues_; }
@@ -66,15 +82,19 @@ public:
     ProfileSettingsStore& profileSettings() const noexcept { return *profileSettings_; }
     // Offline downloads under "downloads" in the support directory (made when first needed).
     DownloadRepository& downloads() const noexcept { return *downloads_; }
+    SyncServiceClient& syncClient() const noexcept { return *syncClient_; }
+    // The journal of every synchronised store; started with the background work.
+    SyncEngine& syncEngine() const noexcept { return *syncEngine_; }
 
-    // Starts the background work (the download queue) once this process holds the data
+    // Starts the background work (the download queue and the sync engine) once this process holds the data
     // directory's background lock: at once when no other window's process has it, else when
     // that process ends. Called once by the application model when it starts.
     void startBackgroundWork();
     bool runsBackgroundWork() const noexcept;
 
 private:
-    Services(std::unique_ptr<AppDatabase> database, std::string supportDirectory, std::shared_ptr<Clock> clock);
+    Services(std::unique_ptr<AppDatabase> database, std::string supportDirectory, std::shared_ptr<Clock> clock,
+             SyncEndpoint sync);
 
     // In start-up order; each is made only from the ones above it.
     std::unique_ptr<AppDatabase> database_;
@@ -94,6 +114,10 @@ private:
     std::unique_ptr<SortPreferencesStore> sortPreferences_;
     std::unique_ptr<ProfileSettingsStore> profileSettings_;
     std::unique_ptr<DownloadRepository> downloads_;
+    std::unique_ptr<SealedSessionStore> syncSessions_;
+    std::unique_ptr<SyncServiceClient> syncClient_;
+    std::unique_ptr<SyncEngine> syncEngine_;
+    std::unique_ptr<TaskScope> syncWork_;
     std::unique_ptr<BackgroundLock> backgroundLock_;
 };
 

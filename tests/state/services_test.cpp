@@ -22,6 +22,7 @@
 #include "data/storage/sqlite_key_value_store.h"
 #include "data/storage/temp_database.h"
 #include "data/storage/user_repository.h"
+#include "data/sync/sync_engine.h"
 
 namespace fs = std::filesystem;
 
@@ -160,6 +161,24 @@ TEST(Services, OneWindowOnADataDirectoryRunsTheDownloadQueue) {
         g_main_context_iteration(nullptr, TRUE);
     }
     EXPECT_TRUE(second->runsBackgroundWork());
+}
+
+TEST(Services, OnlyTheWindowThatRunsTheBackgroundWorkStartsSync) {
+    TempDirectory temp;
+    // Built without a sync service (the test build's ZUNO_SYNC_URL is empty): a started engine
+    // says so, one that was never started still shows its initial phase.
+    auto unavailable = runUntilComplete(Services::create(temp.file("one")));
+    auto second = runUntilComplete(Services::create(temp.file("one")));
+    unavailable->startBackgroundWork();
+    second->startBackgroundWork();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (unavailable->syncEngine().status().phase != SyncPhase::unavailable &&
+           std::chrono::steady_clock::now() < deadline) {
+        g_main_context_iteration(nullptr, FALSE);
+    }
+    EXPECT_EQ(unavailable->syncEngine().status().phase, SyncPhase::unavailable);
+    EXPECT_FALSE(second->runsBackgroundWork());
+    EXPECT_EQ(second->syncEngine().status().phase, SyncPhase::signedOut);  // never started
 }
 
 }  // namespace
