@@ -17,6 +17,7 @@
 #include "data/storage/profile_settings_store.h"
 #include "data/storage/sqlite_key_value_store.h"
 #include "data/storage/user_repository.h"
+#include "data/sync/sync_engine.h"
 #include "state/services.h"
 
 namespace zuno {
@@ -60,10 +61,12 @@ AppModel::AppModel(Services& services, AppModelOptions options)
     state_.language = options_.deviceLanguage;
     appliedLanguage_ = options_.deviceLanguage;
     state_.now = clock_.nowMs();
+    state_.syncStatus = services_.syncEngine().status();
 }
 
 AppModel::~AppModel() {
     for (auto& unsubscribe : unsubscribe_) unsubscribe();
+    if (pairing_) pairing_->stop();
 }
 
 unsigned long long AppModel::addListener(Listener listener) {
@@ -200,6 +203,7 @@ Task<void> AppModel::start() {
         } catch (const std::exception&) {
         }
     }));
+    unsubscribe_.push_back(services_.syncEngine().subscribe([this] { onSyncStatus(); }));
     unsubscribe_.push_back(services_.downloads().listen([this](const DownloadActivity& activity) {
         set([&](AppState& state) { state.downloadActivity = activity; });
     }));

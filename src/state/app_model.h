@@ -173,6 +173,18 @@ public:
     // Called when the window starts and whenever it gains focus.
     void refreshStale();
 
+    // --- Sync (each returns at once; the engine reports through syncStatus) -------------
+    void syncNow();
+    void syncSendCode(std::string email);
+    void syncVerifyCode(std::string code);
+    void syncUnlock(std::string passphrase);
+    void syncCancelCode();
+    void syncSignOut();
+    void syncResetAccount();
+    // Pairing with a phone while the sync screen's pairing view is shown.
+    void startPairing();
+    void stopPairing(bool notify = true);
+
     // --- For tests and diagnostics -------------------------------------------------------
     // Asynchronous work of the model still running (loads, actions, writes); timers excluded.
     std::size_t runningWork() const noexcept { return work_.running(); }
@@ -234,6 +246,8 @@ private:
 
     // Reactions.
     void onStoresChanged(const std::set<Store>& stores);
+    void onSyncStatus();
+    Task<void> approvePairing(PairingApproval approval);
 
     // Navigation helpers.
     void leaveDeepScreen();
@@ -294,6 +308,12 @@ private:
     unsigned long long nextLeaveGuard_ = 1;
     bool staleRefreshRunning_ = false;
     std::vector<std::function<void()>> unsubscribe_;
+    std::unique_ptr<DevicePairing> pairing_;
+    // A stopped pairing waits here for the next loop turn: it may be stopped from inside its own
+    // callback, while its task is still running.
+    std::unique_ptr<DevicePairing> retiredPairing_;
+    Timer retirePairing_;
+    unsigned long long pairingGeneration_ = 0;
 
     // Declared last: their tasks use everything above and are destroyed first.
     ModelTimer removalTimer_;

@@ -1,7 +1,9 @@
 // AppModel: the programme guide, the refresh scheduler and the sync engine's foreground signal.
-// These services join the container in later steps; until then there is nothing to call.
 
 #include "state/app_model.h"
+
+#include "data/sync/sync_engine.h"
+#include "state/services.h"
 
 namespace zuno {
 
@@ -13,6 +15,6 @@ void AppModel::startGuideRefresh(const std::string&, bool) {}
 Task<void> AppModel::syncGuide(std::string, bool) { co_return; }
 Task<void> AppModel::refreshStaleGuides() { co_return; }
 void AppModel::forgetScheduled(const std::string&) {}
-void AppModel::notifyForeground() {}
+void AppModel::notifyForeground() { services_.syncEngine().onForeground(); }
 
 }  // namespace zuno

@@ -18,6 +18,8 @@
 #include "data/records/rows.h"
 #include "data/storage/change_bus.h"
 #include "data/storage/poster_size_rules.h"
+#include "data/sync/device_pairing.h"
+#include "data/sync/sync_status.h"
 #include "state/home_rules.h"
 
 namespace zuno {
@@ -121,6 +123,10 @@ struct AppState {
     bool playingOffline = false;
     long long startPositionMs = 0;
     std::vector<std::string> lineup;  // channel ids for channel switching
+
+    // Sync and pairing.
+    SyncStatus syncStatus;  // the engine's, mirrored after every change
+    std::optional<DevicePairingState> pairingState;  // none while no pairing runs
 
     // Downloads.
     std::vector<Download> downloads;
