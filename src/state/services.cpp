@@ -10,6 +10,8 @@
 #include "base/clock.h"
 #include "base/io_transport.h"
 #include "data/catalog/browsing_repository.h"
+#include "data/catalog/guide_repository.h"
+#include "data/catalog/xmltv_client.h"
 #include "data/catalog/sort_preferences_store.h"
 #include "data/downloads/download_repository.h"
 #include "data/providers/credential_cipher.h"
@@ -23,6 +25,7 @@
 #include "data/storage/playback_preferences_store.h"
 #include "data/storage/profile_settings_store.h"
 #include "data/storage/user_repository.h"
+#include "data/sync/sync_scheduler.h"
 #include "state/background_lock.h"
 
 namespace zuno {
@@ -62,16 +65,23 @@ Services::Services(std::unique_ptr<AppDatabase> database, std::string supportDir
       xtreamClient_(std::make_unique<HttpXtreamClient>(*gate_, transport_->asCall())),
       m3uClient_(std::make_unique<M3uClient>(*gate_, transport_->asCall(), *clock_)),
       playlists_(std::make_unique<PlaylistRepository>(*database_, *cipher_, *xtreamClient_, *m3uClient_)),
+      xmltvClient_(std::make_unique<XmlTvClient>(*gate_, transport_->asCall())),
+      guide_(std::make_unique<GuideRepository>(*database_, *cipher_, *xmltvClient_, *xtreamClient_, *m3uClient_,
+                                               playlists_->writer(), *clock_)),
       users_(std::make_unique<UserRepository>(*database_, *keyValues_)),
       browsing_(std::make_unique<BrowsingRepository>(*database_, *playlists_)),
       playbackPreferences_(std::make_unique<PlaybackPreferencesStore>(*keyValues_)),
       activePlaylist_(std::make_unique<ActivePlaylistStore>(*keyValues_)),
       sortPreferences_(std::make_unique<SortPreferencesStore>(*keyValues_)),
       profileSettings_(std::make_unique<ProfileSettingsStore>(*keyValues_)),
+      scheduler_(std::make_unique<SyncScheduler>(*playlists_, *guide_, *clock_)),
       // Rows a previous run left DOWNLOADING go back to the queue here, whichever process runs it.
       downloads_(std::make_unique<DownloadRepository>(*database_, *cipher_, joinPath(supportDirectory, kDownloadsDirectory),
                                                       *clock_)),
-      backgroundLock_(std::make_unique<BackgroundLock>(supportDirectory, [this] { downloads_->start(); })) {
+      backgroundLock_(std::make_unique<BackgroundLock>(supportDirectory, [this] {
+          downloads_->start();
+          scheduler_->start();
+      })) {
     // Removing a playlist removes its offline copies too.
     playlists_->setDownloadRemoval([this](std::string playlistId) { return downloads_->removePlaylist(std::move(playlistId)); });
 }

@@ -22,6 +22,7 @@
 #include "data/storage/sqlite_key_value_store.h"
 #include "data/storage/temp_database.h"
 #include "data/storage/user_repository.h"
+#include "data/sync/sync_scheduler.h"
 
 namespace fs = std::filesystem;
 
@@ -160,6 +161,17 @@ TEST(Services, OneWindowOnADataDirectoryRunsTheDownloadQueue) {
         g_main_context_iteration(nullptr, TRUE);
     }
     EXPECT_TRUE(second->runsBackgroundWork());
+}
+
+TEST(Services, OnlyTheBackgroundLockHolderRunsTheRefreshScheduler) {
+    TempDirectory temp;
+    auto first = runUntilComplete(Services::create(temp.file("support")));
+    auto second = runUntilComplete(Services::create(temp.file("support")));
+    EXPECT_FALSE(first->scheduler().started()) << "idle until the model starts the background work";
+    first->startBackgroundWork();
+    second->startBackgroundWork();
+    EXPECT_TRUE(first->scheduler().started());
+    EXPECT_FALSE(second->scheduler().started());
 }
 
 }  // namespace

@@ -62,7 +62,10 @@ public:
     void forget(const std::string& playlistId);
 
     std::optional<FailureRecord> failure(const std::string& playlistId) const;
+    // A pass is under way.
     bool running() const noexcept { return running_; }
+    // start() has been called.
+    bool started() const noexcept { return started_; }
 
 private:
     Task<void> timerLoop();
