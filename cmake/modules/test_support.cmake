@@ -10,6 +10,7 @@ zuno_module(test_support NOT_CORE
   SOURCES
     tests/support/loopback_server.cpp
     tests/support/fake_provider.cpp
+    tests/support/guide_host.cpp
     tests/support/temp_dir.cpp
     tests/support/loop_wait.cpp
     tests/support/tool_run.cpp

@@ -1,7 +1,8 @@
 # zuno-tool, the command-line companion, its tests (they run the built tool as a user does), and
 # the benchmarks (one program per file in bench/).
 add_executable(zuno-tool tools/zuno_tool.cpp tools/m3u_command.cpp tools/xtream_command.cpp tools/import_command.cpp
-               tools/sync_command.cpp)
+               tools/sync_command.cpp
+               tools/xmltv_command.cpp)
 target_link_libraries(zuno-tool PRIVATE zuno_core)
 if(TARGET zuno_player_engine)
   target_sources(zuno-tool PRIVATE tools/probe_command.cpp)
@@ -10,7 +11,7 @@ if(TARGET zuno_player_engine)
 endif()
 
 add_executable(zuno_tool_tests tests/tools/m3u_command_test.cpp tests/tools/xtream_command_test.cpp
-               tests/tools/import_command_test.cpp)
+               tests/tools/import_command_test.cpp tests/tools/xmltv_command_test.cpp)
 target_include_directories(zuno_tool_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(zuno_tool_tests PRIVATE zuno_test_support zuno_transport zuno_storage nlohmann_json::nlohmann_json
                       GTest::gtest GTest::gtest_main)

@@ -11,6 +11,8 @@
 #include "base/io_transport.h"
 #include "base/task_scope.h"
 #include "data/catalog/browsing_repository.h"
+#include "data/catalog/guide_repository.h"
+#include "data/catalog/xmltv_client.h"
 #include "data/catalog/sort_preferences_store.h"
 #include "data/downloads/download_repository.h"
 #include "data/providers/credential_cipher.h"
@@ -28,6 +30,7 @@
 #include "data/sync/sync_service_client.h"
 #include "data/sync/sync_session.h"
 #include "data/sync/sync_transport.h"
+#include "data/sync/sync_scheduler.h"
 #include "state/background_lock.h"
 
 namespace zuno {
@@ -79,12 +82,16 @@ Services::Services(std::unique_ptr<AppDatabase> database, std::string supportDir
       xtreamClient_(std::make_unique<HttpXtreamClient>(*gate_, transport_->asCall())),
       m3uClient_(std::make_unique<M3uClient>(*gate_, transport_->asCall(), *clock_)),
       playlists_(std::make_unique<PlaylistRepository>(*database_, *cipher_, *xtreamClient_, *m3uClient_)),
+      xmltvClient_(std::make_unique<XmlTvClient>(*gate_, transport_->asCall())),
+      guide_(std::make_unique<GuideRepository>(*database_, *cipher_, *xmltvClient_, *xtreamClient_, *m3uClient_,
+                                               playlists_->writer(), *clock_)),
       users_(std::make_unique<UserRepository>(*database_, *keyValues_)),
       browsing_(std::make_unique<BrowsingRepository>(*database_, *playlists_)),
       playbackPreferences_(std::make_unique<PlaybackPreferencesStore>(*keyValues_)),
       activePlaylist_(std::make_unique<ActivePlaylistStore>(*keyValues_)),
       sortPreferences_(std::make_unique<SortPreferencesStore>(*keyValues_)),
       profileSettings_(std::make_unique<ProfileSettingsStore>(*keyValues_)),
+      scheduler_(std::make_unique<SyncScheduler>(*playlists_, *guide_, *clock_)),
       // Rows a previous run left DOWNLOADING go back to the queue here, whichever process runs it.
       downloads_(std::make_unique<DownloadRepository>(*database_, *cipher_, joinPath(supportDirectory, kDownloadsDirectory),
                                                       *clock_)),
@@ -103,6 +110,7 @@ Services::Services(std::unique_ptr<AppDatabase> database, std::string supportDir
       // engine never loads keys, so it queues nothing that could overwrite the holder's outbox.
       backgroundLock_(std::make_unique<BackgroundLock>(supportDirectory, [this] {
           downloads_->start();
+          scheduler_->start();
           syncWork_->spawn(syncEngine_->start(), "sync engine start");
       })) {
     // Removing a playlist removes its offline copies too.

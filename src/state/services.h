@@ -19,6 +19,7 @@ class BrowsingRepository;
 class Clock;
 class CredentialCipher;
 class DownloadRepository;
+class GuideRepository;
 class HttpXtreamClient;
 class IoTransport;
 class M3uClient;
@@ -33,7 +34,9 @@ class SqliteKeyValueStore;
 class SyncEngine;
 class SyncServiceClient;
 class TaskScope;
+class SyncScheduler;
 class UserRepository;
+class XmlTvClient;
 
 // Where the sync service is: its base address (empty: this build has no sync) and its
 // publishable client key. The build settings ZUNO_SYNC_URL and ZUNO_SYNC_KEY unless a caller
@@ -72,6 +75,8 @@ public:
     HttpXtreamClient& xtreamClient() const noexcept { return *xtreamClient_; }
     M3uClient& m3uClient() const noexcept { return *m3uClient_; }
     PlaylistRepository& playlists() const noexcept { return *playlists_; }
+    XmlTvClient& xmltvClient() const noexcept { return *xmltvClient_; }
+    GuideRepository& guide() const noexcept { return *guide_; }
     UserRepository& users() const noexcept { return *users_; }
     BrowsingRepository& browsing() const noexcept { return *browsing_; }
     // The per-profile stores; like the repositories they start with the journal that records
@@ -80,13 +85,16 @@ public:
     ActivePlaylistStore& activePlaylist() const noexcept { return *activePlaylist_; }
     SortPreferencesStore& sortPreferences() const noexcept { return *sortPreferences_; }
     ProfileSettingsStore& profileSettings() const noexcept { return *profileSettings_; }
+    // The background refresh of catalogs and guides; it runs only in the process that holds
+    // the background lock (started with the other background work).
+    SyncScheduler& scheduler() const noexcept { return *scheduler_; }
     // Offline downloads under "downloads" in the support directory (made when first needed).
     DownloadRepository& downloads() const noexcept { return *downloads_; }
     SyncServiceClient& syncClient() const noexcept { return *syncClient_; }
     // The journal of every synchronised store; started with the background work.
     SyncEngine& syncEngine() const noexcept { return *syncEngine_; }
 
-    // Starts the background work (the download queue and the sync engine) once this process holds the data
+    // Starts the background work (the download queue, the refresh scheduler and the sync engine) once this process holds the data
     // directory's background lock: at once when no other window's process has it, else when
     // that process ends. Called once by the application model when it starts.
     void startBackgroundWork();
@@ -107,12 +115,15 @@ private:
     std::unique_ptr<HttpXtreamClient> xtreamClient_;
     std::unique_ptr<M3uClient> m3uClient_;
     std::unique_ptr<PlaylistRepository> playlists_;
+    std::unique_ptr<XmlTvClient> xmltvClient_;
+    std::unique_ptr<GuideRepository> guide_;
     std::unique_ptr<UserRepository> users_;
     std::unique_ptr<BrowsingRepository> browsing_;
     std::unique_ptr<PlaybackPreferencesStore> playbackPreferences_;
     std::unique_ptr<ActivePlaylistStore> activePlaylist_;
     std::unique_ptr<SortPreferencesStore> sortPreferences_;
     std::unique_ptr<ProfileSettingsStore> profileSettings_;
+    std::unique_ptr<SyncScheduler> scheduler_;
     std::unique_ptr<DownloadRepository> downloads_;
     std::unique_ptr<SealedSessionStore> syncSessions_;
     std::unique_ptr<SyncServiceClient> syncClient_;

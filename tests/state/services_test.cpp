@@ -23,6 +23,7 @@
 #include "data/storage/temp_database.h"
 #include "data/storage/user_repository.h"
 #include "data/sync/sync_engine.h"
+#include "data/sync/sync_scheduler.h"
 
 namespace fs = std::filesystem;
 
@@ -179,6 +180,17 @@ TEST(Services, OnlyTheWindowThatRunsTheBackgroundWorkStartsSync) {
     EXPECT_EQ(unavailable->syncEngine().status().phase, SyncPhase::unavailable);
     EXPECT_FALSE(second->runsBackgroundWork());
     EXPECT_EQ(second->syncEngine().status().phase, SyncPhase::signedOut);  // never started
+}
+
+TEST(Services, OnlyTheBackgroundLockHolderRunsTheRefreshScheduler) {
+    TempDirectory temp;
+    auto first = runUntilComplete(Services::create(temp.file("support")));
+    auto second = runUntilComplete(Services::create(temp.file("support")));
+    EXPECT_FALSE(first->scheduler().started()) << "idle until the model starts the background work";
+    first->startBackgroundWork();
+    second->startBackgroundWork();
+    EXPECT_TRUE(first->scheduler().started());
+    EXPECT_FALSE(second->scheduler().started());
 }
 
 }  // namespace
