@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/records/catalog.h"
 #include "data/records/catalog_kinds.h"
 
 namespace zuno {
@@ -94,6 +95,18 @@ struct RelatedFeeds {
     std::optional<std::vector<PersonCredit>> recommendations = {};
 
     bool operator==(const RelatedFeeds&) const = default;
+};
+
+// A catalog item of the playlist and the credit it was matched to.
+struct FilmographyTitle {
+    CatalogItem item = {};
+    PersonCredit credit = {};
+};
+
+// One row of related titles on a detail page: id "similar-titles" or "you-may-also-like".
+struct RelatedRow {
+    std::string id = {};
+    std::vector<FilmographyTitle> titles = {};
 };
 
 }  // namespace zuno
