@@ -10,6 +10,10 @@
 #include "base/clock.h"
 #include "base/io_transport.h"
 #include "data/catalog/browsing_repository.h"
+#include "data/catalog/metadata_repository.h"
+#include "data/catalog/metadata_server_client.h"
+#include "data/catalog/metadata_settings_store.h"
+#include "data/catalog/search_repository.h"
 #include "data/catalog/sort_preferences_store.h"
 #include "data/downloads/download_repository.h"
 #include "data/providers/credential_cipher.h"
@@ -23,6 +27,7 @@
 #include "data/storage/playback_preferences_store.h"
 #include "data/storage/profile_settings_store.h"
 #include "data/storage/user_repository.h"
+#include "state/app_config.h"
 #include "state/background_lock.h"
 
 namespace zuno {
@@ -42,6 +47,14 @@ void createDirectory(const std::string& path) {
         const int error = errno;
         throw std::runtime_error("cannot create " + path + ": " + std::strerror(error));
     }
+}
+
+// The metadata client's people search, or none when the metadata server is off.
+SearchRepository::PeopleSearch peopleSearch(MetadataServerClient* client) {
+    if (client == nullptr) return {};
+    return [client](std::string query, std::string languageCode) {
+        return client->people(std::move(query), std::move(languageCode));
+    };
 }
 
 }  // namespace
@@ -71,6 +84,13 @@ Services::Services(std::unique_ptr<AppDatabase> database, std::string supportDir
       // Rows a previous run left DOWNLOADING go back to the queue here, whichever process runs it.
       downloads_(std::make_unique<DownloadRepository>(*database_, *cipher_, joinPath(supportDirectory, kDownloadsDirectory),
                                                       *clock_)),
+      metadataSettings_(std::make_unique<MetadataSettingsStore>(AppConfig::current().metadataUrl)),
+      metadataClient_(std::make_unique<MetadataServerClient>(*gate_, transport_->asCall(), metadataSettings_->baseUrl())),
+      metadata_(std::make_unique<MetadataRepository>(*database_, *metadataSettings_, *metadataClient_, *clock_)),
+      search_(std::make_unique<SearchRepository>(
+          [this](std::string id, Library library) { return playlists_->librarySummaries(std::move(id), library); },
+          [this](std::string id, Library library) { return playlists_->categories(std::move(id), library); },
+          peopleSearch(metadata_->people()))),
       backgroundLock_(std::make_unique<BackgroundLock>(supportDirectory, [this] { downloads_->start(); })) {
     // Removing a playlist removes its offline copies too.
     playlists_->setDownloadRemoval([this](std::string playlistId) { return downloads_->removePlaylist(std::move(playlistId)); });

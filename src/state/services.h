@@ -21,6 +21,10 @@ class DownloadRepository;
 class HttpXtreamClient;
 class IoTransport;
 class M3uClient;
+class MetadataRepository;
+class MetadataServerClient;
+class MetadataSettingsStore;
+class SearchRepository;
 class PlaybackPreferencesStore;
 class PlaylistRepository;
 class ProfileSettingsStore;
@@ -66,6 +70,11 @@ public:
     ProfileSettingsStore& profileSettings() const noexcept { return *profileSettings_; }
     // Offline downloads under "downloads" in the support directory (made when first needed).
     DownloadRepository& downloads() const noexcept { return *downloads_; }
+    // The metadata server as the build configured it (AppConfig), its lookups with their cache
+    // and filmographies, and catalog and people search (people search is off with the server).
+    const MetadataSettingsStore& metadataSettings() const noexcept { return *metadataSettings_; }
+    MetadataRepository& metadata() const noexcept { return *metadata_; }
+    SearchRepository& search() const noexcept { return *search_; }
 
     // Starts the background work (the download queue) once this process holds the data
     // directory's background lock: at once when no other window's process has it, else when
@@ -94,6 +103,10 @@ private:
     std::unique_ptr<SortPreferencesStore> sortPreferences_;
     std::unique_ptr<ProfileSettingsStore> profileSettings_;
     std::unique_ptr<DownloadRepository> downloads_;
+    std::unique_ptr<MetadataSettingsStore> metadataSettings_;
+    std::unique_ptr<MetadataServerClient> metadataClient_;
+    std::unique_ptr<MetadataRepository> metadata_;
+    std::unique_ptr<SearchRepository> search_;
     std::unique_ptr<BackgroundLock> backgroundLock_;
 };
 
