@@ -13,6 +13,10 @@
 #include "data/catalog/browsing_repository.h"
 #include "data/catalog/guide_repository.h"
 #include "data/catalog/xmltv_client.h"
+#include "data/catalog/metadata_repository.h"
+#include "data/catalog/metadata_server_client.h"
+#include "data/catalog/metadata_settings_store.h"
+#include "data/catalog/search_repository.h"
 #include "data/catalog/sort_preferences_store.h"
 #include "data/downloads/download_repository.h"
 #include "data/providers/credential_cipher.h"
@@ -31,6 +35,7 @@
 #include "data/sync/sync_session.h"
 #include "data/sync/sync_transport.h"
 #include "data/sync/sync_scheduler.h"
+#include "state/app_config.h"
 #include "state/background_lock.h"
 
 namespace zuno {
@@ -59,6 +64,14 @@ Task<void> refreshSyncedPlaylist(PlaylistRepository& playlists, std::string id) 
         co_await playlists.sync(std::move(id));
     } catch (...) {
     }
+}
+
+// The metadata client's people search, or none when the metadata server is off.
+SearchRepository::PeopleSearch peopleSearch(MetadataServerClient* client) {
+    if (client == nullptr) return {};
+    return [client](std::string query, std::string languageCode) {
+        return client->people(std::move(query), std::move(languageCode));
+    };
 }
 
 }  // namespace
@@ -106,6 +119,13 @@ Services::Services(std::unique_ptr<AppDatabase> database, std::string supportDir
           [this](std::string id) { syncWork_->spawn(refreshSyncedPlaylist(*playlists_, std::move(id)), "synced playlist refresh"); },
           [](std::string) {})),
       syncWork_(std::make_unique<TaskScope>()),
+      metadataSettings_(std::make_unique<MetadataSettingsStore>(AppConfig::current().metadataUrl)),
+      metadataClient_(std::make_unique<MetadataServerClient>(*gate_, transport_->asCall(), metadataSettings_->baseUrl())),
+      metadata_(std::make_unique<MetadataRepository>(*database_, *metadataSettings_, *metadataClient_, *clock_)),
+      search_(std::make_unique<SearchRepository>(
+          [this](std::string id, Library library) { return playlists_->librarySummaries(std::move(id), library); },
+          [this](std::string id, Library library) { return playlists_->categories(std::move(id), library); },
+          peopleSearch(metadata_->people()))),
       // Only the process holding the lock runs the downloads and the sync engine; in any other the
       // engine never loads keys, so it queues nothing that could overwrite the holder's outbox.
       backgroundLock_(std::make_unique<BackgroundLock>(supportDirectory, [this] {

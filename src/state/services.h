@@ -23,6 +23,10 @@ class GuideRepository;
 class HttpXtreamClient;
 class IoTransport;
 class M3uClient;
+class MetadataRepository;
+class MetadataServerClient;
+class MetadataSettingsStore;
+class SearchRepository;
 class PlaybackPreferencesStore;
 class PlaylistRepository;
 class ProfileSettingsStore;
@@ -93,6 +97,11 @@ public:
     SyncServiceClient& syncClient() const noexcept { return *syncClient_; }
     // The journal of every synchronised store; started with the background work.
     SyncEngine& syncEngine() const noexcept { return *syncEngine_; }
+    // The metadata server as the build configured it (AppConfig), its lookups with their cache
+    // and filmographies, and catalog and people search (people search is off with the server).
+    const MetadataSettingsStore& metadataSettings() const noexcept { return *metadataSettings_; }
+    MetadataRepository& metadata() const noexcept { return *metadata_; }
+    SearchRepository& search() const noexcept { return *search_; }
 
     // Starts the background work (the download queue, the refresh scheduler and the sync engine) once this process holds the data
     // directory's background lock: at once when no other window's process has it, else when
@@ -129,6 +138,10 @@ private:
     std::unique_ptr<SyncServiceClient> syncClient_;
     std::unique_ptr<SyncEngine> syncEngine_;
     std::unique_ptr<TaskScope> syncWork_;
+    std::unique_ptr<MetadataSettingsStore> metadataSettings_;
+    std::unique_ptr<MetadataServerClient> metadataClient_;
+    std::unique_ptr<MetadataRepository> metadata_;
+    std::unique_ptr<SearchRepository> search_;
     std::unique_ptr<BackgroundLock> backgroundLock_;
 };
 

@@ -11,6 +11,9 @@
 
 #include "base/event_loop.h"
 #include "base/io_transport.h"
+#include "data/catalog/metadata_repository.h"
+#include "data/catalog/metadata_settings_store.h"
+#include "data/catalog/search_repository.h"
 #include "data/catalog/sort_preferences_store.h"
 #include "data/downloads/download_repository.h"
 #include "data/providers/credential_cipher.h"
@@ -24,6 +27,7 @@
 #include "data/storage/user_repository.h"
 #include "data/sync/sync_engine.h"
 #include "data/sync/sync_scheduler.h"
+#include "state/app_config.h"
 
 namespace fs = std::filesystem;
 
@@ -107,6 +111,18 @@ TEST(Services, WiresTheCipherAndTheGateToThisDevicesStorage) {
         EXPECT_TRUE(e.providerWide());
         EXPECT_NE(std::string(e.what()).find("Provider requests are paused."), std::string::npos);
     }
+}
+
+TEST(Services, MetadataAndSearchFollowTheBuildConfiguration) {
+    TempDirectory temp;
+    auto services = runUntilComplete(Services::create(temp.file("support")));
+    const MetadataSettingsStore expected(AppConfig::current().metadataUrl);
+    EXPECT_EQ(services->metadataSettings().baseUrl(), expected.baseUrl());
+    EXPECT_EQ(services->metadata().people() != nullptr, expected.enabled());
+    EXPECT_EQ(services->search().peopleSearchAvailable(), expected.enabled());
+    // Search reads the playlist repository's libraries: an unknown playlist has nothing.
+    const SearchResults results = runUntilComplete(services->search().search("missing", "anything"));
+    EXPECT_TRUE(results.movies.empty() && results.series.empty() && results.channels.empty() && results.categories.empty());
 }
 
 TEST(Services, StorageThatCannotBeOpenedRaises) {
