@@ -9,9 +9,10 @@ zuno_module(app_model
     src/state/app_model_playback.cpp
     src/state/app_model_playlists.cpp
     src/state/app_model_sync.cpp
+    src/state/app_model_search.cpp
     src/state/home_rules.cpp
     src/state/browse_header_rules.cpp
-  DEPS zuno_state zuno_profiles zuno_sync_engine zuno_sync_client
+  DEPS zuno_state zuno_profiles zuno_sync_engine zuno_sync_client zuno_guide zuno_sync_scheduler zuno_metadata zuno_search
   TESTS
     tests/state/model_harness.cpp
     tests/state/app_model_rules_test.cpp

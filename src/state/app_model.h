@@ -26,6 +26,7 @@
 #include "data/catalog/browsing_repository.h"
 #include "state/app_model_state.h"
 #include "state/model_timer.h"
+#include "state/recent_cache.h"
 
 namespace zuno {
 
@@ -126,6 +127,25 @@ public:
     void selectEpisode(const CatalogItem& episode);
     // Fills the detail page of `item` (the selected item when none).
     void refreshDetails(std::optional<CatalogItem> item = std::nullopt, bool force = false);
+
+    // --- People pages -------------------------------------------------------------------------
+    void openPerson(const MediaCredit& credit);
+    void loadPerson();
+    // A title chosen on a person page or in a row of the detail page.
+    void selectLinkedTitle(const CatalogItem& title);
+    void selectPersonTitle(const FilmographyTitle& entry);
+
+    // --- Search screen ----------------------------------------------------------------------
+    static constexpr long long searchDelayMs = 120;
+    static constexpr long long peopleSearchDelayMs = 400;
+    static constexpr std::size_t detailCacheSize = 30;
+    void showSearch();
+    void setSearchQuery(std::string query);
+    void openSearchItem(const CatalogItem& item);
+    void openSearchCategory(const Category& category);
+    void openSearchPerson(const PersonResult& result);
+    // The metadata server is configured, so people can be searched.
+    bool peopleSearchEnabled() const;
 
     // --- Playback ---------------------------------------------------------------------------
     void play(long long positionMs);
@@ -291,6 +311,29 @@ private:
                        std::shared_ptr<Event> providerDone);
     void clearPeopleFrames();
     bool backThroughPeopleFrames();
+    bool metadataEnabled() const;
+    Task<void> metadataTask(CatalogItem item, bool force, unsigned long long generation,
+                            std::shared_ptr<Event> providerDone);
+    Task<void> loadDetailPeople(CatalogItem item, MediaMetadata metadata);
+    Task<void> loadDetailRelated(CatalogItem item, MediaMetadata metadata, unsigned long long generation);
+    // Applies `change` to the shown person (and its frame) while that person's load is current.
+    void updatePerson(unsigned long long generation, long long creditId,
+                      const std::function<void(PersonView&)>& change);
+    Task<void> personTask(unsigned long long generation, long long creditId);
+    void returnToDetail();
+    Task<void> catalogSearch();
+    Task<void> peopleSearch();
+
+    // How a person page or a linked title was reached, so that back returns the same way.
+    struct PeopleFrame {
+        bool fromSearch = false;
+        std::optional<PersonView> person;
+        std::string detailItemId;  // the detail page to return to
+        std::optional<std::string> seriesContextId;
+        std::optional<AppRoute> origin;  // that page's detailOrigin
+        std::optional<DetailMetadata> metadata;
+        std::optional<std::string> linkedTitleId;  // the title opened from this frame
+    };
 
     Services& services_;
     Clock& clock_;
@@ -308,6 +351,11 @@ private:
     unsigned long long nextLeaveGuard_ = 1;
     bool staleRefreshRunning_ = false;
     std::vector<std::function<void()>> unsubscribe_;
+    std::vector<PeopleFrame> frames_;
+    unsigned long long personGeneration_ = 0;
+    RecentCache<std::vector<DetailPeopleRow>> peopleCache_{detailCacheSize};
+    // Keyed by item id + "@" + language.
+    RecentCache<DetailRelated> relatedCache_{detailCacheSize};
     std::unique_ptr<DevicePairing> pairing_;
     // A stopped pairing waits here for the next loop turn: it may be stopped from inside its own
     // callback, while its task is still running.
@@ -317,6 +365,8 @@ private:
 
     // Declared last: their tasks use everything above and are destroyed first.
     ModelTimer removalTimer_;
+    ModelTimer searchTimer_;
+    ModelTimer peopleTimer_;
     TaskScope clockTicker_;
     TaskScope work_;
 };

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "data/catalog/metadata_records.h"
+#include "data/catalog/search_repository.h"
 #include "data/catalog/sort_options.h"
 #include "data/downloads/download.h"
 #include "data/providers/playlist_input.h"
@@ -48,6 +50,50 @@ enum class AppRoute {
 std::string_view name(AppRoute route);
 
 enum class DownloadTab { movies, series, queue };
+
+// The search screen: the playlist searched, the query, and what was found so far.
+struct SearchView {
+    std::optional<std::string> playlistId;
+    std::string query;
+    std::optional<SearchResults> results;
+    std::optional<std::vector<PersonResult>> people = std::vector<PersonResult>{};
+    bool peopleBusy = false;
+    bool peopleError = false;
+};
+
+// One person page: the person, the playlist whose titles are matched, and the matches.
+struct PersonView {
+    MediaCredit credit;
+    std::string playlistId;
+    std::optional<Filmography> filmography;
+    std::vector<FilmographyTitle> titles;
+    bool busy = false;
+    std::optional<std::string> error;
+};
+
+// A row of a person's titles on a detail page: the lead actor's, or the director's (creator's).
+struct DetailPeopleRow {
+    MediaCredit credit;
+    bool isDirector = false;
+    std::vector<FilmographyTitle> titles;  // at most 12
+};
+
+struct DetailMetadata {
+    std::string itemId;
+    MediaMetadata metadata;
+};
+
+struct DetailPeople {
+    std::string itemId;
+    std::vector<DetailPeopleRow> rows;
+};
+
+struct DetailRelated {
+    std::string itemId;
+    std::string language;
+    std::optional<long long> lastSync;  // of the item's playlist when the rows were made
+    std::vector<RelatedRow> rows;
+};
 
 struct AppState {
     // Start-up, profiles and settings.
@@ -108,6 +154,15 @@ struct AppState {
     std::optional<std::string> focusEpisodeId;
     bool detailsLoading = false;
     std::optional<std::string> detailsError;
+    std::optional<DetailMetadata> metadata;
+    bool metadataLoading = false;
+    std::optional<std::string> metadataError;
+    std::optional<DetailPeople> people;
+    std::optional<DetailRelated> related;
+
+    // People pages and search.
+    std::optional<PersonView> person;
+    SearchView search;
 
     // Profile data and home.
     std::set<std::string> favoriteIds;

@@ -562,3 +562,125 @@ TEST(AppModel, ProfilesAreSavedAndDeletedThroughTheEditor) {
 
 }  // namespace
 }  // namespace zuno
+
+namespace zuno {
+namespace {
+
+using test::ModelHarness;
+
+TEST(AppModelSearch, TypingSearchesAfterAPauseAndOpensWhatWasFound) {
+    ModelHarness h;
+    const auto playlist = h.startAtHome();
+    auto& m = h.model();
+    m.showSearch();
+    ASSERT_EQ(h.state().route, AppRoute::search);
+    for (const char* typed : {"f", "fi", "fil"}) m.setSearchQuery(typed);
+    EXPECT_FALSE(h.state().search.results) << "nothing is searched before the pause";
+    EXPECT_EQ(h.state().search.peopleBusy, m.peopleSearchEnabled());
+    ASSERT_TRUE(h.runUntilIdle());
+    ASSERT_TRUE(h.state().search.results);
+    EXPECT_EQ(h.state().search.results->query, "fil");
+    ASSERT_EQ(h.state().search.results->movies.size(), 2u);
+    EXPECT_FALSE(h.state().search.peopleBusy);
+
+    m.setSearchQuery("fi");
+    EXPECT_FALSE(h.state().search.peopleBusy) << "two letters ask for no people";
+    EXPECT_TRUE(h.state().search.people && h.state().search.people->empty());
+    m.setSearchQuery(" ");
+    EXPECT_FALSE(h.state().search.results) << "a blank query clears the results";
+    ASSERT_TRUE(h.runUntilIdle());
+    EXPECT_FALSE(h.state().search.results && !h.state().search.results->movies.empty());
+
+    // A title found opens its page; back returns to the search.
+    m.setSearchQuery("film");
+    ASSERT_TRUE(h.runUntilIdle());
+    const auto film = h.state().search.results->movies.at(0).item;
+    m.openSearchItem(film);
+    EXPECT_EQ(h.state().route, AppRoute::detail);
+    EXPECT_EQ(h.state().library, Library::MOVIES);
+    ASSERT_TRUE(h.runUntilIdle());
+    m.back();
+    EXPECT_EQ(h.state().route, AppRoute::search);
+
+    // A category found opens the browser; back returns to the search once.
+    m.setSearchQuery("film");
+    m.setSearchQuery("films");
+    ASSERT_TRUE(h.runUntilIdle());
+    ASSERT_FALSE(h.state().search.results->categories.empty());
+    const auto category = h.state().search.results->categories.at(0);
+    EXPECT_EQ(category.name, "Films");
+    m.openSearchCategory(category);
+    EXPECT_EQ(h.state().route, AppRoute::browsePlaylist);
+    EXPECT_EQ(h.state().library, Library::MOVIES);
+    EXPECT_EQ(h.state().categoryId, category.id);
+    ASSERT_TRUE(h.runUntilIdle());
+    m.back();
+    EXPECT_EQ(h.state().route, AppRoute::search);
+    m.back();
+    EXPECT_EQ(h.state().route, AppRoute::home);
+    m.browseActivePlaylist();
+    m.back();
+    EXPECT_EQ(h.state().route, AppRoute::home) << "a later visit from home goes back home";
+    EXPECT_EQ(h.state().selectedPlaylistId, playlist);
+}
+
+// Person → title → another person → back, back, back: the second person's title, the first
+// person, then the first detail page, each restored as it was left.
+TEST(AppModelPeople, BackUnwindsPeopleAndLinkedTitlesInOrder) {
+    ModelHarness h;
+    const auto playlist = h.startAtHome();
+    auto& m = h.model();
+    const auto film = h.item(ModelHarness::movieId(playlist, 10));
+    const auto other = h.item(ModelHarness::movieId(playlist, 11));
+    const MediaCredit first{1, "First Person", "Lead", std::nullopt};
+    const MediaCredit second{2, "Second Person", "Director", std::nullopt};
+
+    m.selectHomeItem(film);
+    ASSERT_TRUE(h.runUntilIdle());
+    m.openPerson(first);
+    EXPECT_EQ(h.state().route, AppRoute::person);
+    EXPECT_TRUE(h.state().person->busy);
+    ASSERT_TRUE(h.runUntilIdle());
+    EXPECT_FALSE(h.state().person->busy);
+
+    m.selectLinkedTitle(other);
+    EXPECT_EQ(h.state().route, AppRoute::detail);
+    EXPECT_EQ(h.state().selectedId, other.id);
+    ASSERT_TRUE(h.runUntilIdle());
+    m.openPerson(second);
+    ASSERT_TRUE(h.runUntilIdle());
+    EXPECT_EQ(h.state().person->credit.id, 2);
+
+    struct Step {
+        AppRoute route;
+        std::optional<std::string> selectedId;
+        std::optional<long long> personId;
+    };
+    const std::vector<Step> steps{{AppRoute::detail, other.id, std::nullopt},
+                                  {AppRoute::person, other.id, 1},
+                                  {AppRoute::detail, film.id, std::nullopt},
+                                  {AppRoute::home, film.id, std::nullopt}};
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        m.back();
+        ASSERT_TRUE(h.runUntilIdle());
+        EXPECT_EQ(h.state().route, steps[i].route) << "back " << i + 1 << " went to " << name(h.state().route);
+        if (steps[i].route == AppRoute::person) {
+            EXPECT_EQ(h.state().person->credit.id, steps[i].personId) << "back " << i + 1;
+        } else if (steps[i].route == AppRoute::detail) {
+            EXPECT_EQ(h.state().selectedId, steps[i].selectedId) << "back " << i + 1;
+        }
+    }
+    EXPECT_EQ(h.state().detailOrigin, AppRoute::home) << "the first page's origin came back with it";
+
+    // A person opened from search goes back to search.
+    m.showSearch();
+    m.openSearchPerson(PersonResult{.id = 3, .name = "Found"});
+    EXPECT_EQ(h.state().route, AppRoute::person);
+    ASSERT_TRUE(h.runUntilIdle());
+    m.back();
+    EXPECT_EQ(h.state().route, AppRoute::search);
+    EXPECT_FALSE(h.state().person);
+}
+
+}  // namespace
+}  // namespace zuno
