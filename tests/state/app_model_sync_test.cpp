@@ -47,8 +47,9 @@ TEST_F(AppModelSyncTest, SignInUnlockAndPairASecondDevice) {
     const std::string code = server().lastCode(email);
     ASSERT_FALSE(code.empty());
     m.syncVerifyCode(code == "000000" ? "111111" : "000000");
+    ASSERT_TRUE(test::runLoopUntil([&] { return first->state().syncStatus.error.has_value(); },
+                                   std::chrono::seconds(60)));
     ASSERT_TRUE(waitForPhase(*first, SyncPhase::codeSent));
-    EXPECT_TRUE(first->state().syncStatus.error);
 
     m.syncVerifyCode(code);
     ASSERT_TRUE(waitForPhase(*first, SyncPhase::locked)) << first->state().syncStatus.error.value_or("");
