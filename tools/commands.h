@@ -11,6 +11,8 @@ namespace zuno::tool {
 int runM3u(const std::vector<std::string>& args);
 int runXtreamFile(const std::vector<std::string>& args);
 int runImport(const std::vector<std::string>& args);
+int runSync(const std::vector<std::string>& args);
+int runXmlTv(const std::vector<std::string>& args);
 // Only in builds with the playback engine (not the sanitizer build).
 int runProbe(const std::vector<std::string>& args);
 

@@ -15,6 +15,8 @@ int usage() {
         "       zuno-tool xtream-file <action> <file>\n"
         "       zuno-tool import <m3u-file-or-url> [--data-dir DIR] [--keep]\n"
         "       zuno-tool import --xtream <server-url> <user> [--data-dir DIR] [--keep]\n"
+        "       zuno-tool sync <sign-in|unlock|status|push|pull|pair-approve> --data-dir DIR ...\n"
+        "       zuno-tool xmltv <file-or-url> [--now <ms>]\n"
 #ifdef ZUNO_TOOL_PROBE
         "       zuno-tool probe <file-or-url> [--play-seconds N]\n"
 #endif
@@ -33,6 +35,8 @@ int main(int argc, char** argv) {
         if (command == "m3u") return zuno::tool::runM3u(args);
         if (command == "xtream-file") return zuno::tool::runXtreamFile(args);
         if (command == "import") return zuno::tool::runImport(args);
+        if (command == "sync") return zuno::tool::runSync(args);
+        if (command == "xmltv") return zuno::tool::runXmlTv(args);
 #ifdef ZUNO_TOOL_PROBE
         if (command == "probe") return zuno::tool::runProbe(args);
 #endif

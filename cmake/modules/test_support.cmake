@@ -10,12 +10,16 @@ zuno_module(test_support NOT_CORE
   SOURCES
     tests/support/loopback_server.cpp
     tests/support/fake_provider.cpp
+    tests/support/guide_host.cpp
     tests/support/temp_dir.cpp
     tests/support/loop_wait.cpp
     tests/support/tool_run.cpp
+    tests/support/fault_proxy.cpp
+    tests/support/fake_metadata_server.cpp
   DEPS PkgConfig::HTTPLIB PkgConfig::ZLIB PkgConfig::GLIB nlohmann_json::nlohmann_json Threads::Threads
   TESTS
     tests/support/fake_provider_test.cpp
   TEST_DEPS zuno_transport
 )
 target_include_directories(zuno_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests)
+target_compile_definitions(zuno_test_support PRIVATE ZUNO_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")

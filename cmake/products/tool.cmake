@@ -1,6 +1,8 @@
 # zuno-tool, the command-line companion, its tests (they run the built tool as a user does), and
 # the benchmarks (one program per file in bench/).
-add_executable(zuno-tool tools/zuno_tool.cpp tools/m3u_command.cpp tools/xtream_command.cpp tools/import_command.cpp)
+add_executable(zuno-tool tools/zuno_tool.cpp tools/m3u_command.cpp tools/xtream_command.cpp tools/import_command.cpp
+               tools/sync_command.cpp
+               tools/xmltv_command.cpp)
 target_link_libraries(zuno-tool PRIVATE zuno_core)
 if(TARGET zuno_player_engine)
   target_sources(zuno-tool PRIVATE tools/probe_command.cpp)
@@ -9,7 +11,7 @@ if(TARGET zuno_player_engine)
 endif()
 
 add_executable(zuno_tool_tests tests/tools/m3u_command_test.cpp tests/tools/xtream_command_test.cpp
-               tests/tools/import_command_test.cpp)
+               tests/tools/import_command_test.cpp tests/tools/xmltv_command_test.cpp)
 target_include_directories(zuno_tool_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(zuno_tool_tests PRIVATE zuno_test_support zuno_transport zuno_storage nlohmann_json::nlohmann_json
                       GTest::gtest GTest::gtest_main)
@@ -19,6 +21,18 @@ target_compile_definitions(zuno_tool_tests PRIVATE
   ZUNO_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
   ZUNO_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
 gtest_discover_tests(zuno_tool_tests DISCOVERY_MODE PRE_TEST PROPERTIES LABELS core TIMEOUT 300)
+
+# zuno-tool sync against the real sync service on a throwaway cluster; one CTest test, as the
+# service's own tests. Not in the sanitizer build, which has no service.
+if(TARGET zuno_server_test_support)
+  add_executable(zuno_sync_tool_tests tests/tools/sync_command_test.cpp)
+  target_include_directories(zuno_sync_tool_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(zuno_sync_tool_tests PRIVATE zuno_core zuno_server_test_support GTest::gtest GTest::gtest_main)
+  target_compile_definitions(zuno_sync_tool_tests PRIVATE ZUNO_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  add_dependencies(zuno_sync_tool_tests zuno-tool zuno-sync-server)
+  add_test(NAME zuno_sync_tool_tests COMMAND zuno_sync_tool_tests)
+  set_tests_properties(zuno_sync_tool_tests PROPERTIES LABELS server TIMEOUT 300)
+endif()
 
 if(TARGET benchmark::benchmark)
   file(GLOB bench_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*_bench.cpp)

@@ -1,6 +1,6 @@
 #pragma once
 
-// The shapes of one HTTP GET exchange, shared by the transport that performs it and by every
+// The shapes of one HTTP exchange (a GET, or a POST with a body), shared by the transport that performs it and by every
 // caller above it (request gate, provider clients, guide, metadata). Runs on the main loop.
 
 #include <chrono>
@@ -17,6 +17,9 @@ namespace zuno {
 
 struct HttpRequest {
     std::string url;  // full URL including its query
+    std::string method = "GET";  // "GET" or "POST"
+    // A POST's body, sent as it stands (the caller sets its Content-Type header).
+    std::string body;
     std::map<std::string, std::string> headers;
     std::chrono::milliseconds timeout{std::chrono::seconds(30)};  // the whole exchange
     // When set, a successful (2xx) body is streamed to it as decoded UTF-8 pieces instead of
@@ -40,11 +43,13 @@ struct HttpRequest {
     std::optional<std::chrono::milliseconds> stallTimeout;
     // Keep a collected body's bytes as they came (pictures): no UTF-8 decoding or repair.
     bool binaryBody = false;
+    // Collect the body of a status of 400 or more too (services that explain refusals in it).
+    bool keepErrorBody = false;
 };
 
 struct HttpResponse {
     int statusCode = 0;
-    std::string body;  // empty when streamed or when the status is 400 or more
+    std::string body;  // empty when streamed, or when the status is 400 or more unless kept
     std::string url;   // final URL after redirects
     // Response header names in lower case; a repeated header keeps its last value.
     std::map<std::string, std::string> headers;

@@ -204,10 +204,19 @@ Transfer::Transfer(IoTransport::Impl& owner, HttpRequest request, bool followRed
         auto line = value.empty() ? name + ";" : name + ": " + value;
         headerList_ = curl_slist_append(headerList_, line.c_str());
     }
+    if (request_.method == "POST") {
+        // No "Expect: 100-continue" round trip before the body.
+        headerList_ = curl_slist_append(headerList_, "Expect:");
+    }
     auto timeoutMs = std::clamp<long long>(request_.timeout.count(), 1, LONG_MAX);
 
     curl_easy_setopt(easy_, CURLOPT_URL, request_.url.c_str());
-    curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
+    if (request_.method == "POST") {
+        curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.body.size()));
+        curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, request_.body.data());  // request_ outlives the transfer
+    } else {
+        curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
+    }
     curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, allowedProtocols);
     curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, allowedProtocols);
     curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, followRedirects ? 1L : 0L);
@@ -291,7 +300,7 @@ std::size_t Transfer::onBody(char* data, std::size_t size, std::size_t count, vo
 std::size_t Transfer::receiveBody(std::string_view bytes) {
     if (mode_ == BodyMode::Undecided) {
         long code = status();
-        if (code >= 400) {
+        if (code >= 400 && !request_.keepErrorBody) {
             mode_ = BodyMode::Discard;
         } else if (request_.onBytes && code >= 200 && code <= 299) {
             mode_ = !request_.onHead || request_.onHead(static_cast<int>(code), headers_) ? BodyMode::Raw
@@ -378,7 +387,7 @@ HttpResponse Transfer::response() {
         if (!rest.empty()) request_.onChunk(rest);
     } else if (mode_ == BodyMode::Raw || mode_ == BodyMode::Discard) {
         // Passed on or dropped as it arrived.
-    } else if (response.statusCode < 400) {
+    } else if (response.statusCode < 400 || request_.keepErrorBody) {
         response.body = request_.binaryBody || text::isValidUtf8(collected_)
                             ? std::move(collected_)
                             : text::sanitizeUtf8(collected_);
@@ -512,6 +521,7 @@ IoTransport::~IoTransport() = default;
 
 Task<HttpResponse> IoTransport::call(HttpRequest request) {
     if (!isAbsoluteHttpUrl(request.url)) throw TransportError(false, failureText);
+    if (request.method != "GET" && request.method != "POST") throw TransportError(false, failureText);
     for (const auto& [name, value] : request.headers) {
         if (!isSafeHeader(name, value)) throw TransportError(false, failureText);
     }

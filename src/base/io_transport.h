@@ -1,6 +1,6 @@
 #pragma once
 
-// IoTransport: the program's one HTTP client. It performs single GET exchanges on libcurl's
+// IoTransport: the program's one HTTP client. It performs single exchanges (GET, or POST with a body) on libcurl's
 // multi interface, driven by the main loop's sources, so any number of requests run at once
 // without threads. One transport is made at start and shared through asCall(). Destroying it
 // ends every request still in flight with "Transport failure"; a request must not be started
@@ -20,10 +20,12 @@ public:
     IoTransport(const IoTransport&) = delete;
     IoTransport& operator=(const IoTransport&) = delete;
 
-    // Performs one GET: follows up to 5 redirects (http and https only), sends `headers`, and
-    // gives up after `timeout` for the whole exchange. A body with a status below 400 is decoded
-    // as UTF-8 (malformed bytes replaced) and collected, or streamed piece by piece to `onChunk`
-    // when that is set and the status is 2xx; a body with a status of 400 or more is dropped.
+    // Performs one GET or POST (any other method is a "Transport failure"): follows up to 5
+    // redirects (http and https only), sends `headers` (and a POST's body), and gives up after
+    // `timeout` for the whole exchange. A body with a status below 400 is decoded as UTF-8
+    // (malformed bytes replaced) and collected, or streamed piece by piece to `onChunk` when that
+    // is set and the status is 2xx; a body with a status of 400 or more is dropped unless the
+    // request keeps it.
     //
     // Raises TransportError: "Timed out" for the time-out, "Transport failure" for everything
     // else below HTTP (refused or broken connection, protocol error, truncated body, too many

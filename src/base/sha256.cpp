@@ -22,7 +22,7 @@ constexpr std::uint32_t roundConstants[64] = {
     0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
 
-constexpr std::uint32_t initialState[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+constexpr std::uint32_t initialWords[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                                            0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
 
 constexpr std::uint32_t rotateRight(std::uint32_t value, int bits) {
@@ -165,7 +165,7 @@ void compressTail(Sha256::Compress compress, std::uint32_t state[8], const unsig
 
 // The state after the whole message, hashed in one go (no copy of the whole blocks).
 void hashWhole(Sha256::Compress compress, std::uint32_t state[8], std::string_view bytes) {
-    std::memcpy(state, initialState, sizeof initialState);
+    std::memcpy(state, initialWords, sizeof initialWords);
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t whole = bytes.size() / 64;
     if (whole > 0) compress(state, data, whole);
@@ -194,7 +194,7 @@ bool Sha256::processorPathAvailable() noexcept {
 Sha256::Sha256(Path path) : compress_(compressionOf(path)) { reset(); }
 
 void Sha256::reset() {
-    std::memcpy(state_, initialState, sizeof initialState);
+    std::memcpy(state_, initialWords, sizeof initialWords);
     buffered_ = 0;
     length_ = 0;
 }
@@ -232,6 +232,24 @@ Sha256::Digest Sha256::digest(std::string_view bytes, Path path) {
     std::uint32_t state[8];
     hashWhole(compressionOf(path), state, bytes);
     return digestOf(state);
+}
+
+Sha256::State Sha256::initialState() noexcept {
+    State state;
+    std::memcpy(state.data(), initialWords, sizeof initialWords);
+    return state;
+}
+
+Sha256::Compress Sha256::compression(Path path) { return compressionOf(path); }
+
+Sha256::Digest Sha256::finishFrom(const State& saved, std::uint64_t absorbed, std::string_view rest, Path path) {
+    const Compress compress = compressionOf(path);
+    State state = saved;
+    const auto* data = reinterpret_cast<const unsigned char*>(rest.data());
+    const std::size_t whole = rest.size() / 64;
+    if (whole > 0) compress(state.data(), data, whole);
+    compressTail(compress, state.data(), data + whole * 64, rest.size() - whole * 64, absorbed + rest.size());
+    return digestOf(state.data());
 }
 
 std::uint64_t Sha256::first64(std::string_view bytes) {

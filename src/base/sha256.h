@@ -40,6 +40,17 @@ public:
 
     using Compress = void (*)(std::uint32_t state[8], const unsigned char* blocks, std::size_t count);
 
+    // The eight chaining words after a whole number of 64-byte blocks: a saved point from which
+    // many messages with the same first blocks are finished (the pads of HMAC).
+    using State = std::array<std::uint32_t, 8>;
+    static State initialState() noexcept;
+    // The compression function of a path (raises as the constructor does).
+    static Compress compression(Path path);
+    // The digest of a message whose first `absorbed` bytes (a multiple of 64) are already in
+    // `state` and whose remaining bytes are `rest`. `state` itself is left as it was.
+    static Digest finishFrom(const State& state, std::uint64_t absorbed, std::string_view rest,
+                             Path path = Path::automatic);
+
 private:
     void reset();
 

@@ -5,6 +5,7 @@
 // what it holds, in the order of construction.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/task.h"
@@ -18,17 +19,38 @@ class BrowsingRepository;
 class Clock;
 class CredentialCipher;
 class DownloadRepository;
+class GuideRepository;
 class HttpXtreamClient;
 class IoTransport;
 class M3uClient;
+class MetadataRepository;
+class MetadataServerClient;
+class MetadataSettingsStore;
+class SearchRepository;
 class PlaybackPreferencesStore;
 class PlaylistRepository;
 class ProfileSettingsStore;
 class ProviderRequestGate;
 class ProviderThrottleStore;
+class SealedSessionStore;
 class SortPreferencesStore;
 class SqliteKeyValueStore;
+class SyncEngine;
+class SyncServiceClient;
+class TaskScope;
+class SyncScheduler;
 class UserRepository;
+class XmlTvClient;
+
+// Where the sync service is: its base address (empty: this build has no sync) and its
+// publishable client key. The build settings ZUNO_SYNC_URL and ZUNO_SYNC_KEY unless a caller
+// (the command-line tool, tests) names another service.
+struct SyncEndpoint {
+    std::string baseUrl;
+    std::string clientKey;
+
+    static SyncEndpoint fromBuild();
+};
 
 class Services {
 public:
@@ -42,7 +64,8 @@ public:
     // The same on the given application-support directory, which is created with its missing
     // parents when it does not exist. `clock` is the one clock of every service; the process
     // clock when none is given.
-    static Task<std::unique_ptr<Services>> create(std::string supportDirectory, std::shared_ptr<Clock> clock = nullptr);
+    static Task<std::unique_ptr<Services>> create(std::string supportDirectory, std::shared_ptr<Clock> clock = nullptr,
+                                                  std::optional<SyncEndpoint> sync = std::nullopt);
 
     AppDatabase& database() const noexcept { return *database_; }
     SqliteKeyValueStore& keyValues() const noexcept { return *keyValues_; }
@@ -56,6 +79,8 @@ public:
     HttpXtreamClient& xtreamClient() const noexcept { return *xtreamClient_; }
     M3uClient& m3uClient() const noexcept { return *m3uClient_; }
     PlaylistRepository& playlists() const noexcept { return *playlists_; }
+    XmlTvClient& xmltvClient() const noexcept { return *xmltvClient_; }
+    GuideRepository& guide() const noexcept { return *guide_; }
     UserRepository& users() const noexcept { return *users_; }
     BrowsingRepository& browsing() const noexcept { return *browsing_; }
     // The per-profile stores; like the repositories they start with the journal that records
@@ -64,17 +89,29 @@ public:
     ActivePlaylistStore& activePlaylist() const noexcept { return *activePlaylist_; }
     SortPreferencesStore& sortPreferences() const noexcept { return *sortPreferences_; }
     ProfileSettingsStore& profileSettings() const noexcept { return *profileSettings_; }
+    // The background refresh of catalogs and guides; it runs only in the process that holds
+    // the background lock (started with the other background work).
+    SyncScheduler& scheduler() const noexcept { return *scheduler_; }
     // Offline downloads under "downloads" in the support directory (made when first needed).
     DownloadRepository& downloads() const noexcept { return *downloads_; }
+    SyncServiceClient& syncClient() const noexcept { return *syncClient_; }
+    // The journal of every synchronised store; started with the background work.
+    SyncEngine& syncEngine() const noexcept { return *syncEngine_; }
+    // The metadata server as the build configured it (AppConfig), its lookups with their cache
+    // and filmographies, and catalog and people search (people search is off with the server).
+    const MetadataSettingsStore& metadataSettings() const noexcept { return *metadataSettings_; }
+    MetadataRepository& metadata() const noexcept { return *metadata_; }
+    SearchRepository& search() const noexcept { return *search_; }
 
-    // Starts the background work (the download queue) once this process holds the data
+    // Starts the background work (the download queue, the refresh scheduler and the sync engine) once this process holds the data
     // directory's background lock: at once when no other window's process has it, else when
     // that process ends. Called once by the application model when it starts.
     void startBackgroundWork();
     bool runsBackgroundWork() const noexcept;
 
 private:
-    Services(std::unique_ptr<AppDatabase> database, std::string supportDirectory, std::shared_ptr<Clock> clock);
+    Services(std::unique_ptr<AppDatabase> database, std::string supportDirectory, std::shared_ptr<Clock> clock,
+             SyncEndpoint sync);
 
     // In start-up order; each is made only from the ones above it.
     std::unique_ptr<AppDatabase> database_;
@@ -87,13 +124,24 @@ private:
     std::unique_ptr<HttpXtreamClient> xtreamClient_;
     std::unique_ptr<M3uClient> m3uClient_;
     std::unique_ptr<PlaylistRepository> playlists_;
+    std::unique_ptr<XmlTvClient> xmltvClient_;
+    std::unique_ptr<GuideRepository> guide_;
     std::unique_ptr<UserRepository> users_;
     std::unique_ptr<BrowsingRepository> browsing_;
     std::unique_ptr<PlaybackPreferencesStore> playbackPreferences_;
     std::unique_ptr<ActivePlaylistStore> activePlaylist_;
     std::unique_ptr<SortPreferencesStore> sortPreferences_;
     std::unique_ptr<ProfileSettingsStore> profileSettings_;
+    std::unique_ptr<SyncScheduler> scheduler_;
     std::unique_ptr<DownloadRepository> downloads_;
+    std::unique_ptr<SealedSessionStore> syncSessions_;
+    std::unique_ptr<SyncServiceClient> syncClient_;
+    std::unique_ptr<SyncEngine> syncEngine_;
+    std::unique_ptr<TaskScope> syncWork_;
+    std::unique_ptr<MetadataSettingsStore> metadataSettings_;
+    std::unique_ptr<MetadataServerClient> metadataClient_;
+    std::unique_ptr<MetadataRepository> metadata_;
+    std::unique_ptr<SearchRepository> search_;
     std::unique_ptr<BackgroundLock> backgroundLock_;
 };
 

@@ -11,6 +11,9 @@
 
 #include "base/event_loop.h"
 #include "base/io_transport.h"
+#include "data/catalog/metadata_repository.h"
+#include "data/catalog/metadata_settings_store.h"
+#include "data/catalog/search_repository.h"
 #include "data/catalog/sort_preferences_store.h"
 #include "data/downloads/download_repository.h"
 #include "data/providers/credential_cipher.h"
@@ -22,6 +25,9 @@
 #include "data/storage/sqlite_key_value_store.h"
 #include "data/storage/temp_database.h"
 #include "data/storage/user_repository.h"
+#include "data/sync/sync_engine.h"
+#include "data/sync/sync_scheduler.h"
+#include "state/app_config.h"
 
 namespace fs = std::filesystem;
 
@@ -107,6 +113,18 @@ TEST(Services, WiresTheCipherAndTheGateToThisDevicesStorage) {
     }
 }
 
+TEST(Services, MetadataAndSearchFollowTheBuildConfiguration) {
+    TempDirectory temp;
+    auto services = runUntilComplete(Services::create(temp.file("support")));
+    const MetadataSettingsStore expected(AppConfig::current().metadataUrl);
+    EXPECT_EQ(services->metadataSettings().baseUrl(), expected.baseUrl());
+    EXPECT_EQ(services->metadata().people() != nullptr, expected.enabled());
+    EXPECT_EQ(services->search().peopleSearchAvailable(), expected.enabled());
+    // Search reads the playlist repository's libraries: an unknown playlist has nothing.
+    const SearchResults results = runUntilComplete(services->search().search("missing", "anything"));
+    EXPECT_TRUE(results.movies.empty() && results.series.empty() && results.channels.empty() && results.categories.empty());
+}
+
 TEST(Services, StorageThatCannotBeOpenedRaises) {
     struct Case {
         const char* name;
@@ -160,6 +178,35 @@ TEST(Services, OneWindowOnADataDirectoryRunsTheDownloadQueue) {
         g_main_context_iteration(nullptr, TRUE);
     }
     EXPECT_TRUE(second->runsBackgroundWork());
+}
+
+TEST(Services, OnlyTheWindowThatRunsTheBackgroundWorkStartsSync) {
+    TempDirectory temp;
+    // Built without a sync service (the test build's ZUNO_SYNC_URL is empty): a started engine
+    // says so, one that was never started still shows its initial phase.
+    auto unavailable = runUntilComplete(Services::create(temp.file("one")));
+    auto second = runUntilComplete(Services::create(temp.file("one")));
+    unavailable->startBackgroundWork();
+    second->startBackgroundWork();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (unavailable->syncEngine().status().phase != SyncPhase::unavailable &&
+           std::chrono::steady_clock::now() < deadline) {
+        g_main_context_iteration(nullptr, FALSE);
+    }
+    EXPECT_EQ(unavailable->syncEngine().status().phase, SyncPhase::unavailable);
+    EXPECT_FALSE(second->runsBackgroundWork());
+    EXPECT_EQ(second->syncEngine().status().phase, SyncPhase::signedOut);  // never started
+}
+
+TEST(Services, OnlyTheBackgroundLockHolderRunsTheRefreshScheduler) {
+    TempDirectory temp;
+    auto first = runUntilComplete(Services::create(temp.file("support")));
+    auto second = runUntilComplete(Services::create(temp.file("support")));
+    EXPECT_FALSE(first->scheduler().started()) << "idle until the model starts the background work";
+    first->startBackgroundWork();
+    second->startBackgroundWork();
+    EXPECT_TRUE(first->scheduler().started());
+    EXPECT_FALSE(second->scheduler().started());
 }
 
 }  // namespace

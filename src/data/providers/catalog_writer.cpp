@@ -8,6 +8,7 @@
 #include "data/catalog/sort_rules.h"
 #include "data/storage/app_database.h"
 #include "data/storage/sqlite_connection.h"
+#include "data/storage/sqlite_transaction.h"
 
 namespace zuno {
 
@@ -17,21 +18,6 @@ struct Kept {
     std::string description;
     std::optional<long long> detailSync;
 };
-
-void inTransaction(SqliteConnection& connection, const std::function<void()>& body) {
-    connection.execute("BEGIN IMMEDIATE");
-    try {
-        body();
-        connection.execute("COMMIT");
-    } catch (...) {
-        try {
-            connection.execute("ROLLBACK");
-        } catch (...) {
-            // SQLite may already have ended the transaction; the body's error is what counts.
-        }
-        throw;
-    }
-}
 
 }  // namespace
 

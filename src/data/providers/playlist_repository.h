@@ -56,6 +56,9 @@ public:
     // Starts as the journal that records nothing; the sync engine replaces it.
     void setJournal(SyncJournal& journal) { journal_ = &journal; }
     void setDownloadRemoval(DownloadRemoval removal) { removeDownloads_ = std::move(removal); }
+    // The one writer thread of bulk catalog and guide writes; the guide repository shares it so
+    // that the two never wait on each other's write lock.
+    CatalogWriter& writer() noexcept { return writer_; }
 
     // Every playlist, by name without regard to case.
     Task<std::vector<Playlist>> playlists();

@@ -30,6 +30,10 @@ inline constexpr std::string_view signInToSync = "Sign in to sync.";
 inline constexpr std::string_view syncUnreachable = "Could not reach the sync service.";
 inline constexpr std::string_view syncReply = "The sync service sent an unexpected reply.";
 inline constexpr std::string_view tmdbConnect = "Could not connect to TMDB. Check this device's network connection.";
+inline constexpr std::string_view tmdbSecureConnection =
+    "TMDB secure connection failed. Check this device's date, time, and network certificates.";
+inline constexpr std::string_view tmdbRateLimited = "TMDB request limit reached. Try again later.";
+inline constexpr std::string_view tmdbUnavailable = "TMDB information is unavailable. Provider details are still shown.";
 inline constexpr std::string_view incompleteCatalog = "The provider returned an incomplete catalog.";
 inline constexpr std::string_view credentialsRejected = "The provider rejected your credentials.";
 inline constexpr std::string_view crossServer = "Enter the provider's final API server URL to avoid a cross-server redirect.";

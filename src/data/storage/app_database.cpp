@@ -58,14 +58,6 @@ SqliteKeyValueStore& AppDatabase::keyValues() {
     return *keyValues_;
 }
 
-void AppDatabase::rollbackQuietly() noexcept {
-    try {
-        connection_.execute("ROLLBACK");
-    } catch (...) {
-        // SQLite may already have ended the transaction itself; the original error is what counts.
-    }
-}
-
 std::optional<std::string> AppDatabase::getMeta(const std::string& key) {
     auto statement = connection_.prepare("SELECT value FROM meta WHERE key = ?1");
     statement.bind(1, key);
@@ -215,15 +207,28 @@ std::optional<GuideStatus> AppDatabase::guideStatus(const std::string& playlistI
     return firstRow<GuideStatus>(statement, guideStatusRow);
 }
 
-void AppDatabase::putGuideStatus(const GuideStatus& status) {
-    connection_
-        .prepare("INSERT OR REPLACE INTO guideStatus (playlistId, lastSync, attemptedAt, syncing, error) "
+void AppDatabase::putGuideStatus(SqliteConnection& connection, const GuideStatus& status) {
+    connection
+        .cached("INSERT OR REPLACE INTO guideStatus (playlistId, lastSync, attemptedAt, syncing, error) "
                  "VALUES (?1, ?2, ?3, ?4, ?5)")
         .bind(1, status.playlistId)
         .bind(2, status.lastSync)
         .bind(3, status.attemptedAt)
         .bind(4, status.syncing)
         .bind(5, status.error)
+        .run();
+}
+
+void AppDatabase::putProgramme(SqliteConnection& connection, const Programme& programme) {
+    connection
+        .cached("INSERT OR REPLACE INTO programmes (playlistId, channelId, startsAt, endsAt, title, description) "
+                "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
+        .bind(1, programme.playlistId)
+        .bind(2, programme.channelId)
+        .bind(3, programme.startsAt)
+        .bind(4, programme.endsAt)
+        .bind(5, programme.title)
+        .bind(6, programme.description)
         .run();
 }
 

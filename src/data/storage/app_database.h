@@ -20,6 +20,7 @@
 #include "data/storage/sqlite_connection.h"
 #include "data/storage/sqlite_key_value_store.h"
 #include "data/storage/sqlite_statement.h"
+#include "data/storage/sqlite_transaction.h"
 
 namespace zuno {
 
@@ -41,21 +42,7 @@ public:
     // body or the commit raises, the transaction is rolled back and that error raised unchanged.
     template <typename Body>
     auto transaction(Body body) -> std::invoke_result_t<Body&> {
-        using Result = std::invoke_result_t<Body&>;
-        connection_.execute("BEGIN IMMEDIATE");
-        try {
-            if constexpr (std::is_void_v<Result>) {
-                body();
-                connection_.execute("COMMIT");
-            } else {
-                Result result = body();
-                connection_.execute("COMMIT");
-                return result;
-            }
-        } catch (...) {
-            rollbackQuietly();
-            throw;
-        }
+        return inTransaction(connection_, body);
     }
 
     std::optional<std::string> getMeta(const std::string& key);
@@ -93,7 +80,11 @@ public:
     std::vector<FavoriteRow> allFavorites();
 
     std::optional<GuideStatus> guideStatus(const std::string& playlistId);
-    void putGuideStatus(const GuideStatus& status);
+    void putGuideStatus(const GuideStatus& status) { putGuideStatus(connection_, status); }
+    // The guide's writes on another connection (the writer thread's); the programme insert is
+    // one statement prepared on first use and kept.
+    static void putGuideStatus(SqliteConnection& connection, const GuideStatus& status);
+    static void putProgramme(SqliteConnection& connection, const Programme& programme);
 
     // Row mappers: the current row of a statement, columns addressed by name, as a record.
     // Enumerations are read with the tolerant readers; rating reads as a real either way.
@@ -107,7 +98,6 @@ public:
 
 private:
     explicit AppDatabase(const std::string& path);
-    void rollbackQuietly() noexcept;
 
     std::string path_;
     SqliteConnection connection_;

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include "data/storage/database_error.h"
+#include "data/storage/sqlite_transaction.h"
 
 namespace zuno {
 
@@ -71,19 +72,10 @@ const std::array<std::vector<const char*>, currentSchemaVersion> steps{{
 }};
 
 void runStep(SqliteConnection& connection, long long version) {
-    connection.execute("BEGIN");
-    try {
+    inTransaction(connection, [&] {
         for (const char* statement : steps[static_cast<std::size_t>(version - 1)]) connection.execute(statement);
         connection.execute("PRAGMA user_version = " + std::to_string(version));
-        connection.execute("COMMIT");
-    } catch (...) {
-        try {
-            connection.execute("ROLLBACK");
-        } catch (...) {
-            // A failed COMMIT may already have ended the transaction; the step's error is what counts.
-        }
-        throw;
-    }
+    }, TransactionMode::deferred);
 }
 
 }  // namespace

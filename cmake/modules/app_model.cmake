@@ -1,0 +1,37 @@
+# The application model: the state every screen draws from, its actions and its rule sets.
+zuno_module(app_model
+  SOURCES
+    src/state/app_model.cpp
+    src/state/app_model_routes.cpp
+    src/state/app_model_browse.cpp
+    src/state/app_model_detail.cpp
+    src/state/app_model_guide.cpp
+    src/state/app_model_playback.cpp
+    src/state/app_model_playlists.cpp
+    src/state/app_model_sync.cpp
+    src/state/app_model_search.cpp
+    src/state/home_rules.cpp
+    src/state/browse_header_rules.cpp
+  DEPS zuno_state zuno_profiles zuno_sync_engine zuno_sync_client zuno_guide zuno_sync_scheduler zuno_metadata zuno_search
+  TESTS
+    tests/state/model_harness.cpp
+    tests/state/app_model_rules_test.cpp
+    tests/state/app_model_test.cpp
+  TEST_DEPS zuno_test_support zuno_test_clock
+)
+
+# The sync screen's actions against the real sync service on a throwaway cluster (as the
+# service's own tests), so one CTest test for the whole program; not in the sanitizer build.
+if(NOT ZUNO_SANITIZE)
+  add_executable(zuno_app_model_service_tests
+    tests/state/model_harness.cpp
+    tests/state/app_model_sync_test.cpp
+  )
+  target_include_directories(zuno_app_model_service_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(zuno_app_model_service_tests PRIVATE zuno_app_model zuno_server_test_support
+                        zuno_test_support zuno_test_clock GTest::gtest GTest::gtest_main)
+  target_compile_definitions(zuno_app_model_service_tests PRIVATE ZUNO_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  add_test(NAME zuno_app_model_service_tests COMMAND zuno_app_model_service_tests)
+  set_tests_properties(zuno_app_model_service_tests PROPERTIES LABELS server TIMEOUT 300)
+  add_dependencies(zuno_app_model_service_tests zuno-sync-server)
+endif()

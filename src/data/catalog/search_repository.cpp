@@ -1,0 +1,69 @@
+#include "data/catalog/search_repository.h"
+
+#include <algorithm>
+
+#include "base/text.h"
+
+namespace zuno {
+
+namespace {
+
+constexpr std::size_t categoryLimit = 50;
+constexpr std::size_t peopleCacheLimit = 50;
+constexpr std::size_t minimumPeopleQuery = 3;
+
+std::vector<SearchHit> hits(const std::vector<TitleMatch>& matches) {
+    std::vector<SearchHit> result;
+    result.reserve(matches.size());
+    for (const auto& [row, reason] : matches) result.push_back({itemModel(*row), reason});
+    return result;
+}
+
+}  // namespace
+
+SearchRepository::SearchRepository(LibrarySummaries summaries, Categories categories, PeopleSearch people)
+    : summaries_(std::move(summaries)), categories_(std::move(categories)), people_(std::move(people)) {}
+
+Task<SearchResults> SearchRepository::search(std::string playlistId, std::string query) {
+    SearchResults results{.query = query};
+    if (text::isBlank(query)) co_return results;
+
+    const auto live = co_await summaries_(playlistId, Library::LIVE);
+    const auto movies = co_await summaries_(playlistId, Library::MOVIES);
+    const auto series = co_await summaries_(playlistId, Library::SERIES);
+
+    for (Library library : {Library::MOVIES, Library::SERIES, Library::LIVE}) {
+        const auto categories = co_await categories_(playlistId, library);
+        if (!categories) continue;
+        for (const Category& category : *categories) {
+            if (results.categories.size() >= categoryLimit) break;
+            if (category.itemCount > 0 && textMatches(category.name, query)) results.categories.push_back(category);
+        }
+    }
+    if (movies) results.movies = hits(searchTitles(*movies, query, true));
+    if (series) results.series = hits(searchTitles(*series, query, true));
+    if (live) {
+        for (const auto& match : searchTitles(*live, query, false)) results.channels.push_back(itemModel(*match.first));
+    }
+    co_return results;
+}
+
+Task<std::vector<PersonResult>> SearchRepository::people(std::string query, std::string languageCode) {
+    const std::string trimmed(text::trim(query));
+    if (!people_ || text::utf16Length(trimmed) < minimumPeopleQuery) co_return std::vector<PersonResult>{};
+    const std::string key = languageCode + "|" + fold(trimmed);
+    const auto cached = std::find_if(peopleCache_.begin(), peopleCache_.end(),
+                                     [&key](const auto& entry) { return entry.first == key; });
+    if (cached != peopleCache_.end()) {
+        peopleCache_.splice(peopleCache_.begin(), peopleCache_, cached);
+        co_return peopleCache_.front().second;
+    }
+    std::vector<PersonResult> found = co_await people_(trimmed, languageCode);
+    // A concurrent search may have stored the same key meanwhile: keep one entry.
+    std::erase_if(peopleCache_, [&key](const auto& entry) { return entry.first == key; });
+    peopleCache_.emplace_front(key, found);
+    while (peopleCache_.size() > peopleCacheLimit) peopleCache_.pop_back();
+    co_return found;
+}
+
+}  // namespace zuno

@@ -1,0 +1,22 @@
+#include "data/catalog/xmltv_body_reader.h"
+
+#include <utility>
+
+namespace zuno {
+
+XmlTvBodyReader::XmlTvBodyReader(std::string playlistId, long long nowMs)
+    : parser_(std::move(playlistId), nowMs), gunzip_([this](std::string_view bytes) {
+          const std::string text = decoder_.feed(bytes);
+          if (!text.empty()) parser_.write(text);
+      }) {}
+
+void XmlTvBodyReader::feed(std::string_view bytes) { gunzip_.feed(bytes); }
+
+std::vector<Programme> XmlTvBodyReader::finish() {
+    gunzip_.finish();
+    const std::string rest = decoder_.finish();
+    if (!rest.empty()) parser_.write(rest);
+    return parser_.finish();
+}
+
+}  // namespace zuno

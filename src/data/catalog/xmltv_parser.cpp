@@ -1,0 +1,261 @@
+#include "data/catalog/xmltv_parser.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <utility>
+
+#include <expat.h>
+
+#include "base/text.h"
+#include "data/catalog/xmltv_date.h"
+#include "data/providers/provider_exception.h"
+#include "data/records/error_text.h"
+
+namespace zuno {
+
+namespace {
+
+constexpr int noCapture = -1;
+
+}  // namespace
+
+// Everything the expat callbacks work on. The callbacks never let an exception out: the first
+// error is kept in `failure`, the reader is stopped, and write() raises it once expat returns.
+struct XmlTvParser::State {
+    enum class Field { title, description };
+
+    std::string playlistId;
+    long long nowMs;
+    XML_Parser reader = nullptr;
+    std::vector<Programme> programmes;
+    std::exception_ptr failure;
+    bool rootSeen = false;
+    bool finished = false;
+    std::size_t characters = 0;
+    int depth = 0;
+
+    // The programme being read.
+    bool open = false;
+    Programme programme;
+    std::optional<long long> start;
+    std::optional<long long> stop;
+    bool titleTaken = false;        // a non-empty title was kept
+    bool descriptionTaken = false;  // a non-empty description was kept
+
+    // The text capture in progress.
+    int captureDepth = noCapture;
+    Field captureField = Field::title;
+    std::size_t captureLimit = 0;
+    std::size_t captureUnits = 0;
+    bool captureStored = false;
+    std::string captured;
+
+    State(std::string id, long long now) : playlistId(std::move(id)), nowMs(now) {
+        // The text arrives already decoded to UTF-8, whatever the document declares.
+        reader = XML_ParserCreate("UTF-8");
+        if (!reader) throw std::bad_alloc();
+        XML_SetUserData(reader, this);
+        XML_SetElementHandler(reader, onStart, onEnd);
+        XML_SetStartDoctypeDeclHandler(reader, onDoctype);
+        // A declaration can only appear in a subset, which onDoctype already refuses; this is
+        // the second line of defence should expat ever report one.
+        XML_SetEntityDeclHandler(reader, onEntity);
+        XML_SetParamEntityParsing(reader, XML_PARAM_ENTITY_PARSING_NEVER);
+    }
+    ~State() { XML_ParserFree(reader); }
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+
+    void fail(std::exception_ptr error) {
+        if (!failure) failure = std::move(error);
+        XML_StopParser(reader, XML_FALSE);
+    }
+
+    template <typename Body>
+    static void guarded(void* data, Body body) noexcept {
+        auto* self = static_cast<State*>(data);
+        if (self->failure) return;
+        try {
+            body(*self);
+        } catch (...) {
+            self->fail(std::current_exception());
+        }
+    }
+
+    static const char* attribute(const XML_Char** attributes, const char* name) {
+        for (const XML_Char** a = attributes; *a; a += 2) {
+            if (std::strcmp(a[0], name) == 0) return a[1];
+        }
+        return nullptr;
+    }
+
+    static void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
+        guarded(data, [&](State& self) { self.startElement(name, attributes); });
+    }
+    static void XMLCALL onEnd(void* data, const XML_Char* name) {
+        guarded(data, [&](State& self) { self.endElement(name); });
+    }
+    static void XMLCALL onText(void* data, const XML_Char* text, int length) {
+        guarded(data, [&](State& self) { self.appendText(std::string_view(text, static_cast<std::size_t>(length))); });
+    }
+    static void XMLCALL onDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int internalSubset) {
+        guarded(data, [&](State& self) {
+            if (internalSubset) throw ProviderException(std::string(errorText::guideEntities));
+            if (self.open) throw ProviderException(std::string(errorText::guideFormat));
+        });
+    }
+    static void XMLCALL onEntity(void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                                 const XML_Char*, const XML_Char*, const XML_Char*) {
+        guarded(data, [](State&) { throw ProviderException(std::string(errorText::guideEntities)); });
+    }
+
+    void startElement(const char* name, const XML_Char** attributes) {
+        ++depth;
+        if (!rootSeen) {
+            rootSeen = true;
+            if (std::strcmp(name, "tv") != 0) throw XmlTvFormatError("Unsupported guide");
+        }
+        if (std::strcmp(name, "programme") == 0) {
+            if (!open) openProgramme(attributes);
+        } else if (open && captureDepth == noCapture) {
+            if (std::strcmp(name, "title") == 0) {
+                startCapture(Field::title, titleLimit, !titleTaken);
+            } else if (std::strcmp(name, "desc") == 0) {
+                startCapture(Field::description, descriptionLimit, !descriptionTaken);
+            }
+        }
+    }
+
+    void openProgramme(const XML_Char** attributes) {
+        open = true;
+        titleTaken = descriptionTaken = false;
+        const char* channel = attribute(attributes, "channel");
+        const char* startText = attribute(attributes, "start");
+        const char* stopText = attribute(attributes, "stop");
+        programme.channelId.assign(channel ? text::utf16Prefix(channel, channelLimit) : std::string_view());
+        programme.title.clear();
+        programme.description.clear();
+        start = startText ? XmlTv::date(startText) : std::nullopt;
+        stop = stopText ? XmlTv::date(stopText) : std::nullopt;
+    }
+
+    void startCapture(Field field, std::size_t limit, bool stored) {
+        captureDepth = depth;
+        captureField = field;
+        captureLimit = limit;
+        captureUnits = 0;
+        captureStored = stored;
+        captured.clear();
+        // Text outside a capture is never looked at, so expat only reports it while one runs.
+        XML_SetCharacterDataHandler(reader, onText);
+    }
+
+    void appendText(std::string_view text) {
+        if (!captureStored || captureUnits >= captureLimit) return;
+        const std::size_t room = captureLimit - captureUnits;
+        if (text.size() <= room) {  // never more code units than bytes
+            captured.append(text);
+            captureUnits += text::utf16Length(text);
+            return;
+        }
+        const std::string_view fits = text::utf16Prefix(text, room);
+        captured.append(fits);
+        captureUnits += text::utf16Length(fits);
+    }
+
+    void endElement(const char* name) {
+        if (captureDepth != noCapture && depth == captureDepth) endCapture();
+        if (open && captureDepth == noCapture && std::strcmp(name, "programme") == 0) closeProgramme();
+        --depth;
+    }
+
+    void endCapture() {
+        const std::string_view trimmed = text::trim(captured);
+        if (captureStored) {
+            if (captureField == Field::title) {
+                programme.title.assign(trimmed);
+                titleTaken = titleTaken || !trimmed.empty();
+            } else {
+                programme.description.assign(trimmed);
+                descriptionTaken = descriptionTaken || !trimmed.empty();
+            }
+        }
+        captureDepth = noCapture;
+        XML_SetCharacterDataHandler(reader, nullptr);
+    }
+
+    void closeProgramme() {
+        open = false;
+        if (text::isBlank(programme.channelId) || text::isBlank(programme.title)) return;
+        if (!start || !stop || *start >= *stop) return;
+        if (*stop <= nowMs - pastWindowMs || *start >= nowMs + futureWindowMs) return;
+        if (programmes.size() >= maximumProgrammes) throw XmlTvFormatError("Guide is too large");
+        programme.playlistId = playlistId;
+        programme.startsAt = *start;
+        programme.endsAt = *stop;
+        programmes.push_back(std::move(programme));
+        programme = Programme{};
+    }
+
+    // Runs expat on `bytes` and raises what the callbacks or expat found.
+    void parse(const char* bytes, std::size_t size, bool final) {
+        while (size > 0 || final) {
+            // expat takes an int length.
+            const std::size_t piece = std::min<std::size_t>(size, 1u << 30);
+            const bool last = final && piece == size;
+            if (XML_Parse(reader, bytes, static_cast<int>(piece), last ? XML_TRUE : XML_FALSE) != XML_STATUS_OK) {
+                if (failure) std::rethrow_exception(failure);
+                raiseReaderError(final);
+            }
+            bytes += piece;
+            size -= piece;
+            if (last) break;
+        }
+    }
+
+    void raiseReaderError(bool final) {
+        const XML_Error code = XML_GetErrorCode(reader);
+        // At the end of the text, a document that simply stops is judged by what was read.
+        const bool endedEarly = final && (code == XML_ERROR_NO_ELEMENTS || code == XML_ERROR_UNCLOSED_TOKEN ||
+                                          code == XML_ERROR_PARTIAL_CHAR || code == XML_ERROR_UNCLOSED_CDATA_SECTION);
+        if (endedEarly) return;
+        XmlTvFormatError error("Malformed guide (line " + std::to_string(XML_GetCurrentLineNumber(reader)) +
+                               "): " + XML_ErrorString(code));
+        failure = std::make_exception_ptr(error);
+        throw error;
+    }
+};
+
+XmlTvParser::XmlTvParser(std::string playlistId, long long nowMs)
+    : state_(std::make_unique<State>(std::move(playlistId), nowMs)) {}
+
+XmlTvParser::~XmlTvParser() = default;
+
+void XmlTvParser::write(std::string_view text) {
+    State& s = *state_;
+    if (s.failure) std::rethrow_exception(s.failure);
+    s.characters += text::utf16Length(text);
+    if (s.characters > maximumCharacters) {
+        s.failure = std::make_exception_ptr(XmlTvFormatError("Guide exceeds the cache import size limit"));
+        std::rethrow_exception(s.failure);
+    }
+    s.parse(text.data(), text.size(), false);
+}
+
+std::vector<Programme> XmlTvParser::finish() {
+    State& s = *state_;
+    if (s.failure) std::rethrow_exception(s.failure);
+    if (!s.finished) {
+        s.finished = true;
+        s.parse("", 0, true);
+    }
+    if (s.open) throw ProviderException(std::string(errorText::guideIncomplete));
+    if (!s.rootSeen) throw XmlTvFormatError("Empty guide document");
+    return std::move(s.programmes);
+}
+
+std::size_t XmlTvParser::size() const noexcept { return state_->programmes.size(); }
+
+}  // namespace zuno

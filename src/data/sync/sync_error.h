@@ -1,0 +1,44 @@
+#pragma once
+
+// SyncError: the one failure of the sync service client, the sync engine and pairing. Its
+// message is user-visible English text (the interface localises it); it never carries a token,
+// a key or an address.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace zuno {
+
+enum class SyncErrorKind {
+    offline,     // the service is not reachable or too slow
+    auth,        // no valid session, or sign-in refused
+    code,        // a wrong or expired one-time code or pairing token
+    keyChanged,  // the account's passphrase was reset on another device
+    server,      // any other refusal, or a malformed reply
+    config,      // the build has no service address
+    locked,      // a wrong passphrase (raised by the engine)
+};
+
+// The value's name, as written in the enumeration ("keyChanged").
+std::string_view syncErrorKindName(SyncErrorKind kind);
+
+class SyncError : public std::runtime_error {
+public:
+    SyncError(SyncErrorKind kind, std::string_view message)
+        : std::runtime_error(std::string(message)), kind_(kind) {}
+    SyncErrorKind kind() const noexcept { return kind_; }
+
+private:
+    SyncErrorKind kind_;
+};
+
+// Texts that sync raises besides the err... entries of errorText: they are titles and notices
+// of the string table, carried by a SyncError where the service refuses a pairing step.
+namespace syncText {
+inline constexpr std::string_view unavailable = "Sync is not available in this build.";
+inline constexpr std::string_view pairExpired = "This code has expired";
+inline constexpr std::string_view pairPhoneUnavailable = "Signing in with a phone is not available right now.";
+}  // namespace syncText
+
+}  // namespace zuno

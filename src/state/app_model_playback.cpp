@@ -1,0 +1,328 @@
+// AppModel: playback, channel switching, progress, favourites, home rows and downloads.
+
+#include "state/app_model.h"
+
+#include <algorithm>
+
+#include "data/downloads/download_repository.h"
+#include "data/providers/playlist_repository.h"
+#include "data/records/error_text.h"
+#include "data/records/playback_rules.h"
+#include "data/records/validation.h"
+#include "data/storage/user_repository.h"
+#include "state/services.h"
+
+namespace zuno {
+
+namespace {
+
+long long rewound(long long positionMs) { return std::max(0LL, positionMs - AppModel::resumeRewindMs); }
+
+Library libraryOf(const CatalogItem& item) {
+    switch (item.kind) {
+        case ContentKind::LIVE: return Library::LIVE;
+        case ContentKind::SERIES:
+        case ContentKind::EPISODE: return Library::SERIES;
+        case ContentKind::MOVIE: break;
+    }
+    return Library::MOVIES;
+}
+
+}  // namespace
+
+// --- Resolving and starting ------------------------------------------------------------------
+
+Task<AppModel::Resolved> AppModel::resolve(CatalogItem item) {
+    // A finished local copy always wins, even when the provider is reachable. (Named results
+    // rather than braced ones in co_return: GCC 12 destroys those temporaries twice.)
+    Resolved resolved;
+    if (auto local = services_.downloads().local(item.id)) {
+        resolved.item = item.withStreamUrl(local->item().streamUrl);
+        resolved.offline = true;
+        co_return resolved;
+    }
+    resolved.item = co_await services_.playlists().resolvePlayback(item);
+    co_return resolved;
+}
+
+Task<void> AppModel::playResolved(CatalogItem item, long long positionMs) {
+    auto resolved = co_await resolve(item);
+    set([&](AppState& state) {
+        state.playingOffline = resolved.offline;
+        state.playing = std::move(resolved.item);
+        state.startPositionMs = rewound(positionMs);
+        state.route = AppRoute::player;
+    });
+}
+
+void AppModel::play(long long positionMs) {
+    mutate([this, positionMs]() -> Task<void> {
+        if (!state_.selected) return readyTask();
+        return playResolved(*state_.selected, positionMs);
+    });
+}
+
+void AppModel::playEpisode(const CatalogItem& episode, long long positionMs) {
+    mutate([this, episode, positionMs]() -> Task<void> {
+        set([&](AppState& state) {
+            state.seriesContextId = episode.parentId;
+            state.selectedId = episode.id;
+        });
+        return playResolved(episode, positionMs);
+    });
+}
+
+void AppModel::playNextEpisode() {
+    const auto& next = state_.nextEpisode;
+    if (next && (!state_.selected || next->id != state_.selected->id)) playEpisode(*next, 0);
+}
+
+void AppModel::playPreviousEpisode() {
+    const auto& previous = state_.previousEpisode;
+    if (previous && (!state_.selected || previous->id != state_.selected->id)) playEpisode(*previous, 0);
+}
+
+void AppModel::playDownload(const Download& download, std::optional<long long> positionMs) {
+    const auto local = services_.downloads().local(download.id);
+    if (!local) {
+        set([](AppState& state) { state.notice = std::string(errorText::downloadGone); });
+        return;
+    }
+    const CatalogItem item = local->item();
+    long long position = 0;
+    if (positionMs) {
+        position = *positionMs;
+    } else if (auto progress = progressFor(item); progress && Progress::canResume(*progress)) {
+        position = progress->positionMs;
+    }
+    set([&](AppState& state) {
+        state.detailOrigin = AppRoute::downloads;
+        state.lineup.clear();
+        state.selectedPlaylistId = local->playlistId;
+        state.selectedId = local->id;
+        state.playingOffline = true;
+        state.playing = item;
+        state.startPositionMs = rewound(position);
+        state.route = AppRoute::player;
+    });
+}
+
+Task<std::string> AppModel::resolveStream(CatalogItem item) {
+    const CatalogItem resolved = co_await services_.playlists().resolvePlayback(std::move(item));
+    co_return resolved.streamUrl;
+}
+
+// --- Channels --------------------------------------------------------------------------------
+
+bool AppModel::canChangeChannel() const {
+    return state_.playing && state_.playing->kind == ContentKind::LIVE &&
+           PlaybackRules::channel(state_.lineup, state_.playing->id, 1).has_value();
+}
+
+void AppModel::changeChannel(int step) {
+    if (state_.route != AppRoute::player || !state_.playing || state_.playing->kind != ContentKind::LIVE) return;
+    const auto index = PlaybackRules::channel(state_.lineup, state_.playing->id, step);
+    if (!index) return;
+    mutate([this, index = *index]() { return switchChannel(index); });
+}
+
+Task<void> AppModel::switchChannel(std::size_t index) {
+    auto channel = co_await services_.playlists().item(state_.lineup.at(index));
+    check(channel.has_value(), errorText::channelGone);
+    auto resolved = co_await services_.playlists().resolvePlayback(*channel);
+    set([&](AppState& state) {
+        state.selectedId = resolved.id;
+        state.playing = std::move(resolved);
+        state.startPositionMs = 0;
+        if (state.detailOrigin == AppRoute::browsePlaylist) state.focusIndex = static_cast<int>(index);
+    });
+}
+
+// --- Progress --------------------------------------------------------------------------------
+
+std::optional<PlaybackProgress> AppModel::progressFor(const CatalogItem& item) const {
+    if (!state_.activeProfileId) return std::nullopt;
+    for (const auto& entry : state_.progress) {
+        if (entry.profileId == *state_.activeProfileId && Progress::matches(entry, item)) return entry;
+    }
+    return std::nullopt;
+}
+
+void AppModel::saveProgress(PlaybackProgress progress) {
+    if (state_.route == AppRoute::player && state_.playing && state_.activeProfileId &&
+        progress.profileId == *state_.activeProfileId && Progress::matches(progress, *state_.playing)) {
+        // Quietly: a player that is rebuilt continues from here, nothing needs drawing.
+        state_.startPositionMs = progress.positionMs;
+    }
+    spawn(saveProgressTask(std::move(progress)), "save progress");
+}
+
+Task<void> AppModel::saveProgressTask(PlaybackProgress progress) {
+    try {
+        co_await services_.users().saveProgress(std::move(progress));
+    } catch (const std::exception&) {
+        set([](AppState& state) { state.notice = std::string(errorText::saveProgress); });
+    }
+}
+
+// --- Favourites and profile data -------------------------------------------------------------
+
+void AppModel::toggleFavorite(const CatalogItem& item) {
+    if (!state_.activeProfileId) return;
+    const bool on = !state_.favoriteIds.contains(item.id);
+    mutate([this, profile = *state_.activeProfileId, item, on]() {
+        return services_.browsing().setFavorite(profile, item, on);
+    });
+}
+
+void AppModel::loadProfileData() {
+    const std::string profile = state_.activeProfileId.value_or("");
+    auto& browsing = services_.browsing();
+    spawn(load<std::set<std::string>>(
+              "favoriteIds", [&browsing, profile] { return browsing.favoriteIds(profile); },
+              [](AppState& state, std::set<std::string>& ids) { state.favoriteIds = std::move(ids); }),
+          "load favourite ids");
+    spawn(load<std::vector<CatalogItem>>(
+              "favoriteItems", [&browsing, profile] { return browsing.favorites(profile); },
+              [](AppState& state, std::vector<CatalogItem>& items) { state.favoriteItems = std::move(items); }),
+          "load favourites");
+    spawn(load<std::vector<CatalogItem>>(
+              "continue", [&browsing, profile] { return browsing.history(profile, true); },
+              [](AppState& state, std::vector<CatalogItem>& items) { state.continueItems = std::move(items); }),
+          "load continue watching");
+    spawn(load<std::vector<CatalogItem>>(
+              "recent", [&browsing, profile] { return browsing.history(profile, false); },
+              [](AppState& state, std::vector<CatalogItem>& items) { state.recentItems = std::move(items); }),
+          "load recent");
+}
+
+// --- Home rows -------------------------------------------------------------------------------
+
+void AppModel::selectHomeItem(const CatalogItem& item) {
+    const auto lineup = HomeRules::lineup(item, state_.favoriteItems, state_.recentItems);
+    set([&](AppState& state) {
+        setBrowsingContext(state, item, libraryOf(item));
+        state.focusIndex = 0;
+    });
+    openItem(item, 0, lineup);
+    set([&](AppState& state) {
+        state.detailOrigin = AppRoute::home;
+        state.seriesContextId = item.parentId;
+    });
+}
+
+void AppModel::resumeHomeItem(const CatalogItem& item) {
+    selectHomeItem(item);
+    long long position = 0;
+    if (auto progress = progressFor(item); progress && Progress::canResume(*progress)) {
+        position = progress->positionMs;
+    }
+    playEpisode(item, position);
+}
+
+void AppModel::removeFromHome(HomeRow row, const CatalogItem& item) {
+    if (!state_.activeProfileId) return;
+    finishHomeRemoval();
+    HomeRemoval removal{*state_.activeProfileId, row, item};
+    state_.removalWriting = false;
+    set([&](AppState& state) {
+        state.homeRemoval = removal;
+        state.hiddenRemovals.push_back(removal);
+    });
+    removalTimer_.start(clock_, homeUndoMs, [this] { finishHomeRemoval(); });
+}
+
+void AppModel::undoHomeRemoval() {
+    if (!state_.homeRemoval || state_.removalWriting) return;
+    removalTimer_.cancel();
+    set([](AppState& state) {
+        const auto id = state.homeRemoval->item.id;
+        const auto row = state.homeRemoval->row;
+        std::erase_if(state.hiddenRemovals,
+                      [&](const HomeRemoval& hidden) { return hidden.item.id == id && hidden.row == row; });
+        state.homeRemoval.reset();
+    });
+}
+
+void AppModel::finishHomeRemoval() {
+    if (!state_.homeRemoval) return;
+    removalTimer_.cancel();
+    HomeRemoval removal = *state_.homeRemoval;
+    state_.removalWriting = true;
+    // Cleared before the write starts, so that the set() below cannot finish it a second time.
+    set([](AppState& state) { state.homeRemoval.reset(); });
+    spawn(writeRemoval(std::move(removal)), "write home removal");
+}
+
+Task<void> AppModel::writeRemoval(HomeRemoval removal) {
+    bool failed = false;
+    try {
+        if (removal.row == HomeRow::favorites) {
+            co_await services_.browsing().setFavorite(removal.profileId, removal.item, false);
+        } else {
+            co_await services_.users().forgetProgress(removal.profileId, removal.item);
+        }
+    } catch (const std::exception&) {
+        failed = true;
+    }
+    const auto unhide = [&](AppState& state) {
+        const auto match = std::find_if(state.hiddenRemovals.begin(), state.hiddenRemovals.end(),
+                                        [&](const HomeRemoval& hidden) {
+                                            return hidden.item.id == removal.item.id && hidden.row == removal.row &&
+                                                   hidden.profileId == removal.profileId;
+                                        });
+        if (match != state.hiddenRemovals.end()) state.hiddenRemovals.erase(match);
+    };
+    if (failed) {
+        set([&](AppState& state) {
+            unhide(state);
+            state.notice = std::string(errorText::saveChanges);
+        });
+        co_return;
+    }
+    // The rows are read again before the title is shown, so it never flickers back.
+    const std::string profile = removal.profileId;
+    auto& browsing = services_.browsing();
+    try {
+        auto favoriteIds = co_await browsing.favoriteIds(profile);
+        auto favorites = co_await browsing.favorites(profile);
+        auto unfinished = co_await browsing.history(profile, true);
+        auto recent = co_await browsing.history(profile, false);
+        if (state_.activeProfileId == profile) {
+            set([&](AppState& state) {
+                state.favoriteIds = std::move(favoriteIds);
+                state.favoriteItems = std::move(favorites);
+                state.continueItems = std::move(unfinished);
+                state.recentItems = std::move(recent);
+            });
+        }
+    } catch (const std::exception&) {
+    }
+    set(unhide);
+}
+
+// --- Downloads -------------------------------------------------------------------------------
+
+void AppModel::download(std::vector<CatalogItem> items, std::optional<CatalogItem> series) {
+    try {
+        services_.downloads().enqueue(items, series);
+    } catch (const std::exception&) {
+        set([](AppState& state) { state.notice = std::string(errorText::queueDownload); });
+    }
+}
+
+std::optional<Download> AppModel::downloadFor(const std::string& id) const {
+    for (const auto& download : state_.downloads) {
+        if (download.id == id) return download;
+    }
+    return std::nullopt;
+}
+
+void AppModel::pauseDownload(const std::string& id) { services_.downloads().pause(id); }
+void AppModel::resumeDownload(const std::string& id) { services_.downloads().resume(id); }
+void AppModel::pauseAllDownloads() { services_.downloads().pauseAll(); }
+void AppModel::resumeAllDownloads() { services_.downloads().resumeAll(); }
+void AppModel::removeDownloads(std::vector<std::string> ids) { services_.downloads().remove(ids); }
+void AppModel::moveDownloadToFront(const std::string& id) { services_.downloads().moveToFront(id); }
+
+}  // namespace zuno

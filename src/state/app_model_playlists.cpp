@@ -1,0 +1,221 @@
+// AppModel: adding, editing, deleting, choosing and refreshing playlists, and the import screen.
+
+#include "state/app_model.h"
+
+#include "base/text.h"
+#include "data/providers/playlist_repository.h"
+#include "data/providers/provider_exception.h"
+#include "data/records/error_text.h"
+#include "data/storage/active_playlist_store.h"
+#include "state/services.h"
+
+namespace zuno {
+
+namespace {
+
+PlaylistImportProgress freshReport(std::string name, std::optional<std::string> id,
+                                   ImportStage stage = ImportStage::VALIDATING) {
+    PlaylistImportProgress report;
+    report.playlistName = std::move(name);
+    report.playlistId = std::move(id);
+    report.stage = stage;
+    return report;
+}
+
+bool failed(const std::optional<PlaylistImportProgress>& report) {
+    return report && report->stage == ImportStage::FAILED;
+}
+
+}  // namespace
+
+void AppModel::addPlaylistScreen() {
+    set([](AppState& state) {
+        state.notice.reset();
+        state.playlistForm = PlaylistInput{};
+        state.importProgress.reset();
+        state.route = AppRoute::addPlaylist;
+    });
+}
+
+void AppModel::updatePlaylistDraft(PlaylistInput input) {
+    set([&](AppState& state) { state.playlistForm = std::move(input); });
+}
+
+void AppModel::addPlaylist(PlaylistInput input) {
+    if (state_.busy) return;
+    set([&](AppState& state) {
+        state.notice.reset();
+        state.playlistForm = input;
+        state.importProgress = freshReport(std::string(text::trim(input.name)), std::nullopt);
+        state.route = AppRoute::initialSync;
+    });
+    mutate([this, input = std::move(input)]() { return addPlaylistTask(input); });
+}
+
+Task<void> AppModel::addPlaylistTask(PlaylistInput input) {
+    std::string id;
+    try {
+        id = co_await services_.playlists().add(
+            input, [this](const PlaylistImportProgress& report) {
+                set([&](AppState& state) { state.importProgress = report; });
+            });
+    } catch (const std::exception&) {
+        set([](AppState& state) { state.route = AppRoute::addPlaylist; });
+        throw;
+    }
+    set([](AppState& state) { state.playlistForm = PlaylistInput{}; });
+    if (failed(state_.importProgress)) co_return;
+    showHome();
+    startGuideRefresh(id, false);
+}
+
+void AppModel::editPlaylistScreen(const Playlist& playlist) {
+    mutate([this, id = playlist.id]() -> Task<void> {
+        return [](AppModel* self, std::string id) -> Task<void> {
+            self->set([](AppState& state) { state.notice.reset(); });
+            auto form = co_await self->services_.playlists().editable(id);
+            self->set([&](AppState& state) {
+                state.playlistForm = std::move(form);
+                state.editingPlaylistId = id;
+                state.route = AppRoute::editPlaylist;
+            });
+        }(this, id);
+    });
+}
+
+void AppModel::savePlaylist(PlaylistInput input) {
+    if (!state_.editingPlaylistId || state_.busy) return;
+    set([&](AppState& state) {
+        state.playlistForm = input;
+        state.notice.reset();
+    });
+    mutate([this, id = *state_.editingPlaylistId, input = std::move(input)]() -> Task<void> {
+        return [](AppModel* self, std::string id, PlaylistInput input) -> Task<void> {
+            const bool refresh = co_await self->services_.playlists().update(id, input);
+            self->set([](AppState& state) {
+                state.playlistForm = PlaylistInput{};
+                state.editingPlaylistId.reset();
+                state.route = AppRoute::playlists;
+            });
+            if (refresh) self->refreshPlaylist(id);
+        }(this, id, input);
+    });
+}
+
+void AppModel::deletePlaylist(std::string id) {
+    mutate([this, id = std::move(id)]() -> Task<void> {
+        return [](AppModel* self, std::string id) -> Task<void> {
+            co_await self->services_.playlists().remove(id);
+            self->forgetScheduled(id);
+            if (self->state_.activePlaylistId == id) {
+                self->services_.activePlaylist().select(std::nullopt, false);
+                self->set([](AppState& state) { state.activePlaylistId.reset(); });
+            }
+        }(this, id);
+    });
+}
+
+void AppModel::selectPlaylist(const Playlist& playlist) {
+    mutate([this, id = playlist.id]() -> Task<void> {
+        services_.activePlaylist().select(id);
+        set([&](AppState& state) { state.activePlaylistId = id; });
+        openPlaylist(id);
+        return readyTask();
+    });
+}
+
+void AppModel::refreshPlaylist(std::string id) { spawn(refreshPlaylistTask(std::move(id)), "refresh playlist"); }
+
+Task<void> AppModel::refreshPlaylistTask(std::string id) {
+    try {
+        co_await services_.playlists().sync(id);
+        co_await syncGuide(id, true);
+        forgetScheduled(id);
+    } catch (const ProviderException&) {
+        // The playlist's own error field shows it.
+    } catch (const std::exception&) {
+        set([](AppState& state) { state.notice = std::string(errorText::refreshPlaylist); });
+    }
+}
+
+void AppModel::clearAndRefreshPlaylist(std::string id) {
+    set([](AppState& state) { state.notice.reset(); });
+    spawn(
+        [](AppModel* self, std::string id) -> Task<void> {
+            try {
+                co_await self->services_.playlists().clearSaved(id);
+            } catch (const std::exception&) {
+                self->set([](AppState& state) { state.notice = std::string(errorText::clearCatalog); });
+                co_return;
+            }
+            self->refreshPlaylist(id);
+        }(this, std::move(id)),
+        "clear and refresh playlist");
+}
+
+void AppModel::cancelPlaylistRefresh(const std::string& id) { services_.playlists().cancelSync(id); }
+
+void AppModel::retryImport(bool clear) {
+    if (!state_.importProgress || !state_.importProgress->playlistId || state_.busy) return;
+    const std::string name = state_.importProgress->playlistName;
+    const std::string id = *state_.importProgress->playlistId;
+    set([&](AppState& state) {
+        state.notice.reset();
+        state.importProgress = freshReport(name, id);
+    });
+    mutate([this, name, id, clear]() { return retryImportTask(name, id, clear); });
+}
+
+Task<void> AppModel::retryImportTask(std::string name, std::string id, bool clear) {
+    if (clear) {
+        bool cleared = true;
+        try {
+            co_await services_.playlists().clearSaved(id);
+        } catch (const std::exception&) {
+            cleared = false;
+        }
+        if (!cleared) {
+            set([&](AppState& state) {
+                state.importProgress = freshReport(name, id, ImportStage::FAILED);
+                state.importProgress->error = std::string(errorText::clearCatalog);
+            });
+            co_return;
+        }
+    }
+    try {
+        co_await services_.playlists().sync(id, true, [this](const PlaylistImportProgress& report) {
+            set([&](AppState& state) { state.importProgress = report; });
+        });
+    } catch (const ProviderException&) {
+        // The failed report shows it.
+    }
+    if (failed(state_.importProgress)) co_return;
+    forgetScheduled(id);
+    showHome();
+    startGuideRefresh(id, true);
+}
+
+void AppModel::cancelImport() {
+    if (state_.importProgress && state_.importProgress->playlistId) {
+        services_.playlists().cancelSync(*state_.importProgress->playlistId);
+    }
+}
+
+void AppModel::refreshStale() {
+    notifyForeground();
+    if (staleRefreshRunning_) return;
+    staleRefreshRunning_ = true;
+    spawn(refreshStaleTask(), "refresh stale playlists");
+}
+
+Task<void> AppModel::refreshStaleTask() {
+    try {
+        co_await services_.playlists().refreshStale();
+        co_await refreshStaleGuides();
+    } catch (const std::exception&) {
+        set([](AppState& state) { state.notice = std::string(errorText::refreshPlaylists); });
+    }
+    staleRefreshRunning_ = false;
+}
+
+}  // namespace zuno

@@ -1,0 +1,92 @@
+// AppModel: the sync engine's status and the sync screen's actions, device pairing included.
+
+#include "state/app_model.h"
+
+#include <stdexcept>
+
+#include "data/storage/playback_preferences_store.h"
+#include "data/catalog/sort_preferences_store.h"
+#include "data/sync/sync_engine.h"
+#include "state/services.h"
+
+namespace zuno {
+
+void AppModel::onSyncStatus() {
+    const SyncStatus status = services_.syncEngine().status();
+    const bool completed = status.lastSyncAt != state_.syncStatus.lastSyncAt;
+    set([&](AppState& state) { state.syncStatus = status; });
+    if (!completed || !state_.activeProfileId) return;
+    // A sync may have brought the profile's settings from another device. Playback preferences
+    // wait while a title plays, so the player's settings do not change under the viewer.
+    const std::string profile = *state_.activeProfileId;
+    if (state_.route != AppRoute::player) {
+        auto preferences = services_.playbackPreferences().read(profile);
+        if (preferences != state_.preferences) set([&](AppState& state) { state.preferences = preferences; });
+    }
+    auto sorts = services_.sortPreferences().read(profile);
+    if (sorts != state_.sorts) set([&](AppState& state) { state.sorts = sorts; });
+    AppState probe;
+    probe.activeProfileId = profile;
+    readProfileLanguage(probe);
+    if (probe.languageChoice != state_.languageChoice) set([this](AppState& state) { readProfileLanguage(state); });
+}
+
+void AppModel::syncNow() { spawn(ignoreFailure(services_.syncEngine().syncNow()), "sync now"); }
+
+void AppModel::syncSendCode(std::string email) {
+    spawn(ignoreFailure(services_.syncEngine().sendCode(std::move(email))), "send sign-in code");
+}
+
+void AppModel::syncVerifyCode(std::string code) {
+    spawn(ignoreFailure(services_.syncEngine().verifyCode(std::move(code))), "verify sign-in code");
+}
+
+void AppModel::syncUnlock(std::string passphrase) {
+    spawn(ignoreFailure(services_.syncEngine().unlock(std::move(passphrase))), "unlock sync");
+}
+
+void AppModel::syncCancelCode() { services_.syncEngine().cancelCode(); }
+
+void AppModel::syncSignOut() { spawn(ignoreFailure(services_.syncEngine().signOut()), "sign out of sync"); }
+
+void AppModel::syncResetAccount() {
+    spawn(ignoreFailure(services_.syncEngine().resetAccount()), "reset sync account");
+}
+
+void AppModel::startPairing() {
+    if (pairing_) return;
+    const auto generation = ++pairingGeneration_;
+    pairing_ = std::make_unique<DevicePairing>(
+        services_.syncClient(), pairingDeviceName(),
+        [this](PairingApproval approval) { return approvePairing(std::move(approval)); },
+        [this, generation](const DevicePairingState& pairingState) {
+            if (generation != pairingGeneration_) return;
+            set([&](AppState& state) { state.pairingState = pairingState; });
+        },
+        clock_);
+    set([this](AppState& state) { state.pairingState = pairing_->state(); });
+    pairing_->start();
+}
+
+Task<void> AppModel::approvePairing(PairingApproval approval) {
+    auto& engine = services_.syncEngine();
+    co_await engine.signInWithPairing(approval.tokenType, approval.tokenHash, approval.keys);
+    // The pairing begins again with its own notice when this fails.
+    if (engine.status().phase == SyncPhase::signedOut) throw std::runtime_error("Pairing sign-in failed");
+    stopPairing();
+}
+
+void AppModel::stopPairing(bool notify) {
+    if (!pairing_) return;
+    ++pairingGeneration_;
+    pairing_->stop();
+    retiredPairing_ = std::move(pairing_);
+    retirePairing_ = Timer::once(0, [this] { retiredPairing_.reset(); });
+    if (notify) {
+        set([](AppState& state) { state.pairingState.reset(); });
+    } else {
+        state_.pairingState.reset();
+    }
+}
+
+}  // namespace zuno

@@ -1,0 +1,76 @@
+#include "data/catalog/xmltv_gunzip.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "data/catalog/xmltv_parser.h"
+#include "data/providers/provider_exception.h"
+#include "support/fake_provider.h"
+
+namespace zuno {
+namespace {
+
+// The body fed in pieces of the given sizes (the rest at once), and what came out.
+std::string run(const std::string& body, std::vector<std::size_t> pieces, bool* compressed = nullptr) {
+    std::string out;
+    GunzipIfNeeded gunzip([&](std::string_view bytes) { out.append(bytes); });
+    std::string_view rest = body;
+    for (std::size_t piece : pieces) {
+        gunzip.feed(rest.substr(0, piece));
+        rest.remove_prefix(std::min(piece, rest.size()));
+    }
+    gunzip.feed(rest);
+    gunzip.finish();
+    if (compressed) *compressed = gunzip.compressed();
+    return out;
+}
+
+std::string sampleText() {
+    std::string text = "<tv>";
+    for (int i = 0; i < 20000; ++i) text += "<programme channel=\"c" + std::to_string(i % 7) + "\"/>\n";
+    return text + "</tv>";
+}
+
+TEST(GunzipIfNeeded, DecompressesByMagicBytesWhateverThePieces) {
+    const std::string text = sampleText();
+    const std::string gzip = test::FakeProvider::gzip(text);
+    struct Case {
+        const char* name;
+        std::string body;
+        std::vector<std::size_t> pieces;
+        bool compressed;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"gzip at once", gzip, {}, true, text},
+        {"gzip, first piece one byte", gzip, {1, 1, 7, 100}, true, text},
+        {"gzip byte by byte at the start", gzip, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, true, text},
+        {"two gzip members one after another", test::FakeProvider::gzip(text.substr(0, 1000)) +
+                                                   test::FakeProvider::gzip(text.substr(1000)),
+         {}, true, text},
+        {"plain at once", text, {}, false, text},
+        {"plain, first piece one byte", text, {1, 3}, false, text},
+        {"plain starting with the first magic byte only", "\x1f" + text, {1}, false, "\x1f" + text},
+    };
+    for (const Case& c : cases) {
+        bool compressed = false;
+        EXPECT_EQ(run(c.body, c.pieces, &compressed), c.expected) << c.name;
+        EXPECT_EQ(compressed, c.compressed) << c.name;
+    }
+    EXPECT_EQ(run("", {}), "");
+    EXPECT_EQ(run("x", {}), "x") << "a one-byte body is passed on at the end";
+    EXPECT_EQ(run(gzip + std::string(512, '\0'), {}), text) << "padding after the last member is ignored";
+}
+
+TEST(GunzipIfNeeded, RefusesTruncatedAndCorruptGzip) {
+    const std::string gzip = test::FakeProvider::gzip(sampleText());
+    EXPECT_THROW(run(gzip.substr(0, gzip.size() / 2), {}), ProviderException);
+    std::string corrupt = gzip;
+    for (std::size_t i = 20; i < 60; ++i) corrupt[i] = static_cast<char>(0xff);
+    EXPECT_THROW(run(corrupt, {}), XmlTvFormatError);
+}
+
+}  // namespace
+}  // namespace zuno

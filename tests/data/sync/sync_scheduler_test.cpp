@@ -1,0 +1,188 @@
+#include "data/sync/sync_scheduler.h"
+
+#include <exception>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/event_loop.h"
+#include "base/task_scope.h"
+#include "data/providers/provider_exception.h"
+#include "support/fake_clock.h"
+#include "support/loop_wait.h"
+
+namespace zuno {
+namespace {
+
+constexpr long long minute = 60000;
+constexpr long long hour = 60 * minute;
+
+// Playlists and refreshes the scheduler works on, scripted by the test: each catalog refresh
+// raises the playlist's next scripted failure (none: it succeeds), or waits for `gate` when set.
+struct FakeTargets {
+    std::vector<Playlist> list;
+    std::map<std::string, std::vector<std::exception_ptr>> failures;
+    std::vector<std::string> calls;
+    std::shared_ptr<Event> gate;
+    bool listingFails = false;
+
+    SyncScheduler::Targets targets() {
+        return SyncScheduler::Targets{
+            .playlists = [this]() -> Task<std::vector<Playlist>> {
+                if (listingFails) throw std::runtime_error("database gone");
+                co_return list;
+            },
+            .refreshCatalog = [this](std::string id) -> Task<void> { return catalog(std::move(id)); },
+            .refreshGuide = [this](std::string id) -> Task<void> { return guide(std::move(id)); },
+        };
+    }
+    Task<void> catalog(std::string id) {
+        calls.push_back("catalog " + id);
+        if (gate) co_await gate->wait();
+        auto& queue = failures[id];
+        if (!queue.empty()) {
+            std::exception_ptr next = queue.front();
+            queue.erase(queue.begin());
+            if (next) std::rethrow_exception(next);
+        }
+    }
+    Task<void> guide(std::string id) {
+        calls.push_back("guide " + id);
+        co_return;
+    }
+};
+
+std::exception_ptr retryable(std::optional<long long> retryAt = std::nullopt) {
+    return std::make_exception_ptr(ProviderException("down", {.retryable = true, .retryAt = retryAt}));
+}
+
+class SyncSchedulerTest : public ::testing::Test {
+protected:
+    void tick() { runUntilComplete(scheduler.tick()); }
+    std::size_t catalogCalls() const {
+        std::size_t n = 0;
+        for (const auto& call : fake.calls) n += call.rfind("catalog", 0) == 0;
+        return n;
+    }
+
+    FakeClock clock;
+    FakeTargets fake;
+    SyncScheduler scheduler{fake.targets(), clock};
+};
+
+TEST_F(SyncSchedulerTest, RefreshesStaleAndNeverSyncedPlaylistsInOrder) {
+    const long long now = clock.nowMs();
+    fake.list = {Playlist{.id = "fresh", .lastSync = now - 23 * hour}, Playlist{.id = "stale", .lastSync = now - 25 * hour},
+                 Playlist{.id = "new"}};
+    tick();
+    EXPECT_EQ(fake.calls, (std::vector<std::string>{"catalog stale", "guide stale", "catalog new", "guide new"}));
+    EXPECT_FALSE(scheduler.failure("stale").has_value());
+}
+
+TEST_F(SyncSchedulerTest, BacksOffRetryableFailuresThenPausesForADay) {
+    fake.list = {Playlist{.id = "p"}};
+    fake.failures["p"] = {retryable(), retryable(), retryable(), retryable(), retryable(), nullptr};
+    struct Step {
+        long long wait;  // before the tick
+        std::size_t attempts;
+        int count;
+        long long nextIn;  // nextAt − now after the tick
+    };
+    const Step steps[] = {
+        {0, 1, 1, 5 * minute},
+        {5 * minute - 1, 1, 1, 1},  // not yet due
+        {1, 2, 2, 10 * minute},
+        {10 * minute, 3, 3, 20 * minute},
+        {20 * minute, 4, 4, 40 * minute},
+        {40 * minute, 5, 0, 24 * hour},  // the fifth failure in a row gives up for a day
+        {24 * hour - 1, 5, 0, 1},
+        {1, 6, 0, 0},  // success removes the record
+    };
+    int row = 0;
+    for (const Step& step : steps) {
+        clock.advanceNowMs(step.wait);
+        tick();
+        EXPECT_EQ(catalogCalls(), step.attempts) << "row " << row;
+        const auto record = scheduler.failure("p");
+        if (step.attempts == 6) {
+            EXPECT_FALSE(record.has_value()) << "row " << row;
+        } else {
+            ASSERT_TRUE(record.has_value()) << "row " << row;
+            EXPECT_EQ(record->count, step.count) << "row " << row;
+            EXPECT_EQ(record->nextAt - clock.nowMs(), step.nextIn) << "row " << row;
+        }
+        ++row;
+    }
+}
+
+TEST_F(SyncSchedulerTest, PermanentFailuresPauseForADayAndRetryAtIsHonoured) {
+    const long long now = clock.nowMs();
+    fake.list = {Playlist{.id = "denied"}, Playlist{.id = "broken"}, Playlist{.id = "limited"},
+                 Playlist{.id = "early"}};
+    fake.failures["denied"] = {std::make_exception_ptr(ProviderException("no"))};
+    fake.failures["broken"] = {std::make_exception_ptr(std::runtime_error("disk"))};
+    fake.failures["limited"] = {retryable(now + 2 * hour)};
+    fake.failures["early"] = {retryable(now + minute)};
+    tick();
+    EXPECT_EQ(scheduler.failure("denied"), (SyncScheduler::FailureRecord{0, now + 24 * hour}));
+    EXPECT_EQ(scheduler.failure("broken"), (SyncScheduler::FailureRecord{0, now + 24 * hour}));
+    EXPECT_EQ(scheduler.failure("limited"), (SyncScheduler::FailureRecord{1, now + 2 * hour}));
+    EXPECT_EQ(scheduler.failure("early"), (SyncScheduler::FailureRecord{1, now + 5 * minute}));
+    EXPECT_EQ(fake.calls.size(), 4u) << "no guide refresh after a failed catalog";
+}
+
+TEST_F(SyncSchedulerTest, ForgetLetsTheNextTickTryAgain) {
+    fake.list = {Playlist{.id = "p"}};
+    fake.failures["p"] = {std::make_exception_ptr(ProviderException("no"))};
+    tick();
+    tick();
+    EXPECT_EQ(catalogCalls(), 1u);
+    scheduler.forget("p");
+    tick();
+    EXPECT_EQ(catalogCalls(), 2u);
+}
+
+TEST_F(SyncSchedulerTest, ATickDuringAPassDoesNothing) {
+    fake.list = {Playlist{.id = "p"}};
+    fake.gate = std::make_shared<Event>();
+    TaskScope scope;
+    scope.spawn(scheduler.tick(), "first pass");
+    ASSERT_TRUE(test::runLoopUntil([&] { return !fake.calls.empty(); }));
+    EXPECT_TRUE(scheduler.running());
+    tick();  // returns at once
+    EXPECT_EQ(catalogCalls(), 1u);
+    fake.gate->set();
+    ASSERT_TRUE(test::runLoopUntil([&] { return !scheduler.running(); }));
+    EXPECT_EQ(fake.calls, (std::vector<std::string>{"catalog p", "guide p"}));
+}
+
+TEST_F(SyncSchedulerTest, AFailedListingEndsThePass) {
+    fake.list = {Playlist{.id = "p"}};
+    fake.listingFails = true;
+    tick();
+    EXPECT_FALSE(scheduler.running());
+    fake.listingFails = false;
+    tick();
+    EXPECT_EQ(catalogCalls(), 1u);
+}
+
+TEST_F(SyncSchedulerTest, TicksEveryPeriodAfterStart) {
+    fake.list = {Playlist{.id = "p"}};
+    fake.failures["p"] = {retryable(), retryable()};
+    scheduler.start();
+    scheduler.start();  // one timer only
+    clock.advance(SyncScheduler::period.count() - 1);
+    EXPECT_EQ(catalogCalls(), 0u) << "the first tick comes one period after start";
+    clock.advance(1);
+    ASSERT_TRUE(test::runLoopUntil([&] { return catalogCalls() == 1; }));
+    clock.advance(SyncScheduler::period.count());  // nextAt = 5 minutes: due at this tick
+    ASSERT_TRUE(test::runLoopUntil([&] { return catalogCalls() == 2; }));
+    EXPECT_EQ(scheduler.failure("p")->count, 2);
+}
+
+}  // namespace
+}  // namespace zuno

@@ -1,0 +1,114 @@
+#include "state/model_harness.h"
+
+#include <gtest/gtest.h>
+
+#include "base/event_loop.h"
+#include "data/providers/playlist_repository.h"
+#include "data/storage/user_repository.h"
+#include "support/loop_wait.h"
+
+namespace zuno::test {
+
+ModelHarness::ModelHarness(AppModelOptions options, std::optional<SyncEndpoint> sync) {
+    provider.setAction("get_live_categories", R"j([{"category_id":"1","category_name":"News"}])j");
+    provider.setAction("get_live_streams", R"j([{"stream_id":1,"name":"One","category_id":"1"},
+                                                {"stream_id":2,"name":"Two","category_id":"1"},
+                                                {"stream_id":3,"name":"Three","category_id":"1"}])j");
+    provider.setAction("get_vod_categories", R"j([{"category_id":"8","category_name":"Films"}])j");
+    provider.setAction("get_vod_streams",
+                       R"j([{"stream_id":10,"name":"Film","category_id":"8","container_extension":"mp4"},
+                            {"stream_id":11,"name":"Other Film","category_id":"8","container_extension":"mp4"}])j");
+    provider.setAction("get_series_categories", R"j([{"category_id":"5","category_name":"Shows"}])j");
+    provider.setAction("get_series", R"j([{"series_id":20,"name":"Show","category_id":"5"}])j");
+    provider.setAction("get_vod_info", R"j({"info":{"plot":"A plot"}})j");
+    provider.setAction("get_series_info",
+                       R"j({"info":{"plot":"Series plot"},"episodes":{"1":[
+                           {"id":"301","episode_num":1,"title":"Pilot","container_extension":"mp4"},
+                           {"id":"302","episode_num":2,"title":"Second","container_extension":"mp4"}]}})j");
+    services_ = runUntilComplete(Services::create((directory_ / "support").string(), clock_, std::move(sync)));
+    model_ = std::make_unique<AppModel>(*services_, std::move(options));
+}
+
+ModelHarness::~ModelHarness() {
+    model_.reset();
+    // Let the services' own pending work see its owners go in order.
+    services_.reset();
+}
+
+void ModelHarness::start() {
+    runUntilComplete(model_->start());
+    EXPECT_TRUE(runUntilIdle());
+}
+
+bool ModelHarness::runUntilIdle(std::chrono::milliseconds limit) {
+    // Quiet for a few loop turns in a row: a change-bus delivery or a resumed task that was
+    // already due gets its turn before the model counts as idle. A change waiting for the
+    // listeners does not count: the model's clock makes one every 30 virtual seconds, and the
+    // virtual clock jumps to its next tick whenever the loop has nothing else to do.
+    int quietTurns = 0;
+    return runLoopUntil(
+        [&] {
+            if (model_->runningWork() == 0) {
+                ++quietTurns;
+            } else {
+                quietTurns = 0;
+            }
+            return quietTurns >= 4;
+        },
+        limit);
+}
+
+PlaylistInput ModelHarness::xtreamInput(std::string name) const {
+    return PlaylistInput{.name = std::move(name), .url = provider.baseUrl(), .username = "user",
+                         .password = "secret", .allowHttp = true};
+}
+
+std::string ModelHarness::addPlaylistThroughModel(std::string name) {
+    model_->addPlaylist(xtreamInput(std::move(name)));
+    EXPECT_TRUE(runUntilIdle());
+    const auto& report = state().importProgress;
+    EXPECT_TRUE(report && report->playlistId) << "the import reported no playlist id";
+    return report && report->playlistId ? *report->playlistId : std::string();
+}
+
+Profile ModelHarness::createProfile(std::string name) {
+    auto profile = runUntilComplete(services_->users().saveProfile(std::nullopt, std::move(name), 0));
+    EXPECT_TRUE(runUntilIdle());
+    return profile;
+}
+
+std::string ModelHarness::startAtHome() {
+    start();
+    const Profile profile = createProfile("Ana");
+    model_->selectProfile(profile);
+    const std::string id = addPlaylistThroughModel();
+    for (const auto& playlist : state().playlists) {
+        if (playlist.id == id) model_->selectPlaylist(playlist);
+    }
+    EXPECT_TRUE(runUntilIdle());
+    model_->goHome();
+    EXPECT_TRUE(runUntilIdle());
+    EXPECT_EQ(state().activePlaylistId, id);
+    return id;
+}
+
+std::string ModelHarness::liveId(const std::string& playlistId, int stream) {
+    return catalogId(playlistId, ContentKind::LIVE, std::to_string(stream));
+}
+std::string ModelHarness::movieId(const std::string& playlistId, int stream) {
+    return catalogId(playlistId, ContentKind::MOVIE, std::to_string(stream));
+}
+std::string ModelHarness::seriesId(const std::string& playlistId, int series) {
+    return catalogId(playlistId, ContentKind::SERIES, std::to_string(series));
+}
+std::string ModelHarness::episodeId(const std::string& playlistId, int episode) {
+    return catalogId(playlistId, ContentKind::EPISODE, std::to_string(episode));
+}
+
+CatalogItem ModelHarness::item(const std::string& id) {
+    auto found = runUntilComplete(services_->playlists().item(id));
+    if (!found) ADD_FAILURE() << "no catalog item " << id;
+    return found.value_or(CatalogItem{});
+}
+
+}  // namespace zuno::test
