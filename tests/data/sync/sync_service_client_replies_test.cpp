@@ -13,43 +13,14 @@
 #include "base/event_loop.h"
 #include "base/when_all.h"
 #include "data/sync/sync_error.h"
+#include "data/sync/scripted_sync_service.h"
 #include "support/fake_clock.h"
 
 namespace zuno {
 namespace {
 
-class MemorySessionStore final : public SessionStore {
-public:
-    Task<std::optional<Session>> load() override { co_return stored; }
-    Task<void> save(std::optional<Session> session) override {
-        stored = std::move(session);
-        co_return;
-    }
-    std::optional<Session> stored;
-};
-
-// Answers each request with `answer`, a loop turn later, and keeps what was asked.
-class ScriptedService {
-public:
-    std::function<JsonResponse(const JsonRequest&)> answer = [](const JsonRequest&) { return JsonResponse{200, Json::object()}; };
-    std::vector<JsonRequest> requests;
-
-    JsonTransport transport() {
-        return [this](JsonRequest request) { return reply(this, std::move(request)); };
-    }
-    std::size_t count(std::string_view pathPart) const {
-        std::size_t n = 0;
-        for (const auto& r : requests) n += r.url.find(pathPart) != std::string::npos ? 1 : 0;
-        return n;
-    }
-
-private:
-    static Task<JsonResponse> reply(ScriptedService* self, JsonRequest request) {
-        self->requests.push_back(request);
-        co_await yieldToLoop();
-        co_return self->answer(self->requests.back());
-    }
-};
+using test::MemorySessionStore;
+using ScriptedService = test::ScriptedSyncService;
 
 Json sessionReply(const std::string& access, std::optional<long long> expiresAt = std::nullopt) {
     Json reply{{"access_token", access}, {"refresh_token", "refresh-" + access}, {"user", {{"id", "user-1"}, {"email", "a@b.test"}}}};
