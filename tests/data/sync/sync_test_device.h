@@ -7,9 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "base/event_loop.h"
 #include "base/io_transport.h"
 #include "data/providers/credential_cipher.h"
 #include "data/storage/app_database.h"
+#include "data/sync/sync_error.h"
 #include "data/sync/sync_service_client.h"
 #include "data/sync/sync_session.h"
 #include "server/sync_server_fixture.h"
