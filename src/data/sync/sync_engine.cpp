@@ -218,8 +218,11 @@ Task<void> SyncEngine::doUnlock(std::string passphrase) {
         // The account's first passphrase.
         checkNewPassphrase(passphrase);
         auto salt = newSalt();
-        auto keys = co_await derivation_.derive(passphrase, salt, newIterations);
-        if (co_await client_.createKeyParameters(KeyParameters{salt, newIterations, keys.verifier})) {
+        auto keys = co_await derivation_.derive(passphrase, salt, syncCrypto::newKeyIterations);
+        // Arguments are built before the await: GCC 12 destroys temporaries in an awaited call twice.
+        KeyParameters created{salt, syncCrypto::newKeyIterations, keys.verifier};
+        const bool made = co_await client_.createKeyParameters(std::move(created));
+        if (made) {
             adopted = std::move(keys);
         } else {
             // Another device was faster: its passphrase decides.
@@ -359,7 +362,8 @@ Task<std::optional<SyncKeys>> SyncEngine::loadKeys(std::string userId) {
     auto stored = keyValues_.get(keysKey);
     if (!stored) co_return std::nullopt;
     try {
-        auto json = Json::parse(co_await cipher_.open(*stored));
+        std::string opened = co_await cipher_.open(*stored);
+        auto json = Json::parse(opened);
         auto owner = json.find("userId");
         if (owner == json.end() || *owner != Json(userId)) co_return std::nullopt;
         co_return syncKeysFromJson(json);
@@ -372,7 +376,9 @@ Task<void> SyncEngine::storeKeys(std::string userId, SyncKeys keys) {
     auto json = syncKeysToJson(keys);
     json["userId"] = userId;
     try {
-        keyValues_.set(keysKey, co_await cipher_.seal(json.dump()));
+        std::string text = json.dump();
+        std::string sealed = co_await cipher_.seal(std::move(text));
+        keyValues_.set(keysKey, sealed);
     } catch (...) {
         // Kept in memory for this run; the next unlock stores them again.
     }

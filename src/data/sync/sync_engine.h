@@ -53,7 +53,6 @@ public:
     static constexpr long long progressPushDelayMs = 30000;
     static constexpr long long foregroundAfterMs = 15000;
     static constexpr std::size_t batchKeys = 250;
-    static constexpr int newIterations = 150000;
 
     // The stores whose data follows the user, written back without journalling.
     struct Stores {

@@ -170,7 +170,7 @@ Task<void> SyncEngine::applyPlaylist(PlaylistRecord record) {
 Task<void> SyncEngine::applyProgress(ProgressRecord record) {
     const auto playlistId = state_.playlists.localId(record.playlistId);
     // The newer update time always wins, whatever the outbox holds; the repository decides.
-    co_await stores_.users.applyRemoteProgress(PlaybackProgress{
+    PlaybackProgress progress{
         .profileId = state_.profiles.localId(record.profileId),
         .playlistId = playlistId,
         .contentId = playlistId + ":" + record.contentRef,
@@ -178,7 +178,9 @@ Task<void> SyncEngine::applyProgress(ProgressRecord record) {
         .positionMs = record.positionMs,
         .durationMs = record.durationMs,
         .updatedAt = record.updatedAt,
-    });
+    };
+    // Arguments are built before the await: GCC 12 destroys temporaries in an awaited call twice.
+    co_await stores_.users.applyRemoteProgress(std::move(progress));
 }
 
 Task<void> SyncEngine::applyFavorite(FavoriteRecord record) {
@@ -188,8 +190,8 @@ Task<void> SyncEngine::applyFavorite(FavoriteRecord record) {
     const auto kind = contentKindFrom(record.kind);
     const auto key = JournalKeys::favorite(profileId, playlistId, contentId, kind);
     if (pendingAndOlder(key, record.updatedAt) || !profileExists(profileId)) co_return;
-    co_await stores_.browsing.applyRemoteFavorite(FavoriteRow{profileId, playlistId, contentId, kind, record.createdAt},
-                                                  record.deleted);
+    FavoriteRow row{profileId, playlistId, contentId, kind, record.createdAt};
+    co_await stores_.browsing.applyRemoteFavorite(std::move(row), record.deleted);
     outbox_.remove(key);
 }
 

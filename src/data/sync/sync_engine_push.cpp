@@ -104,8 +104,11 @@ Task<void> SyncEngine::pushAccount(const std::vector<PushItem>& items) {
         }
     }
     if (!account.profiles.empty() || !account.playlists.empty() || account.settings) {
-        auto reply = co_await client_.push(toJson(account));
-        co_await applyMerges(pushMergesFromJson(reply));
+        // Arguments are built before the await: GCC 12 destroys temporaries in an awaited call twice.
+        Json changes = toJson(account);
+        auto reply = co_await client_.push(std::move(changes));
+        PushMerges merges = pushMergesFromJson(reply);
+        co_await applyMerges(std::move(merges));
     }
     outbox_.confirm(noted);
 }
@@ -162,7 +165,8 @@ Task<void> SyncEngine::flush(Batch& batch) {
         !records.sorting.empty() || !records.profileSettings.empty()) {
         batch.records.verifier = keys_->verifier;
         // A failure stops the sync here: this batch and the ones after it stay queued.
-        co_await client_.push(toJson(batch.records));
+        Json changes = toJson(batch.records);
+        co_await client_.push(std::move(changes));
     }
     outbox_.confirm(batch.keys);
     batch = Batch{};

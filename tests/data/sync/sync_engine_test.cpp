@@ -164,7 +164,7 @@ TEST_F(SyncEngineTest, TwoDevicesShareProfilesPlaylistsProgressAndFavouritesAndT
     EXPECT_EQ(second->removedPlaylists, std::vector<std::string>{playlists[0].id});
 
     const auto stored = serviceDatabase();
-    for (const std::string secret : {"alice", "s3cret-login", provider.baseUrl(), std::string("Living Room TV")}) {
+    for (const std::string& secret : std::vector<std::string>{"alice", "s3cret-login", provider.baseUrl(), "Living Room TV"}) {
         EXPECT_EQ(stored.find(secret), std::string::npos) << secret;
     }
 }
