@@ -14,8 +14,9 @@ zuno_module(sync_client
   TESTS
     tests/data/sync/sync_crypto_test.cpp
     tests/data/sync/sync_records_test.cpp
+    tests/data/sync/sync_service_client_replies_test.cpp
     tests/data/sync/device_pairing_test.cpp
-  TEST_DEPS zuno_test_support
+  TEST_DEPS zuno_test_support zuno_test_clock
 )
 
 # Against the real sync service on a throwaway cluster (as the service's own tests), so one
@@ -26,7 +27,7 @@ if(NOT ZUNO_SANITIZE)
     tests/data/sync/device_pairing_service_test.cpp
   )
   target_include_directories(zuno_sync_service_client_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(zuno_sync_service_client_tests PRIVATE zuno_sync_client zuno_server_test_support
+  target_link_libraries(zuno_sync_service_client_tests PRIVATE zuno_sync_client zuno_server_test_support zuno_test_clock
                         GTest::gtest GTest::gtest_main)
   target_compile_definitions(zuno_sync_service_client_tests PRIVATE ZUNO_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   add_test(NAME zuno_sync_service_client_tests COMMAND zuno_sync_service_client_tests)

@@ -322,6 +322,29 @@ TEST_F(IoTransportTest, BodiesOfErrorStatusesAreDropped) {
     }
 }
 
+TEST_F(IoTransportTest, PostsItsBodyAndMayKeepTheBodyOfARefusal) {
+    server.post("/rpc", [](const httplib::Request& request, httplib::Response& response) {
+        response.status = request.body == R"({"a":1})" ? 400 : 200;
+        response.set_content(R"({"message":"refused"})", "application/json");
+    });
+    auto request = get(server.url("/rpc"));
+    request.method = "POST";
+    request.body = R"({"a":1})";
+    request.headers = {{"Content-Type", "application/json"}};
+    EXPECT_EQ(fetch(request).body, "");
+    request.keepErrorBody = true;
+    auto response = fetch(request);
+    EXPECT_EQ(response.statusCode, 400);
+    EXPECT_EQ(response.body, R"({"message":"refused"})");
+    auto seen = server.requests().back();
+    EXPECT_EQ(seen.method, "POST");
+    EXPECT_EQ(seen.header("content-type"), "application/json");
+    EXPECT_EQ(seen.header("expect"), "");
+
+    request.method = "DELETE";
+    EXPECT_STREQ(failure(request).what(), "Transport failure");
+}
+
 TEST_F(IoTransportTest, ErrorFromOnChunkStopsTheStreamAndPassesOn) {
     auto closed = std::make_shared<std::atomic<bool>>(false);
     server.get("/endless", [this, closed](const httplib::Request&, httplib::Response& response) {

@@ -221,10 +221,12 @@ Task<void> DevicePairing::run(std::optional<PairingNotice> notice, std::uint64_t
                     }
                 }
                 bool signInFailed = false;
+                // Named, not built inside the await: GCC 12 destroys such a temporary twice.
+                PairingApproval approval{*polled->tokenType, *polled->tokenHash, std::move(keys)};
                 {
                     CallbackDepth inside(callbackDepth_);
                     try {
-                        co_await onApproval_(PairingApproval{*polled->tokenType, *polled->tokenHash, std::move(keys)});
+                        co_await onApproval_(std::move(approval));
                     } catch (const std::exception&) {
                         signInFailed = true;
                     }
