@@ -343,7 +343,9 @@ TEST_F(SyncEngineTest, TimersPushAfterTheirDelaysAndSyncPeriodicallyAndOnForegro
     EXPECT_EQ(first->engine.outbox().size(), 0u) << "a locked device queues nothing";
     first->run(first->engine.unlock(passphrase));
     ASSERT_EQ(first->engine.status().phase, SyncPhase::ready);
-    sync(*first);
+    // Unlocking starts a sync of its own.
+    ASSERT_TRUE(test::runLoopUntil(
+        [&] { return first->engine.status().lastSyncAt.has_value() && !first->engine.status().syncing; }));
     const auto profile = first->users.profiles().at(0);
 
     int pushes = 0;
