@@ -335,6 +335,29 @@ TEST_F(SyncEngineTest, AResetOnAnotherDeviceLocksThisOneWhichThenPushesEverythin
     EXPECT_EQ(names, (std::vector<std::string>{"Kept", "Queued"}));
 }
 
+TEST_F(SyncEngineTest, SigningInAsAnotherAccountStartsAfreshAndPushesEverythingThere) {
+    auto first = device();
+    join(*first, uniqueEmail("first-account"));
+    auto profile = first->run(first->users.saveProfile(std::nullopt, "Mine", 4));
+    ASSERT_EQ(first->engine.outbox().size(), 1u);
+
+    const auto other = uniqueEmail("other-account");
+    signIn(*first, other);
+    EXPECT_EQ(first->engine.status().phase, SyncPhase::locked);
+    EXPECT_FALSE(first->engine.keys().has_value());
+    EXPECT_EQ(first->engine.outbox().size(), 0u);
+    EXPECT_TRUE(first->engine.state().fullPush);
+    EXPECT_EQ(first->engine.state().cursor, 0);
+
+    first->run(first->engine.unlock(passphrase));
+    ASSERT_EQ(first->engine.status().phase, SyncPhase::ready);
+    sync(*first);
+    auto second = device();
+    join(*second, other);
+    EXPECT_EQ(profileNames(*second), std::vector<std::string>{"Mine"});
+    EXPECT_EQ(second->users.profiles().at(0).id, profile.id);
+}
+
 TEST_F(SyncEngineTest, TimersPushAfterTheirDelaysAndSyncPeriodicallyAndOnForeground) {
     auto first = device();
     const auto email = uniqueEmail("timers");
