@@ -203,7 +203,10 @@ Task<void> SyncEngine::doVerifyCode(std::string code) {
     static const Regex pattern(R"(^\d{6,10}$)");
     check(pattern.test(digits), errorText::codeMissing);
     check(pendingEmail_.has_value(), errorText::requestCode);
-    auto session = co_await client_.verifyCode(*pendingEmail_, digits);
+    std::string email = *pendingEmail_;
+    // A named action: GCC 12 destroys temporaries in an awaited call twice.
+    auto verify = [this, email = std::move(email), digits = std::move(digits)] { return verifyAlone(email, digits); };
+    auto session = co_await syncLock_.withLock(std::move(verify));
     pendingEmail_.reset();
     switchAccount(session.userId);
     co_await becomeReadyOrLocked(session.userId, session.email);
@@ -253,7 +256,10 @@ Task<void> SyncEngine::doUnlock(std::string passphrase) {
 }
 
 Task<void> SyncEngine::doSignInWithPairing(std::string tokenType, std::string tokenHash, std::optional<SyncKeys> keys) {
-    auto session = co_await client_.verifyTokenHash(tokenType, tokenHash);
+    auto verify = [this, tokenType = std::move(tokenType), tokenHash = std::move(tokenHash)] {
+        return verifyTokenAlone(tokenType, tokenHash);
+    };
+    auto session = co_await syncLock_.withLock(std::move(verify));
     pendingEmail_.reset();
     switchAccount(session.userId);
     if (keys) {
@@ -296,8 +302,20 @@ Task<void> SyncEngine::doSignOut() {
     setStatus(next);
 }
 
+// The sign-in calls and the reset wait for a running sync, which would otherwise finish its
+// pages under another session or against erased records.
+Task<Session> SyncEngine::verifyAlone(std::string email, std::string code) {
+    co_return co_await client_.verifyCode(std::move(email), std::move(code));
+}
+
+Task<Session> SyncEngine::verifyTokenAlone(std::string tokenType, std::string tokenHash) {
+    co_return co_await client_.verifyTokenHash(std::move(tokenType), std::move(tokenHash));
+}
+
+Task<void> SyncEngine::resetAlone() { co_await client_.reset(); }
+
 Task<void> SyncEngine::doResetAccount() {
-    co_await client_.reset();
+    co_await syncLock_.withLock([this] { return resetAlone(); });
     state_ = SyncState::fresh(state_.userId);
     state_.save(keyValues_);
     // The keys belonged to the erased passphrase: a sync with them would only be refused. The
@@ -491,6 +509,11 @@ Task<void> SyncEngine::syncLocked() {
     auto done = status_;
     done.syncing = false;
     setStatus(done);
+}
+
+const SyncKeys& SyncEngine::unlockedKeys() const {
+    if (!keys_) throw SyncError(SyncErrorKind::locked, errorText::syncFailed);
+    return *keys_;
 }
 
 void SyncEngine::lockAfterKeyChange() {

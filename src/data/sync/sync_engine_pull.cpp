@@ -54,7 +54,7 @@ Task<void> SyncEngine::pull() {
     while (true) {
         auto page = co_await client_.pull(state_.cursor);
         // No verifier at all: the account was reset and has no passphrase yet.
-        if (page.verifier != keys_->verifier) throw SyncError(SyncErrorKind::keyChanged, errorText::keyChanged);
+        if (page.verifier != unlockedKeys().verifier) throw SyncError(SyncErrorKind::keyChanged, errorText::keyChanged);
         const auto cursor = page.cursor;
         const bool more = page.more;
         co_await applyPage(std::move(page));
@@ -141,7 +141,7 @@ Task<void> SyncEngine::applyPlaylist(PlaylistRecord record) {
     if (outbox_.contains(key) && (!exists || pendingAndOlder(key, record.updatedAt))) co_return;
     SyncDetails details;
     try {
-        auto secret = openPlaylist(*keys_, record.id, record.payload);
+        auto secret = openPlaylist(unlockedKeys(), record.id, record.payload);
         details = SyncDetails{secret.name, secret.url, secret.username, secret.password, secret.type};
     } catch (...) {
         co_return;  // sealed under another passphrase, or damaged: skipped, the cursor moves on
@@ -151,7 +151,7 @@ Task<void> SyncEngine::applyPlaylist(PlaylistRecord record) {
         for (const auto& row : database_.allPlaylists()) {
             if (!outbox_.contains(JournalKeys::playlist(row.id)) || state_.playlists.mapped(row.id)) continue;
             auto mine = co_await stores_.playlists.syncDetails(row.id);
-            if (mine && playlistFingerprint(*keys_, mine->url, mine->username) == record.fingerprint) {
+            if (mine && playlistFingerprint(unlockedKeys(), mine->url, mine->username) == record.fingerprint) {
                 state_.playlists.map(record.id, row.id);
                 co_return;
             }
