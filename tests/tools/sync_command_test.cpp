@@ -30,7 +30,8 @@ namespace fs = std::filesystem;
 const fs::path tool = fs::path(ZUNO_BIN_DIR) / "zuno-tool";
 
 Task<void> approve(SyncEngine& engine, PairingApproval approval) {
-    co_await engine.signInWithPairing(approval.tokenType, approval.tokenHash, approval.keys);
+    co_await engine.signInWithPairing(std::move(approval.tokenType), std::move(approval.tokenHash),
+                                      std::move(approval.keys));
 }
 
 class SyncCommandTest : public test::SyncServerTest {

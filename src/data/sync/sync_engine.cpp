@@ -203,7 +203,10 @@ Task<void> SyncEngine::doVerifyCode(std::string code) {
     static const Regex pattern(R"(^\d{6,10}$)");
     check(pattern.test(digits), errorText::codeMissing);
     check(pendingEmail_.has_value(), errorText::requestCode);
-    auto session = co_await client_.verifyCode(*pendingEmail_, digits);
+    std::string email = *pendingEmail_;
+    // A named action: GCC 12 destroys temporaries in an awaited call twice.
+    auto verify = [this, email = std::move(email), digits = std::move(digits)] { return verifyAlone(email, digits); };
+    auto session = co_await syncLock_.withLock(std::move(verify));
     pendingEmail_.reset();
     switchAccount(session.userId);
     co_await becomeReadyOrLocked(session.userId, session.email);
@@ -218,8 +221,11 @@ Task<void> SyncEngine::doUnlock(std::string passphrase) {
         // The account's first passphrase.
         checkNewPassphrase(passphrase);
         auto salt = newSalt();
-        auto keys = co_await derivation_.derive(passphrase, salt, newIterations);
-        if (co_await client_.createKeyParameters(KeyParameters{salt, newIterations, keys.verifier})) {
+        auto keys = co_await derivation_.derive(passphrase, salt, syncCrypto::newKeyIterations);
+        // Arguments are built before the await: GCC 12 destroys temporaries in an awaited call twice.
+        KeyParameters created{salt, syncCrypto::newKeyIterations, keys.verifier};
+        const bool made = co_await client_.createKeyParameters(std::move(created));
+        if (made) {
             adopted = std::move(keys);
         } else {
             // Another device was faster: its passphrase decides.
@@ -250,7 +256,10 @@ Task<void> SyncEngine::doUnlock(std::string passphrase) {
 }
 
 Task<void> SyncEngine::doSignInWithPairing(std::string tokenType, std::string tokenHash, std::optional<SyncKeys> keys) {
-    auto session = co_await client_.verifyTokenHash(tokenType, tokenHash);
+    auto verify = [this, tokenType = std::move(tokenType), tokenHash = std::move(tokenHash)] {
+        return verifyTokenAlone(tokenType, tokenHash);
+    };
+    auto session = co_await syncLock_.withLock(std::move(verify));
     pendingEmail_.reset();
     switchAccount(session.userId);
     if (keys) {
@@ -293,8 +302,20 @@ Task<void> SyncEngine::doSignOut() {
     setStatus(next);
 }
 
+// The sign-in calls and the reset wait for a running sync, which would otherwise finish its
+// pages under another session or against erased records.
+Task<Session> SyncEngine::verifyAlone(std::string email, std::string code) {
+    co_return co_await client_.verifyCode(std::move(email), std::move(code));
+}
+
+Task<Session> SyncEngine::verifyTokenAlone(std::string tokenType, std::string tokenHash) {
+    co_return co_await client_.verifyTokenHash(std::move(tokenType), std::move(tokenHash));
+}
+
+Task<void> SyncEngine::resetAlone() { co_await client_.reset(); }
+
 Task<void> SyncEngine::doResetAccount() {
-    co_await client_.reset();
+    co_await syncLock_.withLock([this] { return resetAlone(); });
     state_ = SyncState::fresh(state_.userId);
     state_.save(keyValues_);
     // The keys belonged to the erased passphrase: a sync with them would only be refused. The
@@ -359,7 +380,8 @@ Task<std::optional<SyncKeys>> SyncEngine::loadKeys(std::string userId) {
     auto stored = keyValues_.get(keysKey);
     if (!stored) co_return std::nullopt;
     try {
-        auto json = Json::parse(co_await cipher_.open(*stored));
+        std::string opened = co_await cipher_.open(*stored);
+        auto json = Json::parse(opened);
         auto owner = json.find("userId");
         if (owner == json.end() || *owner != Json(userId)) co_return std::nullopt;
         co_return syncKeysFromJson(json);
@@ -372,7 +394,9 @@ Task<void> SyncEngine::storeKeys(std::string userId, SyncKeys keys) {
     auto json = syncKeysToJson(keys);
     json["userId"] = userId;
     try {
-        keyValues_.set(keysKey, co_await cipher_.seal(json.dump()));
+        std::string text = json.dump();
+        std::string sealed = co_await cipher_.seal(std::move(text));
+        keyValues_.set(keysKey, sealed);
     } catch (...) {
         // Kept in memory for this run; the next unlock stores them again.
     }
@@ -485,6 +509,11 @@ Task<void> SyncEngine::syncLocked() {
     auto done = status_;
     done.syncing = false;
     setStatus(done);
+}
+
+const SyncKeys& SyncEngine::unlockedKeys() const {
+    if (!keys_) throw SyncError(SyncErrorKind::locked, errorText::syncFailed);
+    return *keys_;
 }
 
 void SyncEngine::lockAfterKeyChange() {

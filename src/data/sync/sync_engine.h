@@ -28,6 +28,7 @@
 #include "data/sync/sync_key_derivation.h"
 #include "data/sync/sync_outbox.h"
 #include "data/sync/sync_records.h"
+#include "data/sync/sync_session.h"
 #include "data/sync/sync_state.h"
 #include "data/sync/sync_status.h"
 
@@ -53,7 +54,6 @@ public:
     static constexpr long long progressPushDelayMs = 30000;
     static constexpr long long foregroundAfterMs = 15000;
     static constexpr std::size_t batchKeys = 250;
-    static constexpr int newIterations = 150000;
 
     // The stores whose data follows the user, written back without journalling.
     struct Stores {
@@ -123,6 +123,9 @@ private:
 
     Task<void> doSendCode(std::string email);
     Task<void> doVerifyCode(std::string code);
+    Task<Session> verifyAlone(std::string email, std::string code);
+    Task<Session> verifyTokenAlone(std::string tokenType, std::string tokenHash);
+    Task<void> resetAlone();
     Task<void> doUnlock(std::string passphrase);
     Task<void> doSignInWithPairing(std::string tokenType, std::string tokenHash, std::optional<SyncKeys> keys);
     Task<void> doSignOut();
@@ -153,6 +156,8 @@ private:
     void applySorting(const ProfileDataRecord& record);
     void applyProfileSettings(const ProfileDataRecord& record);
     void applySettings(const SettingsRecord& settings);
+    // The keys a running sync works with; raises when they went (sign-out, another account).
+    const SyncKeys& unlockedKeys() const;
     bool pendingAndOlder(const std::string& key, long long updatedAt) const;
     bool profileExists(const std::string& localId) const;
     void removeProfileData(const std::string& localId);

@@ -54,7 +54,7 @@ Task<void> SyncEngine::pull() {
     while (true) {
         auto page = co_await client_.pull(state_.cursor);
         // No verifier at all: the account was reset and has no passphrase yet.
-        if (page.verifier != keys_->verifier) throw SyncError(SyncErrorKind::keyChanged, errorText::keyChanged);
+        if (page.verifier != unlockedKeys().verifier) throw SyncError(SyncErrorKind::keyChanged, errorText::keyChanged);
         const auto cursor = page.cursor;
         const bool more = page.more;
         co_await applyPage(std::move(page));
@@ -141,7 +141,7 @@ Task<void> SyncEngine::applyPlaylist(PlaylistRecord record) {
     if (outbox_.contains(key) && (!exists || pendingAndOlder(key, record.updatedAt))) co_return;
     SyncDetails details;
     try {
-        auto secret = openPlaylist(*keys_, record.id, record.payload);
+        auto secret = openPlaylist(unlockedKeys(), record.id, record.payload);
         details = SyncDetails{secret.name, secret.url, secret.username, secret.password, secret.type};
     } catch (...) {
         co_return;  // sealed under another passphrase, or damaged: skipped, the cursor moves on
@@ -151,7 +151,7 @@ Task<void> SyncEngine::applyPlaylist(PlaylistRecord record) {
         for (const auto& row : database_.allPlaylists()) {
             if (!outbox_.contains(JournalKeys::playlist(row.id)) || state_.playlists.mapped(row.id)) continue;
             auto mine = co_await stores_.playlists.syncDetails(row.id);
-            if (mine && playlistFingerprint(*keys_, mine->url, mine->username) == record.fingerprint) {
+            if (mine && playlistFingerprint(unlockedKeys(), mine->url, mine->username) == record.fingerprint) {
                 state_.playlists.map(record.id, row.id);
                 co_return;
             }
@@ -170,7 +170,7 @@ Task<void> SyncEngine::applyPlaylist(PlaylistRecord record) {
 Task<void> SyncEngine::applyProgress(ProgressRecord record) {
     const auto playlistId = state_.playlists.localId(record.playlistId);
     // The newer update time always wins, whatever the outbox holds; the repository decides.
-    co_await stores_.users.applyRemoteProgress(PlaybackProgress{
+    PlaybackProgress progress{
         .profileId = state_.profiles.localId(record.profileId),
         .playlistId = playlistId,
         .contentId = playlistId + ":" + record.contentRef,
@@ -178,7 +178,9 @@ Task<void> SyncEngine::applyProgress(ProgressRecord record) {
         .positionMs = record.positionMs,
         .durationMs = record.durationMs,
         .updatedAt = record.updatedAt,
-    });
+    };
+    // Arguments are built before the await: GCC 12 destroys temporaries in an awaited call twice.
+    co_await stores_.users.applyRemoteProgress(std::move(progress));
 }
 
 Task<void> SyncEngine::applyFavorite(FavoriteRecord record) {
@@ -188,8 +190,8 @@ Task<void> SyncEngine::applyFavorite(FavoriteRecord record) {
     const auto kind = contentKindFrom(record.kind);
     const auto key = JournalKeys::favorite(profileId, playlistId, contentId, kind);
     if (pendingAndOlder(key, record.updatedAt) || !profileExists(profileId)) co_return;
-    co_await stores_.browsing.applyRemoteFavorite(FavoriteRow{profileId, playlistId, contentId, kind, record.createdAt},
-                                                  record.deleted);
+    FavoriteRow row{profileId, playlistId, contentId, kind, record.createdAt};
+    co_await stores_.browsing.applyRemoteFavorite(std::move(row), record.deleted);
     outbox_.remove(key);
 }
 

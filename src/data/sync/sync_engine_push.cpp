@@ -69,7 +69,7 @@ Task<void> SyncEngine::push() {
 
 Task<void> SyncEngine::pushAccount(const std::vector<PushItem>& items) {
     AccountPush account;
-    account.verifier = keys_->verifier;
+    account.verifier = unlockedKeys().verifier;
     std::vector<std::string> noted;
     std::optional<std::vector<Profile>> localProfiles;
     for (const auto& item : items) {
@@ -89,8 +89,8 @@ Task<void> SyncEngine::pushAccount(const std::vector<PushItem>& items) {
             auto details = co_await stores_.playlists.syncDetails(playlist->playlistId);
             if (details) {
                 PlaylistSecret secret{details->name, details->url, details->username, details->password, details->type};
-                account.playlists.push_back({remote, playlistFingerprint(*keys_, details->url, details->username),
-                                             sealPlaylist(*keys_, remote, secret), item.at, false});
+                account.playlists.push_back({remote, playlistFingerprint(unlockedKeys(), details->url, details->username),
+                                             sealPlaylist(unlockedKeys(), remote, secret), item.at, false});
             } else if (!database_.playlist(playlist->playlistId)) {
                 account.playlists.push_back({remote, "-", "", item.at, true});
             }
@@ -104,8 +104,11 @@ Task<void> SyncEngine::pushAccount(const std::vector<PushItem>& items) {
         }
     }
     if (!account.profiles.empty() || !account.playlists.empty() || account.settings) {
-        auto reply = co_await client_.push(toJson(account));
-        co_await applyMerges(pushMergesFromJson(reply));
+        // Arguments are built before the await: GCC 12 destroys temporaries in an awaited call twice.
+        Json changes = toJson(account);
+        auto reply = co_await client_.push(std::move(changes));
+        PushMerges merges = pushMergesFromJson(reply);
+        co_await applyMerges(std::move(merges));
     }
     outbox_.confirm(noted);
 }
@@ -160,9 +163,10 @@ Task<void> SyncEngine::flush(Batch& batch) {
     const auto& records = batch.records;
     if (!records.progress.empty() || !records.favorites.empty() || !records.preferences.empty() ||
         !records.sorting.empty() || !records.profileSettings.empty()) {
-        batch.records.verifier = keys_->verifier;
+        batch.records.verifier = unlockedKeys().verifier;
         // A failure stops the sync here: this batch and the ones after it stay queued.
-        co_await client_.push(toJson(batch.records));
+        Json changes = toJson(batch.records);
+        co_await client_.push(std::move(changes));
     }
     outbox_.confirm(batch.keys);
     batch = Batch{};

@@ -16,6 +16,7 @@
 #include "server/sync_server_fixture.h"
 #include "support/fake_provider.h"
 #include "support/fault_proxy.h"
+#include "support/loop_wait.h"
 
 namespace zuno {
 namespace {
@@ -164,7 +165,7 @@ TEST_F(SyncEngineTest, TwoDevicesShareProfilesPlaylistsProgressAndFavouritesAndT
     EXPECT_EQ(second->removedPlaylists, std::vector<std::string>{playlists[0].id});
 
     const auto stored = serviceDatabase();
-    for (const std::string secret : {"alice", "s3cret-login", provider.baseUrl(), std::string("Living Room TV")}) {
+    for (const std::string& secret : std::vector<std::string>{"alice", "s3cret-login", provider.baseUrl(), "Living Room TV"}) {
         EXPECT_EQ(stored.find(secret), std::string::npos) << secret;
     }
 }
@@ -332,6 +333,78 @@ TEST_F(SyncEngineTest, AResetOnAnotherDeviceLocksThisOneWhichThenPushesEverythin
     auto names = profileNames(*second);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"Kept", "Queued"}));
+}
+
+TEST_F(SyncEngineTest, SigningInAsAnotherAccountStartsAfreshAndPushesEverythingThere) {
+    auto first = device();
+    join(*first, uniqueEmail("first-account"));
+    auto profile = first->run(first->users.saveProfile(std::nullopt, "Mine", 4));
+    ASSERT_EQ(first->engine.outbox().size(), 1u);
+
+    const auto other = uniqueEmail("other-account");
+    signIn(*first, other);
+    EXPECT_EQ(first->engine.status().phase, SyncPhase::locked);
+    EXPECT_FALSE(first->engine.keys().has_value());
+    EXPECT_EQ(first->engine.outbox().size(), 0u);
+    EXPECT_TRUE(first->engine.state().fullPush);
+    EXPECT_EQ(first->engine.state().cursor, 0);
+
+    first->run(first->engine.unlock(passphrase));
+    ASSERT_EQ(first->engine.status().phase, SyncPhase::ready);
+    sync(*first);
+    auto second = device();
+    join(*second, other);
+    EXPECT_EQ(profileNames(*second), std::vector<std::string>{"Mine"});
+    EXPECT_EQ(second->users.profiles().at(0).id, profile.id);
+}
+
+TEST_F(SyncEngineTest, TimersPushAfterTheirDelaysAndSyncPeriodicallyAndOnForeground) {
+    auto first = device();
+    const auto email = uniqueEmail("timers");
+    signIn(*first, email);
+    first->run(first->users.saveProfile(std::nullopt, "Before unlock", 0));
+    EXPECT_EQ(first->engine.outbox().size(), 0u) << "a locked device queues nothing";
+    first->run(first->engine.unlock(passphrase));
+    ASSERT_EQ(first->engine.status().phase, SyncPhase::ready);
+    // Unlocking starts a sync of its own.
+    ASSERT_TRUE(test::runLoopUntil(
+        [&] { return first->engine.status().lastSyncAt.has_value() && !first->engine.status().syncing; }));
+    const auto profile = first->users.profiles().at(0);
+
+    int pushes = 0;
+    int pulls = 0;
+    first->beforeRequest = [&](const JsonRequest& request) {
+        if (request.url.find("sync_push") != std::string::npos) ++pushes;
+        if (request.url.find("sync_pull") != std::string::npos) ++pulls;
+    };
+    auto idle = [&] { return !first->engine.status().syncing && first->engine.outbox().size() == 0; };
+
+    // Progress waits 30 s; a later change of anything else brings the push forward to 1.5 s
+    // after it, and one push carries both.
+    first->run(first->users.saveProgress(
+        {profile.id, "pl", catalogId("pl", ContentKind::MOVIE, "1"), ContentKind::MOVIE, 10, 20, clock.nowMs()}));
+    clock.advance(1000);
+    first->sortPreferences.save(profile.id, SortPreferences{});
+    clock.advance(1499);
+    test::runLoopUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(pushes, 0);
+    clock.advance(1);
+    ASSERT_TRUE(test::runLoopUntil(idle));
+    EXPECT_EQ(pushes, 1);
+    EXPECT_EQ(pulls, 1);
+
+    // In the foreground: a sync only when the last one ended more than 15 s ago.
+    clock.advance(15000);
+    first->engine.onForeground();
+    test::runLoopUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(pulls, 1);
+    clock.advance(1);
+    first->engine.onForeground();
+    ASSERT_TRUE(test::runLoopUntil([&] { return pulls == 2 && idle(); }));
+
+    // The periodic sync, every minute from reaching ready.
+    clock.advance(60000);
+    ASSERT_TRUE(test::runLoopUntil([&] { return pulls == 3 && idle(); }));
 }
 
 }  // namespace
