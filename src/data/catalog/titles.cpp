@@ -229,10 +229,30 @@ std::string latinOnly(std::string_view title) {
 }
 
 std::string normalizedTitle(std::string_view title) {
-    const std::string folded = withoutMarksLower(title);
     std::string out;
-    out.reserve(folded.size() + 8);
+    out.reserve(title.size() + 8);
     bool pendingSpace = false;
+    if (text::isAscii(title)) {
+        // Most provider titles: no marks to remove and one byte per character.
+        for (char c : title) {
+            const bool word = text::isAsciiLetter(c) || text::isAsciiDigit(c) || c == '&';
+            if (!word) {
+                pendingSpace = true;
+                continue;
+            }
+            if (c == '&') {
+                if (!out.empty()) out.push_back(' ');
+                out.append("and");
+                pendingSpace = true;
+                continue;
+            }
+            if (pendingSpace && !out.empty()) out.push_back(' ');
+            pendingSpace = false;
+            out.push_back(text::asciiLower(c));
+        }
+        return out;
+    }
+    const std::string folded = withoutMarksLower(title);
     const auto appendSeparator = [&] { pendingSpace = true; };
     const auto appendWord = [&](std::string_view piece) {
         if (pendingSpace && !out.empty()) out.push_back(' ');
