@@ -126,7 +126,22 @@ std::optional<std::string> listMatch(std::optional<std::string_view> list, std::
     return listMatchFolded(*list, q, text::isAscii(q));
 }
 
+FoldedTitles FoldedTitles::of(const std::vector<ItemRow>& rows) {
+    FoldedTitles folded;
+    folded.titles.reserve(rows.size());
+    for (const ItemRow& row : rows) {
+        folded.titles.push_back(text::isAscii(row.title) ? std::string() : titles::withoutMarksLower(row.title));
+    }
+    return folded;
+}
+
 std::vector<TitleMatch> searchTitles(const std::vector<ItemRow>& rows, std::string_view query, bool withReasons) {
+    return searchTitles(rows, FoldedTitles{}, query, withReasons);
+}
+
+std::vector<TitleMatch> searchTitles(const std::vector<ItemRow>& rows, const FoldedTitles& folded, std::string_view query,
+                                     bool withReasons) {
+    const bool prepared = folded.titles.size() == rows.size() && !rows.empty();
     const std::string q = fold(text::trim(query));
     if (q.empty()) return {};
     const bool queryAscii = text::isAscii(q);
@@ -135,9 +150,16 @@ std::vector<TitleMatch> searchTitles(const std::vector<ItemRow>& rows, std::stri
         if (!column || std::string_view(*column).empty()) return std::nullopt;
         return listMatchFolded(*column, q, queryAscii);
     };
-    for (const ItemRow& row : rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ItemRow& row = rows[i];
         if (wordStarts.size() >= resultLimit) break;
-        const Occurrence title = findFolded(row.title, q, queryAscii);
+        Occurrence title;
+        if (prepared && !folded.titles[i].empty()) {
+            const std::string& text = folded.titles[i];
+            if (text.find(q) != std::string::npos) title = {true, startsWord(text, q)};
+        } else {
+            title = findFolded(row.title, q, queryAscii);
+        }
         if (title.found) {
             (title.wordStart ? wordStarts : plain).emplace_back(&row, std::nullopt);
             continue;

@@ -125,6 +125,7 @@ TEST(SearchTextTest, InPlaceComparisonAgreesWithFolding) {
         expected.insert(expected.end(), plain.begin(), plain.end());
         expected.insert(expected.end(), reasons.begin(), reasons.end());
         EXPECT_EQ(described(searchTitles(rows, query, true)), expected);
+        EXPECT_EQ(described(searchTitles(rows, FoldedTitles::of(rows), query, true)), expected);
     }
 }
 
