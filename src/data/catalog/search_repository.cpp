@@ -40,12 +40,24 @@ Task<SearchResults> SearchRepository::search(std::string playlistId, std::string
             if (category.itemCount > 0 && textMatches(category.name, query)) results.categories.push_back(category);
         }
     }
-    if (movies) results.movies = hits(searchTitles(*movies, query, true));
-    if (series) results.series = hits(searchTitles(*series, query, true));
+    if (movies) results.movies = hits(searchTitles(*movies, foldedTitles(playlistId, Library::MOVIES, movies), query, true));
+    if (series) results.series = hits(searchTitles(*series, foldedTitles(playlistId, Library::SERIES, series), query, true));
     if (live) {
-        for (const auto& match : searchTitles(*live, query, false)) results.channels.push_back(itemModel(*match.first));
+        for (const auto& match : searchTitles(*live, foldedTitles(playlistId, Library::LIVE, live), query, false)) {
+            results.channels.push_back(itemModel(*match.first));
+        }
     }
     co_return results;
+}
+
+const FoldedTitles& SearchRepository::foldedTitles(const std::string& playlistId, Library library,
+                                                  const std::shared_ptr<const std::vector<ItemRow>>& rows) {
+    FoldedLibrary& entry = folded_[{playlistId, library}];
+    if (entry.rows.lock() != rows) {
+        entry.rows = rows;
+        entry.titles = FoldedTitles::of(*rows);
+    }
+    return entry.titles;
 }
 
 Task<std::vector<PersonResult>> SearchRepository::people(std::string query, std::string languageCode) {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,11 +62,20 @@ public:
     bool peopleSearchAvailable() const noexcept { return static_cast<bool>(people_); }
 
 private:
+    // The folded titles of the row list last read for a playlist's library.
+    const FoldedTitles& foldedTitles(const std::string& playlistId, Library library,
+                                     const std::shared_ptr<const std::vector<ItemRow>>& rows);
+
     LibrarySummaries summaries_;
     Categories categories_;
     PeopleSearch people_;
     // Most recent first.
     std::list<std::pair<std::string, std::vector<PersonResult>>> peopleCache_;
+    struct FoldedLibrary {
+        std::weak_ptr<const std::vector<ItemRow>> rows;
+        FoldedTitles titles;
+    };
+    std::map<std::pair<std::string, Library>, FoldedLibrary> folded_;
 };
 
 }  // namespace zuno

@@ -30,6 +30,55 @@ FoldCache& foldCache() {
 
 bool isListSeparator(char c) { return c == ',' || c == '/' || c == '|'; }
 
+// `query` (lower-case ASCII, not empty) in ASCII `text` without regard to case, from `from`.
+std::size_t findNoCase(std::string_view text, std::string_view query, std::size_t from) {
+    if (query.size() > text.size()) return std::string_view::npos;
+    for (std::size_t at = from; at + query.size() <= text.size(); ++at) {
+        if (text::asciiLower(text[at]) != query[0]) continue;
+        std::size_t i = 1;
+        while (i < query.size() && text::asciiLower(text[at + i]) == query[i]) ++i;
+        if (i == query.size()) return at;
+    }
+    return std::string_view::npos;
+}
+
+struct Occurrence {
+    bool found = false;
+    bool wordStart = false;
+};
+
+// Whether the folded query occurs in the folded text, and at a word start. An ASCII text folds
+// to its lower case, so it is compared in place: only other texts go through the fold cache,
+// which thereby stays warm for the titles that need it.
+Occurrence findFolded(std::string_view text, const std::string& query, bool queryAscii) {
+    if (text::isAscii(text)) {
+        if (!queryAscii) return {};
+        Occurrence result;
+        for (std::size_t at = findNoCase(text, query, 0); at != std::string_view::npos; at = findNoCase(text, query, at + 1)) {
+            result.found = true;
+            if (at == 0 || !(text::isAsciiLetter(text[at - 1]) || text::isAsciiDigit(text[at - 1]))) {
+                result.wordStart = true;
+                break;
+            }
+        }
+        return result;
+    }
+    const std::string& folded = fold(text);
+    if (folded.find(query) == std::string::npos) return {};
+    return {true, startsWord(folded, query)};
+}
+
+std::optional<std::string> listMatchFolded(std::string_view list, const std::string& query, bool queryAscii) {
+    std::string_view rest = list;
+    while (true) {
+        const auto end = std::find_if(rest.begin(), rest.end(), isListSeparator);
+        const std::string_view part = text::trim(rest.substr(0, static_cast<std::size_t>(end - rest.begin())));
+        if (!part.empty() && findFolded(part, query, queryAscii).wordStart) return std::string(part);
+        if (end == rest.end()) return std::nullopt;
+        rest.remove_prefix(static_cast<std::size_t>(end - rest.begin()) + 1);
+    }
+}
+
 // The character that ends right before byte `at` of valid UTF-8.
 char32_t charBefore(std::string_view text, std::size_t at) {
     const char* end = text.data() + at;
@@ -74,37 +123,53 @@ bool startsWord(std::string_view text, std::string_view query) {
 std::optional<std::string> listMatch(std::optional<std::string_view> list, std::string_view query) {
     const std::string q = fold(text::trim(query));
     if (q.empty() || !list || list->empty()) return std::nullopt;
-    std::string_view rest = *list;
-    while (true) {
-        const auto end = std::find_if(rest.begin(), rest.end(), isListSeparator);
-        const std::string_view part = text::trim(rest.substr(0, static_cast<std::size_t>(end - rest.begin())));
-        if (!part.empty() && startsWord(fold(part), q)) return std::string(part);
-        if (end == rest.end()) return std::nullopt;
-        rest.remove_prefix(static_cast<std::size_t>(end - rest.begin()) + 1);
+    return listMatchFolded(*list, q, text::isAscii(q));
+}
+
+FoldedTitles FoldedTitles::of(const std::vector<ItemRow>& rows) {
+    FoldedTitles folded;
+    folded.titles.reserve(rows.size());
+    for (const ItemRow& row : rows) {
+        folded.titles.push_back(text::isAscii(row.title) ? std::string() : titles::withoutMarksLower(row.title));
     }
+    return folded;
 }
 
 std::vector<TitleMatch> searchTitles(const std::vector<ItemRow>& rows, std::string_view query, bool withReasons) {
+    return searchTitles(rows, FoldedTitles{}, query, withReasons);
+}
+
+std::vector<TitleMatch> searchTitles(const std::vector<ItemRow>& rows, const FoldedTitles& folded, std::string_view query,
+                                     bool withReasons) {
+    const bool prepared = folded.titles.size() == rows.size() && !rows.empty();
     const std::string q = fold(text::trim(query));
     if (q.empty()) return {};
+    const bool queryAscii = text::isAscii(q);
     std::vector<TitleMatch> wordStarts, plain, reasons;
-    const auto listOf = [](const std::optional<SharedText>& column) -> std::optional<std::string_view> {
-        if (!column) return std::nullopt;
-        return std::string_view(*column);
+    const auto listMatchOf = [&](const std::optional<SharedText>& column) -> std::optional<std::string> {
+        if (!column || std::string_view(*column).empty()) return std::nullopt;
+        return listMatchFolded(*column, q, queryAscii);
     };
-    for (const ItemRow& row : rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ItemRow& row = rows[i];
         if (wordStarts.size() >= resultLimit) break;
-        const std::string& title = fold(row.title);
-        if (title.find(q) != std::string::npos) {
-            (startsWord(title, q) ? wordStarts : plain).emplace_back(&row, std::nullopt);
+        Occurrence title;
+        if (prepared && !folded.titles[i].empty()) {
+            const std::string& text = folded.titles[i];
+            if (text.find(q) != std::string::npos) title = {true, startsWord(text, q)};
+        } else {
+            title = findFolded(row.title, q, queryAscii);
+        }
+        if (title.found) {
+            (title.wordStart ? wordStarts : plain).emplace_back(&row, std::nullopt);
             continue;
         }
         if (!withReasons || reasons.size() >= resultLimit) continue;
-        if (auto value = listMatch(listOf(row.genre), query)) {
+        if (auto value = listMatchOf(row.genre)) {
             reasons.emplace_back(&row, SearchReason{SearchField::genre, std::move(*value)});
-        } else if (auto value = listMatch(listOf(row.cast), query)) {
+        } else if (auto value = listMatchOf(row.cast)) {
             reasons.emplace_back(&row, SearchReason{SearchField::cast, std::move(*value)});
-        } else if (auto value = listMatch(listOf(row.director), query)) {
+        } else if (auto value = listMatchOf(row.director)) {
             reasons.emplace_back(&row, SearchReason{SearchField::director, std::move(*value)});
         }
     }

@@ -59,4 +59,16 @@ using TitleMatch = std::pair<const ItemRow*, std::optional<SearchReason>>;
 // for only until 50 were found. The pointers point into `rows`. An empty query matches nothing.
 std::vector<TitleMatch> searchTitles(const std::vector<ItemRow>& rows, std::string_view query, bool withReasons);
 
+// The folded titles of a row list, one per row (empty for an ASCII title, which is compared in
+// place), made once so that each keystroke reads them in order instead of from the fold cache.
+struct FoldedTitles {
+    std::vector<std::string> titles;
+
+    static FoldedTitles of(const std::vector<ItemRow>& rows);
+};
+
+// searchTitles with the folded titles of `rows` made beforehand; the same result.
+std::vector<TitleMatch> searchTitles(const std::vector<ItemRow>& rows, const FoldedTitles& folded, std::string_view query,
+                                     bool withReasons);
+
 }  // namespace zuno

@@ -46,10 +46,110 @@ std::string fixedPoint(std::string text, Step step) {
     }
 }
 
-std::string removeFirst(const Regex& pattern, std::string_view text) { return pattern.replace(text, ""); }
+// Quick tests that tell, from a byte or two, that a pattern cannot match, so that the keying of
+// a whole library does not run every pattern on every title. Each only ever answers "cannot
+// match" when the pattern really cannot; a byte above 0x7F may begin Unicode white space, which
+// \s matches, so it always lets the pattern run.
+bool spaceOrUnicode(unsigned char c) { return c >= 0x80 || text::isAsciiSpace(static_cast<char>(c)); }
+
+// quality ends in a tag word, maybe in brackets, maybe followed by white space.
+bool mayEndWithQuality(std::string_view t) {
+    if (t.empty()) return false;
+    const unsigned char c = static_cast<unsigned char>(t.back());
+    if (spaceOrUnicode(c) || c == ']' || c == ')') return true;
+    const char lower = text::asciiLower(static_cast<char>(c));
+    return std::string_view("kdpylcb54i").find(lower) != std::string_view::npos;
+}
+
+// leading tag starts with a bracket or bar, or with an upper-case code that a separator follows.
+bool mayStartWithTag(std::string_view t) {
+    if (t.empty()) return false;
+    const unsigned char c = static_cast<unsigned char>(t.front());
+    if (spaceOrUnicode(c) || c == '[' || c == '|' || c == '(') return true;
+    if (!((c >= 'A' && c <= 'Z') || c == '4' || c == '8')) return false;
+    return t.find_first_of("-:|") != std::string_view::npos || t.find("\u2022") != std::string_view::npos ||
+           t.find("\u00BB") != std::string_view::npos;
+}
+
+// leading index starts with a digit.
+bool mayStartWithIndex(std::string_view t) {
+    return !t.empty() && (spaceOrUnicode(static_cast<unsigned char>(t.front())) || text::isAsciiDigit(t.front()));
+}
+
+// trailing tag ends in a bracket or a digit.
+bool mayEndWithTrailingTag(std::string_view t) {
+    if (t.empty()) return false;
+    const unsigned char c = static_cast<unsigned char>(t.back());
+    return spaceOrUnicode(c) || c == ']' || c == ')' || text::isAsciiDigit(static_cast<char>(c));
+}
+
+// Every year pattern holds "19" or "20" and two more digits.
+bool mayHoldYear(std::string_view t) {
+    for (std::size_t i = 0; i + 3 < t.size(); ++i) {
+        if (((t[i] == '1' && t[i + 1] == '9') || (t[i] == '2' && t[i + 1] == '0')) && text::isAsciiDigit(t[i + 2]) &&
+            text::isAsciiDigit(t[i + 3])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Collapsing white space changes nothing when every space is a single ASCII space.
+bool mayNeedCollapse(std::string_view t) {
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(t[i]);
+        if (c >= 0x80 || (text::isAsciiSpace(t[i]) && (c != ' ' || (i > 0 && t[i - 1] == ' ')))) return true;
+    }
+    return false;
+}
+
+std::string removeFirst(const Regex& pattern, std::string_view text) {
+    const auto match = pattern.search(text);
+    if (!match) return std::string(text);
+    std::string out(text.substr(0, match->start()));
+    out.append(text.substr(match->end()));
+    return out;
+}
 
 std::string collapseAndTrim(std::string_view text) {
+    if (!mayNeedCollapse(text)) return std::string(text::trim(text));
     return std::string(text::trim(patterns().spaces.replace(text, " ", true)));
+}
+
+// withoutQuality of a title, and its cleaned form and year, which both start from it.
+std::string cleanFrom(const std::string& unqualified) {
+    if (!mayHoldYear(unqualified)) return collapseAndTrim(unqualified);
+    if (auto bracketed = patterns().bracketedYear.search(unqualified); bracketed && bracketed->start() > 0) {
+        return std::string(text::trim(std::string_view(unqualified).substr(0, bracketed->start())));
+    }
+    return collapseAndTrim(patterns().year.replace(unqualified, " ", true));
+}
+
+std::optional<int> yearFrom(const std::string& unqualified) {
+    if (!mayHoldYear(unqualified)) return std::nullopt;
+    const auto matches = patterns().year.searchAll(unqualified);
+    if (matches.empty()) return std::nullopt;
+    const RegexMatch& last = matches.back();
+    for (std::size_t group = 1; group < last.groupCount(); ++group) {
+        const std::string_view digits = last.text(group);
+        if (digits.empty()) continue;
+        int year = 0;
+        std::from_chars(digits.data(), digits.data() + digits.size(), year);
+        return year;
+    }
+    return std::nullopt;
+}
+
+std::string withoutLeadingTag(const std::string& t) {
+    return mayStartWithTag(t) ? removeFirst(patterns().leadingTag, t) : t;
+}
+
+std::string withoutLeadingIndex(const std::string& t) {
+    return mayStartWithIndex(t) ? removeFirst(patterns().leadingIndex, t) : t;
+}
+
+std::string withoutTrailingTag(const std::string& t) {
+    return mayEndWithTrailingTag(t) ? removeFirst(patterns().trailingTag, t) : t;
 }
 
 // Decodes the character at `at` of valid UTF-8 and moves `at` past it.
@@ -104,33 +204,17 @@ std::string withoutMarksLower(std::string_view input) {
 }
 
 std::string withoutQuality(std::string_view title) {
-    return fixedPoint(std::string(title), [](const std::string& text) {
-        return std::string(text::trim(removeFirst(patterns().quality, text)));
-    });
+    std::string text(title);
+    while (true) {
+        std::string next(text::trim(mayEndWithQuality(text) ? removeFirst(patterns().quality, text) : text));
+        if (next == text) return text;
+        text = std::move(next);
+    }
 }
 
-std::string cleanTitle(std::string_view title) {
-    const std::string text = withoutQuality(title);
-    if (auto bracketed = patterns().bracketedYear.search(text); bracketed && bracketed->start() > 0) {
-        return std::string(text::trim(std::string_view(text).substr(0, bracketed->start())));
-    }
-    return collapseAndTrim(patterns().year.replace(text, " ", true));
-}
+std::string cleanTitle(std::string_view title) { return cleanFrom(withoutQuality(title)); }
 
-std::optional<int> titleYear(std::string_view title) {
-    const std::string text = withoutQuality(title);
-    const auto matches = patterns().year.searchAll(text);
-    if (matches.empty()) return std::nullopt;
-    const RegexMatch& last = matches.back();
-    for (std::size_t group = 1; group < last.groupCount(); ++group) {
-        const std::string_view digits = last.text(group);
-        if (digits.empty()) continue;
-        int year = 0;
-        std::from_chars(digits.data(), digits.data() + digits.size(), year);
-        return year;
-    }
-    return std::nullopt;
-}
+std::optional<int> titleYear(std::string_view title) { return yearFrom(withoutQuality(title)); }
 
 std::string latinOnly(std::string_view title) {
     // ASCII text holds no other script, and only a text with a Latin letter is changed.
@@ -145,10 +229,30 @@ std::string latinOnly(std::string_view title) {
 }
 
 std::string normalizedTitle(std::string_view title) {
-    const std::string folded = withoutMarksLower(title);
     std::string out;
-    out.reserve(folded.size() + 8);
+    out.reserve(title.size() + 8);
     bool pendingSpace = false;
+    if (text::isAscii(title)) {
+        // Most provider titles: no marks to remove and one byte per character.
+        for (char c : title) {
+            const bool word = text::isAsciiLetter(c) || text::isAsciiDigit(c) || c == '&';
+            if (!word) {
+                pendingSpace = true;
+                continue;
+            }
+            if (c == '&') {
+                if (!out.empty()) out.push_back(' ');
+                out.append("and");
+                pendingSpace = true;
+                continue;
+            }
+            if (pendingSpace && !out.empty()) out.push_back(' ');
+            pendingSpace = false;
+            out.push_back(text::asciiLower(c));
+        }
+        return out;
+    }
+    const std::string folded = withoutMarksLower(title);
     const auto appendSeparator = [&] { pendingSpace = true; };
     const auto appendWord = [&](std::string_view piece) {
         if (pendingSpace && !out.empty()) out.push_back(' ');
@@ -175,31 +279,35 @@ std::string normalizedTitle(std::string_view title) {
 
 std::vector<std::string> titleVariants(std::string_view title) {
     std::vector<std::string> keys;
-    const auto add = [&keys](std::string_view text) {
+    std::string lastAdded;
+    bool added = false;
+    const auto add = [&](const std::string& text) {
+        if (added && text == lastAdded) return;  // the forms often repeat the one before
+        lastAdded = text;
+        added = true;
         std::string key = normalizedTitle(collapseAndTrim(text));
         if (key.empty() || std::find(keys.begin(), keys.end(), key) != keys.end()) return;
         keys.push_back(std::move(key));
     };
-    const Patterns& p = patterns();
     const auto forms = [&](const std::string& s) {
         add(s);
-        const std::string s1 = fixedPoint(s, [&](const std::string& t) { return withoutQuality(removeFirst(p.leadingTag, t)); });
+        const std::string s1 = fixedPoint(s, [](const std::string& t) { return withoutQuality(withoutLeadingTag(t)); });
         add(s1);
-        const std::string s2 = withoutQuality(latinOnly(s1));
+        // s1 already has no quality tag, so only a change by latinOnly needs another pass.
+        std::string latin = latinOnly(s1);
+        const std::string s2 = latin == s1 ? std::move(latin) : withoutQuality(latin);
         add(s2);
-        const std::string s3 = fixedPoint(s2, [&](const std::string& t) {
-            return withoutQuality(removeFirst(p.leadingTag, removeFirst(p.leadingIndex, t)));
+        const std::string s3 = fixedPoint(s2, [](const std::string& t) {
+            return withoutQuality(withoutLeadingTag(withoutLeadingIndex(t)));
         });
         add(s3);
-        const std::string s4 = fixedPoint(s3, [&](const std::string& t) { return withoutQuality(removeFirst(p.trailingTag, t)); });
+        const std::string s4 = fixedPoint(s3, [](const std::string& t) { return withoutQuality(withoutTrailingTag(t)); });
         add(s4);
     };
-    const std::optional<int> year = titleYear(title);
-    forms(cleanTitle(title));
-    if (year) {
-        const std::string unqualified = withoutQuality(title);
-        if (!p.bracketedYear.test(unqualified)) forms(unqualified);
-    }
+    const std::string unqualified = withoutQuality(title);
+    const std::optional<int> year = yearFrom(unqualified);
+    forms(cleanFrom(unqualified));
+    if (year && !patterns().bracketedYear.test(unqualified)) forms(unqualified);
     return keys;
 }
 

@@ -100,6 +100,35 @@ TEST(SearchTextTest, WordStartsThenPlainMatchesThenReasons) {
     EXPECT_TRUE(searchTitles(rows, "zzz", true).empty());
 }
 
+// ASCII texts are compared in place rather than folded; the result must be what folding gives.
+TEST(SearchTextTest, InPlaceComparisonAgreesWithFolding) {
+    const std::vector<std::string> titles = {"Anna", "JOANNE", "The Annex", "Ann-Marie", "x_ann", "Amélie", "AMELIE 2",
+                                             "Ånnå", "Straße", "STRASSE", "İstanbul", "istanbul", "Zoë", "zoe", "", "a"};
+    const std::vector<std::string> queries = {"ann", "ANN", "amelie", "amé", "ström", "stra", "i̇st", "ist", "zoe", "ë",
+                                              "e 2", "a", "_ann"};
+    std::vector<ItemRow> rows;
+    for (const auto& title : titles) rows.push_back(row(title, "Drama, " + title, title + " / Other"));
+    for (const std::string& query : queries) {
+        SCOPED_TRACE(query);
+        const std::string q = fold(query);
+        std::vector<std::string> expected, plain, reasons;
+        for (const ItemRow& r : rows) {
+            const std::string folded = fold(r.title);
+            if (folded.find(q) != std::string::npos) {
+                (startsWord(folded, q) ? expected : plain).push_back(r.title);
+            } else if (auto genre = listMatch(std::string_view(*r.genre), query)) {
+                reasons.push_back(r.title + " [genre: " + *genre + "]");
+            } else if (auto cast = listMatch(std::string_view(*r.cast), query)) {
+                reasons.push_back(r.title + " [cast: " + *cast + "]");
+            }
+        }
+        expected.insert(expected.end(), plain.begin(), plain.end());
+        expected.insert(expected.end(), reasons.begin(), reasons.end());
+        EXPECT_EQ(described(searchTitles(rows, query, true)), expected);
+        EXPECT_EQ(described(searchTitles(rows, FoldedTitles::of(rows), query, true)), expected);
+    }
+}
+
 TEST(SearchTextTest, LimitsOfFifty) {
     std::vector<ItemRow> rows;
     for (int i = 0; i < 30; ++i) rows.push_back(row("Joanne " + std::to_string(i)));    // plain

@@ -96,6 +96,95 @@ TEST(TitlesTest, CharacterWalkAgreesWithThePatterns) {
     }
 }
 
+// The rules written straight from their regular expressions, without the shortcuts that let
+// titleVariants skip patterns that cannot match; the two must agree on every title.
+struct Reference {
+    Regex quality{R"(\s*(?:\[|\()?\b(?:4k|uhd|fhd|hd|sd|1080p|720p|2160p|bluray|web-dl|hevc|x265|x264|multi-?sub|multi)\b(?:\]|\))?\s*$)",
+                  Regex::IgnoreCase};
+    Regex year{R"(\((19\d{2}|20\d{2})\)|\[(19\d{2}|20\d{2})\]|\s+(19\d{2}|20\d{2})\s*$)"};
+    Regex bracketedYear{R"(\((?:19|20)\d{2}\)|\[(?:19|20)\d{2}\])"};
+    Regex spaces{R"(\s+)"};
+    Regex leadingTag{
+        R"(^\s*(?:[\[|(]\s*[A-Za-z0-9+ -]{1,12}?\s*[\]|)]|(?:[A-Z]{2}|4K|8K|UHD|FHD|HD|SD|VOD|NF|AMZN|DSNP|ATVP|HMAX|MULTI|SUB|DUB|VIP|NEW|TOP)(?:[-/ ](?:[A-Z]{2}|4K|8K|UHD|FHD|HD|SD|VOD|NF|AMZN|DSNP|ATVP|HMAX|MULTI|SUB|DUB|VIP|NEW|TOP))*\s*[-:|•»]+)\s*)"};
+    Regex leadingIndex{R"(^\s*(?:0\d{1,3}(?:\s*[-._:)|]\s*|\s+)|\d{1,4}(?:\s*[._)|]|\s+-|_)\s*)(?=\p{L}))", Regex::Unicode};
+    Regex trailingTag{R"(\s*[|:•»/]?\s*(?:[\[(][^\])]{1,12}[\])]|-?\s*\bS\d{1,2}(?:E\d{1,3})?|-\s*Season\s+\d+)\s*$)",
+                      Regex::IgnoreCase};
+
+    template <typename Step>
+    static std::string fixedPoint(std::string text, Step step) {
+        for (std::string next = step(text); next != text; next = step(text)) text = next;
+        return text;
+    }
+    std::string withoutQuality(const std::string& title) const {
+        return fixedPoint(title, [&](const std::string& t) { return std::string(text::trim(quality.replace(t, ""))); });
+    }
+    std::string collapse(const std::string& t) const { return std::string(text::trim(spaces.replace(t, " ", true))); }
+    std::string cleanTitle(const std::string& title) const {
+        const std::string t = withoutQuality(title);
+        if (auto m = bracketedYear.search(t); m && m->start() > 0) return std::string(text::trim(t.substr(0, m->start())));
+        return collapse(year.replace(t, " ", true));
+    }
+    std::optional<int> titleYear(const std::string& title) const {
+        const std::string subject = withoutQuality(title);
+        const auto all = year.searchAll(subject);
+        if (all.empty()) return std::nullopt;
+        for (std::size_t g = 1; g < all.back().groupCount(); ++g) {
+            if (!all.back().text(g).empty()) return std::stoi(std::string(all.back().text(g)));
+        }
+        return std::nullopt;
+    }
+    std::vector<std::string> titleVariants(const std::string& title) const {
+        std::vector<std::string> keys;
+        const auto add = [&](const std::string& t) {
+            const std::string key = normalizedTitle(collapse(t));
+            if (!key.empty() && std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+        };
+        const auto forms = [&](const std::string& s) {
+            add(s);
+            const auto s1 = fixedPoint(s, [&](const std::string& t) { return withoutQuality(leadingTag.replace(t, "")); });
+            add(s1);
+            const auto s2 = withoutQuality(latinOnly(s1));
+            add(s2);
+            const auto s3 = fixedPoint(s2, [&](const std::string& t) {
+                return withoutQuality(leadingTag.replace(leadingIndex.replace(t, ""), ""));
+            });
+            add(s3);
+            add(fixedPoint(s3, [&](const std::string& t) { return withoutQuality(trailingTag.replace(t, "")); }));
+        };
+        const auto y = titleYear(title);
+        forms(cleanTitle(title));
+        if (y && !bracketedYear.test(withoutQuality(title))) forms(withoutQuality(title));
+        return keys;
+    }
+};
+
+TEST(TitlesTest, ShortcutsAgreeWithThePatterns) {
+    std::vector<std::string> corpus = {
+        "Dune Part Two 2160p HEVC", "HD", "The Matrix (1999) [Remastered]", "Blade Runner 2049", "EN | Le Fabuleux Destin d'Amélie Poulain FHD",
+        "Brother | Брат", "NF | The Crown S02E03", "|NF| Narcos - Season 2", "01. Toy Story", "1) Heat", "12 Monkeys", "007 - Skyfall",
+        "(DE) Dark", "[4K] Alien (1979) [HEVC]", "VOD: Title 1080p", "Movie HD (2001)", "Movie (2001) HD", "\u00a0EN | Spaced\u00a0",
+        "Tab\tand  double  space", "A • B » C", "UHD-EN • Title", "Title [x265] (WEB-DL)", "2001", "(2001)", "Title [1999]x",
+        "Show S1", "Show - S01E01 FHD", "MULTI-SUB: Show", "4K-EN | Show", "Название | Title | 2019", "Title 2019 4K",
+        "x", "", "   ", "Über die Brücke (1989)", "千と千尋の神隠し Spirited Away (2001)", "VIP NEW: Film 720p", "ab - cd",
+    };
+    const std::vector<std::string> prefixes = {"", "EN | ", "FR - ", "|NF| ", "DE: ", "[VIP] ", "01. ", "4K-EN | ", "1 - "};
+    const std::vector<std::string> names = {"The Night", "Amélie", "Heat", "Das Boot", "Blade Runner 2049", "Брат 2", "M*A*S*H"};
+    const std::vector<std::string> suffixes = {"", " FHD", " (1999)", " [2001] 4K", " S02", " - Season 3", " (HEVC)", " 2019", " [DE]"};
+    for (const auto& prefix : prefixes) {
+        for (const auto& name : names) {
+            for (const auto& suffix : suffixes) corpus.push_back(prefix + name + suffix);
+        }
+    }
+    const Reference reference;
+    for (const std::string& title : corpus) {
+        SCOPED_TRACE(title);
+        ASSERT_EQ(withoutQuality(title), reference.withoutQuality(title));
+        ASSERT_EQ(cleanTitle(title), reference.cleanTitle(title));
+        ASSERT_EQ(titleYear(title), reference.titleYear(title));
+        ASSERT_EQ(titleVariants(title), reference.titleVariants(title));
+    }
+}
+
 TEST(TitlesTest, VariantsFindTheNameBehindTheNoise) {
     // title, a key that must be there, a key that must not
     const std::vector<std::tuple<const char*, const char*, const char*>> cases = {
