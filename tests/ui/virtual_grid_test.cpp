@@ -4,7 +4,7 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 
-#include "ui/controls/tiles.h"
+#include "ui/controls/art_tile.h"
 #include "ui/controls/virtual_grid.h"
 #include "ui_test_support.h"
 
