@@ -173,6 +173,7 @@ TEST(Gallery, BuiltInEachLanguageShowsNoEnglishPlaceholder) {
         std::vector<std::string> shown;
         {
             GalleryWindow window(100, 1280);
+            window.buildLowerSections();
             collectTexts(GTK_WIDGET(window.gobj()), shown);
         }
         const std::set<std::string> shownSet(shown.begin(), shown.end());

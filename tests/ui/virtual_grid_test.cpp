@@ -80,6 +80,8 @@ TEST(VirtualGrid, OnlyVisibleTilesHaveWidgetsAndKeysMoveFocusByIndex) {
 
 TEST(VirtualGrid, ColumnsMirrorInRightToLeft) {
     GridWindow w(50);
+    // The grid places its tiles in an idle re-layout, which a loaded machine may run late.
+    ASSERT_TRUE(test::waitUntil([&] { return w.position(0).first >= 0 && w.position(1).first >= 0; }));
     const auto ltrFirst = w.position(0).first;
     EXPECT_LT(ltrFirst, w.position(1).first);
     w.grid.set_direction(Gtk::TEXT_DIR_RTL);

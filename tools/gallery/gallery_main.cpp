@@ -2,7 +2,8 @@
 // [--open confirm|menu] [--timing]: every control in every state in the real theme and the given
 // interface language. With --screenshot it draws once, writes a PNG and exits; --open shows the
 // confirmation dialog or the menu of further actions first, so the picture includes it. With
-// --timing it prints the time to its first drawn frame and what the start-up spent it on.
+// --timing it prints the time to its first drawn frame and what the start-up spent it on, and
+// exits after that frame unless a screenshot was asked for.
 
 #include <chrono>
 #include <cstdio>
@@ -144,6 +145,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     Phases phases;
+    // The gallery draws nothing with OpenGL. Left on, GDK probes GL visuals when it opens the
+    // display, which loads the whole GL driver stack (hundreds of milliseconds of relocations
+    // and page faults on this machine) before the first widget exists. A GDK_GL the user set
+    // is kept.
+    g_setenv("GDK_GL", "disable", FALSE);
     int gtkArgc = 1;
     Gtk::Main kit(gtkArgc, argv);
     phases.mark("gtk");
@@ -162,16 +168,29 @@ int main(int argc, char** argv) {
     bool firstFrame = true;
     zuno::Timer capture;
     Gtk::Window* dialog = nullptr;
+    bool shotPending = false;
     struct FirstFrame {
         std::function<void()> run;
     } onFirstFrame{[&] {
+        if (shotPending) {
+            shotPending = false;
+            status = writeScreenshot(window, args.screenshot) ? 0 : 1;
+            // The dialog answers and goes away on its own before the window closes.
+            if (dialog != nullptr) dialog->close();
+            capture = zuno::Timer::once(0, [&] { window.hide(); });
+            return;
+        }
         if (!firstFrame) return;
         firstFrame = false;
-        phases.mark("first-frame");
+        phases.mark("paint");
         if (args.timing) {
             phases.print();
             std::printf("first-frame-ms %.1f\n", msSinceStart());
             std::fflush(stdout);
+        }
+        if (args.screenshot.empty() && args.timing) {
+            // Timing alone: the first frame is all that was asked for.
+            capture = zuno::Timer::once(0, [&] { window.hide(); });
         }
         if (!args.screenshot.empty()) {
             // Key mode with the first grid tile focused, so the picture shows the focus drawing
@@ -184,15 +203,35 @@ int main(int argc, char** argv) {
             // A little later, so the grid's deferred layout has placed its tiles and the
             // highlight has faded in.
             capture = zuno::Timer::once(400, [&] {
-                status = writeScreenshot(window, args.screenshot) ? 0 : 1;
-                // The dialog answers and goes away on its own before the window closes.
-                if (dialog != nullptr) dialog->close();
-                capture = zuno::Timer::once(0, [&] { window.hide(); });
+                // The picture is taken after the next frame, when everything added since (the
+                // lower sections) is laid out and drawn.
+                window.buildLowerSections();
+                shotPending = true;
+                window.queue_draw();
             });
         }
     }};
+    // The first frame's own steps: showing (realize and styles) until layout starts, layout
+    // (measuring text and sizing widgets) until painting starts, then painting.
+    struct FrameSteps {
+        Phases* phases;
+        bool laidOut = false;
+        bool painted = false;
+    } steps{&phases};
     window.signal_map().connect([&] {
         GdkFrameClock* clock = gdk_window_get_frame_clock(window.get_window()->gobj());
+        g_signal_connect(clock, "layout", G_CALLBACK(+[](GdkFrameClock*, gpointer data) {
+                             auto* s = static_cast<FrameSteps*>(data);
+                             if (!s->laidOut) s->phases->mark("show");
+                             s->laidOut = true;
+                         }),
+                         &steps);
+        g_signal_connect(clock, "paint", G_CALLBACK(+[](GdkFrameClock*, gpointer data) {
+                             auto* s = static_cast<FrameSteps*>(data);
+                             if (!s->painted) s->phases->mark("layout");
+                             s->painted = true;
+                         }),
+                         &steps);
         g_signal_connect(clock, "after-paint",
                          G_CALLBACK(+[](GdkFrameClock*, gpointer data) {
                              static_cast<FirstFrame*>(data)->run();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <glibmm/main.h>
 #include <gtkmm/flowbox.h>
 #include <gtkmm/grid.h>
 #include <gtkmm/label.h>
@@ -96,148 +97,12 @@ Gtk::Window* GalleryWindow::openConfirm() {
                    [](bool) {});
 }
 
-GalleryWindow::GalleryWindow(std::size_t tiles, int width) {
+void GalleryWindow::buildLowerSections() {
+    if (lower_ == nullptr) return;
+    Gtk::Box& column = *lower_;
+    lower_ = nullptr;
     const Strings& S = currentStrings();
     const GalleryTexts& G = galleryTexts(currentLanguage());
-    set_title(S.appName + " · " + std::string(G.title));
-    get_style_context()->add_class(theme::kPage);
-
-    auto& root = make<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-    add(root);
-
-    // Top: the navigation bar as inner screens show it.
-    auto& nav = make<NavBar>(NavBar::Options{[] {}, false, static_cast<double>(width),
-                                             ProfileChip{"Maya", 3, 2}, false, [] {}, [] {}});
-    nav.set_margin_start(24);
-    nav.set_margin_end(24);
-    nav.set_margin_top(14);
-    nav.set_margin_bottom(6);
-    auto& header = make<ScreenHeader>(std::string(G.title), std::string(G.subtitle), width);
-    nav.addLeading(header);
-    nav.addTrailing(make<MButton>(S.search, [] {},
-                                  MButton::Options{ButtonKind::ghost, IconName::search,
-                                                   ButtonSize::normal, true}));
-    root.pack_start(nav, Gtk::PACK_SHRINK);
-
-    auto& split = make<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
-    root.pack_start(split, Gtk::PACK_EXPAND_WIDGET);
-
-    // Start side: the controls, scrolling.
-    auto& column = make<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-    column.set_margin_start(24);
-    column.set_margin_end(12);
-    column.set_margin_bottom(24);
-    auto& scroller = make<Gtk::ScrolledWindow>();
-    scroller.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-    scroller.add(column);
-    // The controls take well over half the window; the grid the rest.
-    scroller.set_size_request(std::max(560, width * 62 / 100), -1);
-    scroller.set_propagate_natural_width(false);
-    scroller.set_hexpand(false);
-    auto& page = make<WithUndo>(scroller);
-    split.pack_start(page, Gtk::PACK_SHRINK);
-
-    // Buttons: each kind in each state, one column per state.
-    section(column, G.buttons);
-    const struct {
-        ButtonKind kind;
-        const std::string& label;
-        IconName icon;
-    } kinds[] = {{ButtonKind::primary, S.play, IconName::play},
-                 {ButtonKind::secondary, S.trailer, IconName::film},
-                 {ButtonKind::ghost, S.edit, IconName::pencil},
-                 {ButtonKind::glass, S.audio, IconName::audio},
-                 {ButtonKind::destructive, S.remove, IconName::trash}};
-    const struct {
-        Look look;
-        std::string_view caption;
-    } looks[] = {{Look::normal, G.normal},   {Look::focused, G.focused},
-                 {Look::hovered, G.hovered}, {Look::pressed, G.pressed},
-                 {Look::disabled, G.disabled}, {Look::busy, G.busy}};
-    auto& states = make<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    for (const auto& look : looks) {
-        auto& stack = make<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-        auto& caption = make<Gtk::Label>(std::string(look.caption));
-        caption.set_xalign(0);
-        caption.set_ellipsize(Pango::ELLIPSIZE_END);
-        caption.set_max_width_chars(10);
-        caption.get_style_context()->add_class(theme::styleClass(type::caption));
-        caption.get_style_context()->add_class("zuno-faint-text");
-        stack.pack_start(caption, Gtk::PACK_SHRINK);
-        for (const auto& kind : kinds) {
-            auto& button = make<MButton>(kind.label, [] {},
-                                         MButton::Options{kind.kind, kind.icon, ButtonSize::normal,
-                                                          false, look.look != Look::disabled});
-            button.set_halign(Gtk::ALIGN_FILL);
-            showAs(button, look.look);
-            if (look.look == Look::busy) button.setBusy(true);
-            stack.pack_start(button, Gtk::PACK_SHRINK);
-        }
-        states.pack_start(stack, Gtk::PACK_SHRINK);
-    }
-    column.pack_start(states, Gtk::PACK_SHRINK);
-
-    // Sizes, selection, icon-only and the round buttons over video and artwork.
-    auto& sizes = make<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 10);
-    sizes.pack_start(make<MButton>(S.resume, [] {}, MButton::Options{ButtonKind::primary, IconName::play, ButtonSize::large}), Gtk::PACK_SHRINK);
-    sizes.pack_start(make<MButton>(S.addFavorite, [] {}, MButton::Options{ButtonKind::secondary, IconName::star}), Gtk::PACK_SHRINK);
-    sizes.pack_start(make<MButton>(S.retry, [] {}, MButton::Options{ButtonKind::secondary, IconName::refresh, ButtonSize::small}), Gtk::PACK_SHRINK);
-    sizes.pack_start(make<MButton>(S.watched, [] {}, MButton::Options{ButtonKind::secondary, IconName::check, ButtonSize::normal, false, true, false, true}), Gtk::PACK_SHRINK);
-    sizes.pack_start(make<MButton>(S.settingsTitle, [] {}, MButton::Options{ButtonKind::secondary, IconName::settings, ButtonSize::normal, true}), Gtk::PACK_SHRINK);
-    column.pack_start(sizes, Gtk::PACK_SHRINK);
-    auto& rounds = make<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 10);
-    rounds.pack_start(make<RoundButton>(IconName::pause, S.pause, [] {}, RoundButton::Options{true}), Gtk::PACK_SHRINK);
-    rounds.pack_start(make<RoundButton>(IconName::seekForward, S.seekForward10, [] {}), Gtk::PACK_SHRINK);
-    auto& hoveredRound = make<RoundButton>(IconName::seekBack, S.seekBack10, [] {});
-    showAs(hoveredRound, Look::hovered);
-    rounds.pack_start(hoveredRound, Gtk::PACK_SHRINK);
-    auto& focusedRound = make<RoundButton>(IconName::volume, S.audio, [] {});
-    showAs(focusedRound, Look::focused);
-    rounds.pack_start(focusedRound, Gtk::PACK_SHRINK);
-    rounds.pack_start(make<RoundButton>(IconName::subtitles, S.subtitles, [] {}, RoundButton::Options{false, true}), Gtk::PACK_SHRINK);
-    rounds.pack_start(make<MoreButton>(kSampleTitle, [](int, int) {}), Gtk::PACK_SHRINK);
-    column.pack_start(rounds, Gtk::PACK_SHRINK);
-
-    // Chips, tabs, menus and small labels.
-    section(column, G.choices);
-    auto& chips = make<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    chips.pack_start(make<MChip>(S.kindMovie, true, [] {}), Gtk::PACK_SHRINK);
-    chips.pack_start(make<MChip>(S.kindSeries, false, [] {}), Gtk::PACK_SHRINK);
-    auto& focusedChip = make<MChip>(S.kindLive, false, [] {});
-    showAs(focusedChip, Look::focused);
-    chips.pack_start(focusedChip, Gtk::PACK_SHRINK);
-    auto& hoveredChip = make<MChip>(S.kindEpisode, false, [] {});
-    showAs(hoveredChip, Look::hovered);
-    chips.pack_start(hoveredChip, Gtk::PACK_SHRINK);
-    auto& track = make<TabTrack>();
-    const char* const libraries[] = {"MOVIES", "SERIES", "LIVE"};
-    for (const char* library : libraries) {
-        track.pack_start(make<MTab>(S.libraryTabs.at(library), library == libraries[0], [] {}), Gtk::PACK_SHRINK);
-    }
-    track.set_margin_start(8);
-    chips.pack_start(track, Gtk::PACK_SHRINK);
-    column.pack_start(chips, Gtk::PACK_SHRINK);
-
-    auto& menus = make<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 10);
-    std::vector<MoreAction> actions{
-        {"favorite", S.addFavorite, IconName::star, [] {}, true, {}},
-        {"top", S.downloadMoveTop, IconName::moveTop, [] {}, true, {}},
-        {"download", S.downloadAction, IconName::download, [] {}, false, {}},
-        {"remove", S.remove, IconName::trash, [this] { openConfirm(); }, true, ButtonKind::destructive}};
-    more_ = &make<MoreActions>(actions, S.moreOptions(format::isolate(kSampleTitle)), false,
-                               ButtonKind::secondary, false);
-    menus.pack_start(*more_, Gtk::PACK_SHRINK);
-    menus.pack_start(make<MoreActions>(std::vector<MoreAction>{{"download", S.downloadAction, IconName::download, [] {}, true, ButtonKind::primary}},
-                                       "", false, ButtonKind::secondary, false),
-                     Gtk::PACK_SHRINK);
-    menus.pack_start(make<MButton>(S.remove, [this] { openConfirm(); },
-                                   MButton::Options{ButtonKind::destructive, IconName::trash}),
-                     Gtk::PACK_SHRINK);
-    menus.pack_start(make<Badge>("2024"), Gtk::PACK_SHRINK);
-    menus.pack_start(make<Badge>(S.kindSeries), Gtk::PACK_SHRINK);
-    menus.pack_start(make<TmdbLogo>(16), Gtk::PACK_SHRINK);
-    menus.pack_start(make<Eyebrow>(S.liveTv, palette::accent, true), Gtk::PACK_SHRINK);
-    column.pack_start(menus, Gtk::PACK_SHRINK);
 
     // Rail entries and the rows of settings and sheets.
     section(column, G.rows);
@@ -386,6 +251,154 @@ GalleryWindow::GalleryWindow(std::size_t tiles, int width) {
     lower.pack_start(tileColumn, Gtk::PACK_SHRINK);
     column.pack_start(lower, Gtk::PACK_SHRINK);
 
+    column.show_all();
+}
+
+GalleryWindow::GalleryWindow(std::size_t tiles, int width) {
+    const Strings& S = currentStrings();
+    const GalleryTexts& G = galleryTexts(currentLanguage());
+    set_title(S.appName + " · " + std::string(G.title));
+    get_style_context()->add_class(theme::kPage);
+
+    auto& root = make<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+    add(root);
+
+    // Top: the navigation bar as inner screens show it.
+    auto& nav = make<NavBar>(NavBar::Options{[] {}, false, static_cast<double>(width),
+                                             ProfileChip{"Maya", 3, 2}, false, [] {}, [] {}});
+    nav.set_margin_start(24);
+    nav.set_margin_end(24);
+    nav.set_margin_top(14);
+    nav.set_margin_bottom(6);
+    auto& header = make<ScreenHeader>(std::string(G.title), std::string(G.subtitle), width);
+    nav.addLeading(header);
+    nav.addTrailing(make<MButton>(S.search, [] {},
+                                  MButton::Options{ButtonKind::ghost, IconName::search,
+                                                   ButtonSize::normal, true}));
+    root.pack_start(nav, Gtk::PACK_SHRINK);
+
+    auto& split = make<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
+    root.pack_start(split, Gtk::PACK_EXPAND_WIDGET);
+
+    // Start side: the controls, scrolling.
+    auto& column = make<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+    column.set_margin_start(24);
+    column.set_margin_end(12);
+    column.set_margin_bottom(24);
+    auto& scroller = make<Gtk::ScrolledWindow>();
+    scroller.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    scroller.add(column);
+    // The controls take well over half the window; the grid the rest.
+    scroller.set_size_request(std::max(560, width * 62 / 100), -1);
+    scroller.set_propagate_natural_width(false);
+    scroller.set_hexpand(false);
+    auto& page = make<WithUndo>(scroller);
+    split.pack_start(page, Gtk::PACK_SHRINK);
+
+    // Buttons: each kind in each state, one column per state.
+    section(column, G.buttons);
+    const struct {
+        ButtonKind kind;
+        const std::string& label;
+        IconName icon;
+    } kinds[] = {{ButtonKind::primary, S.play, IconName::play},
+                 {ButtonKind::secondary, S.trailer, IconName::film},
+                 {ButtonKind::ghost, S.edit, IconName::pencil},
+                 {ButtonKind::glass, S.audio, IconName::audio},
+                 {ButtonKind::destructive, S.remove, IconName::trash}};
+    const struct {
+        Look look;
+        std::string_view caption;
+    } looks[] = {{Look::normal, G.normal},   {Look::focused, G.focused},
+                 {Look::hovered, G.hovered}, {Look::pressed, G.pressed},
+                 {Look::disabled, G.disabled}, {Look::busy, G.busy}};
+    auto& states = make<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    for (const auto& look : looks) {
+        auto& stack = make<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+        auto& caption = make<Gtk::Label>(std::string(look.caption));
+        caption.set_xalign(0);
+        caption.set_ellipsize(Pango::ELLIPSIZE_END);
+        caption.set_max_width_chars(10);
+        caption.get_style_context()->add_class(theme::styleClass(type::caption));
+        caption.get_style_context()->add_class("zuno-faint-text");
+        stack.pack_start(caption, Gtk::PACK_SHRINK);
+        for (const auto& kind : kinds) {
+            auto& button = make<MButton>(kind.label, [] {},
+                                         MButton::Options{kind.kind, kind.icon, ButtonSize::normal,
+                                                          false, look.look != Look::disabled});
+            button.set_halign(Gtk::ALIGN_FILL);
+            showAs(button, look.look);
+            if (look.look == Look::busy) button.setBusy(true);
+            stack.pack_start(button, Gtk::PACK_SHRINK);
+        }
+        states.pack_start(stack, Gtk::PACK_SHRINK);
+    }
+    column.pack_start(states, Gtk::PACK_SHRINK);
+
+    // Sizes, selection, icon-only and the round buttons over video and artwork.
+    auto& sizes = make<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 10);
+    sizes.pack_start(make<MButton>(S.resume, [] {}, MButton::Options{ButtonKind::primary, IconName::play, ButtonSize::large}), Gtk::PACK_SHRINK);
+    sizes.pack_start(make<MButton>(S.addFavorite, [] {}, MButton::Options{ButtonKind::secondary, IconName::star}), Gtk::PACK_SHRINK);
+    sizes.pack_start(make<MButton>(S.retry, [] {}, MButton::Options{ButtonKind::secondary, IconName::refresh, ButtonSize::small}), Gtk::PACK_SHRINK);
+    sizes.pack_start(make<MButton>(S.watched, [] {}, MButton::Options{ButtonKind::secondary, IconName::check, ButtonSize::normal, false, true, false, true}), Gtk::PACK_SHRINK);
+    sizes.pack_start(make<MButton>(S.settingsTitle, [] {}, MButton::Options{ButtonKind::secondary, IconName::settings, ButtonSize::normal, true}), Gtk::PACK_SHRINK);
+    column.pack_start(sizes, Gtk::PACK_SHRINK);
+    auto& rounds = make<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 10);
+    rounds.pack_start(make<RoundButton>(IconName::pause, S.pause, [] {}, RoundButton::Options{true}), Gtk::PACK_SHRINK);
+    rounds.pack_start(make<RoundButton>(IconName::seekForward, S.seekForward10, [] {}), Gtk::PACK_SHRINK);
+    auto& hoveredRound = make<RoundButton>(IconName::seekBack, S.seekBack10, [] {});
+    showAs(hoveredRound, Look::hovered);
+    rounds.pack_start(hoveredRound, Gtk::PACK_SHRINK);
+    auto& focusedRound = make<RoundButton>(IconName::volume, S.audio, [] {});
+    showAs(focusedRound, Look::focused);
+    rounds.pack_start(focusedRound, Gtk::PACK_SHRINK);
+    rounds.pack_start(make<RoundButton>(IconName::subtitles, S.subtitles, [] {}, RoundButton::Options{false, true}), Gtk::PACK_SHRINK);
+    rounds.pack_start(make<MoreButton>(kSampleTitle, [](int, int) {}), Gtk::PACK_SHRINK);
+    column.pack_start(rounds, Gtk::PACK_SHRINK);
+
+    // Chips, tabs, menus and small labels.
+    section(column, G.choices);
+    auto& chips = make<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    chips.pack_start(make<MChip>(S.kindMovie, true, [] {}), Gtk::PACK_SHRINK);
+    chips.pack_start(make<MChip>(S.kindSeries, false, [] {}), Gtk::PACK_SHRINK);
+    auto& focusedChip = make<MChip>(S.kindLive, false, [] {});
+    showAs(focusedChip, Look::focused);
+    chips.pack_start(focusedChip, Gtk::PACK_SHRINK);
+    auto& hoveredChip = make<MChip>(S.kindEpisode, false, [] {});
+    showAs(hoveredChip, Look::hovered);
+    chips.pack_start(hoveredChip, Gtk::PACK_SHRINK);
+    auto& track = make<TabTrack>();
+    const char* const libraries[] = {"MOVIES", "SERIES", "LIVE"};
+    for (const char* library : libraries) {
+        track.pack_start(make<MTab>(S.libraryTabs.at(library), library == libraries[0], [] {}), Gtk::PACK_SHRINK);
+    }
+    track.set_margin_start(8);
+    chips.pack_start(track, Gtk::PACK_SHRINK);
+    column.pack_start(chips, Gtk::PACK_SHRINK);
+
+    auto& menus = make<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 10);
+    std::vector<MoreAction> actions{
+        {"favorite", S.addFavorite, IconName::star, [] {}, true, {}},
+        {"top", S.downloadMoveTop, IconName::moveTop, [] {}, true, {}},
+        {"download", S.downloadAction, IconName::download, [] {}, false, {}},
+        {"remove", S.remove, IconName::trash, [this] { openConfirm(); }, true, ButtonKind::destructive}};
+    more_ = &make<MoreActions>(actions, S.moreOptions(format::isolate(kSampleTitle)), false,
+                               ButtonKind::secondary, false);
+    menus.pack_start(*more_, Gtk::PACK_SHRINK);
+    menus.pack_start(make<MoreActions>(std::vector<MoreAction>{{"download", S.downloadAction, IconName::download, [] {}, true, ButtonKind::primary}},
+                                       "", false, ButtonKind::secondary, false),
+                     Gtk::PACK_SHRINK);
+    menus.pack_start(make<MButton>(S.remove, [this] { openConfirm(); },
+                                   MButton::Options{ButtonKind::destructive, IconName::trash}),
+                     Gtk::PACK_SHRINK);
+    menus.pack_start(make<Badge>("2024"), Gtk::PACK_SHRINK);
+    menus.pack_start(make<Badge>(S.kindSeries), Gtk::PACK_SHRINK);
+    menus.pack_start(make<TmdbLogo>(16), Gtk::PACK_SHRINK);
+    menus.pack_start(make<Eyebrow>(S.liveTv, palette::accent, true), Gtk::PACK_SHRINK);
+    column.pack_start(menus, Gtk::PACK_SHRINK);
+
+    lower_ = &column;
+
     page.setPending(S.homeContinue, [&page] { page.setPending("", {}); });
 
     // End side: the virtualised grid.
@@ -405,9 +418,29 @@ GalleryWindow::GalleryWindow(std::size_t tiles, int width) {
 
     back_ = std::make_unique<BackDispatcher>(*this, [] {});
     root.show_all();
+
+    // The sections below the first screenful are built once the first frame is on screen, so
+    // the window shows without waiting for widgets nobody sees yet.
+    signal_map().connect([this] {
+        GdkFrameClock* clock = gdk_window_get_frame_clock(get_window()->gobj());
+        afterFirstPaint_ = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock* clock, gpointer data) {
+                                                auto* self = static_cast<GalleryWindow*>(data);
+                                                g_signal_handler_disconnect(clock, self->afterFirstPaint_);
+                                                self->afterFirstPaint_ = 0;
+                                                self->lowerBuild_ = Glib::signal_idle().connect([self] {
+                                                    self->buildLowerSections();
+                                                    return false;
+                                                });
+                                            }),
+                                            this);
+    });
 }
 
 GalleryWindow::~GalleryWindow() {
+    lowerBuild_.disconnect();
+    if (afterFirstPaint_ != 0 && get_window()) {
+        g_signal_handler_disconnect(gdk_window_get_frame_clock(get_window()->gobj()), afterFirstPaint_);
+    }
     // Most widgets are made before the container they go into is filled, so the newest go first.
     back_.reset();
     grid_.reset();

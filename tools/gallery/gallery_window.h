@@ -27,6 +27,9 @@ public:
     // The menu of further actions shown in the gallery, and the confirmation it shows.
     MoreActions& moreActions() { return *more_; }
     Gtk::Window* openConfirm();
+    // Builds the sections below the first screenful now if they are not built yet (the window
+    // builds them on its own right after its first frame).
+    void buildLowerSections();
 
 private:
     Gtk::Widget& section(Gtk::Box& into, std::string_view title);
@@ -40,6 +43,9 @@ private:
 
     std::vector<std::unique_ptr<Gtk::Widget>> owned_;
     MoreActions* more_ = nullptr;
+    Gtk::Box* lower_ = nullptr;  // the column still waiting for its lower sections
+    gulong afterFirstPaint_ = 0;
+    sigc::connection lowerBuild_;
     std::unique_ptr<VirtualGrid> grid_;
     std::unique_ptr<BackDispatcher> back_;
 };
