@@ -1,7 +1,8 @@
 // End-to-end catalog import: a 100 000-title Xtream account (30 000 channels, 50 000 movies,
-// 20 000 series) served by the loopback fake provider, added into a fresh database file through
+// 20 000 series) and a 100 000-entry M3U link (30 000 channels, 50 000 movies, 20 000 episodes
+// of 2 000 series) served by the loopback fake provider, added into a fresh database file through
 // the real playlist repository, HTTP client, request gate (its spacing taken out by the virtual
-// clock), decoder and catalog writer. One import per iteration, each into a new database.
+// clock), decoder or parser and catalog writer. One import per iteration, each into a new database.
 // Counters: items stored, peakRssMB (the process's peak resident set during the import; the
 // fake provider's 40 MB of answers live in the same process) and maxStallMs, the longest time
 // the main loop went without turning while the import ran (a 5 ms timer measures the gaps).
@@ -62,9 +63,37 @@ std::string titles(const char* kind, int count, int categoryCount) {
     return out + "]";
 }
 
+// An M3U playlist in the shape providers export: channels, then movies, then episodes.
+std::string playlist(int channels, int movies, int series, int episodesEach) {
+    std::string out = "#EXTM3U url-tvg=\"http://epg.example/guide.xml\"\n";
+    out.reserve(static_cast<std::size_t>(channels + movies + series * episodesEach) * 220);
+    for (int i = 0; i < channels; ++i) {
+        const std::string id = std::to_string(100000 + i);
+        out += "#EXTINF:-1 tvg-id=\"c" + id + ".tv\" tvg-logo=\"http://img.example/l/" + id +
+               ".png\" group-title=\"Live " + std::to_string(i % 40) + "\",Channel " + id +
+               "\nhttp://tv.example:8080/live/user/secret/" + id + ".ts\n";
+    }
+    for (int i = 0; i < movies; ++i) {
+        const std::string id = std::to_string(200000 + i);
+        out += "#EXTINF:-1 tvg-logo=\"http://img.example/p/" + id + ".jpg\" group-title=\"Movies " +
+               std::to_string(i % 60) + "\",Movie title " + id + " (" + std::to_string(1950 + i % 70) +
+               ")\nhttp://tv.example:8080/movie/user/secret/" + id + ".mkv\n";
+    }
+    for (int s = 0; s < series; ++s) {
+        for (int e = 0; e < episodesEach; ++e) {
+            const std::string id = std::to_string(300000 + s * episodesEach + e);
+            out += "#EXTINF:-1 tvg-logo=\"http://img.example/s/" + std::to_string(s) + ".jpg\" group-title=\"Series " +
+                   std::to_string(s % 30) + "\",Show " + std::to_string(s) + " S0" + std::to_string(1 + e / 5) +
+                   " E0" + std::to_string(1 + e % 5) + "\nhttp://tv.example:8080/series/user/secret/" + id + ".mkv\n";
+        }
+    }
+    return out;
+}
+
 struct Catalog {
     test::FakeProvider provider;
     Catalog() {
+        provider.setPlaylist(playlist(30000, 50000, 2000, 10));
         provider.setAction("get_live_categories", categories("Live", 40));
         provider.setAction("get_live_streams", titles("live", 30000, 40));
         provider.setAction("get_vod_categories", categories("Movies", 60));
@@ -79,8 +108,7 @@ Catalog& catalog() {
     return shared;
 }
 
-void BM_ImportXtreamCatalog(benchmark::State& state) {
-    Catalog& served = catalog();
+void importCatalog(benchmark::State& state, const PlaylistInput& input) {
     long long stored = 0;
     double maxStallMs = 0;
     double peakRssMb = 0;
@@ -109,9 +137,7 @@ void BM_ImportXtreamCatalog(benchmark::State& state) {
         PlaylistRepository::ProgressCallback progress = [&](const PlaylistImportProgress& report) {
             stored = report.items;
         };
-        runUntilComplete(repository.add(PlaylistInput{.name = "Bench", .url = served.provider.baseUrl(),
-                                                      .username = "user", .password = "secret", .allowHttp = true},
-                                        progress));
+        runUntilComplete(repository.add(input, progress));
         ticker.cancel();
 
         state.PauseTiming();
@@ -123,7 +149,18 @@ void BM_ImportXtreamCatalog(benchmark::State& state) {
     state.counters["maxStallMs"] = maxStallMs;
     state.counters["peakRssMB"] = peakRssMb;
 }
+void BM_ImportXtreamCatalog(benchmark::State& state) {
+    importCatalog(state, PlaylistInput{.name = "Bench", .url = catalog().provider.baseUrl(), .username = "user",
+                                       .password = "secret", .allowHttp = true});
+}
 BENCHMARK(BM_ImportXtreamCatalog)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_ImportM3uCatalog(benchmark::State& state) {
+    importCatalog(state, PlaylistInput{.name = "Bench",
+                                       .url = catalog().provider.baseUrl() + "/get.php", .allowHttp = true,
+                                       .type = PlaylistType::m3uUrl});
+}
+BENCHMARK(BM_ImportM3uCatalog)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 

@@ -9,7 +9,7 @@ zuno_module(m3u
     src/data/providers/m3u/m3u_urls.cpp
     src/data/providers/m3u/m3u_client.cpp
   DEPS zuno_providers zuno_base zuno_base_text zuno_records zuno_json zuno_xtream zuno_catalog zuno_gate
-       zuno_storage zuno_crypto zuno_memory
+       zuno_storage zuno_crypto zuno_memory zuno_worker
   TESTS
     tests/data/providers/m3u/m3u_parser_test.cpp
     tests/data/providers/m3u/m3u_catalog_test.cpp

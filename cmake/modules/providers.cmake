@@ -4,7 +4,7 @@ zuno_module(providers
   SOURCES
     src/data/providers/provider_exception.cpp
     src/data/providers/credential_cipher.cpp
-  DEPS zuno_crypto zuno_records nlohmann_json::nlohmann_json
+  DEPS zuno_crypto zuno_records zuno_worker nlohmann_json::nlohmann_json
   TESTS
     tests/data/providers/credential_cipher_test.cpp
 )

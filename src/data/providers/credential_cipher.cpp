@@ -120,9 +120,11 @@ std::vector<unsigned char> createKeyFile(const std::filesystem::path& path) {
     return key;
 }
 
-}  // namespace
+// Texts from this size on are sealed and opened on the worker: an M3U playlist's snapshot is
+// tens of MB, and its JSON, AES and Base64 would hold the loop for a few hundred milliseconds.
+constexpr std::size_t largeText = 1024 * 1024;
 
-Task<std::string> CredentialCipher::encrypt(Credentials credentials) {
+std::string credentialsJson(const Credentials& credentials) {
     // The JSON writer would name the offending bytes in its error; keep secrets out of messages.
     if (!text::isValidUtf8(credentials.username) || !text::isValidUtf8(credentials.password)) {
         throw std::invalid_argument("Credentials must be UTF-8 text");
@@ -130,11 +132,10 @@ Task<std::string> CredentialCipher::encrypt(Credentials credentials) {
     nlohmann::ordered_json json;
     json["username"] = credentials.username;
     json["password"] = credentials.password;
-    co_return co_await seal(json.dump());
+    return json.dump();
 }
 
-Task<Credentials> CredentialCipher::decrypt(std::string sealed) {
-    const auto text = co_await open(std::move(sealed));
+Credentials credentialsOf(std::string_view text) {
     const auto json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (!json.is_object()) throw CipherFormatError("Invalid credentials");
     const auto username = json.find("username");
@@ -142,7 +143,44 @@ Task<Credentials> CredentialCipher::decrypt(std::string sealed) {
     if (username == json.end() || !username->is_string() || password == json.end() || !password->is_string()) {
         throw CipherFormatError("Invalid credentials");
     }
-    co_return Credentials{username->get<std::string>(), password->get<std::string>()};
+    return Credentials{username->get<std::string>(), password->get<std::string>()};
+}
+
+std::string sealText(ByteView key, std::string_view text) {
+    // What openText would refuse must not be sealed: it could never be read back.
+    if (!text::isValidUtf8(text)) throw std::invalid_argument("Only UTF-8 text can be sealed");
+    return sealAesGcm(key, asBytes(text));
+}
+
+std::string openText(ByteView key, std::string_view sealed) {
+    const auto bytes = base64Decode(sealed);
+    if (!bytes) throw CipherFormatError("Invalid ciphertext");
+    auto plaintext = openAesGcm(key, *bytes);
+    std::string text(plaintext.begin(), plaintext.end());
+    OPENSSL_cleanse(plaintext.data(), plaintext.size());
+    if (!text::isValidUtf8(text)) throw CipherFormatError("Invalid UTF-8 in sealed text");
+    return text;
+}
+
+// What a job on the worker owns: a copy of the key, wiped when the job is done, and its text.
+struct KeyedJob {
+    KeyedJob(ByteView key, std::string text) : key(key.begin(), key.end()), text(std::move(text)) {}
+    KeyedJob(const KeyedJob&) = delete;
+    KeyedJob& operator=(const KeyedJob&) = delete;
+    ~KeyedJob() { OPENSSL_cleanse(key.data(), key.size()); }
+    std::vector<unsigned char> key;
+    std::string text;
+};
+
+}  // namespace
+
+Task<std::string> CredentialCipher::encrypt(Credentials credentials) {
+    co_return co_await seal(credentialsJson(credentials));
+}
+
+Task<Credentials> CredentialCipher::decrypt(std::string sealed) {
+    const auto text = co_await open(std::move(sealed));
+    co_return credentialsOf(text);
 }
 
 FileKeyCredentialCipher::FileKeyCredentialCipher(std::filesystem::path directory)
@@ -160,22 +198,36 @@ ByteView FileKeyCredentialCipher::deviceKey() {
     return ByteView(*key_);
 }
 
+Task<std::string> FileKeyCredentialCipher::encrypt(Credentials credentials) {
+    if (credentials.password.size() + credentials.username.size() < largeText) {
+        co_return sealText(deviceKey(), credentialsJson(credentials));
+    }
+    auto job = std::make_shared<KeyedJob>(deviceKey(), std::string());
+    auto login = std::make_shared<Credentials>(std::move(credentials));
+    // A named task: GCC 12 destroys temporaries of a co_await expression twice.
+    Task<std::string> sealed = large_.run([job, login] { return sealText(job->key, credentialsJson(*login)); });
+    co_return co_await std::move(sealed);
+}
+
+Task<Credentials> FileKeyCredentialCipher::decrypt(std::string sealed) {
+    if (sealed.size() < largeText) co_return credentialsOf(openText(deviceKey(), sealed));
+    auto job = std::make_shared<KeyedJob>(deviceKey(), std::move(sealed));
+    Task<Credentials> opened = large_.run([job] { return credentialsOf(openText(job->key, job->text)); });
+    co_return co_await std::move(opened);
+}
+
 Task<std::string> FileKeyCredentialCipher::seal(std::string text) {
-    const auto key = deviceKey();
-    // What open() would refuse must not be sealed: it could never be read back.
-    if (!text::isValidUtf8(text)) throw std::invalid_argument("Only UTF-8 text can be sealed");
-    co_return sealAesGcm(key, asBytes(text));
+    if (text.size() < largeText) co_return sealText(deviceKey(), text);
+    auto job = std::make_shared<KeyedJob>(deviceKey(), std::move(text));
+    Task<std::string> sealed = large_.run([job] { return sealText(job->key, job->text); });
+    co_return co_await std::move(sealed);
 }
 
 Task<std::string> FileKeyCredentialCipher::open(std::string sealed) {
-    const auto key = deviceKey();
-    const auto bytes = base64Decode(sealed);
-    if (!bytes) throw CipherFormatError("Invalid ciphertext");
-    auto plaintext = openAesGcm(key, *bytes);
-    std::string text(plaintext.begin(), plaintext.end());
-    OPENSSL_cleanse(plaintext.data(), plaintext.size());
-    if (!text::isValidUtf8(text)) throw CipherFormatError("Invalid UTF-8 in sealed text");
-    co_return text;
+    if (sealed.size() < largeText) co_return openText(deviceKey(), sealed);
+    auto job = std::make_shared<KeyedJob>(deviceKey(), std::move(sealed));
+    Task<std::string> opened = large_.run([job] { return openText(job->key, job->text); });
+    co_return co_await std::move(opened);
 }
 
 }  // namespace zuno

@@ -3,7 +3,8 @@
 // Seals device-local secrets (playlist logins, the sync session and keys) with AES-256-GCM under
 // this device's own random 256-bit key, kept as Base64 in "device.key" in the
 // application-support directory. Losing or changing that file makes everything sealed on the
-// device unreadable; callers report that in their own words. Runs on the main loop.
+// device unreadable; callers report that in their own words. Called on the main loop; texts of
+// a megabyte and more (an M3U playlist's snapshot) are sealed and opened on a worker meanwhile.
 
 #include <filesystem>
 #include <optional>
@@ -13,6 +14,7 @@
 
 #include "base/aes_gcm.h"
 #include "base/task.h"
+#include "base/worker_thread.h"
 #include "data/providers/credentials.h"
 
 namespace zuno {
@@ -50,6 +52,8 @@ public:
     explicit FileKeyCredentialCipher(std::filesystem::path directory);
     ~FileKeyCredentialCipher() override;
 
+    Task<std::string> encrypt(Credentials credentials) override;
+    Task<Credentials> decrypt(std::string sealed) override;
     Task<std::string> seal(std::string text) override;
     Task<std::string> open(std::string sealed) override;
 
@@ -63,6 +67,7 @@ private:
 
     std::filesystem::path keyFile_;
     std::optional<std::vector<unsigned char>> key_;
+    WorkerThread large_;  // its jobs hold copies of the key, so it may outlive key_ by a moment
 };
 
 }  // namespace zuno

@@ -14,6 +14,7 @@
 #include "data/providers/provider_exception.h"
 #include "data/providers/xtream/xtream_urls.h"
 #include "data/storage/app_database.h"
+#include "data/storage/sqlite_connection.h"
 #include "data/sync/sync_journal.h"
 
 namespace zuno {
@@ -60,7 +61,13 @@ PlaylistRepository::PlaylistRepository(AppDatabase& database, CredentialCipher& 
       m3u_(m3u),
       clock_(clock),
       journal_(&NoJournal::instance()),
-      m3uStore_(std::make_shared<SealedMetaM3uStore>(database, cipher)),
+      m3uStore_(std::make_shared<SealedMetaM3uStore>(
+          database, cipher,
+          [this](std::string key, std::shared_ptr<const std::string> value) {
+              return writer_.transaction([key = std::move(key), value](SqliteConnection& connection) {
+                  AppDatabase::putMeta(connection, key, *value);
+              });
+          })),
       writer_(database.path()) {
     unsubscribe_ = database_.changes().subscribe([this](const std::set<Store>& stores) {
         if (stores.contains(Store::items)) emptySummaries();
@@ -70,6 +77,7 @@ PlaylistRepository::PlaylistRepository(AppDatabase& database, CredentialCipher& 
 
 PlaylistRepository::~PlaylistRepository() {
     if (unsubscribe_) unsubscribe_();
+    m3u_.setStore(nullptr);  // the store writes through this repository's writer
 }
 
 ProviderClient& PlaylistRepository::clientFor(PlaylistType type) {
@@ -107,7 +115,8 @@ Task<std::string> PlaylistRepository::add(PlaylistInput input, ProgressCallback 
         case PlaylistType::m3uFile: {
             check(input.file.has_value(), m3uFileMissingText);
             reportValidating();
-            m3u_.importText(id, input.file->text);
+            Task<std::shared_ptr<const M3uCatalog>> imported = m3u_.importText(id, input.file->text);
+            co_await std::move(imported);
             std::string key = "m3u-file:" + id;
             co_await m3uStore_->write(std::move(key), input.file->text);
             credentials = Credentials{"", input.file->name};
@@ -228,7 +237,8 @@ Task<bool> PlaylistRepository::updateLocked(std::string id, PlaylistInput input)
         case PlaylistType::m3uFile: {
             changed = input.file && !input.file->text.empty();
             if (changed) {
-                m3u_.importText(id, input.file->text);
+                Task<std::shared_ptr<const M3uCatalog>> imported = m3u_.importText(id, input.file->text);
+                co_await std::move(imported);
                 std::string key = "m3u-file:" + id;
                 co_await m3uStore_->write(std::move(key), input.file->text);
                 credentials = Credentials{"", input.file->name};

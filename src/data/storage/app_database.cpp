@@ -35,6 +35,10 @@ std::unique_ptr<AppDatabase> AppDatabase::open(const std::string& path) {
     connection.execute("PRAGMA journal_mode = WAL");
     connection.execute("PRAGMA synchronous = NORMAL");
     connection.execute("PRAGMA foreign_keys = OFF");
+    // The main connection never copies the log back into the database itself: after a bulk
+    // write that copy is tens of MB and would hold the loop. The writer connections do it after
+    // their commits (SQLite's automatic checkpoint), and the last connection to close does it.
+    connection.execute("PRAGMA wal_autocheckpoint = 0");
     connection.execute(busyTimeout);
     migrateSchema(connection);
     return database;
@@ -70,8 +74,12 @@ std::optional<std::string> AppDatabase::getMeta(const std::string& key) {
 }
 
 void AppDatabase::putMeta(const std::string& key, const std::string& value, bool notify) {
-    connection_.prepare("INSERT OR REPLACE INTO meta (key, value) VALUES (?1, ?2)").bind(1, key).bind(2, value).run();
+    putMeta(connection_, key, value);
     if (notify) changes_.notify({Store::meta});
+}
+
+void AppDatabase::putMeta(SqliteConnection& connection, const std::string& key, const std::string& value) {
+    connection.prepare("INSERT OR REPLACE INTO meta (key, value) VALUES (?1, ?2)").bind(1, key).bind(2, value).run();
 }
 
 std::vector<std::pair<std::string, std::string>> AppDatabase::metaWithPrefix(std::string_view prefix) {

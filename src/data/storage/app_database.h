@@ -79,6 +79,7 @@ public:
 
     // The same writes on another connection to this file (the catalog writer's own).
     static void putItem(SqliteConnection& connection, const ItemRow& row);
+    static void putMeta(SqliteConnection& connection, const std::string& key, const std::string& value);
     static void putCategory(SqliteConnection& connection, const CategoryRow& row);
     // Opens a second connection to the file at `path` with the settings of the main one, for
     // one writer thread; the file must already be migrated.

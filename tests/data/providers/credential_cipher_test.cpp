@@ -186,6 +186,28 @@ TEST_F(CredentialCipherTest, OpenRejectsChangedMalformedAndForeignSealedText) {
     EXPECT_THROW(runUntilComplete(cipher.open(otherKey)), CipherAuthenticationError);
 }
 
+// Texts of a megabyte and more take the worker's path: the same sealed form, readable by the
+// known key, refused when changed.
+TEST_F(CredentialCipherTest, LargeTextsSealAndOpenOffTheLoopInTheSameForm) {
+    writeFile(appDir() / "device.key", knownKeyText);
+    FileKeyCredentialCipher cipher(appDir());
+    std::string large(3 * 1024 * 1024, 'x');
+    large.replace(1000, 6, "wörld\"");
+    const Credentials login{"user", large};
+
+    const std::string sealed = runUntilComplete(cipher.encrypt(login));
+    EXPECT_EQ(runUntilComplete(cipher.decrypt(sealed)), login);
+    const std::string json = runUntilComplete(cipher.open(sealed));
+    EXPECT_EQ(json.substr(0, 35), R"({"username":"user","password":"xxxx)");
+
+    Bytes bytes = base64Decode(runUntilComplete(cipher.seal(large))).value();
+    const Bytes opened = openAesGcm(knownKey, bytes);
+    EXPECT_EQ(std::string(opened.begin(), opened.end()), large);
+    bytes[bytes.size() / 2] ^= 1;
+    EXPECT_THROW(runUntilComplete(cipher.open(base64Encode(bytes))), CipherAuthenticationError);
+    EXPECT_THROW(runUntilComplete(cipher.seal(std::string(2 * 1024 * 1024, '\xFF'))), std::invalid_argument);
+}
+
 TEST_F(CredentialCipherTest, DecryptAcceptsOnlyAnObjectWithStringUsernameAndPassword) {
     writeFile(appDir() / "device.key", knownKeyText);
     FileKeyCredentialCipher cipher(appDir());

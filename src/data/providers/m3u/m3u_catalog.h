@@ -2,8 +2,8 @@
 
 // Turns a parsed M3U playlist into the shape the Xtream client delivers: per library a list of
 // groups and a list of catalog entries, with series gathered from their episodes, each stream
-// given a short opaque id. The stream URLs go only into the snapshot. Pure; runs on the main
-// loop in practice.
+// given a short opaque id. The stream URLs go only into the snapshot. Pure and immutable once
+// built, so it may be built and read on a worker thread.
 
 #include <cstddef>
 #include <memory>

@@ -25,6 +25,15 @@ std::shared_ptr<const M3uCatalog> catalogOf(M3uList list) {
     return std::make_shared<const M3uCatalog>(M3uCatalog::build(std::move(list)));
 }
 
+// The parts of a playlist's text that a job on the worker owns until it is done.
+struct ListJob {
+    M3uList list;
+};
+
+struct TextJob {
+    std::string text;
+};
+
 std::string snapshotKey(const std::string& playlistId) {
     return "m3u:" + playlistId;
 }
@@ -38,8 +47,8 @@ std::string fileKey(const std::string& playlistId) {
 // ---------------------------------------------------------------------------------------------
 // Sealed store
 
-SealedMetaM3uStore::SealedMetaM3uStore(AppDatabase& database, CredentialCipher& cipher)
-    : database_(database), cipher_(cipher) {}
+SealedMetaM3uStore::SealedMetaM3uStore(AppDatabase& database, CredentialCipher& cipher, MetaWrite write)
+    : database_(database), cipher_(cipher), write_(std::move(write)) {}
 
 Task<std::optional<std::string>> SealedMetaM3uStore::read(std::string key) {
     std::optional<std::string> sealed;
@@ -59,8 +68,14 @@ Task<std::optional<std::string>> SealedMetaM3uStore::read(std::string key) {
 
 Task<void> SealedMetaM3uStore::write(std::string key, std::string text) {
     Credentials login{std::string(), std::move(text)};
-    const std::string sealed = co_await cipher_.encrypt(std::move(login));
-    database_.putMeta(key, sealed, false);
+    auto sealed = std::make_shared<const std::string>(co_await cipher_.encrypt(std::move(login)));
+    if (!write_) {
+        database_.putMeta(key, *sealed, false);
+        co_return;
+    }
+    // A named task: GCC 12 destroys temporaries of a co_await expression twice.
+    Task<void> written = write_(std::move(key), std::move(sealed));
+    co_await std::move(written);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -133,7 +148,22 @@ Task<M3uList> M3uClient::downloadList(ProviderRequestGate& gate, HttpCall transp
 }
 
 Task<std::shared_ptr<const M3uCatalog>> M3uClient::download(std::string url) {
-    co_return catalogOf(co_await downloadList(gate_, transport_, std::move(url)));
+    // Tasks are named locals: GCC 12 destroys temporaries of a co_await expression twice.
+    Task<M3uList> downloaded = downloadList(gate_, transport_, std::move(url));
+    M3uList list = co_await std::move(downloaded);
+    auto job = std::make_shared<ListJob>(ListJob{std::move(list)});
+    Task<std::shared_ptr<const M3uCatalog>> built = building_.run([job] { return catalogOf(std::move(job->list)); });
+    co_return co_await std::move(built);
+}
+
+Task<std::shared_ptr<const M3uCatalog>> M3uClient::parseText(std::string text) {
+    auto job = std::make_shared<TextJob>(TextJob{std::move(text)});
+    Task<std::shared_ptr<const M3uCatalog>> built = building_.run([job] {
+        std::shared_ptr<const M3uCatalog> catalog = catalogOf(parseM3u(job->text));
+        job->text = {};
+        return catalog;
+    });
+    co_return co_await std::move(built);
 }
 
 Task<std::shared_ptr<const M3uCatalog>> M3uClient::readFile(std::optional<std::string> playlistId) {
@@ -146,7 +176,8 @@ Task<std::shared_ptr<const M3uCatalog>> M3uClient::readFile(std::optional<std::s
         }
     }
     if (!text) throw ProviderException(std::string(fileMissingText));
-    co_return catalogOf(parseM3u(*text));
+    Task<std::shared_ptr<const M3uCatalog>> parsed = parseText(std::move(*text));
+    co_return co_await std::move(parsed);
 }
 
 Task<void> M3uClient::keep(std::string playlistId, std::shared_ptr<const M3uCatalog> catalog) {
@@ -155,7 +186,10 @@ Task<void> M3uClient::keep(std::string playlistId, std::shared_ptr<const M3uCata
     catalogs_[playlistId] = std::move(catalog);
     if (!store_) co_return;
     try {
-        co_await store_->write(snapshotKey(playlistId), snapshot->toJson());
+        Task<std::string> written = building_.run([snapshot] { return snapshot->toJson(); });
+        std::string json = co_await std::move(written);
+        Task<void> stored = store_->write(snapshotKey(playlistId), std::move(json));
+        co_await std::move(stored);
     } catch (const std::exception&) {
         // Not stored: the next lookup after a restart downloads the playlist again.
     }
@@ -197,7 +231,8 @@ Task<LibrarySnapshot> M3uClient::library(std::string playlistId, std::string, Cr
     std::shared_ptr<const M3uCatalog> catalog = co_await load(std::move(credentials.password), playlistId);
     auto cached = catalogs_.find(playlistId);
     if (cached == catalogs_.end() || cached->second != catalog) co_await keep(playlistId, catalog);
-    co_return catalog->library(playlistId, library);
+    Task<LibrarySnapshot> rows = building_.run([catalog, playlistId, library] { return catalog->library(playlistId, library); });
+    co_return co_await std::move(rows);
 }
 
 Task<DetailSnapshot> M3uClient::details(std::string, Credentials credentials, ItemRow item) {
@@ -222,14 +257,15 @@ Task<std::vector<std::string>> M3uClient::guideUrls(std::string playlistId, Cred
     co_return found->guideUrls();
 }
 
-std::shared_ptr<const M3uCatalog> M3uClient::importText(const std::string& playlistId, std::string_view text) {
-    std::shared_ptr<const M3uCatalog> catalog = catalogOf(parseM3u(text));
+Task<std::shared_ptr<const M3uCatalog>> M3uClient::importText(std::string playlistId, std::string text) {
+    Task<std::shared_ptr<const M3uCatalog>> parsed = parseText(std::move(text));
+    std::shared_ptr<const M3uCatalog> catalog = co_await std::move(parsed);
     auto finished = std::make_shared<Load>();
     finished->startedAt = clock_.monotonicNow();
     finished->catalog = catalog;
     finished->done.set();
     loads_["file:" + playlistId] = std::move(finished);
-    return catalog;
+    co_return catalog;
 }
 
 void M3uClient::drop(const std::string& playlistId) {

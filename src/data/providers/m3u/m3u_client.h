@@ -7,6 +7,7 @@
 // after a restart without a new download. Loads are shared and reused for 10 minutes. Every
 // failure leaves it as a ProviderException. Runs on the main loop.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "base/http.h"
 #include "base/task.h"
 #include "base/task_scope.h"
+#include "base/worker_thread.h"
 #include "data/providers/m3u/m3u_catalog.h"
 #include "data/providers/m3u/m3u_snapshot.h"
 #include "data/providers/provider_client.h"
@@ -59,8 +61,12 @@ public:
 // and the text as password. Writes do not notify the change bus: nothing shown depends on them.
 class SealedMetaM3uStore final : public M3uStore {
 public:
-    // Both must outlive the store.
-    SealedMetaM3uStore(AppDatabase& database, CredentialCipher& cipher);
+    // Writes one meta entry through a connection of its own, off the loop.
+    using MetaWrite = std::function<Task<void>(std::string key, std::shared_ptr<const std::string> value)>;
+
+    // Both must outlive the store. With `write`, sealed texts are written through it (a
+    // snapshot is tens of MB); without, through the main connection.
+    SealedMetaM3uStore(AppDatabase& database, CredentialCipher& cipher, MetaWrite write = {});
 
     Task<std::optional<std::string>> read(std::string key) override;
     Task<void> write(std::string key, std::string text) override;
@@ -68,6 +74,7 @@ public:
 private:
     AppDatabase& database_;
     CredentialCipher& cipher_;
+    MetaWrite write_;
 };
 
 // Feeds a parser the text of a playlist as it arrives, and stops with the too-large
@@ -118,8 +125,8 @@ public:
     // it streams, following redirects to other servers: M3U links often point at a CDN.
     static Task<M3uList> downloadList(ProviderRequestGate& gate, HttpCall transport, std::string url);
 
-    // Parses a file's text and keeps it as the finished load of that playlist.
-    std::shared_ptr<const M3uCatalog> importText(const std::string& playlistId, std::string_view text);
+    // Parses a file's text (on the worker) and keeps it as the finished load of that playlist.
+    Task<std::shared_ptr<const M3uCatalog>> importText(std::string playlistId, std::string text);
     // Forgets the cached snapshot and catalog of a playlist.
     void drop(const std::string& playlistId);
     // Forgets the cached load of a source, so the next use loads it again.
@@ -140,6 +147,8 @@ private:
                        std::optional<std::string> playlistId);
     Task<std::shared_ptr<const M3uCatalog>> download(std::string url);
     Task<std::shared_ptr<const M3uCatalog>> readFile(std::optional<std::string> playlistId);
+    // Parses a whole playlist text and builds its catalog on the worker.
+    Task<std::shared_ptr<const M3uCatalog>> parseText(std::string text);
     Task<std::shared_ptr<const M3uSnapshot>> snapshot(std::string playlistId, Credentials credentials);
     // Caches the catalog and its snapshot for the playlist and saves the snapshot (a failed save
     // is ignored: the next lookup downloads again).
@@ -152,6 +161,10 @@ private:
     std::map<std::string, std::shared_ptr<Load>> loads_;
     std::map<std::string, std::shared_ptr<const M3uSnapshot>> snapshots_;
     std::map<std::string, std::shared_ptr<const M3uCatalog>> catalogs_;
+    // Parsing, catalog building, the rows of a library and the snapshot's stored form take
+    // hundreds of milliseconds on a large playlist: they run here so the loop keeps turning.
+    // Its jobs own what they use; destroyed after the loads, it finishes the queued jobs first.
+    WorkerThread building_;
     TaskScope running_;  // the loads under way; destroyed first, before the state they use
 };
 

@@ -205,11 +205,11 @@ TEST_F(M3uClientTest, FilePlaylists) {
     const Credentials file{"", "channels.m3u"};
     EXPECT_EQ(failureOf(client->validate("", file, "f1")), fileMissing);
 
-    const std::shared_ptr<const M3uCatalog> imported = client->importText("f1", playlist);
+    const std::shared_ptr<const M3uCatalog> imported = runUntilComplete(client->importText("f1", playlist));
     EXPECT_EQ(imported->entries(Library::LIVE).size(), 4u);
     const LibrarySnapshot live = runUntilComplete(client->library("f1", "", file, Library::LIVE));
     EXPECT_EQ(live.items.size(), 4u);
-    EXPECT_THROW(client->importText("f2", "#EXTM3U\n"), ProviderException);
+    EXPECT_THROW(runUntilComplete(client->importText("f2", "#EXTM3U\n")), ProviderException);
 
     // After a restart the text comes from the store.
     runUntilComplete(store->write("m3u-file:f1", playlist));
