@@ -16,6 +16,7 @@
 
 #include "base/event_loop.h"
 #include "gallery_window.h"
+#include "ui/gamepad/gamepads.h"
 #include "ui/input/input_mode.h"
 #include "ui/input/more_actions.h"
 #include "ui/language.h"
@@ -183,6 +184,11 @@ int main(int argc, char** argv) {
         if (!firstFrame) return;
         firstFrame = false;
         phases.mark("paint");
+        // Game pads steer the gallery as they steer the program; the watcher starts once the
+        // window is on screen and reads the pads only while the window is active.
+        zuno::Gamepads& gamepads = zuno::watchGamepads();
+        window.property_is_active().signal_changed().connect(
+            [&window, &gamepads] { gamepads.setWindowFocused(window.is_active()); });
         if (args.timing) {
             phases.print();
             std::printf("first-frame-ms %.1f\n", msSinceStart());
