@@ -1,9 +1,11 @@
 // zuno-gallery's cold start: a new process until its first drawn frame (it reports the time
-// from its start), and the wall time until that report reaches us, under a virtual X server.
+// from its start and each step's share), and the wall time until that report reaches us, under
+// a virtual X server. Run it with xvfb-run.
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -12,8 +14,9 @@ namespace {
 
 void BM_GalleryColdStart(benchmark::State& state) {
     const std::string command = std::string(ZUNO_BIN_DIR) +
-                                "/zuno-gallery --timing --screenshot /tmp/zuno-gallery-bench.png";
+                                "/zuno-gallery --timing";
     double firstFrame = 0;
+    std::map<std::string, double> phases;
     for (auto _ : state) {
         const auto started = std::chrono::steady_clock::now();
         FILE* pipe = popen(command.c_str(), "r");
@@ -25,6 +28,9 @@ void BM_GalleryColdStart(benchmark::State& state) {
         double reported = -1;
         double wall = 0;
         while (std::fgets(line, sizeof line, pipe) != nullptr) {
+            char phase[32];
+            double ms = 0;
+            if (std::sscanf(line, "phase-ms %31s %lf", phase, &ms) == 2) phases[phase] += ms;
             if (std::sscanf(line, "first-frame-ms %lf", &reported) == 1) {
                 wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             }
@@ -37,7 +43,9 @@ void BM_GalleryColdStart(benchmark::State& state) {
         firstFrame += reported;
         state.SetIterationTime(wall);
     }
-    state.counters["first_frame_ms_in_process"] = firstFrame / static_cast<double>(state.iterations());
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["first_frame_ms_in_process"] = firstFrame / runs;
+    for (const auto& [phase, total] : phases) state.counters[phase + "_ms"] = total / runs;
 }
 BENCHMARK(BM_GalleryColdStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -10,7 +10,7 @@
 #include <gtkmm/window.h>
 
 #include "bench_support.h"
-#include "ui/controls/tiles.h"
+#include "ui/controls/art_tile.h"
 #include "ui/controls/virtual_grid.h"
 #include "ui/theme/theme.h"
 

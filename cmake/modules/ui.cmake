@@ -14,7 +14,7 @@ if(NOT ZUNO_SANITIZE)
   zuno_module(ui NOT_CORE NO_SANITIZE
     SOURCES ${ui_sources}
     DEPS PkgConfig::GTKMM PkgConfig::RSVG PkgConfig::QRENCODE PkgConfig::FONTCONFIG
-         zuno_transport zuno_base zuno_base_text
+         zuno_transport zuno_strings zuno_base zuno_base_text
   )
   # The program's own font files, found next to the sources in a build tree.
   target_compile_definitions(zuno_ui PRIVATE ZUNO_FONTS_DIR="${PROJECT_SOURCE_DIR}/data/fonts")

@@ -1,8 +1,9 @@
 # zuno-gallery: every control of the interface foundation in every state, in the real theme;
 # the window tests of the foundation; the grid and gallery benchmarks.
 if(NOT ZUNO_SANITIZE)
-  add_executable(zuno-gallery tools/gallery/gallery_main.cpp tools/gallery/gallery_window.cpp)
-  target_link_libraries(zuno-gallery PRIVATE zuno_ui zuno_core)
+  set(gallery_window_sources tools/gallery/gallery_window.cpp tools/gallery/gallery_texts.cpp)
+  add_executable(zuno-gallery tools/gallery/gallery_main.cpp ${gallery_window_sources})
+  target_link_libraries(zuno-gallery PRIVATE zuno_ui zuno_language zuno_core)
 
   zuno_window_test(zuno_ui_window_tests OWN_MAIN
     SOURCES
@@ -13,14 +14,14 @@ if(NOT ZUNO_SANITIZE)
       tests/ui/virtual_grid_test.cpp
       tests/ui/gamepad_test.cpp
       tests/ui/gallery_test.cpp
-      tools/gallery/gallery_window.cpp
-    LIBS zuno_ui zuno_core zuno_test_support
+      ${gallery_window_sources}
+    LIBS zuno_ui zuno_language zuno_core zuno_test_support
     DEPENDS zuno-gallery)
   target_include_directories(zuno_ui_window_tests PRIVATE ${PROJECT_SOURCE_DIR}/tools/gallery)
 
   if(TARGET benchmark::benchmark)
     foreach(name grid_bench gallery_start_bench)
-      add_executable(zuno_${name} bench/ui/${name}.cpp tools/gallery/gallery_window.cpp)
+      add_executable(zuno_${name} bench/ui/${name}.cpp ${gallery_window_sources})
       target_include_directories(zuno_${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tools/gallery)
       target_link_libraries(zuno_${name} PRIVATE zuno_ui zuno_core benchmark::benchmark)
       target_compile_definitions(zuno_${name} PRIVATE ZUNO_BIN_DIR="${CMAKE_BINARY_DIR}/bin")

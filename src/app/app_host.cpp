@@ -5,6 +5,7 @@
 #include "app/app_main.h"
 #include "player/playback_engine.h"
 #include "state/services.h"
+#include "ui/controls/artwork_cache.h"
 
 namespace zuno {
 
@@ -13,7 +14,13 @@ AppHost::AppHost(std::vector<std::string> arguments) : arguments_(std::move(argu
 }
 
 // Stop the start-up before the services it may still be building go away.
-AppHost::~AppHost() { startup_.cancelAll(); }
+AppHost::~AppHost() {
+    startup_.cancelAll();
+    // The artwork cache outlives the services; it must not keep their transport.
+    if (services_ && ArtworkCache::instance().transport() == &services_->transport()) {
+        ArtworkCache::instance().setTransport(nullptr);
+    }
+}
 
 void AppHost::start(Gtk::Window& window) { startup_.spawn(appMain(&window, this), "start-up"); }
 

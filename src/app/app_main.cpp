@@ -6,6 +6,9 @@
 #include "app/window_options.h"
 #include "player/playback_engine.h"
 #include "state/services.h"
+#include "ui/controls/artwork_cache.h"
+#include "ui/gamepad/gamepads.h"
+#include "ui/input/input_mode.h"
 #include "ui/language.h"
 #include "ui/screens/root_view.h"
 #include "ui/screens/storage_failure_screen.h"
@@ -34,6 +37,12 @@ Task<void> appMain(Gtk::Window* window, AppHost* host) {
     // The device's language until a profile chooses one; before anything is drawn.
     applyLanguage(deviceLanguage());
     theme::installTheme(window->get_screen());
+    // Keys, pointer presses and game pads drive the input modes from the first frame on; the
+    // pads are read only while this window has the focus.
+    watchInputMode();
+    Gamepads& gamepads = watchGamepads();
+    window->property_is_active().signal_changed().connect(
+        [window, &gamepads] { gamepads.setWindowFocused(window->is_active()); });
     // The video engine is initialised before the window is shown and the services are built.
     host->keepPlaybackEngine(std::make_unique<PlaybackEngine>());
 
@@ -49,6 +58,8 @@ Task<void> appMain(Gtk::Window* window, AppHost* host) {
         host->showScreen(*Gtk::manage(new StorageFailureScreen()));
         co_return;
     }
+    // Artwork comes through the application's one transport, like every other download.
+    ArtworkCache::instance().setTransport(&services->transport());
     host->keepServices(std::move(services));
     host->showScreen(*Gtk::manage(new RootView()));
 }

@@ -12,8 +12,8 @@
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "ui/controls/artwork_cache.h"
+#include "ui/controls/media_art.h"
 #include "ui/controls/qr_code_view.h"
-#include "ui/controls/tiles.h"
 #include "ui_test_support.h"
 
 namespace zuno {

@@ -16,7 +16,7 @@
 #include <gtkmm/box.h>
 
 #include "support/temp_dir.h"
-#include "ui/controls/buttons.h"
+#include "ui/controls/m_button.h"
 #include "ui/gamepad/gamepads.h"
 #include "ui/input/input_mode.h"
 #include "ui_test_support.h"

@@ -8,12 +8,16 @@
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
 
-#include "ui/controls/buttons.h"
-#include "ui/controls/text_field.h"
+#include "ui/controls/button_kind.h"
+#include "ui/controls/m_button.h"
+#include "ui/controls/m_text_field.h"
 #include "ui/input/back_navigation.h"
-#include "ui/input/dialogs.h"
+#include "ui/input/change_guard.h"
+#include "ui/input/confirm.h"
 #include "ui/input/input_mode.h"
-#include "ui/input/navigation.h"
+#include "ui/input/leave_guards.h"
+#include "ui/input/more_actions.h"
+#include "ui/input/nav_bar.h"
 #include "ui/theme/theme.h"
 #include "ui_test_support.h"
 

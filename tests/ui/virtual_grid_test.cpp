@@ -4,7 +4,7 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 
-#include "ui/controls/tiles.h"
+#include "ui/controls/art_tile.h"
 #include "ui/controls/virtual_grid.h"
 #include "ui_test_support.h"
 
@@ -80,6 +80,8 @@ TEST(VirtualGrid, OnlyVisibleTilesHaveWidgetsAndKeysMoveFocusByIndex) {
 
 TEST(VirtualGrid, ColumnsMirrorInRightToLeft) {
     GridWindow w(50);
+    // The grid places its tiles in an idle re-layout, which a loaded machine may run late.
+    ASSERT_TRUE(test::waitUntil([&] { return w.position(0).first >= 0 && w.position(1).first >= 0; }));
     const auto ltrFirst = w.position(0).first;
     EXPECT_LT(ltrFirst, w.position(1).first);
     w.grid.set_direction(Gtk::TEXT_DIR_RTL);

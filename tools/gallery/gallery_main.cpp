@@ -1,23 +1,34 @@
 // zuno-gallery [--lang CODE] [--size WxH] [--text-scale F] [--screenshot FILE] [--tiles N]
-// [--timing]: every control in every state in the real theme. With --screenshot it draws once,
-// writes a PNG and exits; with --timing it prints the time to its first drawn frame.
+// [--open confirm|menu] [--timing]: every control in every state in the real theme and the given
+// interface language. With --screenshot it draws once, writes a PNG and exits; --open shows the
+// confirmation dialog or the menu of further actions first, so the picture includes it. With
+// --timing it prints the time to its first drawn frame and what the start-up spent it on, and
+// exits after that frame unless a screenshot was asked for.
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
-
 #include <functional>
+#include <string>
+#include <vector>
+
 #include <gtkmm/main.h>
 
 #include "base/event_loop.h"
 #include "gallery_window.h"
+#include "ui/gamepad/gamepads.h"
 #include "ui/input/input_mode.h"
+#include "ui/input/more_actions.h"
+#include "ui/language.h"
 #include "ui/theme/theme.h"
 
 namespace {
 
 const auto started = std::chrono::steady_clock::now();
+
+double msSinceStart() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+}
 
 struct Arguments {
     std::string lang = "en";
@@ -26,6 +37,7 @@ struct Arguments {
     double textScale = 1.0;
     std::string screenshot;
     std::size_t tiles = 100000;
+    std::string open;
     bool timing = false;
 };
 
@@ -46,6 +58,9 @@ bool parse(int argc, char** argv, Arguments& out) {
             out.screenshot = argv[++i];
         } else if (arg == "--tiles" && hasValue) {
             out.tiles = std::strtoull(argv[++i], nullptr, 10);
+        } else if (arg == "--open" && hasValue) {
+            out.open = argv[++i];
+            if (out.open != "confirm" && out.open != "menu") return false;
         } else if (arg == "--timing") {
             out.timing = true;
         } else {
@@ -55,15 +70,65 @@ bool parse(int argc, char** argv, Arguments& out) {
     return true;
 }
 
-bool rightToLeft(const std::string& lang) { return lang == "ar" || lang == "fa" || lang == "he"; }
+// The steps of the start-up and when each ended, for --timing.
+struct Phases {
+    std::vector<std::pair<const char*, double>> marks;
+    void mark(const char* name) { marks.emplace_back(name, msSinceStart()); }
+    void print() const {
+        double previous = 0;
+        for (const auto& [name, at] : marks) {
+            std::printf("phase-ms %s %.1f\n", name, at - previous);
+            previous = at;
+        }
+    }
+};
 
-// Draws the whole window into an image and writes it as PNG.
+// Draws `window` into `cr`, then every other visible toplevel that stands over it (the
+// confirmation dialog) at its place relative to the window, as the screen shows them.
+void drawWithDialogs(Gtk::Window& window, cairo_t* cr) {
+    gtk_widget_draw(GTK_WIDGET(window.gobj()), cr);
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* item = toplevels; item != nullptr; item = item->next) {
+        auto* other = GTK_WINDOW(item->data);
+        // Tooltips are transient for the window too; only modal dialogs count.
+        if (other == window.gobj() || !gtk_widget_get_visible(GTK_WIDGET(other)) ||
+            gtk_window_get_transient_for(other) != window.gobj() || !gtk_window_get_modal(other))
+            continue;
+        // Centred on the window, as the dialog asks the window manager to place it.
+        const int w = gtk_widget_get_allocated_width(GTK_WIDGET(other));
+        const int h = gtk_widget_get_allocated_height(GTK_WIDGET(other));
+        cairo_save(cr);
+        // The dialog dims what is behind it only by standing over it; a light veil makes the
+        // picture read the same way.
+        cairo_set_source_rgba(cr, 0, 0, 0, 0.45);
+        cairo_paint(cr);
+        cairo_translate(cr, (window.get_allocated_width() - w) / 2, (window.get_allocated_height() - h) / 2);
+        gtk_widget_draw(GTK_WIDGET(other), cr);
+        cairo_restore(cr);
+    }
+    g_list_free(toplevels);
+}
+
+// Moves the pointer onto an empty part of the page, so that no control is hovered and no tooltip
+// shows by chance of where the pointer happened to be.
+void parkPointer(Gtk::Window& window) {
+    GdkWindow* gdkWindow = window.get_window()->gobj();
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(gdkWindow));
+    GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+    if (pointer == nullptr) return;
+    int x = 0, y = 0;
+    gdk_window_get_origin(gdkWindow, &x, &y);
+    const bool rtl = window.get_direction() == Gtk::TEXT_DIR_RTL;
+    gdk_device_warp(pointer, gdk_window_get_screen(gdkWindow),
+                    x + (rtl ? window.get_allocated_width() - 6 : 5), y + 300);
+}
+
 bool writeScreenshot(Gtk::Window& window, const std::string& file) {
     const int width = window.get_allocated_width();
     const int height = window.get_allocated_height();
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cr = cairo_create(surface);
-    gtk_widget_draw(GTK_WIDGET(window.gobj()), cr);
+    drawWithDialogs(window, cr);
     cairo_destroy(cr);
     const bool ok = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
@@ -77,43 +142,102 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, args)) {
         std::fprintf(stderr,
                      "usage: zuno-gallery [--lang CODE] [--size WxH] [--text-scale F] "
-                     "[--screenshot FILE] [--tiles N] [--timing]\n");
+                     "[--screenshot FILE] [--tiles N] [--open confirm|menu] [--timing]\n");
         return 2;
     }
+    Phases phases;
+    // The gallery draws nothing with OpenGL. Left on, GDK probes GL visuals when it opens the
+    // display, which loads the whole GL driver stack (hundreds of milliseconds of relocations
+    // and page faults on this machine) before the first widget exists. A GDK_GL the user set
+    // is kept.
+    g_setenv("GDK_GL", "disable", FALSE);
     int gtkArgc = 1;
     Gtk::Main kit(gtkArgc, argv);
-    if (rightToLeft(args.lang)) Gtk::Widget::set_default_direction(Gtk::TEXT_DIR_RTL);
+    phases.mark("gtk");
+    // Texts, direction and GTK's own texts in the chosen language before anything is built.
+    zuno::applyLanguage(args.lang);
+    phases.mark("language");
     zuno::theme::installTheme(Gdk::Screen::get_default(), args.textScale);
     zuno::watchInputMode();
+    phases.mark("theme");
 
     zuno::GalleryWindow window(args.tiles, args.width);
     window.set_default_size(args.width, args.height);
     window.resize(args.width, args.height);
+    phases.mark("build");
     int status = 0;
     bool firstFrame = true;
     zuno::Timer capture;
+    Gtk::Window* dialog = nullptr;
+    bool shotPending = false;
     struct FirstFrame {
         std::function<void()> run;
     } onFirstFrame{[&] {
+        if (shotPending) {
+            shotPending = false;
+            status = writeScreenshot(window, args.screenshot) ? 0 : 1;
+            // The dialog answers and goes away on its own before the window closes.
+            if (dialog != nullptr) dialog->close();
+            capture = zuno::Timer::once(0, [&] { window.hide(); });
+            return;
+        }
         if (!firstFrame) return;
         firstFrame = false;
+        phases.mark("paint");
+        // Game pads steer the gallery as they steer the program; the watcher starts once the
+        // window is on screen and reads the pads only while the window is active.
+        zuno::Gamepads& gamepads = zuno::watchGamepads();
+        window.property_is_active().signal_changed().connect(
+            [&window, &gamepads] { gamepads.setWindowFocused(window.is_active()); });
         if (args.timing) {
-            const auto ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
-                    .count();
-            std::printf("first-frame-ms %.1f\n", ms);
+            phases.print();
+            std::printf("first-frame-ms %.1f\n", msSinceStart());
             std::fflush(stdout);
         }
+        if (args.screenshot.empty() && args.timing) {
+            // Timing alone: the first frame is all that was asked for.
+            capture = zuno::Timer::once(0, [&] { window.hide(); });
+        }
         if (!args.screenshot.empty()) {
-            // A little later, so the grid's deferred layout has placed its tiles.
-            capture = zuno::Timer::once(300, [&] {
-                status = writeScreenshot(window, args.screenshot) ? 0 : 1;
-                window.hide();
+            // Key mode with the first grid tile focused, so the picture shows the focus drawing
+            // of a real focus as well as the states the gallery sets by hand.
+            parkPointer(window);
+            zuno::InputMode::noteKey(false);
+            window.grid().focusIndex(0);
+            if (args.open == "menu") window.moreActions().openMenu();
+            if (args.open == "confirm") dialog = window.openConfirm();
+            // A little later, so the grid's deferred layout has placed its tiles and the
+            // highlight has faded in.
+            capture = zuno::Timer::once(400, [&] {
+                // The picture is taken after the next frame, when everything added since (the
+                // lower sections) is laid out and drawn.
+                window.buildLowerSections();
+                shotPending = true;
+                window.queue_draw();
             });
         }
     }};
+    // The first frame's own steps: showing (realize and styles) until layout starts, layout
+    // (measuring text and sizing widgets) until painting starts, then painting.
+    struct FrameSteps {
+        Phases* phases;
+        bool laidOut = false;
+        bool painted = false;
+    } steps{&phases};
     window.signal_map().connect([&] {
         GdkFrameClock* clock = gdk_window_get_frame_clock(window.get_window()->gobj());
+        g_signal_connect(clock, "layout", G_CALLBACK(+[](GdkFrameClock*, gpointer data) {
+                             auto* s = static_cast<FrameSteps*>(data);
+                             if (!s->laidOut) s->phases->mark("show");
+                             s->laidOut = true;
+                         }),
+                         &steps);
+        g_signal_connect(clock, "paint", G_CALLBACK(+[](GdkFrameClock*, gpointer data) {
+                             auto* s = static_cast<FrameSteps*>(data);
+                             if (!s->painted) s->phases->mark("layout");
+                             s->painted = true;
+                         }),
+                         &steps);
         g_signal_connect(clock, "after-paint",
                          G_CALLBACK(+[](GdkFrameClock*, gpointer data) {
                              static_cast<FirstFrame*>(data)->run();

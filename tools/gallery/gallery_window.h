@@ -1,9 +1,11 @@
 #pragma once
 
 // The gallery window: every control of the interface foundation in each of its states, in the
-// real theme, plus a virtualised grid of generated tiles.
+// real theme and the current interface language, plus a virtualised grid of generated tiles.
+// Built after the language is applied; a language switch builds a new window.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtkmm/box.h>
@@ -14,15 +16,23 @@
 
 namespace zuno {
 
+class MoreActions;
+
 class GalleryWindow : public Gtk::Window {
 public:
     GalleryWindow(std::size_t tiles, int width);
     ~GalleryWindow() override;
 
     VirtualGrid& grid() { return *grid_; }
+    // The menu of further actions shown in the gallery, and the confirmation it shows.
+    MoreActions& moreActions() { return *more_; }
+    Gtk::Window* openConfirm();
+    // Builds the sections below the first screenful now if they are not built yet (the window
+    // builds them on its own right after its first frame).
+    void buildLowerSections();
 
 private:
-    Gtk::Widget& section(Gtk::Box& into, const std::string& title);
+    Gtk::Widget& section(Gtk::Box& into, std::string_view title);
     template <typename T, typename... Args>
     T& make(Args&&... args) {
         auto widget = std::make_unique<T>(std::forward<Args>(args)...);
@@ -32,6 +42,10 @@ private:
     }
 
     std::vector<std::unique_ptr<Gtk::Widget>> owned_;
+    MoreActions* more_ = nullptr;
+    Gtk::Box* lower_ = nullptr;  // the column still waiting for its lower sections
+    gulong afterFirstPaint_ = 0;
+    sigc::connection lowerBuild_;
     std::unique_ptr<VirtualGrid> grid_;
     std::unique_ptr<BackDispatcher> back_;
 };

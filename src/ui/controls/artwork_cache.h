@@ -24,6 +24,7 @@ public:
 
     // The transport used for "http" addresses; without one they fail to load. Not owned.
     void setTransport(IoTransport* transport) { transport_ = transport; }
+    IoTransport* transport() const { return transport_; }
     // The disk cache folder (default: $XDG_CACHE_HOME/com.morvane.apps.zuno/artwork).
     void setDiskDir(std::filesystem::path dir) { diskDir_ = std::move(dir); }
     const std::filesystem::path& diskDir() const { return diskDir_; }

@@ -7,6 +7,8 @@
 
 #include <glib.h>
 
+#include "ui/strings/strings.h"
+
 namespace zuno::format {
 
 namespace {
@@ -17,10 +19,6 @@ std::tm localTime(std::int64_t epochMs) {
     localtime_r(&seconds, &parts);
     return parts;
 }
-
-// English wording until the string tables provide monthsShort and dateTimeLabel.
-constexpr const char* kMonthsShort[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 }  // namespace
 
@@ -49,8 +47,9 @@ std::string clock(std::int64_t epochMs) {
 
 std::string dateTime(std::int64_t epochMs) {
     const std::tm parts = localTime(epochMs);
-    return std::to_string(parts.tm_mday) + " " + kMonthsShort[parts.tm_mon] + " " +
-           std::to_string(parts.tm_year + 1900) + ", " + clock(epochMs);
+    const Strings& S = currentStrings();
+    return S.dateTimeLabel(parts.tm_mday, S.monthsShort.at(static_cast<std::size_t>(parts.tm_mon)),
+                           parts.tm_year + 1900, clock(epochMs));
 }
 
 std::string speedText(double speed) {

@@ -1,0 +1,96 @@
+#include "ui/controls/art_tile.h"
+
+#include <algorithm>
+
+#include "ui/theme/icons.h"
+#include "ui/theme/palette.h"
+#include "ui/theme/rounded_rect.h"
+
+namespace zuno {
+
+namespace {
+// Padding between a tile's edge and its artwork, where the focus ring is drawn.
+constexpr double kRingInset = 5;
+}  // namespace
+
+ArtTile::ArtTile(Shape shape, int width) : shape_(shape), width_(width) {
+    get_style_context()->add_class("zuno-selectable");
+    setHighlightAllowed(false);
+    overlay_.add(art_);
+    overlay_.add_overlay(decorations_);
+    overlay_.set_overlay_pass_through(decorations_, true);
+    add(overlay_);
+    overlay_.show_all();
+    setWidth(width);
+    highlightChanged().connect([this] { queue_draw(); });
+    decorations_.signal_draw().connect([this](const Cairo::RefPtr<Cairo::Context>& cr) {
+        cairo_t* c = cr->cobj();
+        const double w = decorations_.get_allocated_width();
+        const double h = decorations_.get_allocated_height();
+        if (item_.favorite) {
+            // 28-pixel dark square with a filled star, 8 pixels in from the top end corner.
+            const bool rtl = get_direction() == Gtk::TEXT_DIR_RTL;
+            const double x = rtl ? 8 : w - 8 - 28;
+            roundedRect(c, x, 8, 28, 28, 8);
+            setSourceArgb(c, palette::withOpacity(palette::ink, 0.72));
+            cairo_fill(c);
+            Icons::paint(c, IconName::starFilled, x + 6, 14, 16, palette::warning, false);
+        }
+        if (item_.progress) {
+            const double fraction = std::clamp(*item_.progress, 0.0, 1.0);
+            const double inset = 10;
+            const double barW = w - 2 * inset;
+            roundedRect(c, inset, h - 4 - inset, barW, 4, 2);
+            setSourceArgb(c, palette::withOpacity(palette::white, 0.24));
+            cairo_fill(c);
+            const bool rtl = get_direction() == Gtk::TEXT_DIR_RTL;
+            const double filled = barW * fraction;
+            roundedRect(c, rtl ? inset + barW - filled : inset, h - 4 - inset, filled, 4, 2);
+            setSourceArgb(c, item_.finished ? palette::success : palette::accent);
+            cairo_fill(c);
+        }
+        return true;
+    });
+}
+
+int ArtTile::tileHeight() const {
+    return shape_ == Shape::poster ? width_ * 3 / 2 : width_ * 9 / 16;
+}
+
+void ArtTile::setWidth(int width) {
+    width_ = width;
+    art_.set_size_request(width_, tileHeight());
+}
+
+void ArtTile::bind(const Item& item) {
+    item_ = item;
+    setAccessibleLabel(item.title);
+    art_.setSource(item.artwork, item.seed);
+    decorations_.queue_draw();
+}
+
+bool ArtTile::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+    Surface::on_draw(cr);
+    cairo_t* c = cr->cobj();
+    const double w = get_allocated_width();
+    const double h = get_allocated_height();
+    const double radius = this->radius();
+    if (selected()) {
+        roundedRect(c, kRingInset + 1.5, kRingInset + 1.5, w - 2 * kRingInset - 3,
+                    h - 2 * kRingInset - 3, radius);
+        setSourceArgb(c, palette::accent);
+        cairo_set_line_width(c, 3);
+        cairo_stroke(c);
+    }
+    const double ring = focusHighlighted() ? 1.0 : (hovered() ? 0.8 : 0.0);
+    if (ring > 0) {
+        // The ring sits in the 5-pixel padding around the artwork.
+        roundedRect(c, 1.5, 1.5, w - 3, h - 3, radius + kRingInset);
+        setSourceArgb(c, palette::withOpacity(palette::white, ring));
+        cairo_set_line_width(c, 3);
+        cairo_stroke(c);
+    }
+    return true;
+}
+
+}  // namespace zuno

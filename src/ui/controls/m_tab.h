@@ -1,0 +1,27 @@
+#pragma once
+
+// MTab: one tab of a TabTrack; the selected tab shows an accent dot and the line colour.
+
+#include <functional>
+#include <string>
+
+#include <gtkmm/box.h>
+#include <gtkmm/drawingarea.h>
+#include <gtkmm/label.h>
+
+#include "ui/controls/surface.h"
+
+namespace zuno {
+
+class MTab : public Surface {
+public:
+    MTab(const std::string& label, bool selected, std::function<void()> action);
+    void setChosen(bool selected);
+
+private:
+    Gtk::Box row_{Gtk::ORIENTATION_HORIZONTAL, 8};
+    Gtk::DrawingArea dot_;
+    Gtk::Label label_;
+};
+
+}  // namespace zuno

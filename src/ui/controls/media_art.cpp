@@ -1,0 +1,58 @@
+#include "ui/controls/media_art.h"
+
+#include <algorithm>
+
+#include <gdkmm/general.h>
+
+#include "ui/controls/artwork_cache.h"
+#include "ui/controls/film_art.h"
+#include "ui/theme/rounded_rect.h"
+
+namespace zuno {
+
+MediaArt::MediaArt(double radius) : radius_(radius) {}
+
+void MediaArt::setSource(const std::string& address, long long seed) {
+    seed_ = seed;
+    if (address == address_ && (picture_ || address.empty())) {
+        queue_draw();
+        return;
+    }
+    address_ = address;
+    ++generation_;
+    loads_.cancelAll();
+    picture_ = ArtworkCache::instance().cached(address);
+    if (!picture_ && ArtworkCache::loadable(address)) {
+        loads_.spawn(fetch(address, generation_), "artwork load");
+    }
+    queue_draw();
+}
+
+Task<void> MediaArt::fetch(std::string address, unsigned generation) {
+    auto picture = co_await ArtworkCache::instance().load(address);
+    if (generation != generation_) co_return;
+    picture_ = picture;
+    queue_draw();
+}
+
+bool MediaArt::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+    const double w = get_allocated_width();
+    const double h = get_allocated_height();
+    FilmArt::paint(cr->cobj(), seed_, w, h, radius_);
+    if (picture_) {
+        // Cover: fill the box, crop the overflow, keep the aspect.
+        const double scale = std::max(w / picture_->get_width(), h / picture_->get_height());
+        cr->save();
+        roundedRect(cr->cobj(), 0, 0, w, h, radius_);
+        cr->clip();
+        cr->translate((w - picture_->get_width() * scale) / 2, (h - picture_->get_height() * scale) / 2);
+        cr->scale(scale, scale);
+        Gdk::Cairo::set_source_pixbuf(cr, picture_, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr->cobj()), CAIRO_FILTER_GOOD);
+        cr->paint();
+        cr->restore();
+    }
+    return true;
+}
+
+}  // namespace zuno

@@ -1,0 +1,39 @@
+#pragma once
+
+// MediaArt: an item's picture loaded asynchronously through the artwork cache, drawn over its
+// FilmArt placeholder. Main loop only.
+
+#include <string>
+
+#include <gdkmm/pixbuf.h>
+#include <gtkmm/drawingarea.h>
+
+#include "base/task_scope.h"
+
+namespace zuno {
+
+class MediaArt : public Gtk::DrawingArea {
+public:
+    explicit MediaArt(double radius = 12);
+
+    // Shows `address` ("file:" or "http(s)") over the placeholder of `seed`; any other address,
+    // an empty one or a failed load leaves only the placeholder.
+    void setSource(const std::string& address, long long seed);
+    bool hasPicture() const { return static_cast<bool>(picture_); }
+    const std::string& address() const { return address_; }
+
+protected:
+    bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+
+private:
+    Task<void> fetch(std::string address, unsigned generation);
+
+    std::string address_;
+    long long seed_ = 0;
+    double radius_;
+    unsigned generation_ = 0;
+    Glib::RefPtr<Gdk::Pixbuf> picture_;
+    TaskScope loads_;
+};
+
+}  // namespace zuno

@@ -1,0 +1,24 @@
+#pragma once
+
+// ScreenHeader: a page title in the headline style for the window's width (a heading for
+// assistive technology) with an optional subtitle 4 pixels below.
+
+#include <string>
+
+#include <gtkmm/box.h>
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/label.h>
+
+namespace zuno {
+
+class ScreenHeader : public Gtk::Box {
+public:
+    ScreenHeader(const std::string& title, const std::string& subtitle, double windowWidth);
+    void setWindowWidth(double windowWidth);
+
+private:
+    Gtk::Label title_, subtitle_;
+    Glib::RefPtr<Gtk::CssProvider> size_;
+};
+
+}  // namespace zuno
