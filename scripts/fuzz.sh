@@ -2,7 +2,7 @@
 # Builds and runs one fuzz target with clang's libFuzzer in its own build tree (build-fuzz),
 # beside the normal GCC build. Usage:
 #   scripts/fuzz.sh <target> <seconds> [libFuzzer options...]
-#   targets: m3u_parser, xtream_decoder, json
+#   targets: m3u_parser, xtream_decoder, json, xmltv_parser
 # Seeds are copied from ../shared/testdata into build-fuzz/seeds/<target> at each run; what the
 # fuzzer learns stays in build-fuzz/corpus/<target>, and crashes, hangs and sanitizer reports
 # are written to build-fuzz/findings/<target>/ (each becomes a fixture test and a fix).
@@ -10,13 +10,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if (($# < 2)); then
-  echo "usage: scripts/fuzz.sh <m3u_parser|xtream_decoder|json> <seconds> [libFuzzer options...]" >&2
+  echo "usage: scripts/fuzz.sh <m3u_parser|xtream_decoder|json|xmltv_parser> <seconds> [libFuzzer options...]" >&2
   exit 2
 fi
 target=${1%_fuzz}; seconds=$2; shift 2
 case $target in
   m3u_parser) seed_dir=m3u; seed_glob='*.m3u'; options=(-max_len=4096 -dict=fuzz/m3u_parser.dict) ;;
   xtream_decoder|json) seed_dir=xtream; seed_glob='*.json'; options=(-max_len=16384) ;;
+  # Guides, plain and gzip files alike (the target compresses on its own too).
+  xmltv_parser) seed_dir=xmltv; seed_glob='*.xml*'; options=(-max_len=16384 -dict=fuzz/xmltv_parser.dict) ;;
   *) echo "fuzz: unknown target '$target'" >&2; exit 2 ;;
 esac
 
