@@ -1,10 +1,12 @@
-// Guide import figures. The guides are synthetic, built from the programme blocks of a real
+// Guide import figures. Every guide the program reads is refused past 67 108 864 characters;
+// the parse and memory figures lift that limit to measure the reader on larger guides, and the
+// database import stays under it (60 MB). The guides are synthetic, built from the programme blocks of a real
 // guide (../shared/testdata/xmltv, 8 666 programmes over four days) repeated with their times
 // shifted by whole copies of its span, so only the copies near "now" fall in the kept window, as
 // in a long real guide.
 //   BM_ParseGuide/plain, /gzip: a 100 MB guide (in memory, gzip made beforehand) through the
 //     reader in 64 KiB pieces; bytes/s counts the uncompressed text.
-//   BM_ImportGuideIntoDatabase/plain, /gzip: the same guide served by a loopback guide host and
+//   BM_ImportGuideIntoDatabase/plain, /gzip: a 60 MB guide served by a loopback guide host and
 //     imported by GuideRepository for an M3U playlist: download, gunzip, parse, one transaction
 //     on the writer thread. maxStallMs is the longest gap of a 5 ms loop timer meanwhile.
 //   BM_GuidePeakMemory: a 1 GB guide generated while it is read (never held), in a fresh
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -45,6 +48,8 @@ namespace {
 
 constexpr std::size_t pieceBytes = 65536;
 constexpr std::size_t hundredMb = 100 * 1000 * 1000;
+constexpr std::size_t sixtyMb = 60 * 1000 * 1000;
+constexpr std::size_t noLimit = std::numeric_limits<std::size_t>::max();
 constexpr std::size_t oneGb = 1000 * 1000 * 1000;
 constexpr long long dayMs = 86400000;
 
@@ -170,13 +175,20 @@ std::string gzip(const std::string& bytes) {
     return out;
 }
 
+std::string generate(std::size_t size) {
+    GuideGenerator generator(size);
+    std::string all;
+    for (std::string piece = generator.next(); !piece.empty(); piece = generator.next()) all += piece;
+    return all;
+}
+
 const std::string& guide100Mb() {
-    static const std::string text = [] {
-        GuideGenerator generator(hundredMb);
-        std::string all;
-        for (std::string piece = generator.next(); !piece.empty(); piece = generator.next()) all += piece;
-        return all;
-    }();
+    static const std::string text = generate(hundredMb);
+    return text;
+}
+
+const std::string& guide60Mb() {
+    static const std::string text = generate(sixtyMb);
     return text;
 }
 
@@ -186,7 +198,7 @@ const std::string& guide100MbGzip() {
 }
 
 std::size_t parse(std::string_view body) {
-    XmlTvBodyReader reader("p", source().now());
+    XmlTvBodyReader reader("p", source().now(), noLimit);
     for (std::size_t at = 0; at < body.size(); at += pieceBytes) reader.feed(body.substr(at, pieceBytes));
     return reader.finish().size();
 }
@@ -206,7 +218,7 @@ BENCHMARK(BM_ParseGuide)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterati
 void BM_ImportGuideIntoDatabase(benchmark::State& state) {
     const bool compressed = state.range(0) == 1;
     test::GuideHost host;
-    const std::string guideUrl = host.serve(compressed ? "/guide.xml.gz" : "/guide.xml", guide100Mb(),
+    const std::string guideUrl = host.serve(compressed ? "/guide.xml.gz" : "/guide.xml", guide60Mb(),
                                             compressed ? test::GuideHost::Encoding::gzipFile
                                                        : test::GuideHost::Encoding::plain);
     host.provider().setPlaylist("#EXTM3U url-tvg=\"" + guideUrl +
@@ -249,7 +261,7 @@ void BM_ImportGuideIntoDatabase(benchmark::State& state) {
         maxStallMs = std::max(maxStallMs, longest);
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * guide100Mb().size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * guide60Mb().size()));
     state.counters["programmes"] = static_cast<double>(kept);
     state.counters["maxStallMs"] = maxStallMs;
     state.SetLabel(compressed ? "gzip" : "plain");
@@ -260,7 +272,7 @@ bench::FreshRun readGigabyteGuide() {
     source();  // the real blocks are loaded before the measurement
     return bench::measureOnce(
         [] {
-            XmlTvBodyReader reader("p", source().now());
+            XmlTvBodyReader reader("p", source().now(), noLimit);
             GuideGenerator generator(oneGb);
             for (std::string piece = generator.next(); !piece.empty(); piece = generator.next()) reader.feed(piece);
             return reader.finish().size();
