@@ -20,6 +20,7 @@ zuno_module(guide
     src/data/catalog/guide_repository.cpp
   DEPS zuno_xmltv zuno_playlists zuno_m3u zuno_gate zuno_storage zuno_providers zuno_records zuno_base_text zuno_base
   TESTS
+    tests/data/catalog/xmltv_client_test.cpp
     tests/data/catalog/guide_repository_test.cpp
   TEST_DEPS zuno_test_support zuno_test_clock zuno_transport zuno_xtream PkgConfig::SQLITE
 )
