@@ -11,6 +11,8 @@
 //     on the writer thread. maxStallMs is the longest gap of a 5 ms loop timer meanwhile.
 //   BM_GuidePeakMemory: a 1 GB guide generated while it is read (never held), in a fresh
 //     process; peakGrowthMB is how much the peak resident set grew.
+//   BM_GuidePeakMemoryFullWindow: the same for a guide whose every programme is in the window,
+//     just under the 100 000-programme limit: the most a guide can leave in memory.
 
 #include <cmath>
 #include <cstdio>
@@ -88,6 +90,7 @@ struct Source {
     std::vector<Block> blocks;
     long long first = 0;
     long long span = 0;
+    std::size_t copyBytes = 0;  // one copy of all blocks as generated
 
     Source() {
         const std::string text =
@@ -106,6 +109,7 @@ struct Source {
             block.betweenTimes = element.substr(startAt + 14, stopAt - startAt - 14);
             block.stop = *XmlTv::date(element.substr(stopAt, 20));
             block.rest = element.substr(stopAt + 14) + "\n";
+            copyBytes += block.beforeStart.size() + block.betweenTimes.size() + block.rest.size() + 28;
             first = std::min(first, block.start);
             last = std::max(last, block.stop);
             blocks.push_back(std::move(block));
@@ -124,7 +128,9 @@ const Source& source() {
 // Produces a guide of about `size` bytes piece by piece, copy after copy of the real blocks.
 class GuideGenerator {
 public:
-    explicit GuideGenerator(std::size_t size) : size_(size) {}
+    // `spread`: each copy moves on by the real guide's span (else all copies share its times,
+    // so every copy lands in the window).
+    explicit GuideGenerator(std::size_t size, bool spread = true) : size_(size), spread_(spread) {}
 
     // The next piece of at least pieceBytes (the last may be shorter); empty at the end.
     std::string next() {
@@ -138,7 +144,7 @@ public:
                 break;
             }
             const Block& block = s.blocks[index_];
-            const long long shift = copy_ * s.span;
+            const long long shift = spread_ ? copy_ * s.span : 0;
             piece += block.beforeStart;
             piece += stamp(block.start + shift);
             piece += block.betweenTimes;
@@ -155,6 +161,7 @@ public:
 
 private:
     std::size_t size_;
+    bool spread_;
     std::size_t produced_ = 0;
     std::size_t index_ = 0;
     long long copy_ = 0;
@@ -281,6 +288,23 @@ bench::FreshRun readGigabyteGuide() {
 }
 const bool registered = bench::registerFreshWork("gigabyte", readGigabyteGuide);
 
+// The most a guide can leave in memory: copies at the same times, each in the window, up to
+// just under the programme limit.
+bench::FreshRun readFullWindowGuide() {
+    source();
+    // Each copy keeps about 7 860 programmes (those of its blocks inside the window).
+    const std::size_t size = 12 * source().copyBytes;
+    return bench::measureOnce(
+        [size] {
+            XmlTvBodyReader reader("p", source().now(), noLimit);
+            GuideGenerator generator(size, false);
+            for (std::string piece = generator.next(); !piece.empty(); piece = generator.next()) reader.feed(piece);
+            return reader.finish().size();
+        },
+        [](std::size_t kept) { return kept; });
+}
+const bool registeredFull = bench::registerFreshWork("full-window", readFullWindowGuide);
+
 void BM_GuidePeakMemory(benchmark::State& state) {
     bench::FreshRun run;
     for (auto _ : state) {
@@ -293,6 +317,18 @@ void BM_GuidePeakMemory(benchmark::State& state) {
     state.counters["programmes"] = run.count;
 }
 BENCHMARK(BM_GuidePeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+void BM_GuidePeakMemoryFullWindow(benchmark::State& state) {
+    bench::FreshRun run;
+    for (auto _ : state) {
+        run = bench::runInNewProcess("full-window");
+        if (!run.ok) state.SkipWithError("the fresh run failed");
+        state.SetIterationTime(run.seconds);
+    }
+    state.counters["peakGrowthMB"] = run.peakGrowthBytes / 1e6;
+    state.counters["programmes"] = run.count;
+}
+BENCHMARK(BM_GuidePeakMemoryFullWindow)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 }  // namespace
 }  // namespace zuno
