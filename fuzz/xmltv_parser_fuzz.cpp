@@ -1,11 +1,12 @@
 // Fuzz target: the guide reader fed in pieces, plain or gzip. The input's first bytes choose
 // where the body is cut (as a download hands it over) and whether it is sent compressed; the
-// rest is the guide. Whatever the cuts and the compression, the outcome (the programmes, or the
+// rest is the guide (a gzip seed stays gzip). Whatever the cuts and the compression, the outcome (the programmes, or the
 // refusal's type and message) must equal the one of the whole plain text read in one piece, and
 // nothing but the reader's own errors may come out.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -71,11 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text = input.ConsumeRemainingBytesAsString();
 
     const std::string whole = outcome(text, {});
-    const std::string body = compressed ? gzip(text, level) : text;
+    // A text that is itself gzip is read as such either way; compressing it again would make a
+    // body that is only unpacked once, which the whole read cannot be compared with.
+    const bool textIsGzip = text.size() >= 2 && text[0] == '\x1f' && text[1] == '\x8b';
+    const std::string body = compressed && !textIsGzip ? gzip(text, level) : text;
     const std::string inPieces = outcome(body, pieces);
     if (whole != inPieces) {
-        // A plain text that happens to start with the gzip magic is read as gzip: not comparable.
-        if (!compressed && text.size() >= 2 && text[0] == '\x1f' && text[1] == '\x8b') return 0;
+        std::fprintf(stderr, "whole: %.300s\nin pieces: %.300s\n", whole.c_str(), inPieces.c_str());
         std::abort();
     }
     return 0;
