@@ -2,8 +2,8 @@
 # Builds and runs one fuzz target with clang's libFuzzer in its own build tree (build-fuzz),
 # beside the normal GCC build. Usage:
 #   scripts/fuzz.sh <target> <seconds> [libFuzzer options...]
-#   targets: m3u_parser, xtream_decoder, json, metadata_answer, sealed_payload, sync_pull_reply,
-#   pairing_reply
+#   targets: m3u_parser, xtream_decoder, json, xmltv_parser, metadata_answer, sealed_payload,
+#   sync_pull_reply, pairing_reply
 # Seeds are copied from ../shared/testdata into build-fuzz/seeds/<target> at each run; what the
 # fuzzer learns stays in build-fuzz/corpus/<target>, and crashes, hangs and sanitizer reports
 # are written to build-fuzz/findings/<target>/ (each becomes a fixture test and a fix).
@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if (($# < 2)); then
-  echo "usage: scripts/fuzz.sh <m3u_parser|xtream_decoder|json|metadata_answer|sealed_payload|sync_pull_reply|pairing_reply> <seconds> [libFuzzer options...]" >&2
+  echo "usage: scripts/fuzz.sh <m3u_parser|xtream_decoder|json|xmltv_parser|metadata_answer|sealed_payload|sync_pull_reply|pairing_reply> <seconds> [libFuzzer options...]" >&2
   exit 2
 fi
 target=${1%_fuzz}; seconds=$2; shift 2
@@ -19,6 +19,8 @@ seed_root=../shared/testdata
 case $target in
   m3u_parser) seed_dir=m3u; seed_glob='*.m3u'; options=(-max_len=4096 -dict=fuzz/m3u_parser.dict) ;;
   xtream_decoder|json) seed_dir=xtream; seed_glob='*.json'; options=(-max_len=16384) ;;
+  # Guides, plain and gzip files alike (the target compresses on its own too).
+  xmltv_parser) seed_dir=xmltv; seed_glob='*.xml*'; options=(-max_len=16384 -dict=fuzz/xmltv_parser.dict) ;;
   # Seeded from our own fixtures: no real metadata answers exist among the shared test data.
   metadata_answer) seed_root=tests/fixtures; seed_dir=metadata; seed_glob='*.json'; options=(-max_len=16384) ;;
   # The sync service's replies have no real samples; their seeds live in fuzz/seeds/<target>.

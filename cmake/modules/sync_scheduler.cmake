@@ -5,5 +5,5 @@ zuno_module(sync_scheduler
   DEPS zuno_guide zuno_playlists zuno_providers zuno_base
   TESTS
     tests/data/sync/sync_scheduler_test.cpp
-  TEST_DEPS zuno_test_support zuno_test_clock
+  TEST_DEPS zuno_test_support zuno_test_clock zuno_transport zuno_xtream PkgConfig::SQLITE
 )

@@ -43,7 +43,7 @@ if(TARGET benchmark::benchmark)
     target_link_libraries(zuno_${name} PRIVATE zuno_core benchmark::benchmark)
     target_compile_definitions(zuno_${name} PRIVATE ZUNO_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata")
     # The catalog benchmarks import from the loopback fake provider on the virtual clock.
-    if(name MATCHES "^catalog_import_bench$|^browse_bench$")
+    if(name MATCHES "^catalog_import_bench$|^browse_bench$|^xmltv_bench$")
       target_link_libraries(zuno_${name} PRIVATE zuno_test_support zuno_test_clock)
     endif()
   endforeach()

@@ -4,8 +4,8 @@
 
 namespace zuno {
 
-XmlTvBodyReader::XmlTvBodyReader(std::string playlistId, long long nowMs)
-    : parser_(std::move(playlistId), nowMs), gunzip_([this](std::string_view bytes) {
+XmlTvBodyReader::XmlTvBodyReader(std::string playlistId, long long nowMs, std::size_t characterLimit)
+    : parser_(std::move(playlistId), nowMs, characterLimit), gunzip_([this](std::string_view bytes) {
           const std::string text = decoder_.feed(bytes);
           if (!text.empty()) parser_.write(text);
       }) {}

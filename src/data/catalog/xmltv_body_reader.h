@@ -16,7 +16,8 @@ namespace zuno {
 
 class XmlTvBodyReader {
 public:
-    XmlTvBodyReader(std::string playlistId, long long nowMs);
+    XmlTvBodyReader(std::string playlistId, long long nowMs,
+                    std::size_t characterLimit = XmlTvParser::maximumCharacters);
     XmlTvBodyReader(const XmlTvBodyReader&) = delete;
     XmlTvBodyReader& operator=(const XmlTvBodyReader&) = delete;
 

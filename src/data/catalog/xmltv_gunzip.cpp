@@ -107,11 +107,13 @@ std::size_t GunzipIfNeeded::inflate(std::string_view bytes) {
         z.stream.next_out = z.output.data();
         z.stream.avail_out = static_cast<uInt>(z.output.size());
         const int result = ::inflate(&z.stream, Z_NO_FLUSH);
+        // What came out before a corrupt spot is passed on first, so the reader judges the same
+        // text however the body was cut.
+        const std::size_t produced = z.output.size() - z.stream.avail_out;
+        if (produced > 0) sink_(std::string_view(reinterpret_cast<const char*>(z.output.data()), produced));
         if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
             throw XmlTvFormatError("Corrupt compressed guide");
         }
-        const std::size_t produced = z.output.size() - z.stream.avail_out;
-        if (produced > 0) sink_(std::string_view(reinterpret_cast<const char*>(z.output.data()), produced));
         if (result == Z_STREAM_END) {
             z.memberEnded = true;
             break;

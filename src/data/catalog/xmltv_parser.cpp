@@ -34,6 +34,7 @@ struct XmlTvParser::State {
     bool rootSeen = false;
     bool finished = false;
     std::size_t characters = 0;
+    std::size_t characterLimit = 0;
     int depth = 0;
 
     // The programme being read.
@@ -228,8 +229,10 @@ struct XmlTvParser::State {
     }
 };
 
-XmlTvParser::XmlTvParser(std::string playlistId, long long nowMs)
-    : state_(std::make_unique<State>(std::move(playlistId), nowMs)) {}
+XmlTvParser::XmlTvParser(std::string playlistId, long long nowMs, std::size_t characterLimit)
+    : state_(std::make_unique<State>(std::move(playlistId), nowMs)) {
+    state_->characterLimit = characterLimit;
+}
 
 XmlTvParser::~XmlTvParser() = default;
 
@@ -237,7 +240,7 @@ void XmlTvParser::write(std::string_view text) {
     State& s = *state_;
     if (s.failure) std::rethrow_exception(s.failure);
     s.characters += text::utf16Length(text);
-    if (s.characters > maximumCharacters) {
+    if (s.characters > s.characterLimit) {
         s.failure = std::make_exception_ptr(XmlTvFormatError("Guide exceeds the cache import size limit"));
         std::rethrow_exception(s.failure);
     }

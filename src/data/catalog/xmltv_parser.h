@@ -35,14 +35,15 @@ public:
     static constexpr long long pastWindowMs = 86400000;
     static constexpr long long futureWindowMs = 172800000;
 
-    // `nowMs`: the moment the window is centred on.
-    XmlTvParser(std::string playlistId, long long nowMs);
+    // `nowMs`: the moment the window is centred on. `characterLimit` is maximumCharacters for
+    // every guide the program reads; only measurements of larger guides pass another.
+    XmlTvParser(std::string playlistId, long long nowMs, std::size_t characterLimit = maximumCharacters);
     XmlTvParser(const XmlTvParser&) = delete;
     XmlTvParser& operator=(const XmlTvParser&) = delete;
     ~XmlTvParser();
 
     // The next piece of the guide's text (UTF-8). Raises XmlTvFormatError for a document that is
-    // not a guide ("Unsupported guide"), malformed XML, more text than maximumCharacters or
+    // not a guide ("Unsupported guide"), malformed XML, more text than the character limit or
     // more programmes than maximumProgrammes; ProviderException "Internal guide entities are
     // unsupported." for an internal DTD subset and "Unsupported guide format." for a DTD inside
     // a programme. After an error every further call raises it again.

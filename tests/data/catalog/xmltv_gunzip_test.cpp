@@ -70,6 +70,27 @@ TEST(GunzipIfNeeded, RefusesTruncatedAndCorruptGzip) {
     std::string corrupt = gzip;
     for (std::size_t i = 20; i < 60; ++i) corrupt[i] = static_cast<char>(0xff);
     EXPECT_THROW(run(corrupt, {}), XmlTvFormatError);
+
+    // Corrupt late: what was inflated before the damage is detected still arrives, whole or in
+    // pieces.
+    for (const std::vector<std::size_t>& pieces : {std::vector<std::size_t>{}, std::vector<std::size_t>{100, 100}}) {
+        std::string late = gzip;
+        for (std::size_t i = late.size() - 200; i < late.size() - 150; ++i) late[i] = static_cast<char>(0xff);
+        std::string out;
+        GunzipIfNeeded gunzip([&](std::string_view bytes) { out.append(bytes); });
+        EXPECT_THROW(
+            {
+                std::string_view rest = late;
+                for (std::size_t piece : pieces) {
+                    gunzip.feed(rest.substr(0, piece));
+                    rest.remove_prefix(piece);
+                }
+                gunzip.feed(rest);
+                gunzip.finish();
+            },
+            XmlTvFormatError);
+        EXPECT_EQ(out.substr(0, 1000), sampleText().substr(0, 1000));
+    }
 }
 
 }  // namespace

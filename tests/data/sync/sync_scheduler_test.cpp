@@ -10,10 +10,22 @@
 #include <gtest/gtest.h>
 
 #include "base/event_loop.h"
+#include "base/io_transport.h"
 #include "base/task_scope.h"
+#include "data/catalog/guide_repository.h"
+#include "data/catalog/xmltv_client.h"
+#include "data/providers/credential_cipher.h"
+#include "data/providers/gate/provider_throttle_store.h"
+#include "data/providers/gate/request_gate.h"
+#include "data/providers/m3u/m3u_client.h"
+#include "data/providers/playlist_repository.h"
 #include "data/providers/provider_exception.h"
+#include "data/providers/xtream/http_xtream_client.h"
+#include "data/storage/app_database.h"
 #include "support/fake_clock.h"
+#include "support/fake_provider.h"
 #include "support/loop_wait.h"
+#include "support/temp_dir.h"
 
 namespace zuno {
 namespace {
@@ -182,6 +194,44 @@ TEST_F(SyncSchedulerTest, TicksEveryPeriodAfterStart) {
     clock.advance(SyncScheduler::period.count());  // nextAt = 5 minutes: due at this tick
     ASSERT_TRUE(test::runLoopUntil([&] { return catalogCalls() == 2; }));
     EXPECT_EQ(scheduler.failure("p")->count, 2);
+}
+
+// The production scheduler on the real repositories, against a loopback provider: a catalog a
+// day old is imported again and its guide refreshed after it.
+TEST(SyncSchedulerOnRepositories, RefreshesAStaleCatalogThenItsGuide) {
+    test::FakeProvider provider;
+    provider.setAction("get_live_categories", R"j([{"category_id":"1","category_name":"News"}])j");
+    provider.setAction("get_live_streams", R"j([{"stream_id":1,"name":"One","category_id":"1","epg_channel_id":"one"}])j");
+    provider.setBody("/xmltv.php", "<tv></tv>");
+    FakeClock clock;
+    KeyValueProviderThrottleStore throttle{nullptr};
+    ProviderRequestGate gate{throttle, clock};
+    IoTransport transport;
+    test::TempDir directory;
+    auto database = AppDatabase::open((directory / "zuno.db").string());
+    FileKeyCredentialCipher cipher{directory.path()};
+    HttpXtreamClient xtream{gate, transport.asCall()};
+    M3uClient m3u{gate, transport.asCall(), clock};
+    XmlTvClient xmltv{gate, transport.asCall()};
+    PlaylistRepository playlists{*database, cipher, xtream, m3u, clock};
+    GuideRepository guide{*database, cipher, xmltv, xtream, m3u, playlists.writer(), clock};
+    SyncScheduler scheduler{playlists, guide, clock};
+    const std::string id = runUntilComplete(playlists.add(PlaylistInput{
+        .name = "TV", .url = provider.baseUrl(), .username = "user", .password = "secret", .allowHttp = true}));
+    provider.server().clearRequests();
+
+    clock.advance(23 * hour);
+    runUntilComplete(scheduler.tick());
+    EXPECT_EQ(provider.server().requestCount(), 0u) << "a catalog 23 hours old is left alone";
+
+    clock.advance(2 * hour);
+    const long long tickAt = clock.nowMs();  // the gate's spacing moves the clock on meanwhile
+    runUntilComplete(scheduler.tick());
+    const auto requests = provider.server().requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().path, "/xmltv.php") << "the guide comes after the catalog";
+    EXPECT_GE(database->playlist(id)->lastSync.value_or(0), tickAt);
+    EXPECT_GE(guide.status(id)->lastSync.value_or(0), database->playlist(id)->lastSync.value_or(0));
 }
 
 }  // namespace
