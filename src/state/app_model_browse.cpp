@@ -202,7 +202,7 @@ void AppModel::retryBrowse() { loadBrowse(true); }
 void AppModel::selectCategoryItem(const CatalogItem& item, int index) {
     std::vector<std::string> ids;
     if (state_.items) {
-        for (const auto& entry : *state_.items) ids.push_back(entry.id);
+        for (const auto& entry : *state_.items) ids.push_back(entry.id.str());
     }
     openItem(item, index, std::move(ids));
 }
@@ -281,7 +281,7 @@ void AppModel::refreshDetails(std::optional<CatalogItem> item, bool force) {
     set([&](AppState& state) {
         state.detailsError.reset();
         state.detailsLoading = false;
-        resetDetailRecords(state, item ? item->id : std::string());
+        resetDetailRecords(state, item ? item->id.str() : std::string());
     });
     if (!item || (item->kind != ContentKind::MOVIE && item->kind != ContentKind::SERIES)) return;
     set([](AppState& state) { state.detailsLoading = true; });

@@ -59,7 +59,7 @@ Task<void> AppModel::metadataTask(CatalogItem item, bool force, unsigned long lo
         std::optional<MediaMetadata> found = co_await metadata.lookup(item, force, language);
         if (found && current()) {
             set([&](AppState& state) {
-                state.metadata = DetailMetadata{item.id, *found};
+                state.metadata = DetailMetadata{item.id.str(), *found};
                 state.metadataLoading = false;
             });
         }
@@ -71,7 +71,7 @@ Task<void> AppModel::metadataTask(CatalogItem item, bool force, unsigned long lo
             found = co_await metadata.lookup(item, true, language);
             if (!found && current()) set([](AppState& state) { state.metadata.reset(); });
         }
-        if (found && current()) set([&](AppState& state) { state.metadata = DetailMetadata{item.id, *found}; });
+        if (found && current()) set([&](AppState& state) { state.metadata = DetailMetadata{item.id.str(), *found}; });
         if (found) {
             spawn(loadDetailRelated(item, *found, generation), "load related titles");
             spawn(loadDetailPeople(item, *found), "load people rows");
@@ -116,9 +116,9 @@ Task<void> AppModel::loadDetailPeople(CatalogItem item, MediaMetadata metadata) 
             if (titles.empty()) continue;
             if (titles.size() > peopleRowTitles) titles.resize(peopleRowTitles);
             rows.push_back(DetailPeopleRow{candidate.credit, candidate.isDirector, std::move(titles)});
-            peopleCache_.put(item.id, rows);
+            peopleCache_.put(item.id.str(), rows);
             if (state_.route == AppRoute::detail && state_.selectedId == item.id) {
-                set([&](AppState& state) { state.people = DetailPeople{item.id, rows}; });
+                set([&](AppState& state) { state.people = DetailPeople{item.id.str(), rows}; });
             }
         } catch (const std::exception&) {
             // One person's failure leaves the other's row.
@@ -139,8 +139,8 @@ Task<void> AppModel::loadDetailRelated(CatalogItem item, MediaMetadata metadata,
             state_.language != language) {
             co_return;
         }
-        DetailRelated related{item.id, language, lastSync, std::move(rows)};
-        relatedCache_.put(item.id + "@" + language, related);
+        DetailRelated related{item.id.str(), language, lastSync, std::move(rows)};
+        relatedCache_.put(item.id.str() + "@" + language, related);
         set([&](AppState& state) { state.related = related; });
     } catch (const std::exception&) {
     }
@@ -231,7 +231,7 @@ void AppModel::selectLinkedTitle(const CatalogItem& title) {
         frames_.back().linkedTitleId = title.id;
     } else if (state_.route == AppRoute::detail) {
         frames_.push_back(PeopleFrame{false, std::nullopt, state_.selectedId.value_or(""), state_.seriesContextId,
-                                      state_.detailOrigin, metadataOf(state_, state_.selectedId), title.id});
+                                      state_.detailOrigin, metadataOf(state_, state_.selectedId), title.id.str()});
     } else {
         return;
     }

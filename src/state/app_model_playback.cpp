@@ -36,8 +36,8 @@ Task<AppModel::Resolved> AppModel::resolve(CatalogItem item) {
     // A finished local copy always wins, even when the provider is reachable. (Named results
     // rather than braced ones in co_return: GCC 12 destroys those temporaries twice.)
     Resolved resolved;
-    if (auto local = services_.downloads().local(item.id)) {
-        resolved.item = item.withStreamUrl(local->item().streamUrl);
+    if (auto local = services_.downloads().local(item.id.str())) {
+        resolved.item = item.withStreamUrl(local->item().streamUrl.str());
         resolved.offline = true;
         co_return resolved;
     }
@@ -169,7 +169,7 @@ Task<void> AppModel::saveProgressTask(PlaybackProgress progress) {
 
 void AppModel::toggleFavorite(const CatalogItem& item) {
     if (!state_.activeProfileId) return;
-    const bool on = !state_.favoriteIds.contains(item.id);
+    const bool on = !state_.favoriteIds.contains(item.id.str());
     mutate([this, profile = *state_.activeProfileId, item, on]() {
         return services_.browsing().setFavorite(profile, item, on);
     });

@@ -112,7 +112,7 @@ void AppModel::back() {
     if (route == AppRoute::player && state_.playing && state_.playing->kind == ContentKind::EPISODE &&
         state_.playing->parentId &&
         !(state_.playingOffline && state_.detailOrigin == AppRoute::downloads)) {
-        showSeries(*state_.playing->parentId, state_.playing->id);
+        showSeries(state_.playing->parentId->str(), state_.playing->id.str());
         return;
     }
     if (backThroughPeopleFrames()) return;

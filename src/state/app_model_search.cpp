@@ -101,7 +101,7 @@ void AppModel::openSearchItem(const CatalogItem& item) {
     if (item.kind == ContentKind::SERIES) library = Library::SERIES;
     std::vector<std::string> lineup;
     if (item.kind == ContentKind::LIVE && state_.search.results) {
-        for (const auto& channel : state_.search.results->channels) lineup.push_back(channel.id);
+        for (const auto& channel : state_.search.results->channels) lineup.push_back(channel.id.str());
     }
     set([&](AppState& state) {
         setBrowsingContext(state, item, library);

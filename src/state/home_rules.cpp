@@ -18,13 +18,13 @@ std::vector<CatalogItem> HomeRules::visible(const std::vector<CatalogItem>& item
                                             const std::vector<HomeRemoval>& removals) {
     std::set<std::string> hidden;
     for (const auto& removal : removals) {
-        if (hidesFrom(removal.row, row)) hidden.insert(removal.item.id);
+        if (hidesFrom(removal.row, row)) hidden.insert(removal.item.id.str());
     }
     if (hidden.empty()) return items;
     std::vector<CatalogItem> shown;
     shown.reserve(items.size());
     for (const auto& item : items) {
-        if (!hidden.contains(item.id)) shown.push_back(item);
+        if (!hidden.contains(item.id.str())) shown.push_back(item);
     }
     return shown;
 }
@@ -36,7 +36,7 @@ std::vector<std::string> HomeRules::lineup(const CatalogItem& item, const std::v
     const auto& source = favorite ? favorites : recent;
     std::vector<std::string> ids;
     for (const auto& entry : source) {
-        if (entry.kind == ContentKind::LIVE && entry.playlistId == item.playlistId) ids.push_back(entry.id);
+        if (entry.kind == ContentKind::LIVE && entry.playlistId == item.playlistId) ids.push_back(entry.id.str());
     }
     return ids;
 }

@@ -20,7 +20,7 @@ CatalogItem titled(std::string id, ContentKind kind = ContentKind::MOVIE, std::s
 
 std::vector<std::string> idsOf(const std::vector<CatalogItem>& items) {
     std::vector<std::string> ids;
-    for (const auto& item : items) ids.push_back(item.id);
+    for (const auto& item : items) ids.push_back(item.id.str());
     return ids;
 }
 

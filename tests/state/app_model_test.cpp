@@ -26,7 +26,7 @@ using test::ModelHarness;
 
 std::vector<std::string> idsOf(const std::vector<CatalogItem>& items) {
     std::vector<std::string> ids;
-    for (const auto& item : items) ids.push_back(item.id);
+    for (const auto& item : items) ids.push_back(item.id.str());
     return ids;
 }
 
@@ -263,8 +263,8 @@ TEST(AppModel, StoreChangesDuringPlaybackWaitUntilThePlayerIsLeft) {
     h.model().back();
     ASSERT_TRUE(h.runUntilIdle());
     EXPECT_EQ(h.state().route, AppRoute::browsePlaylist);
-    EXPECT_TRUE(h.state().favoriteIds.contains(movie.id));
-    EXPECT_EQ(idsOf(h.state().favoriteItems), std::vector<std::string>{movie.id});
+    EXPECT_TRUE(h.state().favoriteIds.contains(movie.id.str()));
+    EXPECT_EQ(idsOf(h.state().favoriteItems), std::vector<std::string>{movie.id.str()});
 }
 
 TEST(AppModel, ThePlaylistBeingBrowsedDeletedElsewhereSendsTheUserHome) {
@@ -288,7 +288,7 @@ TEST(AppModel, HomeRowRemovalCanBeUndoneExpiresAfterFiveSecondsAndIsWrittenOnLea
     const auto movie = h.item(ModelHarness::movieId(playlist, 10));
     m.toggleFavorite(movie);
     ASSERT_TRUE(h.runUntilIdle());
-    ASSERT_TRUE(h.state().favoriteIds.contains(movie.id));
+    ASSERT_TRUE(h.state().favoriteIds.contains(movie.id.str()));
     const auto shown = [&] {
         return idsOf(HomeRules::visible(h.state().favoriteItems, HomeRow::favorites, h.state().hiddenRemovals));
     };
@@ -298,30 +298,30 @@ TEST(AppModel, HomeRowRemovalCanBeUndoneExpiresAfterFiveSecondsAndIsWrittenOnLea
     EXPECT_TRUE(shown().empty());
     EXPECT_TRUE(m.removalTimerPending());
     m.undoHomeRemoval();
-    EXPECT_EQ(shown(), std::vector<std::string>{movie.id});
+    EXPECT_EQ(shown(), std::vector<std::string>{movie.id.str()});
     ASSERT_TRUE(h.runUntilIdle());
-    EXPECT_TRUE(h.state().favoriteIds.contains(movie.id)) << "undone: still a favourite";
+    EXPECT_TRUE(h.state().favoriteIds.contains(movie.id.str())) << "undone: still a favourite";
 
     // Left alone: written when the five seconds are up.
     m.removeFromHome(HomeRow::favorites, movie);
     const long long removedAt = h.clock().elapsedMs();
     ASSERT_TRUE(h.runUntilIdle());
     EXPECT_GE(h.clock().elapsedMs() - removedAt, AppModel::homeUndoMs);
-    EXPECT_FALSE(h.state().favoriteIds.contains(movie.id));
+    EXPECT_FALSE(h.state().favoriteIds.contains(movie.id.str()));
     EXPECT_TRUE(h.state().hiddenRemovals.empty());
     EXPECT_FALSE(h.state().homeRemoval);
 
     // Leaving the home screen writes it at once.
     m.toggleFavorite(movie);
     ASSERT_TRUE(h.runUntilIdle());
-    ASSERT_TRUE(h.state().favoriteIds.contains(movie.id));
+    ASSERT_TRUE(h.state().favoriteIds.contains(movie.id.str()));
     m.removeFromHome(HomeRow::favorites, movie);
     m.showSettings();
     EXPECT_FALSE(h.state().homeRemoval);
     EXPECT_FALSE(m.removalTimerPending());
     m.undoHomeRemoval();  // too late
     ASSERT_TRUE(h.runUntilIdle());
-    EXPECT_FALSE(h.state().favoriteIds.contains(movie.id));
+    EXPECT_FALSE(h.state().favoriteIds.contains(movie.id.str()));
 }
 
 TEST(AppModel, RemovingFromContinueWatchingHidesFromRecentUntilWritten) {
@@ -330,10 +330,10 @@ TEST(AppModel, RemovingFromContinueWatchingHidesFromRecentUntilWritten) {
     const auto movie = h.item(ModelHarness::movieId(playlist, 10));
     const auto profile = *h.state().activeProfileId;
     runUntilComplete(h.services().users().saveProgress(
-        PlaybackProgress{profile, playlist, movie.id, ContentKind::MOVIE, 60000, 600000, h.clock().nowMs()}));
+        PlaybackProgress{profile, playlist, movie.id.str(), ContentKind::MOVIE, 60000, 600000, h.clock().nowMs()}));
     ASSERT_TRUE(h.runUntilIdle());
-    ASSERT_EQ(idsOf(h.state().continueItems), std::vector<std::string>{movie.id});
-    ASSERT_EQ(idsOf(h.state().recentItems), std::vector<std::string>{movie.id});
+    ASSERT_EQ(idsOf(h.state().continueItems), std::vector<std::string>{movie.id.str()});
+    ASSERT_EQ(idsOf(h.state().recentItems), std::vector<std::string>{movie.id.str()});
 
     h.model().removeFromHome(HomeRow::continueWatching, movie);
     EXPECT_TRUE(HomeRules::visible(h.state().recentItems, HomeRow::recent, h.state().hiddenRemovals).empty());
@@ -361,7 +361,7 @@ TEST(AppModel, PlaybackRewindsOnResumeAndSwitchesChannelsRoundTheLineup) {
         EXPECT_EQ(h.state().route, AppRoute::player);
         EXPECT_EQ(h.state().startPositionMs, start.expected) << "resume at " << start.requested;
         EXPECT_FALSE(h.state().playingOffline);
-        EXPECT_NE(h.state().playing->streamUrl.find("/movie/user/secret/10.mp4"), std::string::npos);
+        EXPECT_NE(h.state().playing->streamUrl.view().find("/movie/user/secret/10.mp4"), std::string::npos);
         m.back();
     }
 
@@ -411,7 +411,7 @@ TEST(AppModel, ADownloadedCopyPlaysEvenFromTheProviderList) {
     h.provider.setBody("/movie/user/secret/10.mp4", std::string(4096, 'v'), "video/mp4");
     h.model().download({movie}, std::nullopt);
     ASSERT_TRUE(test::runLoopUntil([&] {
-        auto d = h.model().downloadFor(movie.id);
+        auto d = h.model().downloadFor(movie.id.str());
         return d && d->state == DownloadState::COMPLETED;
     }));
 
@@ -421,24 +421,24 @@ TEST(AppModel, ADownloadedCopyPlaysEvenFromTheProviderList) {
     ASSERT_TRUE(h.runUntilIdle());
     EXPECT_EQ(h.state().route, AppRoute::player);
     EXPECT_TRUE(h.state().playingOffline);
-    EXPECT_EQ(h.state().playing->streamUrl.rfind("file:", 0), 0u) << h.state().playing->streamUrl;
+    EXPECT_EQ(h.state().playing->streamUrl.view().rfind("file:", 0), 0u) << h.state().playing->streamUrl;
     EXPECT_FALSE(h.services().downloads().activity().heldPlaylistId) << "a local copy holds no downloads";
 
     // From the downloads screen, with the profile's progress as the start.
     h.model().back();
     runUntilComplete(h.services().users().saveProgress(PlaybackProgress{
-        *h.state().activeProfileId, playlist, movie.id, ContentKind::MOVIE, 120000, 600000, h.clock().nowMs()}));
+        *h.state().activeProfileId, playlist, movie.id.str(), ContentKind::MOVIE, 120000, 600000, h.clock().nowMs()}));
     ASSERT_TRUE(h.runUntilIdle());
     h.model().showDownloads();
-    h.model().playDownload(*h.model().downloadFor(movie.id));
+    h.model().playDownload(*h.model().downloadFor(movie.id.str()));
     EXPECT_EQ(h.state().startPositionMs, 110000);
     EXPECT_EQ(h.state().detailOrigin, AppRoute::downloads);
     h.model().back();
     EXPECT_EQ(h.state().route, AppRoute::downloads);
 
-    h.model().removeDownloads({movie.id});
+    h.model().removeDownloads({movie.id.str()});
     ASSERT_TRUE(h.runUntilIdle());
-    h.model().playDownload(Download{.id = movie.id});
+    h.model().playDownload(Download{.id = movie.id.str()});
     EXPECT_EQ(h.state().notice, std::string(errorText::downloadGone));
 }
 
@@ -656,10 +656,10 @@ TEST(AppModelPeople, BackUnwindsPeopleAndLinkedTitlesInOrder) {
         std::optional<std::string> selectedId;
         std::optional<long long> personId;
     };
-    const std::vector<Step> steps{{AppRoute::detail, other.id, std::nullopt},
-                                  {AppRoute::person, other.id, 1},
-                                  {AppRoute::detail, film.id, std::nullopt},
-                                  {AppRoute::home, film.id, std::nullopt}};
+    const std::vector<Step> steps{{AppRoute::detail, other.id.str(), std::nullopt},
+                                  {AppRoute::person, other.id.str(), 1},
+                                  {AppRoute::detail, film.id.str(), std::nullopt},
+                                  {AppRoute::home, film.id.str(), std::nullopt}};
     for (std::size_t i = 0; i < steps.size(); ++i) {
         m.back();
         ASSERT_TRUE(h.runUntilIdle());

@@ -184,7 +184,7 @@ Task<std::vector<RelatedRow>> FilmographyRepository::relatedTitles(CatalogItem i
 
     const auto titles = library(std::string(std::string_view(item.playlistId)), libraryOf(item.kind));
     auto verified = verifiedTmdbIds(std::string(std::string_view(item.playlistId)), true);
-    verified[item.id] = tmdbId;
+    verified[item.id.str()] = tmdbId;
     const auto matches = matchCredits(candidates, {{item.kind, titles.get()}}, verified, true);
     co_return RelatedTitleRules::rows(feeds, readTitles(matches));
 }

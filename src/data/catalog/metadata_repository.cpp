@@ -47,7 +47,7 @@ std::string MetadataRepository::cacheKey(std::string_view itemId, std::string_vi
 MetadataServerClient* MetadataRepository::people() const noexcept { return settings_.enabled() ? &client_ : nullptr; }
 
 std::optional<long long> MetadataRepository::providerTmdbId(const CatalogItem& item) {
-    const auto value = database_.getMeta("provider-tmdb:" + item.id);
+    const auto value = database_.getMeta("provider-tmdb:" + item.id.str());
     if (!value || value->empty() || value->size() > 18) return std::nullopt;
     if (!std::all_of(value->begin(), value->end(), [](char c) { return text::isAsciiDigit(c); })) return std::nullopt;
     long long id = 0;

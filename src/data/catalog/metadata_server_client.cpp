@@ -79,7 +79,7 @@ Task<std::optional<MediaMetadata>> MetadataServerClient::lookup(CatalogItem item
     std::exception_ptr failure;
     try {
         std::vector<std::pair<std::string, std::string>> parameters = {{"kind", std::string(kindParameter(item.kind))},
-                                                                       {"title", item.title}};
+                                                                       {"title", item.title.str()}};
         if (providerTmdbId && *providerTmdbId > 0) parameters.emplace_back("tmdbId", std::to_string(*providerTmdbId));
         const std::string body = co_await get("/v1/lookup", std::move(parameters), std::move(languageCode));
         co_return metadataAnswers::parseLookup(body, item.kind);

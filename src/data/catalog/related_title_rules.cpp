@@ -45,7 +45,7 @@ std::vector<RelatedRow> RelatedTitleRules::rows(const RelatedFeeds& feeds, const
             for (const auto& credit : *credits) {
                 if (row.titles.size() >= rowLimit) break;
                 const auto found = byTmdbId.find(credit.tmdbId);
-                if (found == byTmdbId.end() || !shown.insert(found->second->item.id).second) continue;
+                if (found == byTmdbId.end() || !shown.insert(found->second->item.id.str()).second) continue;
                 row.titles.push_back(*found->second);
             }
         }

@@ -132,7 +132,7 @@ TEST(FilmographyMatchingTest, DisplayOrderPutsGuestRolesLast) {
         title("regular-series", 2021, 3, {"Acting"}, 3),
     });
     std::vector<std::string> ids;
-    for (const auto& t : sorted) ids.push_back(t.item.id);
+    for (const auto& t : sorted) ids.push_back(t.item.id.str());
     EXPECT_EQ(ids, (std::vector<std::string>{"regular-series", "new-popular", "new-less-popular", "old", "undated", "guest"}));
 }
 

@@ -77,7 +77,7 @@ struct Rig {
 
 std::vector<std::string> ids(const std::vector<FilmographyTitle>& titles) {
     std::vector<std::string> out;
-    for (const auto& t : titles) out.push_back(t.item.id);
+    for (const auto& t : titles) out.push_back(t.item.id.str());
     return out;
 }
 
