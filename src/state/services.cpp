@@ -57,11 +57,14 @@ void createDirectory(const std::string& path) {
     }
 }
 
-// A catalog refresh of a playlist that sync created or whose login changed; its failures show
-// on the playlist itself.
-Task<void> refreshSyncedPlaylist(PlaylistRepository& playlists, std::string id) {
+// A catalog refresh of a playlist that sync created or whose login changed, then, once it has
+// succeeded, a forced guide refresh; their failures show on the playlist and its guide status.
+Task<void> refreshSyncedPlaylist(PlaylistRepository& playlists, GuideRepository& guide, std::string id) {
     try {
-        co_await playlists.sync(std::move(id));
+        Task<void> catalog = playlists.sync(id);
+        co_await std::move(catalog);
+        Task<void> programmes = guide.sync(std::move(id), true);
+        co_await std::move(programmes);
     } catch (...) {
     }
 }
@@ -116,8 +119,11 @@ Services::Services(std::unique_ptr<AppDatabase> database, std::string supportDir
           SyncEngine::Stores{*users_, *playlists_, *browsing_, *playbackPreferences_, *activePlaylist_, *sortPreferences_,
                              *profileSettings_},
           *clock_,
-          [this](std::string id) { syncWork_->spawn(refreshSyncedPlaylist(*playlists_, std::move(id)), "synced playlist refresh"); },
-          [](std::string) {})),
+          [this](std::string id) {
+              scheduler_->forget(id);
+              syncWork_->spawn(refreshSyncedPlaylist(*playlists_, *guide_, std::move(id)), "synced playlist refresh");
+          },
+          [this](std::string id) { scheduler_->forget(id); })),
       syncWork_(std::make_unique<TaskScope>()),
       metadataSettings_(std::make_unique<MetadataSettingsStore>(AppConfig::current().metadataUrl)),
       metadataClient_(std::make_unique<MetadataServerClient>(*gate_, transport_->asCall(), metadataSettings_->baseUrl())),
