@@ -175,7 +175,9 @@ struct KeyedJob {
 }  // namespace
 
 Task<std::string> CredentialCipher::encrypt(Credentials credentials) {
-    co_return co_await seal(credentialsJson(credentials));
+    // A named task: GCC 12 destroys temporaries of a co_await expression twice.
+    Task<std::string> sealed = seal(credentialsJson(credentials));
+    co_return co_await std::move(sealed);
 }
 
 Task<Credentials> CredentialCipher::decrypt(std::string sealed) {

@@ -25,15 +25,6 @@ std::shared_ptr<const M3uCatalog> catalogOf(M3uList list) {
     return std::make_shared<const M3uCatalog>(M3uCatalog::build(std::move(list)));
 }
 
-// The parts of a playlist's text that a job on the worker owns until it is done.
-struct ListJob {
-    M3uList list;
-};
-
-struct TextJob {
-    std::string text;
-};
-
 std::string snapshotKey(const std::string& playlistId) {
     return "m3u:" + playlistId;
 }
@@ -68,12 +59,14 @@ Task<std::optional<std::string>> SealedMetaM3uStore::read(std::string key) {
 
 Task<void> SealedMetaM3uStore::write(std::string key, std::string text) {
     Credentials login{std::string(), std::move(text)};
-    auto sealed = std::make_shared<const std::string>(co_await cipher_.encrypt(std::move(login)));
+    // Named results: GCC 12 destroys temporaries of a co_await expression twice.
+    Task<std::string> sealing = cipher_.encrypt(std::move(login));
+    std::string sealedText = co_await std::move(sealing);
+    auto sealed = std::make_shared<const std::string>(std::move(sealedText));
     if (!write_) {
         database_.putMeta(key, *sealed, false);
         co_return;
     }
-    // A named task: GCC 12 destroys temporaries of a co_await expression twice.
     Task<void> written = write_(std::move(key), std::move(sealed));
     co_await std::move(written);
 }
@@ -151,16 +144,16 @@ Task<std::shared_ptr<const M3uCatalog>> M3uClient::download(std::string url) {
     // Tasks are named locals: GCC 12 destroys temporaries of a co_await expression twice.
     Task<M3uList> downloaded = downloadList(gate_, transport_, std::move(url));
     M3uList list = co_await std::move(downloaded);
-    auto job = std::make_shared<ListJob>(ListJob{std::move(list)});
-    Task<std::shared_ptr<const M3uCatalog>> built = building_.run([job] { return catalogOf(std::move(job->list)); });
+    auto owned = std::make_shared<M3uList>(std::move(list));  // the worker's until it is done
+    Task<std::shared_ptr<const M3uCatalog>> built = building_.run([owned] { return catalogOf(std::move(*owned)); });
     co_return co_await std::move(built);
 }
 
 Task<std::shared_ptr<const M3uCatalog>> M3uClient::parseText(std::string text) {
-    auto job = std::make_shared<TextJob>(TextJob{std::move(text)});
-    Task<std::shared_ptr<const M3uCatalog>> built = building_.run([job] {
-        std::shared_ptr<const M3uCatalog> catalog = catalogOf(parseM3u(job->text));
-        job->text = {};
+    auto owned = std::make_shared<std::string>(std::move(text));  // the worker's until it is done
+    Task<std::shared_ptr<const M3uCatalog>> built = building_.run([owned] {
+        std::shared_ptr<const M3uCatalog> catalog = catalogOf(parseM3u(*owned));
+        *owned = {};
         return catalog;
     });
     co_return co_await std::move(built);
