@@ -39,6 +39,9 @@ struct XmlTvParser::State {
 
     // The programme being read.
     bool open = false;
+    // Its times are known, in order and inside the window: only then are its texts looked at.
+    // Every other programme is dropped at its end whatever it holds, so it costs no copies.
+    bool candidate = false;
     Programme programme;
     std::optional<long long> start;
     std::optional<long long> stop;
@@ -85,13 +88,6 @@ struct XmlTvParser::State {
         }
     }
 
-    static const char* attribute(const XML_Char** attributes, const char* name) {
-        for (const XML_Char** a = attributes; *a; a += 2) {
-            if (std::strcmp(a[0], name) == 0) return a[1];
-        }
-        return nullptr;
-    }
-
     static void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
         guarded(data, [&](State& self) { self.startElement(name, attributes); });
     }
@@ -122,9 +118,9 @@ struct XmlTvParser::State {
             if (!open) openProgramme(attributes);
         } else if (open && captureDepth == noCapture) {
             if (std::strcmp(name, "title") == 0) {
-                startCapture(Field::title, titleLimit, !titleTaken);
+                startCapture(Field::title, titleLimit, candidate && !titleTaken);
             } else if (std::strcmp(name, "desc") == 0) {
-                startCapture(Field::description, descriptionLimit, !descriptionTaken);
+                startCapture(Field::description, descriptionLimit, candidate && !descriptionTaken);
             }
         }
     }
@@ -132,14 +128,25 @@ struct XmlTvParser::State {
     void openProgramme(const XML_Char** attributes) {
         open = true;
         titleTaken = descriptionTaken = false;
-        const char* channel = attribute(attributes, "channel");
-        const char* startText = attribute(attributes, "start");
-        const char* stopText = attribute(attributes, "stop");
+        const char* channel = nullptr;
+        const char* startText = nullptr;
+        const char* stopText = nullptr;
+        for (const XML_Char** a = attributes; *a; a += 2) {
+            if (!channel && std::strcmp(a[0], "channel") == 0) {
+                channel = a[1];
+            } else if (!startText && std::strcmp(a[0], "start") == 0) {
+                startText = a[1];
+            } else if (!stopText && std::strcmp(a[0], "stop") == 0) {
+                stopText = a[1];
+            }
+        }
+        start = startText ? XmlTv::date(startText) : std::nullopt;
+        stop = stopText ? XmlTv::date(stopText) : std::nullopt;
+        candidate = start && stop && *start < *stop && *stop > nowMs - pastWindowMs && *start < nowMs + futureWindowMs;
+        if (!candidate) return;
         programme.channelId.assign(channel ? text::utf16Prefix(channel, channelLimit) : std::string_view());
         programme.title.clear();
         programme.description.clear();
-        start = startText ? XmlTv::date(startText) : std::nullopt;
-        stop = stopText ? XmlTv::date(stopText) : std::nullopt;
     }
 
     void startCapture(Field field, std::size_t limit, bool stored) {
@@ -149,8 +156,10 @@ struct XmlTvParser::State {
         captureUnits = 0;
         captureStored = stored;
         captured.clear();
-        // Text outside a capture is never looked at, so expat only reports it while one runs.
-        XML_SetCharacterDataHandler(reader, onText);
+        // Text that is not stored is never looked at, so expat only reports it for a capture
+        // that keeps it. The capture itself is still followed for its depth: a programme's end
+        // inside a title or description does not close the programme.
+        if (stored) XML_SetCharacterDataHandler(reader, onText);
     }
 
     void appendText(std::string_view text) {
@@ -183,12 +192,13 @@ struct XmlTvParser::State {
                 descriptionTaken = descriptionTaken || !trimmed.empty();
             }
         }
+        if (captureStored) XML_SetCharacterDataHandler(reader, nullptr);
         captureDepth = noCapture;
-        XML_SetCharacterDataHandler(reader, nullptr);
     }
 
     void closeProgramme() {
         open = false;
+        if (!candidate) return;
         if (text::isBlank(programme.channelId) || text::isBlank(programme.title)) return;
         if (!start || !stop || *start >= *stop) return;
         if (*stop <= nowMs - pastWindowMs || *start >= nowMs + futureWindowMs) return;
