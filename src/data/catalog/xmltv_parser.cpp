@@ -19,6 +19,12 @@ namespace {
 
 constexpr int noCapture = -1;
 
+// Names are compared for every element and attribute; most differ from the wanted one at once.
+template <std::size_t size>
+bool named(const char* name, const char (&wanted)[size]) {
+    return name[0] == wanted[0] && std::strcmp(name + 1, wanted + 1) == 0;
+}
+
 }  // namespace
 
 // Everything the expat callbacks work on. The callbacks never let an exception out: the first
@@ -112,14 +118,14 @@ struct XmlTvParser::State {
         ++depth;
         if (!rootSeen) {
             rootSeen = true;
-            if (std::strcmp(name, "tv") != 0) throw XmlTvFormatError("Unsupported guide");
+            if (!named(name, "tv")) throw XmlTvFormatError("Unsupported guide");
         }
-        if (std::strcmp(name, "programme") == 0) {
+        if (named(name, "programme")) {
             if (!open) openProgramme(attributes);
         } else if (open && captureDepth == noCapture) {
-            if (std::strcmp(name, "title") == 0) {
+            if (named(name, "title")) {
                 startCapture(Field::title, titleLimit, candidate && !titleTaken);
-            } else if (std::strcmp(name, "desc") == 0) {
+            } else if (named(name, "desc")) {
                 startCapture(Field::description, descriptionLimit, candidate && !descriptionTaken);
             }
         }
@@ -132,11 +138,11 @@ struct XmlTvParser::State {
         const char* startText = nullptr;
         const char* stopText = nullptr;
         for (const XML_Char** a = attributes; *a; a += 2) {
-            if (!channel && std::strcmp(a[0], "channel") == 0) {
+            if (!channel && named(a[0], "channel")) {
                 channel = a[1];
-            } else if (!startText && std::strcmp(a[0], "start") == 0) {
+            } else if (!startText && named(a[0], "start")) {
                 startText = a[1];
-            } else if (!stopText && std::strcmp(a[0], "stop") == 0) {
+            } else if (!stopText && named(a[0], "stop")) {
                 stopText = a[1];
             }
         }
@@ -177,7 +183,7 @@ struct XmlTvParser::State {
 
     void endElement(const char* name) {
         if (captureDepth != noCapture && depth == captureDepth) endCapture();
-        if (open && captureDepth == noCapture && std::strcmp(name, "programme") == 0) closeProgramme();
+        if (open && captureDepth == noCapture && named(name, "programme")) closeProgramme();
         --depth;
     }
 
