@@ -50,6 +50,9 @@ TEST_F(XmlTvClientTest, GuideUrlsFollowRedirectsToOtherHosts) {
 TEST_F(XmlTvClientTest, ReportsUnusableGuideSources) {
     host.serve("/gone.xml", guide);
     host.fail("/gone.xml", 404);
+    // Refusals of the reader, which runs on its own thread, reach the caller unchanged.
+    host.serve("/entities.xml", "<!DOCTYPE tv [<!ENTITY a \"b\">]><tv/>", GuideHost::Encoding::gzipFile);
+    host.serve("/cut.xml", "<tv><programme start=\"20240101000000\" stop=\"20240101010000\" channel=\"a\">");
     host.provider().setBody("/xmltv.php", guide);
     host.provider().failPath("/xmltv.php", Fault::redirectTo(other.provider().baseUrl()));
     struct Case {
@@ -62,6 +65,10 @@ TEST_F(XmlTvClientTest, ReportsUnusableGuideSources) {
          "The provider guide is unavailable."},
         {"no host", client.downloadFrom("p", "http:///epg.xml", now), "The provider guide is unavailable."},
         {"status 404", client.downloadFrom("p", host.url("/gone.xml"), now), "The provider guide is unavailable."},
+        {"internal subset", client.downloadFrom("p", host.url("/entities.xml"), now),
+         "Internal guide entities are unsupported."},
+        {"a programme cut off", client.downloadFrom("p", host.url("/cut.xml"), now),
+         "The provider guide is incomplete."},
         {"an account guide moved to another server",
          client.download("p", host.provider().baseUrl() + "/", Credentials{"user", "secret"}, now),
          "The guide redirected to a different server. Enter the final provider server URL."},

@@ -88,6 +88,13 @@ TEST(XmlTvParser, KeepsProgrammesByTheirRules) {
         {"programmes outside one another are read in order",
          programme(normal, "<title>A</title>") + "<channel id=\"one\"/>" + programme(normal, "<title>B</title>"),
          {"A", "B"}},
+        // A programme outside the window is read no less carefully for being dropped: the end of
+        // a programme inside its title does not close it, so what follows inside it is not a
+        // programme of its own.
+        {"a dropped programme still ends at its own end",
+         programme(timed(-30 * hour, -29 * hour), "<title>x<programme/></title>" + programme(normal, "<title>Inner</title>")) +
+             programme(normal, "<title>After</title>"),
+         {"After"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(titles(parse(guide(c.body))), c.titles) << c.name;
