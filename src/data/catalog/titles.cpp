@@ -1,7 +1,11 @@
 #include "data/catalog/titles.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <charconv>
+#include <cstdint>
+#include <mutex>
 
 #include <glib.h>
 
@@ -172,6 +176,105 @@ bool isMark(char32_t c) {
     }
 }
 
+// The fold of a whole text: decomposed, without marks, in lower case.
+std::string foldWhole(std::string_view input) {
+    const std::string decomposed = text::nfd(input);  // valid UTF-8
+    std::string kept;
+    kept.reserve(decomposed.size());
+    for (std::size_t at = 0; at < decomposed.size();) {
+        const std::size_t start = at;
+        if (!isMark(nextChar(decomposed, at))) kept.append(decomposed, start, at - start);
+    }
+    return text::toLower(kept);
+}
+
+// Folding one character of the Basic Multilingual Plane at a time gives the fold of the whole
+// text as long as no character needs its neighbours: decomposition only reorders characters of
+// a non-zero combining class, which are dropped when they are all marks, and lower case only
+// looks around a capital sigma. The table holds each character's fold, made a page of 256
+// characters at a time by folding the character alone; a character that could depend on its
+// neighbours is marked so that its text is folded whole.
+struct FoldedChar {
+    static constexpr std::uint8_t needsContext = 0xFF;
+    std::uint8_t length = needsContext;
+    char bytes[15] = {};
+};
+
+struct FoldTable {
+    std::array<std::atomic<bool>, 256> pageReady{};
+    std::mutex filling;
+    std::array<FoldedChar, 0x10000> chars{};
+};
+
+FoldTable& foldTable() {
+    static FoldTable table;
+    return table;
+}
+
+FoldedChar foldAlone(char32_t c) {
+    FoldedChar entry;
+    if (c >= 0xD800 && c <= 0xDFFF) return entry;  // not a character
+    char encoded[8] = {};
+    const std::string_view alone(encoded, static_cast<std::size_t>(g_unichar_to_utf8(c, encoded)));
+    const std::string decomposed = text::nfd(alone);
+    for (std::size_t at = 0; at < decomposed.size();) {
+        const char32_t part = nextChar(decomposed, at);
+        if (part == 0x3A3 || (g_unichar_combining_class(part) != 0 && !isMark(part))) return entry;
+    }
+    const std::string folded = foldWhole(alone);
+    if (folded.size() > sizeof(entry.bytes)) return entry;
+    entry.length = static_cast<std::uint8_t>(folded.size());
+    std::copy(folded.begin(), folded.end(), entry.bytes);
+    return entry;
+}
+
+const FoldedChar& foldedChar(char32_t c) {
+    FoldTable& table = foldTable();
+    const std::size_t page = c >> 8;
+    if (!table.pageReady[page].load(std::memory_order_acquire)) {
+        const std::lock_guard lock(table.filling);
+        if (!table.pageReady[page].load(std::memory_order_relaxed)) {
+            for (char32_t d = static_cast<char32_t>(page << 8); d < static_cast<char32_t>((page + 1) << 8); ++d) {
+                table.chars[d] = foldAlone(d);
+            }
+            table.pageReady[page].store(true, std::memory_order_release);
+        }
+    }
+    return table.chars[c];
+}
+
+// Appends the fold of `input` character by character; false, with `out` to be discarded, when
+// some character needs the whole text (malformed UTF-8, a character beyond the BMP, a capital
+// sigma, a non-mark of a non-zero combining class).
+bool foldByCharacter(std::string_view input, std::string& out) {
+    const auto byte = [&input](std::size_t i) { return static_cast<unsigned char>(input[i]); };
+    const auto continuation = [&](std::size_t i) { return i < input.size() && (byte(i) & 0xC0) == 0x80; };
+    for (std::size_t i = 0; i < input.size();) {
+        const unsigned char lead = byte(i);
+        char32_t c = 0;
+        if (lead < 0x80) {
+            out.push_back(text::asciiLower(static_cast<char>(lead)));
+            ++i;
+            continue;
+        }
+        if (lead >= 0xC2 && lead <= 0xDF && continuation(i + 1)) {
+            c = (static_cast<char32_t>(lead & 0x1F) << 6) | (byte(i + 1) & 0x3F);
+            i += 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF && continuation(i + 1) && continuation(i + 2)) {
+            c = (static_cast<char32_t>(lead & 0x0F) << 12) | (static_cast<char32_t>(byte(i + 1) & 0x3F) << 6) |
+                (byte(i + 2) & 0x3F);
+            if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) return false;  // overlong or a surrogate
+            i += 3;
+        } else {
+            return false;
+        }
+        const FoldedChar& entry = foldedChar(c);
+        if (entry.length == FoldedChar::needsContext) return false;
+        out.append(entry.bytes, entry.length);
+    }
+    return true;
+}
+
 }  // namespace
 
 bool isLetterOrNumber(char32_t c) {
@@ -193,14 +296,10 @@ bool isLetterOrNumber(char32_t c) {
 
 std::string withoutMarksLower(std::string_view input) {
     if (text::isAscii(input)) return text::asciiLower(input);
-    const std::string decomposed = text::nfd(input);  // valid UTF-8
-    std::string kept;
-    kept.reserve(decomposed.size());
-    for (std::size_t at = 0; at < decomposed.size();) {
-        const std::size_t start = at;
-        if (!isMark(nextChar(decomposed, at))) kept.append(decomposed, start, at - start);
-    }
-    return text::toLower(kept);
+    std::string folded;
+    folded.reserve(input.size());
+    if (foldByCharacter(input, folded)) return folded;
+    return foldWhole(input);
 }
 
 std::string withoutQuality(std::string_view title) {

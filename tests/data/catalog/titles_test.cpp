@@ -1,11 +1,13 @@
 #include "data/catalog/titles.h"
 
 #include <algorithm>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include "base/regex.h"
@@ -94,6 +96,48 @@ TEST(TitlesTest, CharacterWalkAgreesWithThePatterns) {
         SCOPED_TRACE(encoded);
         EXPECT_EQ(isLetterOrNumber(c), letterOrNumber.test(encoded));
     }
+}
+
+// withoutMarksLower folds most texts a character at a time from a table; it must agree with
+// folding the whole text, for every character of the Basic Multilingual Plane between others,
+// for the sequences that need their neighbours, and for real channel names.
+TEST(TitlesTest, FoldByCharacterAgreesWithFoldingTheWholeText) {
+    // The whole-text fold with GLib's character table, which may be older than the regular
+    // expression engine's: characters assigned since then are not marks for either path.
+    const auto reference = [](const std::string& text) {
+        const std::string decomposed = text::nfd(text);
+        std::string kept;
+        for (const char* at = decomposed.c_str(); *at != '\0'; at = g_utf8_next_char(at)) {
+            const GUnicodeType type = g_unichar_type(g_utf8_get_char(at));
+            if (type != G_UNICODE_NON_SPACING_MARK && type != G_UNICODE_SPACING_MARK && type != G_UNICODE_ENCLOSING_MARK) {
+                kept.append(at, static_cast<std::size_t>(g_utf8_next_char(at) - at));
+            }
+        }
+        return text::toLower(kept);
+    };
+    std::vector<std::string> samples = {
+        "a\u0323\u0301 a\u0301\u0323", "ΟΔΥΣΣΕΑΣ", "ΑΣ Β", "Σ", "ΑΣ\u0301", "x\xC3(y", "\xE0\x80\x80", "\xED\xA0\x80",
+        "\xF0\x9F\x8E\xAC Movie", "한국어", "İstanbul", "ǅ", "ﬁlm", "\u212B", "ὒ", "a\u0344", "Tiếng Việt", "\xC3", "é\xFF",
+        "\u0F73\u0F71", "\u0958 \u0915\u093C", "\u1E9B\u0323", "Ελληνικά: ΖΣ.",
+    };
+    for (char32_t c = 0x80; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        char encoded[8] = {};
+        const std::string character(encoded, static_cast<std::size_t>(g_unichar_to_utf8(c, encoded)));
+        samples.push_back("xA" + character + "b" + character + "\u0301.");
+    }
+    const std::string path = std::string(ZUNO_TESTDATA_DIR) + "/m3u/iptv-org-all.m3u";
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        if (const auto comma = line.rfind(','); line.rfind("#EXTINF", 0) == 0 && comma != std::string::npos) {
+            samples.push_back(line.substr(comma + 1));
+        }
+    }
+    for (const std::string& sample : samples) {
+        SCOPED_TRACE(sample);
+        ASSERT_EQ(withoutMarksLower(sample), reference(sample));
+    }
+    if (!in.is_open()) GTEST_SKIP() << "the BMP was checked, but there are no channel names at " << path;
 }
 
 // The rules written straight from their regular expressions, without the shortcuts that let
