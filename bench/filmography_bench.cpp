@@ -63,7 +63,9 @@ void BM_IndexBuild(benchmark::State& state) {
     }
     state.counters["rows"] = static_cast<double>(kRows);
 }
-BENCHMARK(BM_IndexBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The build keys a large library on every core: the time is wall-clock, the CPU time that of the
+// whole process.
+BENCHMARK(BM_IndexBuild)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_MatchCredits(benchmark::State& state) {
     const auto library = LibraryTitles::build(rows());

@@ -1,7 +1,9 @@
 #include "data/catalog/filmography_matching.h"
 
 #include <algorithm>
+#include <exception>
 #include <set>
+#include <thread>
 #include <unordered_set>
 
 #include "base/text.h"
@@ -12,6 +14,9 @@ namespace zuno {
 namespace {
 
 constexpr long long maxIndexedTmdbId = 2'147'483'647;
+// Below twice this many rows a library is keyed on the calling thread alone.
+constexpr std::size_t minRowsPerSlice = 10000;
+constexpr std::size_t maxSlices = 4;
 
 std::uint64_t entry(std::uint32_t key, std::uint32_t position) {
     return (static_cast<std::uint64_t>(key) << 32) | position;
@@ -40,17 +45,51 @@ std::uint32_t hashKey(std::string_view text) {
 }
 
 TitleKeyIndex TitleKeyIndex::build(const std::vector<FilmographyRow>& rows) {
+    // Keying a title runs its normalisation rules, most of the build: a large library is keyed
+    // in slices on several threads, each slice sorted, then the slices merged.
+    const std::size_t slices = rows.size() < minRowsPerSlice * 2
+                                   ? 1
+                                   : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, maxSlices);
+    std::vector<std::vector<std::uint64_t>> keys(slices);
+    std::vector<std::exception_ptr> failures(slices);
+    const auto keySlice = [&](std::size_t slice) {
+        try {
+            const auto from = static_cast<std::uint32_t>(rows.size() * slice / slices);
+            const auto to = static_cast<std::uint32_t>(rows.size() * (slice + 1) / slices);
+            std::vector<std::uint64_t>& out = keys[slice];
+            out.reserve((to - from) * 3);
+            for (std::uint32_t position = from; position < to; ++position) {
+                for (const std::string& key : titles::titleVariants(rows[position].title)) {
+                    out.push_back(entry(hashKey(key), position));
+                }
+            }
+            std::sort(out.begin(), out.end());
+        } catch (...) {
+            failures[slice] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t slice = 1; slice < slices; ++slice) helpers.emplace_back(keySlice, slice);
+    keySlice(0);
+    for (std::thread& helper : helpers) helper.join();
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) std::rethrow_exception(failure);
+    }
+
     TitleKeyIndex index;
-    index.keys.reserve(rows.size() * 2);
+    index.keys = std::move(keys.front());
+    for (std::size_t slice = 1; slice < slices; ++slice) {
+        const auto middle = static_cast<std::ptrdiff_t>(index.keys.size());
+        index.keys.insert(index.keys.end(), keys[slice].begin(), keys[slice].end());
+        std::inplace_merge(index.keys.begin(), index.keys.begin() + middle, index.keys.end());
+    }
     for (std::uint32_t position = 0; position < rows.size(); ++position) {
         const FilmographyRow& row = rows[position];
-        for (const std::string& key : titles::titleVariants(row.title)) index.keys.push_back(entry(hashKey(key), position));
         if (row.tmdbId && *row.tmdbId > 0 && *row.tmdbId <= maxIndexedTmdbId) {
             index.tmdbIds.push_back(entry(static_cast<std::uint32_t>(*row.tmdbId), position));
         }
     }
     // Unsigned order of the whole entry is upper half, then lower half.
-    std::sort(index.keys.begin(), index.keys.end());
     std::sort(index.tmdbIds.begin(), index.tmdbIds.end());
     return index;
 }

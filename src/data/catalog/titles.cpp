@@ -40,13 +40,10 @@ const Patterns& patterns() {
     return compiled;
 }
 
-// Applies `step` until the text no longer changes.
+// Applies `step` (which removes text and says whether it did) until it removes nothing.
 template <typename Step>
-std::string fixedPoint(std::string text, Step step) {
-    while (true) {
-        std::string next = step(text);
-        if (next == text) return text;
-        text = std::move(next);
+void toFixedPoint(std::string& text, Step step) {
+    while (step(text)) {
     }
 }
 
@@ -107,12 +104,22 @@ bool mayNeedCollapse(std::string_view t) {
     return false;
 }
 
-std::string removeFirst(const Regex& pattern, std::string_view text) {
+// Removes the first match of `pattern`; whether it removed anything.
+bool removeFirst(const Regex& pattern, std::string& text) {
     const auto match = pattern.search(text);
-    if (!match) return std::string(text);
-    std::string out(text.substr(0, match->start()));
-    out.append(text.substr(match->end()));
-    return out;
+    if (!match || match->end() == match->start()) return false;
+    text.erase(match->start(), match->end() - match->start());
+    return true;
+}
+
+bool trimInPlace(std::string& text) {
+    const std::string_view trimmed = text::trim(text);
+    if (trimmed.size() == text.size()) return false;
+    const auto from = static_cast<std::size_t>(trimmed.data() - text.data());
+    const std::size_t length = trimmed.size();
+    text.erase(0, from);
+    text.resize(length);
+    return true;
 }
 
 std::string collapseAndTrim(std::string_view text) {
@@ -120,13 +127,36 @@ std::string collapseAndTrim(std::string_view text) {
     return std::string(text::trim(patterns().spaces.replace(text, " ", true)));
 }
 
+// withoutQuality in place; whether it changed the text.
+bool stripQuality(std::string& text) {
+    bool changed = false;
+    while (true) {
+        const bool removed = mayEndWithQuality(text) && removeFirst(patterns().quality, text);
+        const bool trimmed = trimInPlace(text);
+        if (!removed && !trimmed) return changed;
+        changed = true;
+    }
+}
+
+bool stripLeadingTag(std::string& t) { return mayStartWithTag(t) && removeFirst(patterns().leadingTag, t); }
+
+bool stripLeadingIndex(std::string& t) { return mayStartWithIndex(t) && removeFirst(patterns().leadingIndex, t); }
+
+bool stripTrailingTag(std::string& t) { return mayEndWithTrailingTag(t) && removeFirst(patterns().trailingTag, t); }
+
 // withoutQuality of a title, and its cleaned form and year, which both start from it.
-std::string cleanFrom(const std::string& unqualified) {
+// `bracketed` is where bracketed year first matches `unqualified`, if it does.
+std::string cleanFrom(const std::string& unqualified, const std::optional<RegexMatch>& bracketed) {
     if (!mayHoldYear(unqualified)) return collapseAndTrim(unqualified);
-    if (auto bracketed = patterns().bracketedYear.search(unqualified); bracketed && bracketed->start() > 0) {
+    if (bracketed && bracketed->start() > 0) {
         return std::string(text::trim(std::string_view(unqualified).substr(0, bracketed->start())));
     }
     return collapseAndTrim(patterns().year.replace(unqualified, " ", true));
+}
+
+std::optional<RegexMatch> bracketedYearIn(const std::string& unqualified) {
+    if (!mayHoldYear(unqualified)) return std::nullopt;
+    return patterns().bracketedYear.search(unqualified);
 }
 
 std::optional<int> yearFrom(const std::string& unqualified) {
@@ -142,18 +172,6 @@ std::optional<int> yearFrom(const std::string& unqualified) {
         return year;
     }
     return std::nullopt;
-}
-
-std::string withoutLeadingTag(const std::string& t) {
-    return mayStartWithTag(t) ? removeFirst(patterns().leadingTag, t) : t;
-}
-
-std::string withoutLeadingIndex(const std::string& t) {
-    return mayStartWithIndex(t) ? removeFirst(patterns().leadingIndex, t) : t;
-}
-
-std::string withoutTrailingTag(const std::string& t) {
-    return mayEndWithTrailingTag(t) ? removeFirst(patterns().trailingTag, t) : t;
 }
 
 // Decodes the character at `at` of valid UTF-8 and moves `at` past it.
@@ -304,14 +322,14 @@ std::string withoutMarksLower(std::string_view input) {
 
 std::string withoutQuality(std::string_view title) {
     std::string text(title);
-    while (true) {
-        std::string next(text::trim(mayEndWithQuality(text) ? removeFirst(patterns().quality, text) : text));
-        if (next == text) return text;
-        text = std::move(next);
-    }
+    stripQuality(text);
+    return text;
 }
 
-std::string cleanTitle(std::string_view title) { return cleanFrom(withoutQuality(title)); }
+std::string cleanTitle(std::string_view title) {
+    const std::string unqualified = withoutQuality(title);
+    return cleanFrom(unqualified, bracketedYearIn(unqualified));
+}
 
 std::optional<int> titleYear(std::string_view title) { return yearFrom(withoutQuality(title)); }
 
@@ -380,33 +398,48 @@ std::vector<std::string> titleVariants(std::string_view title) {
     std::vector<std::string> keys;
     std::string lastAdded;
     bool added = false;
+    // normalizedTitle turns every run of white space into one space and trims, so the spaces
+    // need no collapsing first.
     const auto add = [&](const std::string& text) {
         if (added && text == lastAdded) return;  // the forms often repeat the one before
         lastAdded = text;
         added = true;
-        std::string key = normalizedTitle(collapseAndTrim(text));
+        std::string key = normalizedTitle(text);
         if (key.empty() || std::find(keys.begin(), keys.end(), key) != keys.end()) return;
         keys.push_back(std::move(key));
     };
-    const auto forms = [&](const std::string& s) {
+    const auto forms = [&](std::string s) {
         add(s);
-        const std::string s1 = fixedPoint(s, [](const std::string& t) { return withoutQuality(withoutLeadingTag(t)); });
-        add(s1);
-        // s1 already has no quality tag, so only a change by latinOnly needs another pass.
-        std::string latin = latinOnly(s1);
-        const std::string s2 = latin == s1 ? std::move(latin) : withoutQuality(latin);
-        add(s2);
-        const std::string s3 = fixedPoint(s2, [](const std::string& t) {
-            return withoutQuality(withoutLeadingTag(withoutLeadingIndex(t)));
+        toFixedPoint(s, [](std::string& t) {
+            const bool tag = stripLeadingTag(t);
+            return stripQuality(t) || tag;
         });
-        add(s3);
-        const std::string s4 = fixedPoint(s3, [](const std::string& t) { return withoutQuality(withoutTrailingTag(t)); });
-        add(s4);
+        add(s);
+        // s1 has no quality tag left, so only a change by latinOnly needs another pass.
+        if (!text::isAscii(s)) {
+            if (std::string latin = latinOnly(s); latin != s) {
+                s = std::move(latin);
+                stripQuality(s);
+            }
+        }
+        add(s);
+        toFixedPoint(s, [](std::string& t) {
+            const bool index = stripLeadingIndex(t);
+            const bool tag = stripLeadingTag(t);
+            return stripQuality(t) || index || tag;
+        });
+        add(s);
+        toFixedPoint(s, [](std::string& t) {
+            const bool tag = stripTrailingTag(t);
+            return stripQuality(t) || tag;
+        });
+        add(s);
     };
     const std::string unqualified = withoutQuality(title);
     const std::optional<int> year = yearFrom(unqualified);
-    forms(cleanFrom(unqualified));
-    if (year && !patterns().bracketedYear.test(unqualified)) forms(unqualified);
+    const std::optional<RegexMatch> bracketed = bracketedYearIn(unqualified);
+    forms(cleanFrom(unqualified, bracketed));
+    if (year && !bracketed) forms(unqualified);
     return keys;
 }
 

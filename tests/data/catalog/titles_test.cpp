@@ -229,6 +229,28 @@ TEST(TitlesTest, ShortcutsAgreeWithThePatterns) {
     }
 }
 
+// The same over real provider names, and over white space that normalizedTitle must collapse
+// on its own.
+TEST(TitlesTest, ShortcutsAgreeWithThePatternsOnRealTitles) {
+    std::vector<std::string> corpus = {
+        "EN |\u00a0\u2003Title\u3000\u3000Two", "A\u2028B", "\ufeffBOM Title (1999)", "x \u0301y", "Déjà\u00a0 Vu\t(2006)\u00a0FHD",
+        "Брат\u00a0|\u00a0Brother", "  4K\u00a0-\u00a0EN |  Heat  ",
+    };
+    const std::string path = std::string(ZUNO_TESTDATA_DIR) + "/m3u/iptv-org-all.m3u";
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        if (const auto comma = line.rfind(','); line.rfind("#EXTINF", 0) == 0 && comma != std::string::npos) {
+            corpus.push_back(line.substr(comma + 1));
+        }
+    }
+    const Reference reference;
+    for (const std::string& title : corpus) {
+        SCOPED_TRACE(title);
+        ASSERT_EQ(titleVariants(title), reference.titleVariants(title));
+    }
+    if (!in.is_open()) GTEST_SKIP() << "white space was checked, but there are no channel names at " << path;
+}
+
 TEST(TitlesTest, VariantsFindTheNameBehindTheNoise) {
     // title, a key that must be there, a key that must not
     const std::vector<std::tuple<const char*, const char*, const char*>> cases = {
