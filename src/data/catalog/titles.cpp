@@ -53,21 +53,48 @@ void toFixedPoint(std::string& text, Step step) {
 // \s matches, so it always lets the pattern run.
 bool spaceOrUnicode(unsigned char c) { return c >= 0x80 || text::isAsciiSpace(static_cast<char>(c)); }
 
-// quality ends in a tag word, maybe in brackets, maybe followed by white space.
-bool mayEndWithQuality(std::string_view t) {
-    if (t.empty()) return false;
-    const unsigned char c = static_cast<unsigned char>(t.back());
-    if (spaceOrUnicode(c) || c == ']' || c == ')') return true;
-    const char lower = text::asciiLower(static_cast<char>(c));
-    return std::string_view("kdpylcb54i").find(lower) != std::string_view::npos;
+bool isAsciiWordChar(char c) { return text::isAsciiLetter(c) || text::isAsciiDigit(c) || c == '_'; }
+
+// The length of the text without trailing ASCII white space.
+std::size_t endWithoutSpace(std::string_view t) {
+    std::size_t end = t.size();
+    while (end > 0 && text::isAsciiSpace(t[end - 1])) --end;
+    return end;
 }
 
-// leading tag starts with a bracket or bar, or with an upper-case code that a separator follows.
+bool holdsNonAscii(std::string_view t) {
+    return std::any_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// quality ends in a tag word that starts a word, maybe followed by a closing bracket and white
+// space. Case is ignored across Unicode (a Kelvin sign is a k), so an end that is not plain
+// ASCII always lets the pattern run.
+bool mayEndWithQuality(std::string_view t) {
+    static constexpr std::string_view tags[] = {"4k",    "uhd",   "fhd",    "hd",     "sd",   "1080p", "720p",      "2160p",
+                                                "bluray", "web-dl", "hevc", "x265", "x264", "multisub", "multi-sub", "multi"};
+    constexpr std::size_t longestTag = 9;
+    std::size_t end = endWithoutSpace(t);
+    if (holdsNonAscii(t.substr(end >= longestTag + 2 ? end - longestTag - 2 : 0))) return true;
+    if (end > 0 && (t[end - 1] == ']' || t[end - 1] == ')')) --end;
+    const std::string_view head = t.substr(0, end);
+    for (std::string_view tag : tags) {
+        if (head.size() < tag.size()) continue;
+        const std::string_view tail = head.substr(head.size() - tag.size());
+        const bool same = std::equal(tail.begin(), tail.end(), tag.begin(), [](char a, char b) { return text::asciiLower(a) == b; });
+        if (same && (head.size() == tag.size() || !isAsciiWordChar(head[head.size() - tag.size() - 1]))) return true;
+    }
+    return false;
+}
+
+// leading tag starts with a bracket or bar, or with a code of two capitals (4K and 8K
+// included) that a separator follows.
 bool mayStartWithTag(std::string_view t) {
     if (t.empty()) return false;
     const unsigned char c = static_cast<unsigned char>(t.front());
     if (spaceOrUnicode(c) || c == '[' || c == '|' || c == '(') return true;
-    if (!((c >= 'A' && c <= 'Z') || c == '4' || c == '8')) return false;
+    if (t.size() < 2) return false;
+    const auto capital = [](char letter) { return letter >= 'A' && letter <= 'Z'; };
+    if (!((capital(t[0]) && capital(t[1])) || ((t[0] == '4' || t[0] == '8') && t[1] == 'K'))) return false;
     return t.find_first_of("-:|") != std::string_view::npos || t.find("\u2022") != std::string_view::npos ||
            t.find("\u00BB") != std::string_view::npos;
 }
@@ -77,11 +104,19 @@ bool mayStartWithIndex(std::string_view t) {
     return !t.empty() && (spaceOrUnicode(static_cast<unsigned char>(t.front())) || text::isAsciiDigit(t.front()));
 }
 
-// trailing tag ends in a bracket or a digit.
+// trailing tag ends, before white space, in a bracket, or in digits after an S or E (S01E02) or
+// after white space (Season 2). Case is ignored across Unicode (ſ is an s), so a character
+// that is not plain ASCII there always lets the pattern run.
 bool mayEndWithTrailingTag(std::string_view t) {
-    if (t.empty()) return false;
-    const unsigned char c = static_cast<unsigned char>(t.back());
-    return spaceOrUnicode(c) || c == ']' || c == ')' || text::isAsciiDigit(static_cast<char>(c));
+    std::size_t end = endWithoutSpace(t);
+    if (end == 0) return !t.empty() && spaceOrUnicode(static_cast<unsigned char>(t.back()));
+    const unsigned char last = static_cast<unsigned char>(t[end - 1]);
+    if (last >= 0x80 || last == ']' || last == ')') return true;
+    if (!text::isAsciiDigit(static_cast<char>(last))) return false;
+    while (end > 0 && text::isAsciiDigit(t[end - 1])) --end;
+    if (end == 0) return false;
+    const unsigned char before = static_cast<unsigned char>(t[end - 1]);
+    return spaceOrUnicode(before) || std::string_view("sSeE").find(static_cast<char>(before)) != std::string_view::npos;
 }
 
 // Every year pattern holds "19" or "20" and two more digits.

@@ -235,6 +235,12 @@ TEST(TitlesTest, ShortcutsAgreeWithThePatternsOnRealTitles) {
     std::vector<std::string> corpus = {
         "EN |\u00a0\u2003Title\u3000\u3000Two", "A\u2028B", "\ufeffBOM Title (1999)", "x \u0301y", "Déjà\u00a0 Vu\t(2006)\u00a0FHD",
         "Брат\u00a0|\u00a0Brother", "  4K\u00a0-\u00a0EN |  Heat  ",
+        // around the quick tests that skip a pattern
+        "Movie hd", "Movie fhd", "Movie xhd", "Movie_hd", "Movie (HD)", "Movie [4K] ", "Movie 4\u212A", "Movie HD)]",
+        "Movie web-dl", "Movie Multi-Sub", "Movie multisub", "Movie X265 ", "Movie-UHD", "Movie\u00a0HD", "Movie 1080P\t",
+        "Méxihd", "The Crown s02e03", "Show \u017F01", "Show S1", "Show s1x", "Show - Season 12", "Show Season 3",
+        "Part 2", "Show E12", "Show (Director's Cut)", "Show 2 ", "12", "TV: News", "The End: Part", "THE END",
+        "Tv | x", "8K-EN • Film", "4k | Film", "\u00a0NF | Film", "É | Film", "HD Movie", "Ab", "A",
     };
     const std::string path = std::string(ZUNO_TESTDATA_DIR) + "/m3u/iptv-org-all.m3u";
     std::ifstream in(path);
