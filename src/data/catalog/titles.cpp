@@ -250,7 +250,9 @@ std::string foldWhole(std::string_view input) {
 struct FoldedChar {
     static constexpr std::uint8_t needsContext = 0xFF;
     std::uint8_t length = needsContext;
-    char bytes[15] = {};
+    // What the fold is made of, for normalizedTitle: all letters or numbers, or none.
+    enum class Kind : std::uint8_t { word, separator, mixed } kind = Kind::mixed;
+    char bytes[14] = {};
 };
 
 struct FoldTable {
@@ -278,6 +280,13 @@ FoldedChar foldAlone(char32_t c) {
     if (folded.size() > sizeof(entry.bytes)) return entry;
     entry.length = static_cast<std::uint8_t>(folded.size());
     std::copy(folded.begin(), folded.end(), entry.bytes);
+    bool letters = false, others = false;
+    for (std::size_t at = 0; at < folded.size();) {
+        const char32_t part = nextChar(folded, at);
+        (isLetterOrNumber(part) ? letters : others) = true;
+        if (part == '&') letters = others = true;
+    }
+    entry.kind = letters && others ? FoldedChar::Kind::mixed : letters ? FoldedChar::Kind::word : FoldedChar::Kind::separator;
     return entry;
 }
 
@@ -296,17 +305,19 @@ const FoldedChar& foldedChar(char32_t c) {
     return table.chars[c];
 }
 
-// Appends the fold of `input` character by character; false, with `out` to be discarded, when
-// some character needs the whole text (malformed UTF-8, a character beyond the BMP, a capital
-// sigma, a non-mark of a non-zero combining class).
-bool foldByCharacter(std::string_view input, std::string& out) {
+// Calls `ascii` with each ASCII character of `input` and `other` with the table entry of each
+// other character, in order; false, stopping early, when some character needs the whole text
+// (malformed UTF-8, a character beyond the BMP, a capital sigma, a non-mark of a non-zero
+// combining class) or when `other` returns false.
+template <typename Ascii, typename Other>
+bool forEachFoldedChar(std::string_view input, Ascii ascii, Other other) {
     const auto byte = [&input](std::size_t i) { return static_cast<unsigned char>(input[i]); };
     const auto continuation = [&](std::size_t i) { return i < input.size() && (byte(i) & 0xC0) == 0x80; };
     for (std::size_t i = 0; i < input.size();) {
         const unsigned char lead = byte(i);
         char32_t c = 0;
         if (lead < 0x80) {
-            out.push_back(text::asciiLower(static_cast<char>(lead)));
+            ascii(static_cast<char>(lead));
             ++i;
             continue;
         }
@@ -322,11 +333,52 @@ bool foldByCharacter(std::string_view input, std::string& out) {
             return false;
         }
         const FoldedChar& entry = foldedChar(c);
-        if (entry.length == FoldedChar::needsContext) return false;
-        out.append(entry.bytes, entry.length);
+        if (entry.length == FoldedChar::needsContext || !other(entry)) return false;
     }
     return true;
 }
+
+// Appends the fold of `input` character by character; false, with `out` to be discarded, when
+// some character needs the whole text.
+bool foldByCharacter(std::string_view input, std::string& out) {
+    return forEachFoldedChar(
+        input, [&out](char c) { out.push_back(text::asciiLower(c)); },
+        [&out](const FoldedChar& entry) {
+            out.append(entry.bytes, entry.length);
+            return true;
+        });
+}
+
+// Builds normalizedTitle's output: words in lower case, one space for each run of separators
+// between them, "&" read as a word "and" between separators.
+class NormalizedWriter {
+public:
+    explicit NormalizedWriter(std::size_t size) { out_.reserve(size + 8); }
+
+    void separator() { pendingSpace_ = true; }
+    void word(std::string_view piece) {
+        if (pendingSpace_ && !out_.empty()) out_.push_back(' ');
+        pendingSpace_ = false;
+        out_.append(piece);
+    }
+    void ascii(char c) {
+        if (c == '&') {
+            separator();
+            word("and");
+            separator();
+        } else if (text::isAsciiLetter(c) || text::isAsciiDigit(c)) {
+            const char lower = text::asciiLower(c);
+            word(std::string_view(&lower, 1));
+        } else {
+            separator();
+        }
+    }
+    std::string take() { return std::move(out_); }
+
+private:
+    std::string out_;
+    bool pendingSpace_ = false;
+};
 
 }  // namespace
 
@@ -381,52 +433,43 @@ std::string latinOnly(std::string_view title) {
 }
 
 std::string normalizedTitle(std::string_view title) {
-    std::string out;
-    out.reserve(title.size() + 8);
-    bool pendingSpace = false;
+    NormalizedWriter writer(title.size());
     if (text::isAscii(title)) {
         // Most provider titles: no marks to remove and one byte per character.
-        for (char c : title) {
-            const bool word = text::isAsciiLetter(c) || text::isAsciiDigit(c) || c == '&';
-            if (!word) {
-                pendingSpace = true;
-                continue;
-            }
-            if (c == '&') {
-                if (!out.empty()) out.push_back(' ');
-                out.append("and");
-                pendingSpace = true;
-                continue;
-            }
-            if (pendingSpace && !out.empty()) out.push_back(' ');
-            pendingSpace = false;
-            out.push_back(text::asciiLower(c));
-        }
-        return out;
+        for (char c : title) writer.ascii(c);
+        return writer.take();
     }
-    const std::string folded = withoutMarksLower(title);
-    const auto appendSeparator = [&] { pendingSpace = true; };
-    const auto appendWord = [&](std::string_view piece) {
-        if (pendingSpace && !out.empty()) out.push_back(' ');
-        pendingSpace = false;
-        out.append(piece);
-    };
+    // A character's fold is all letters and numbers, all separators or nothing (a mark), so
+    // most titles are normalised from the fold table directly.
+    const bool byCharacter = forEachFoldedChar(
+        title, [&writer](char c) { writer.ascii(c); },
+        [&writer](const FoldedChar& entry) {
+            if (entry.length == 0) return true;
+            if (entry.kind == FoldedChar::Kind::mixed) return false;
+            if (entry.kind == FoldedChar::Kind::word) {
+                writer.word(std::string_view(entry.bytes, entry.length));
+            } else {
+                writer.separator();
+            }
+            return true;
+        });
+    if (byCharacter) return writer.take();
+
+    NormalizedWriter whole(title.size());
+    const std::string folded = foldWhole(title);
     const std::string_view text = folded;
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t start = at;
         const char32_t c = nextChar(text, at);
-        if (c == '&') {
-            // " and " between two separator runs: the spaces around it merge into them.
-            appendSeparator();
-            appendWord("and");
-            appendSeparator();
+        if (c < 0x80) {
+            whole.ascii(static_cast<char>(c));
         } else if (isLetterOrNumber(c)) {
-            appendWord(text.substr(start, at - start));
+            whole.word(text.substr(start, at - start));
         } else {
-            appendSeparator();
+            whole.separator();
         }
     }
-    return out;
+    return whole.take();
 }
 
 std::vector<std::string> titleVariants(std::string_view title) {

@@ -98,10 +98,10 @@ TEST(TitlesTest, CharacterWalkAgreesWithThePatterns) {
     }
 }
 
-// withoutMarksLower folds most texts a character at a time from a table; it must agree with
-// folding the whole text, for every character of the Basic Multilingual Plane between others,
+// withoutMarksLower and normalizedTitle fold most texts a character at a time from a table; they
+// must agree with folding the whole text, for every character of the Basic Multilingual Plane between others,
 // for the sequences that need their neighbours, and for real channel names.
-TEST(TitlesTest, FoldByCharacterAgreesWithFoldingTheWholeText) {
+TEST(TitlesTest, FoldAndNormalizeByCharacterAgreeWithTheWholeText) {
     // The whole-text fold with GLib's character table, which may be older than the regular
     // expression engine's: characters assigned since then are not marks for either path.
     const auto reference = [](const std::string& text) {
@@ -133,9 +133,35 @@ TEST(TitlesTest, FoldByCharacterAgreesWithFoldingTheWholeText) {
             samples.push_back(line.substr(comma + 1));
         }
     }
+    // normalizedTitle reads the same table: the reference walks the folded text.
+    const auto normalizedReference = [&reference](const std::string& text) {
+        const std::string folded = reference(text);
+        std::string out;
+        bool pendingSpace = false;
+        const auto word = [&](std::string_view piece) {
+            if (pendingSpace && !out.empty()) out.push_back(' ');
+            pendingSpace = false;
+            out.append(piece);
+        };
+        for (const char* at = folded.c_str(); *at != '\0'; at = g_utf8_next_char(at)) {
+            const char32_t c = g_utf8_get_char(at);
+            if (c == '&') {
+                pendingSpace = true;
+                word("and");
+                pendingSpace = true;
+            } else if (isLetterOrNumber(c)) {
+                word(std::string_view(at, static_cast<std::size_t>(g_utf8_next_char(at) - at)));
+            } else {
+                pendingSpace = true;
+            }
+        }
+        return out;
+    };
+    samples.insert(samples.end(), {"A&B", "&x", "x&", "Tom & Jerry", "é&ü", "½ & ⅓", "Ⅻ&ǅ"});
     for (const std::string& sample : samples) {
         SCOPED_TRACE(sample);
         ASSERT_EQ(withoutMarksLower(sample), reference(sample));
+        ASSERT_EQ(normalizedTitle(sample), normalizedReference(sample));
     }
     if (!in.is_open()) GTEST_SKIP() << "the BMP was checked, but there are no channel names at " << path;
 }
