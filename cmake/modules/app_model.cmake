@@ -17,6 +17,7 @@ zuno_module(app_model
     tests/state/model_harness.cpp
     tests/state/app_model_rules_test.cpp
     tests/state/app_model_test.cpp
+    tests/state/app_model_metadata_test.cpp
   TEST_DEPS zuno_test_support zuno_test_clock
 )
 

@@ -86,7 +86,7 @@ std::string applicationSupportDirectory() {
 }
 
 Services::Services(std::unique_ptr<AppDatabase> database, std::string supportDirectory, std::shared_ptr<Clock> clock,
-                   SyncEndpoint sync)
+                   SyncEndpoint sync, const AppConfig& config)
     : database_(std::move(database)),
       keyValues_(&database_->keyValues()),
       // The key file is only named here; the cipher reads or creates it when first needed.
@@ -125,7 +125,7 @@ Services::Services(std::unique_ptr<AppDatabase> database, std::string supportDir
           },
           [this](std::string id) { scheduler_->forget(id); })),
       syncWork_(std::make_unique<TaskScope>()),
-      metadataSettings_(std::make_unique<MetadataSettingsStore>(AppConfig::current().metadataUrl)),
+      metadataSettings_(std::make_unique<MetadataSettingsStore>(config.metadataUrl)),
       metadataClient_(std::make_unique<MetadataServerClient>(*gate_, transport_->asCall(), metadataSettings_->baseUrl())),
       metadata_(std::make_unique<MetadataRepository>(*database_, *metadataSettings_, *metadataClient_, *clock_)),
       search_(std::make_unique<SearchRepository>(
@@ -155,14 +155,14 @@ Task<std::unique_ptr<Services>> Services::create() {
 }
 
 Task<std::unique_ptr<Services>> Services::create(std::string supportDirectory, std::shared_ptr<Clock> clock,
-                                                std::optional<SyncEndpoint> sync) {
+                                                std::optional<SyncEndpoint> sync, std::optional<AppConfig> config) {
     createDirectory(supportDirectory);
     auto database = AppDatabase::open(joinPath(supportDirectory, kDatabaseFile));
     database->keyValues();  // loads every stored pair now, so a bad store fails start-up
     if (!clock) clock = sharedProcessClock();
     co_return std::unique_ptr<Services>(
         new Services(std::move(database), std::move(supportDirectory), std::move(clock),
-                     sync ? std::move(*sync) : SyncEndpoint::fromBuild()));
+                     sync ? std::move(*sync) : SyncEndpoint::fromBuild(), config ? *config : AppConfig::current()));
 }
 
 }  // namespace zuno

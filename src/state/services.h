@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/task.h"
+#include "state/app_config.h"
 
 namespace zuno {
 
@@ -63,9 +64,11 @@ public:
     static Task<std::unique_ptr<Services>> create();
     // The same on the given application-support directory, which is created with its missing
     // parents when it does not exist. `clock` is the one clock of every service; the process
-    // clock when none is given.
+    // clock when none is given. `sync` and `config` name another sync service or configuration
+    // than the build's (the command-line tool, tests).
     static Task<std::unique_ptr<Services>> create(std::string supportDirectory, std::shared_ptr<Clock> clock = nullptr,
-                                                  std::optional<SyncEndpoint> sync = std::nullopt);
+                                                  std::optional<SyncEndpoint> sync = std::nullopt,
+                                                  std::optional<AppConfig> config = std::nullopt);
 
     AppDatabase& database() const noexcept { return *database_; }
     SqliteKeyValueStore& keyValues() const noexcept { return *keyValues_; }
@@ -111,7 +114,7 @@ public:
 
 private:
     Services(std::unique_ptr<AppDatabase> database, std::string supportDirectory, std::shared_ptr<Clock> clock,
-             SyncEndpoint sync);
+             SyncEndpoint sync, const AppConfig& config);
 
     // In start-up order; each is made only from the ones above it.
     std::unique_ptr<AppDatabase> database_;

@@ -158,7 +158,9 @@ TEST_F(PlaybackSessionTest, DisposingWhilePlayingStopsEveryThreadAndTransfer) {
     ASSERT_TRUE(runLoopUntil([&] { return session->state().playing && streaming; }, 15s));
     EXPECT_GT(threadCount(), before);
     session->dispose();
-    EXPECT_LE(threadCount(), before);
+    // Threads the engine told to end may take a moment to be gone from the process.
+    EXPECT_TRUE(runLoopUntil([&] { return threadCount() <= before; }, 5s))
+        << threadCount() << " threads after disposing, " << before << " before playing";
     EXPECT_TRUE(runLoopUntil([&] { return closed.load(); }, 5s));
     EXPECT_EQ(session->nativePlayer(), nullptr);
     session->play();  // harmless once disposed

@@ -16,6 +16,7 @@
 #include "data/storage/sqlite_key_value_store.h"
 #include "data/storage/user_repository.h"
 #include "state/model_harness.h"
+#include "support/fake_metadata_server.h"
 #include "support/loop_wait.h"
 
 namespace zuno {
@@ -627,7 +628,8 @@ TEST(AppModelSearch, TypingSearchesAfterAPauseAndOpensWhatWasFound) {
 // Person → title → another person → back, back, back: the second person's title, the first
 // person, then the first detail page, each restored as it was left.
 TEST(AppModelPeople, BackUnwindsPeopleAndLinkedTitlesInOrder) {
-    ModelHarness h;
+    test::FakeMetadataServer metadata("127.0.0.2");
+    ModelHarness h({}, std::nullopt, metadata.baseUrl());
     const auto playlist = h.startAtHome();
     auto& m = h.model();
     const auto film = h.item(ModelHarness::movieId(playlist, 10));

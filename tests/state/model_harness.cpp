@@ -9,7 +9,7 @@
 
 namespace zuno::test {
 
-ModelHarness::ModelHarness(AppModelOptions options, std::optional<SyncEndpoint> sync) {
+ModelHarness::ModelHarness(AppModelOptions options, std::optional<SyncEndpoint> sync, std::string metadataUrl) {
     provider.setAction("get_live_categories", R"j([{"category_id":"1","category_name":"News"}])j");
     provider.setAction("get_live_streams", R"j([{"stream_id":1,"name":"One","category_id":"1"},
                                                 {"stream_id":2,"name":"Two","category_id":"1"},
@@ -25,7 +25,8 @@ ModelHarness::ModelHarness(AppModelOptions options, std::optional<SyncEndpoint> 
                        R"j({"info":{"plot":"Series plot"},"episodes":{"1":[
                            {"id":"301","episode_num":1,"title":"Pilot","container_extension":"mp4"},
                            {"id":"302","episode_num":2,"title":"Second","container_extension":"mp4"}]}})j");
-    services_ = runUntilComplete(Services::create((directory_ / "support").string(), clock_, std::move(sync)));
+    services_ = runUntilComplete(Services::create((directory_ / "support").string(), clock_, std::move(sync),
+                                                  AppConfig{.metadataUrl = std::move(metadataUrl)}));
     model_ = std::make_unique<AppModel>(*services_, std::move(options));
 }
 

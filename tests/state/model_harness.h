@@ -24,8 +24,10 @@ class ModelHarness {
 public:
     // A provider with three live channels (1, 2, 3), two movies (10, 11) and a series (20) with
     // two episodes (301, 302), served to the account "user" / "secret". `sync`: the sync service
-    // to use (none: the build's, which tests leave without one).
-    explicit ModelHarness(AppModelOptions options = {}, std::optional<SyncEndpoint> sync = std::nullopt);
+    // to use (none: the build's, which tests leave without one). `metadataUrl`: the metadata
+    // server to use (none: no metadata server).
+    explicit ModelHarness(AppModelOptions options = {}, std::optional<SyncEndpoint> sync = std::nullopt,
+                          std::string metadataUrl = {});
     ~ModelHarness();
 
     AppModel& model() { return *model_; }

@@ -20,19 +20,27 @@ const std::map<std::string, std::string>& notFound() {
 
 }  // namespace
 
-FakeMetadataServer::FakeMetadataServer() {
+FakeMetadataServer::FakeMetadataServer(std::string host) : server_(std::move(host)) {
     server_.get("/v1/lookup", [this](const httplib::Request& request, httplib::Response& response) {
-        serve("lookup", request.get_param_value("title"), response);
+        std::vector<std::string> keys;
+        if (request.has_param("tmdbId")) keys.push_back("tmdb:" + request.get_param_value("tmdbId"));
+        keys.push_back(request.get_param_value("title"));
+        serve("lookup", std::move(keys), response);
     });
     server_.get("/v1/people", [this](const httplib::Request& request, httplib::Response& response) {
-        serve("people", request.get_param_value("query"), response);
+        serve("people", {request.get_param_value("query")}, response);
     });
     server_.get("/v1/person", [this](const httplib::Request& request, httplib::Response& response) {
-        serve("person", request.get_param_value("id"), response);
+        serve("person", {request.get_param_value("id")}, response);
     });
     server_.get("/v1/related", [this](const httplib::Request& request, httplib::Response& response) {
-        serve("related", request.get_param_value("kind") + ":" + request.get_param_value("id"), response);
+        serve("related", {request.get_param_value("kind") + ":" + request.get_param_value("id")}, response);
     });
+}
+
+FakeMetadataServer::~FakeMetadataServer() {
+    // Held requests must end before the server can stop serving.
+    release();
 }
 
 void FakeMetadataServer::answer(std::string query, std::string key, std::string body) {
@@ -52,6 +60,25 @@ void FakeMetadataServer::failNext(int count, int status) {
     failCount_ = count;
 }
 
+void FakeMetadataServer::hold(std::string query, std::string key) {
+    std::lock_guard lock(mutex_);
+    held_.emplace(std::move(query), std::move(key));
+}
+
+void FakeMetadataServer::release() {
+    {
+        std::lock_guard lock(mutex_);
+        held_.clear();
+    }
+    released_.notify_all();
+}
+
+int FakeMetadataServer::requests(const std::string& query) const {
+    std::lock_guard lock(mutex_);
+    const auto found = requests_.find(query);
+    return found == requests_.end() ? 0 : found->second;
+}
+
 std::string FakeMetadataServer::fixture(std::string_view name) {
     const std::string path = std::string(ZUNO_FIXTURES_DIR) + "/metadata/" + std::string(name);
     std::string text = readFile(path);
@@ -59,17 +86,25 @@ std::string FakeMetadataServer::fixture(std::string_view name) {
     return text;
 }
 
-void FakeMetadataServer::serve(const std::string& query, const std::string& key, httplib::Response& response) {
+void FakeMetadataServer::serve(const std::string& query, std::vector<std::string> keys, httplib::Response& response) {
     std::string body;
     int status = 0;
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
+        ++requests_[query];
+        keys.emplace_back();
+        auto found = answers_.end();
+        for (const auto& key : keys) {
+            found = answers_.find({query, key});
+            if (found != answers_.end()) break;
+        }
+        const std::string key = found != answers_.end() ? found->first.second : std::string();
+        released_.wait(lock, [&] { return !held_.contains({query, key}); });
         if (failCount_ != 0) {
             status = failStatus_;
             if (failCount_ > 0) --failCount_;
         }
-        auto found = answers_.find({query, key});
-        if (found == answers_.end()) found = answers_.find({query, ""});
+        found = answers_.find({query, key});
         body = found != answers_.end() ? found->second : notFound().at(query);
     }
     if (status == -1) {

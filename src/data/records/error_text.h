@@ -93,6 +93,11 @@ inline constexpr std::string_view providerBusy = "The provider is busy. Retrying
 inline constexpr std::string_view errorPage = "The provider returned an error page instead of the video.";
 inline constexpr std::string_view connectionLost = "Connection lost. Resuming when possible.";
 inline constexpr std::string_view downloadStopped = "The download stopped unexpectedly. Try again.";
+// Notices of the string table (not err... entries) that sync raises where the service refuses a
+// pairing step or the build has no sync service.
+inline constexpr std::string_view syncUnavailable = "Sync is not available in this build.";
+inline constexpr std::string_view pairExpired = "This code has expired";
+inline constexpr std::string_view pairPhoneUnavailable = "Signing in with a phone is not available right now.";
 
 inline std::string downloadRefused(int status) {
     return "The provider refused the download (HTTP " + std::to_string(status) +

@@ -33,12 +33,4 @@ private:
     SyncErrorKind kind_;
 };
 
-// Texts that sync raises besides the err... entries of errorText: they are titles and notices
-// of the string table, carried by a SyncError where the service refuses a pairing step.
-namespace syncText {
-inline constexpr std::string_view unavailable = "Sync is not available in this build.";
-inline constexpr std::string_view pairExpired = "This code has expired";
-inline constexpr std::string_view pairPhoneUnavailable = "Signing in with a phone is not available right now.";
-}  // namespace syncText
-
 }  // namespace zuno

@@ -42,7 +42,7 @@ SyncServiceClient::SyncServiceClient(SessionStore& store, JsonTransport transpor
 }
 
 void SyncServiceClient::requireConfigured() const {
-    if (!configured()) throw SyncError(SyncErrorKind::config, syncText::unavailable);
+    if (!configured()) throw SyncError(SyncErrorKind::config, errorText::syncUnavailable);
 }
 
 std::map<std::string, std::string> SyncServiceClient::baseHeaders() const {
@@ -195,7 +195,7 @@ Task<Session> SyncServiceClient::verifyCode(std::string email, std::string code)
 Task<Session> SyncServiceClient::verifyTokenHash(std::string type, std::string hash) {
     Json body{{"type", type}, {"token_hash", hash}};
     Reply reply = co_await call("POST", "/auth/v1/verify", std::move(body), false);
-    if (refused(reply.status)) throw SyncError(SyncErrorKind::code, syncText::pairExpired);
+    if (refused(reply.status)) throw SyncError(SyncErrorKind::code, errorText::pairExpired);
     if (!succeeded(reply.status)) throw SyncError(SyncErrorKind::server, errorText::verifyCode);
     Session session = sessionFromReply(reply.body, "");
     co_await storeSession(session);
@@ -289,7 +289,7 @@ Task<PairPoll> SyncServiceClient::pairPoll(std::string deviceCode) {
     Reply reply = co_await call("POST", "/functions/v1/pair-poll", std::move(body), false);
     auto object = pairingObject(reply.status, reply.body);
     auto status = object ? optionalText(*object, "status") : std::nullopt;
-    if (!status) throw SyncError(SyncErrorKind::server, syncText::pairPhoneUnavailable);
+    if (!status) throw SyncError(SyncErrorKind::server, errorText::pairPhoneUnavailable);
     co_return PairPoll{*status, optionalText(*object, "tokenHash"), optionalText(*object, "tokenType"),
                        optionalText(*object, "sealedKeys")};
 }
@@ -297,15 +297,15 @@ Task<PairPoll> SyncServiceClient::pairPoll(std::string deviceCode) {
 Task<void> SyncServiceClient::pairApprove(std::string userCode, std::string sealedKeys) {
     Json body{{"userCode", userCode}, {"sealedKeys", sealedKeys}};
     Reply reply = co_await call("POST", "/functions/v1/pair-approve", std::move(body), true);
-    if (reply.status == 404 || reply.status == 410) throw SyncError(SyncErrorKind::code, syncText::pairExpired);
-    if (!succeeded(reply.status)) throw SyncError(SyncErrorKind::server, syncText::pairPhoneUnavailable);
+    if (reply.status == 404 || reply.status == 410) throw SyncError(SyncErrorKind::code, errorText::pairExpired);
+    if (!succeeded(reply.status)) throw SyncError(SyncErrorKind::server, errorText::pairPhoneUnavailable);
 }
 
 Task<void> SyncServiceClient::pairDeny(std::string userCode) {
     Json body{{"userCode", userCode}};
     Reply reply = co_await call("POST", "/functions/v1/pair-deny", std::move(body), true);
-    if (reply.status == 404 || reply.status == 410) throw SyncError(SyncErrorKind::code, syncText::pairExpired);
-    if (!succeeded(reply.status)) throw SyncError(SyncErrorKind::server, syncText::pairPhoneUnavailable);
+    if (reply.status == 404 || reply.status == 410) throw SyncError(SyncErrorKind::code, errorText::pairExpired);
+    if (!succeeded(reply.status)) throw SyncError(SyncErrorKind::server, errorText::pairPhoneUnavailable);
 }
 
 }  // namespace zuno

@@ -1,5 +1,7 @@
 #include "ui/strings/localized_message.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <functional>
 #include <optional>
@@ -11,12 +13,17 @@ namespace zuno {
 
 namespace {
 
-// The error texts of a table in entry order.
+// Entries besides the err... ones whose English text the data layer raises.
+constexpr std::array<std::string_view, 3> raisedNotices{"syncUnavailable", "pairExpiredTitle", "pairPhoneUnavailable"};
+
+// The texts of a table that the data layer may raise, in entry order.
 std::vector<const std::string*> errorTexts(const Strings& table) {
     std::vector<const std::string*> texts;
     forEachEntry(table, [&](std::string_view name, const auto& value) {
         if constexpr (std::is_same_v<std::decay_t<decltype(value)>, Strings::Text>) {
-            if (name.starts_with("err")) texts.push_back(&value);
+            if (name.starts_with("err") || std::find(raisedNotices.begin(), raisedNotices.end(), name) != raisedNotices.end()) {
+                texts.push_back(&value);
+            }
         }
     });
     return texts;

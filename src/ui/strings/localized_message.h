@@ -8,8 +8,9 @@
 
 namespace zuno {
 
-// `message` in the current language when it is one of the English error texts of the string
-// table (err... entries, the parameterised ones included, with their numbers carried over);
+// `message` in the current language when it is one of the English texts of the string table
+// that the data layer raises (err... entries, the parameterised ones included, with their
+// numbers carried over, and sync's pairing and availability notices);
 // any other text comes back unchanged.
 std::string localizeMessage(std::string_view message);
 
