@@ -433,12 +433,27 @@ std::string latinOnly(std::string_view title) {
 }
 
 std::string normalizedTitle(std::string_view title) {
-    NormalizedWriter writer(title.size());
     if (text::isAscii(title)) {
         // Most provider titles: no marks to remove and one byte per character.
-        for (char c : title) writer.ascii(c);
-        return writer.take();
+        std::string out;
+        out.reserve(title.size() + 8);
+        bool pendingSpace = false;
+        for (char c : title) {
+            if (text::isAsciiLetter(c) || text::isAsciiDigit(c)) {
+                if (pendingSpace && !out.empty()) out.push_back(' ');
+                pendingSpace = false;
+                out.push_back(text::asciiLower(c));
+            } else if (c == '&') {
+                if (!out.empty()) out.push_back(' ');
+                out.append("and");
+                pendingSpace = true;
+            } else {
+                pendingSpace = true;
+            }
+        }
+        return out;
     }
+    NormalizedWriter writer(title.size());
     // A character's fold is all letters and numbers, all separators or nothing (a mark), so
     // most titles are normalised from the fold table directly.
     const bool byCharacter = forEachFoldedChar(
