@@ -264,7 +264,8 @@ std::vector<TitleMatch> searchTitles(const std::vector<ItemRow>& rows, const Fol
             std::upper_bound(titleStarts.begin(), titleStarts.end(), static_cast<std::uint32_t>(at)) - titleStarts.begin() - 1);
         const std::size_t rowEnd = titleStarts[row + 1];
         bool wordStart = false;
-        for (std::size_t hit = at; hit != std::string_view::npos && hit < rowEnd; hit = findIn(titlesText, q, hit + 1)) {
+        std::size_t hit = at;
+        for (; hit != std::string_view::npos && hit < rowEnd; hit = findIn(titlesText, q, hit + 1)) {
             if (wordStartAt(titlesText, hit)) {
                 wordStart = true;
                 break;
@@ -277,7 +278,8 @@ std::vector<TitleMatch> searchTitles(const std::vector<ItemRow>& rows, const Fol
             stopRow = row + 1;
             break;
         }
-        at = findIn(titlesText, q, rowEnd);
+        // The search for a word start may already have found the next row's first occurrence.
+        at = hit == std::string_view::npos || hit >= rowEnd ? hit : findIn(titlesText, q, rowEnd);
     }
 
     // Reasons: the first entry of a row that the query starts a word of, for rows before the
