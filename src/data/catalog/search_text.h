@@ -82,7 +82,9 @@ struct FoldedTitles {
     static FoldedTitles of(const std::vector<ItemRow>& rows);
 };
 
-// searchTitles with the folded titles of `rows` made beforehand; the same result.
+// searchTitles with the folded titles of `rows` made beforehand; the same result. Folded titles
+// of another row list (or of one too large to index) and a query holding a NUL byte make it
+// search row by row.
 std::vector<TitleMatch> searchTitles(const std::vector<ItemRow>& rows, const FoldedTitles& folded, std::string_view query,
                                      bool withReasons);
 
