@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <charconv>
 #include <cstdint>
 #include <mutex>
 
@@ -20,8 +19,6 @@ namespace {
 struct Patterns {
     Regex quality{R"(\s*(?:\[|\()?\b(?:4k|uhd|fhd|hd|sd|1080p|720p|2160p|bluray|web-dl|hevc|x265|x264|multi-?sub|multi)\b(?:\]|\))?\s*$)",
                   Regex::IgnoreCase};
-    Regex year{R"(\((19\d{2}|20\d{2})\)|\[(19\d{2}|20\d{2})\]|\s+(19\d{2}|20\d{2})\s*$)"};
-    Regex bracketedYear{R"(\((?:19|20)\d{2}\)|\[(?:19|20)\d{2}\])"};
     Regex spaces{R"(\s+)"};
     Regex latin{R"(\p{Script=Latin})", Regex::Unicode};
     Regex otherScript{R"((?:(?!\p{Script=Latin})\p{L})(?:(?!\p{Script=Latin})[\p{L}\p{M}])*)", Regex::Unicode};
@@ -179,34 +176,90 @@ bool stripLeadingIndex(std::string& t) { return mayStartWithIndex(t) && removeFi
 
 bool stripTrailingTag(std::string& t) { return mayEndWithTrailingTag(t) && removeFirst(patterns().trailingTag, t); }
 
-// withoutQuality of a title, and its cleaned form and year, which both start from it.
-// `bracketed` is where bracketed year first matches `unqualified`, if it does.
-std::string cleanFrom(const std::string& unqualified, const std::optional<RegexMatch>& bracketed) {
-    if (!mayHoldYear(unqualified)) return collapseAndTrim(unqualified);
-    if (bracketed && bracketed->start() > 0) {
-        return std::string(text::trim(std::string_view(unqualified).substr(0, bracketed->start())));
+// The year pattern, matched by hand: keying a library looks for years in every title. One
+// match of it: where it starts and ends, and the year it names.
+struct YearMatch {
+    std::size_t start = 0, end = 0;
+    int year = 0;
+};
+
+// The year from 1900 to 2099 written in the four bytes at `at`.
+std::optional<int> yearDigitsAt(std::string_view t, std::size_t at) {
+    if (at + 4 > t.size() || !((t[at] == '1' && t[at + 1] == '9') || (t[at] == '2' && t[at + 1] == '0')) ||
+        !text::isAsciiDigit(t[at + 2]) || !text::isAsciiDigit(t[at + 3])) {
+        return std::nullopt;
     }
-    return collapseAndTrim(patterns().year.replace(unqualified, " ", true));
+    return (t[at] - '0') * 1000 + (t[at + 1] - '0') * 100 + (t[at + 2] - '0') * 10 + (t[at + 3] - '0');
 }
 
-std::optional<RegexMatch> bracketedYearIn(const std::string& unqualified) {
-    if (!mayHoldYear(unqualified)) return std::nullopt;
-    return patterns().bracketedYear.search(unqualified);
+std::size_t skipWhiteSpace(std::string_view t, std::size_t at) {
+    while (const std::size_t length = text::whiteSpaceAt(t, at)) at += length;
+    return at;
+}
+
+// A year in brackets, "(1999)" or "[1999]", starting at `at`.
+std::optional<YearMatch> bracketedYearAt(std::string_view t, std::size_t at) {
+    if (t[at] != '(' && t[at] != '[') return std::nullopt;
+    const char close = t[at] == '(' ? ')' : ']';
+    const auto year = yearDigitsAt(t, at + 1);
+    if (!year || at + 5 >= t.size() || t[at + 5] != close) return std::nullopt;
+    return YearMatch{at, at + 6, *year};
+}
+
+// year starting at `at`: a bracketed year, or white space, a year and nothing but white space
+// to the end.
+std::optional<YearMatch> yearAt(std::string_view t, std::size_t at) {
+    if (auto bracketed = bracketedYearAt(t, at)) return bracketed;
+    const std::size_t digits = skipWhiteSpace(t, at);
+    if (digits == at) return std::nullopt;
+    const auto year = yearDigitsAt(t, digits);
+    if (!year || skipWhiteSpace(t, digits + 4) != t.size()) return std::nullopt;
+    return YearMatch{at, t.size(), *year};
+}
+
+// Calls `visit` with every match of year, left to right, without overlaps.
+template <typename Visit>
+void forEachYear(std::string_view t, Visit visit) {
+    if (!mayHoldYear(t)) return;
+    for (std::size_t at = 0; at < t.size();) {
+        if (const auto match = yearAt(t, at)) {
+            visit(*match);
+            at = match->end;
+        } else {
+            ++at;
+        }
+    }
+}
+
+// Where bracketed year first matches, if it does.
+std::optional<std::size_t> bracketedYearIn(std::string_view t) {
+    if (!mayHoldYear(t)) return std::nullopt;
+    for (std::size_t at = 0; at < t.size(); ++at) {
+        if (bracketedYearAt(t, at)) return at;
+    }
+    return std::nullopt;
+}
+
+// withoutQuality of a title, and its cleaned form and year, which both start from it.
+// `bracketed` is where bracketed year first matches `unqualified`, if it does.
+std::string cleanFrom(const std::string& unqualified, std::optional<std::size_t> bracketed) {
+    if (bracketed && *bracketed > 0) return std::string(text::trim(std::string_view(unqualified).substr(0, *bracketed)));
+    std::string withoutYears;
+    std::size_t copied = 0;
+    forEachYear(unqualified, [&](const YearMatch& match) {
+        withoutYears.append(unqualified, copied, match.start - copied);
+        withoutYears.push_back(' ');
+        copied = match.end;
+    });
+    if (copied == 0) return collapseAndTrim(unqualified);
+    withoutYears.append(unqualified, copied);
+    return collapseAndTrim(withoutYears);
 }
 
 std::optional<int> yearFrom(const std::string& unqualified) {
-    if (!mayHoldYear(unqualified)) return std::nullopt;
-    const auto matches = patterns().year.searchAll(unqualified);
-    if (matches.empty()) return std::nullopt;
-    const RegexMatch& last = matches.back();
-    for (std::size_t group = 1; group < last.groupCount(); ++group) {
-        const std::string_view digits = last.text(group);
-        if (digits.empty()) continue;
-        int year = 0;
-        std::from_chars(digits.data(), digits.data() + digits.size(), year);
-        return year;
-    }
-    return std::nullopt;
+    std::optional<int> last;
+    forEachYear(unqualified, [&last](const YearMatch& match) { last = match.year; });
+    return last;
 }
 
 // Decodes the character at `at` of valid UTF-8 and moves `at` past it.
@@ -530,7 +583,7 @@ std::vector<std::string> titleVariants(std::string_view title) {
     };
     const std::string unqualified = withoutQuality(title);
     const std::optional<int> year = yearFrom(unqualified);
-    const std::optional<RegexMatch> bracketed = bracketedYearIn(unqualified);
+    const std::optional<std::size_t> bracketed = bracketedYearIn(unqualified);
     forms(cleanFrom(unqualified, bracketed));
     if (year && !bracketed) forms(unqualified);
     return keys;

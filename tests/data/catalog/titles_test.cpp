@@ -267,6 +267,10 @@ TEST(TitlesTest, ShortcutsAgreeWithThePatternsOnRealTitles) {
         "Méxihd", "The Crown s02e03", "Show \u017F01", "Show S1", "Show s1x", "Show - Season 12", "Show Season 3",
         "Part 2", "Show E12", "Show (Director's Cut)", "Show 2 ", "12", "TV: News", "The End: Part", "THE END",
         "Tv | x", "8K-EN • Film", "4k | Film", "\u00a0NF | Film", "É | Film", "HD Movie", "Ab", "A",
+        // around the years, which are found by hand
+        "(1999)", "[1999]", "(1999]", "(19999)", "(2100)", "(1899)", "x (1999)(2000) 2001", "x 1999 ", "x\u00a01999\u3000",
+        "x 1999 y", "x  2001", "x\t2001\n", "1999", " 1999", "x (2001) 2002", "[2002] x [1999]", "x(1999)", "x 20011",
+        "x 199", "x (199)", "x ( 1999 )", "Née 1999", "x \xff" "1999", "x 1999\xff", "ab 2010 2011",
     };
     const std::string path = std::string(ZUNO_TESTDATA_DIR) + "/m3u/iptv-org-all.m3u";
     std::ifstream in(path);
@@ -278,6 +282,8 @@ TEST(TitlesTest, ShortcutsAgreeWithThePatternsOnRealTitles) {
     const Reference reference;
     for (const std::string& title : corpus) {
         SCOPED_TRACE(title);
+        ASSERT_EQ(cleanTitle(title), reference.cleanTitle(title));
+        ASSERT_EQ(titleYear(title), reference.titleYear(title));
         ASSERT_EQ(titleVariants(title), reference.titleVariants(title));
     }
     if (!in.is_open()) GTEST_SKIP() << "white space was checked, but there are no channel names at " << path;
