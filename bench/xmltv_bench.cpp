@@ -7,8 +7,9 @@
 //   BM_ParseGuide/plain, /gzip: a 100 MB guide (in memory, gzip made beforehand) through the
 //     reader in 64 KiB pieces; bytes/s counts the uncompressed text.
 //   BM_ImportGuideIntoDatabase/plain, /gzip: a 60 MB guide served by a loopback guide host and
-//     imported by GuideRepository for an M3U playlist: download, gunzip, parse, one transaction
-//     on the writer thread. maxStallMs is the longest gap of a 5 ms loop timer meanwhile.
+//     imported by GuideRepository for an M3U playlist: download, gunzip and parse on the
+//     download's reader thread, one transaction on the writer thread. maxStallMs is the longest
+//     gap of a 5 ms loop timer meanwhile.
 //   BM_GuidePeakMemory: a 1 GB guide generated while it is read (never held), in a fresh
 //     process; peakGrowthMB is how much the peak resident set grew.
 //   BM_GuidePeakMemoryFullWindow: the same for a guide whose every programme is in the window,

@@ -17,8 +17,9 @@ zuno_module(xmltv
 zuno_module(guide
   SOURCES
     src/data/catalog/xmltv_client.cpp
+    src/data/catalog/xmltv_pipeline.cpp
     src/data/catalog/guide_repository.cpp
-  DEPS zuno_xmltv zuno_playlists zuno_m3u zuno_gate zuno_storage zuno_providers zuno_records zuno_base_text zuno_base
+  DEPS zuno_xmltv zuno_worker zuno_playlists zuno_m3u zuno_gate zuno_storage zuno_providers zuno_records zuno_base_text zuno_base
   TESTS
     tests/data/catalog/xmltv_client_test.cpp
     tests/data/catalog/guide_repository_test.cpp

@@ -38,6 +38,11 @@ struct HttpRequest {
     // either cancels the transfer; the error passes on.
     std::function<void(std::string_view bytes)> onBytes;
     std::function<bool(int status, const std::map<std::string, std::string>& headers)> onHead;
+    // Back-pressure for a streamed body (onChunk or onBytes), for consumers that hand the pieces
+    // to another thread. Asked before each piece; while it answers false the transfer is paused
+    // (nothing more is read from the socket, the piece is kept) and asked again every
+    // millisecond. The time-out goes on running meanwhile.
+    std::function<bool()> canReceive;
     // Fail with the time-out error when no byte arrives for this long (headers included), however
     // long the whole exchange may take.
     std::optional<std::chrono::milliseconds> stallTimeout;

@@ -170,6 +170,8 @@ private:
     enum class BodyMode { Undecided, Collect, Stream, Raw, Discard };
 
     static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* userp);
+    static gboolean onResumeCheck(gpointer data);
+    void stopResumeChecks();
     static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* userp);
     std::size_t receiveBody(std::string_view bytes);
     void receiveHeader(std::string_view line);
@@ -190,6 +192,7 @@ private:
     std::string collected_;  // raw bytes, decoded once complete
     text::Utf8StreamDecoder decoder_;
     std::exception_ptr callbackError_;  // raised inside a curl callback, rethrown on the loop
+    guint resumeCheckId_ = 0;  // while the body is paused for its consumer
 
     std::coroutine_handle<> waiter_;
     LoopResumer resumer_;
@@ -241,6 +244,7 @@ Transfer::Transfer(IoTransport::Impl& owner, HttpRequest request, bool followRed
 }
 
 Transfer::~Transfer() {
+    stopResumeChecks();
     if (owner_ != nullptr) {
         if (running_) curl_multi_remove_handle(owner_->multi, easy_);
         owner_->transfers.erase(this);
@@ -261,6 +265,7 @@ void Transfer::await_suspend(std::coroutine_handle<> waiter) {
 }
 
 void Transfer::finish(CURLcode result) {
+    stopResumeChecks();
     if (running_) curl_multi_remove_handle(owner_->multi, easy_);
     running_ = false;
     finished_ = true;
@@ -269,6 +274,7 @@ void Transfer::finish(CURLcode result) {
 }
 
 void Transfer::orphan() {
+    stopResumeChecks();
     if (running_) curl_multi_remove_handle(owner_->multi, easy_);
     running_ = false;
     owner_ = nullptr;
@@ -297,6 +303,23 @@ std::size_t Transfer::onBody(char* data, std::size_t size, std::size_t count, vo
     }
 }
 
+void Transfer::stopResumeChecks() {
+    if (resumeCheckId_ != 0) g_source_remove(resumeCheckId_);
+    resumeCheckId_ = 0;
+}
+
+// Runs on the loop, outside every curl callback, so the transfer may be resumed from here. The
+// kept piece may be handed over inside curl_easy_pause itself; what its consumer raises there
+// ends the transfer like a failure in any other piece.
+gboolean Transfer::onResumeCheck(gpointer data) {
+    auto& self = *static_cast<Transfer*>(data);
+    if (!self.request_.canReceive()) return G_SOURCE_CONTINUE;
+    self.resumeCheckId_ = 0;
+    const CURLcode result = curl_easy_pause(self.easy_, CURLPAUSE_CONT);
+    if (result != CURLE_OK || self.callbackError_) self.finish(result != CURLE_OK ? result : CURLE_WRITE_ERROR);
+    return G_SOURCE_REMOVE;
+}
+
 std::size_t Transfer::receiveBody(std::string_view bytes) {
     if (mode_ == BodyMode::Undecided) {
         long code = status();
@@ -314,6 +337,12 @@ std::size_t Transfer::receiveBody(std::string_view bytes) {
             curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
             if (announced > 0 && announced <= maximumReservation) collected_.reserve(static_cast<std::size_t>(announced));
         }
+    }
+    if ((mode_ == BodyMode::Stream || mode_ == BodyMode::Raw) && request_.canReceive && !request_.canReceive()) {
+        if (resumeCheckId_ == 0) {
+            resumeCheckId_ = g_timeout_add_full(loopPriority::background, 1, &Transfer::onResumeCheck, this, nullptr);
+        }
+        return CURL_WRITEFUNC_PAUSE;
     }
     switch (mode_) {
         case BodyMode::Collect:

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glib.h>
@@ -525,6 +526,52 @@ TEST_F(IoTransportTest, BinaryBodiesPassAsReceivedAndStallsEndThem) {
     stalled.onBytes = [](std::string_view) {};
     stalled.stallTimeout = 1s;
     EXPECT_STREQ(failure(stalled).what(), "Timed out");
+}
+
+// A consumer that cannot take more holds the transfer back; the piece it was offered comes again
+// once it can, so the body arrives whole and in order, decoded or raw.
+TEST_F(IoTransportTest, AHeldBackBodyResumesWhereItStopped) {
+    std::string bytes;
+    std::string text;
+    for (int i = 0; i < 300'000; ++i) {
+        bytes += static_cast<char>(i * 7 & 0xFF);
+        text += static_cast<char>('a' + i % 26);
+    }
+    server.get("/file", [&bytes](const httplib::Request&, httplib::Response& response) {
+        sendInPieces(response, bytes, 4096, "application/octet-stream");
+    });
+    server.get("/gzip", [&text](const httplib::Request&, httplib::Response& response) {
+        response.set_header("Content-Encoding", "gzip");
+        sendInPieces(response, test::FakeProvider::gzip(text), 997, "application/octet-stream");
+    });
+
+    for (const bool raw : {true, false}) {
+        SCOPED_TRACE(raw ? "raw bytes" : "decoded text");
+        int asked = 0;
+        int held = 0;
+        std::string received;
+        auto request = get(server.url(raw ? "/file" : "/gzip"));
+        request.canReceive = [&] {
+            const bool room = ++asked % 3 != 0;
+            held += room ? 0 : 1;
+            return room;
+        };
+        if (raw) {
+            request.onBytes = [&](std::string_view piece) { received.append(piece); };
+        } else {
+            request.onChunk = [&](std::string_view piece) { received.append(piece); };
+        }
+        EXPECT_EQ(fetch(request).statusCode, 200);
+        EXPECT_TRUE(received == (raw ? bytes : text)) << "the body changed on the way";
+        EXPECT_GT(held, 0);
+    }
+
+    // What the consumer raises for the piece handed over on resuming ends the transfer.
+    bool first = true;
+    auto refusing = get(server.url("/file"));
+    refusing.canReceive = [&] { return !std::exchange(first, false); };
+    refusing.onBytes = [](std::string_view) { throw ChunkRefused(); };
+    EXPECT_THROW(fetch(refusing), ChunkRefused);
 }
 
 TEST_F(IoTransportTest, ConnectionFailuresMapToTransportErrors) {

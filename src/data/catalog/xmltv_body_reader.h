@@ -27,8 +27,12 @@ public:
     std::vector<Programme> finish();
 
 private:
+    // Decodes what the gzip stage passes on and feeds it to the parser.
+    void decode(std::string_view bytes);
+
     XmlTvParser parser_;
     text::Utf8StreamDecoder decoder_;
+    bool decoderEmpty_ = true;  // known to hold no part of a character
     GunzipIfNeeded gunzip_;
 };
 

@@ -4,8 +4,7 @@
 #include <utility>
 
 #include "base/url.h"
-#include "data/catalog/xmltv_body_reader.h"
-#include "data/catalog/xmltv_parser.h"
+#include "data/catalog/xmltv_pipeline.h"
 #include "data/providers/gate/gated_get.h"
 #include "data/providers/gate/request_gate.h"
 #include "data/providers/provider_exception.h"
@@ -21,16 +20,17 @@ bool isSuccess(int status) { return status >= 200 && status <= 299; }
 
 // One guide URL inside the host's turn of the gate.
 Task<std::vector<Programme>> fetchGuide(HttpCall transport, std::string playlistId, std::string url, long long nowMs) {
-    auto reader = std::make_shared<XmlTvBodyReader>(std::move(playlistId), nowMs);
+    auto reader = std::make_shared<XmlTvPipeline>(std::move(playlistId), nowMs, XmlTvPipeline::Input::body);
     HttpRequest request;
     request.url = std::move(url);
     request.timeout = XmlTvClient::urlTimeout;
     // Raw bytes: a gzip file must reach the sniffer as it is, not decoded as text.
-    request.onBytes = [reader](std::string_view bytes) { reader->feed(bytes); };
+    request.onBytes = [reader](std::string_view bytes) { reader->push(bytes); };
+    request.canReceive = [reader] { return reader->hasRoom(); };
     request.onHead = [](int status, const std::map<std::string, std::string>&) { return isSuccess(status); };
     const HttpResponse response = co_await transport(std::move(request));
     if (!isSuccess(response.statusCode)) raiseUnavailable();
-    co_return reader->finish();
+    co_return co_await reader->finish();
 }
 
 }  // namespace
@@ -40,16 +40,17 @@ XmlTvClient::XmlTvClient(ProviderRequestGate& gate, HttpCall transport)
 
 Task<std::vector<Programme>> XmlTvClient::download(std::string playlistId, std::string baseUrl,
                                                    Credentials credentials, long long nowMs) {
-    auto parser = std::make_shared<XmlTvParser>(std::move(playlistId), nowMs);
+    auto parser = std::make_shared<XmlTvPipeline>(std::move(playlistId), nowMs, XmlTvPipeline::Input::text);
     HttpRequest request;
     request.url = withQuery(baseUrl + "xmltv.php", {{"username", credentials.username},
                                                     {"password", credentials.password}});
     request.timeout = xtreamTimeout;
-    request.onChunk = [parser](std::string_view piece) { parser->write(piece); };
+    request.onChunk = [parser](std::string_view piece) { parser->push(piece); };
+    request.canReceive = [parser] { return parser->hasRoom(); };
     std::string crossServer(errorText::guideRedirect);
     const HttpResponse response = co_await gatedGet(gate_, transport_, std::move(request), std::move(crossServer));
     if (!isSuccess(response.statusCode)) raiseUnavailable();
-    co_return parser->finish();
+    co_return co_await parser->finish();
 }
 
 Task<std::vector<Programme>> XmlTvClient::downloadFrom(std::string playlistId, std::string url, long long nowMs) {

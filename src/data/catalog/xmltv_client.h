@@ -4,7 +4,8 @@
 // while it arrives, so the guide is never held whole. Xtream accounts have theirs at
 // "xmltv.php"; M3U playlists name guide URLs of any host, which may serve a gzip file with or
 // without a Content-Encoding. Every failure leaves it as a ProviderException, or as the
-// parser's XmlTvFormatError. Runs on the main loop.
+// parser's XmlTvFormatError. Runs on the main loop; the body is read on a thread of its own
+// (XmlTvPipeline), so the loop only copies its bytes.
 
 #include <string>
 #include <vector>

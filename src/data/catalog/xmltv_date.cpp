@@ -69,13 +69,29 @@ std::optional<long long> offsetMs(std::string_view word) {
     return (word[0] == '-' ? -seconds : seconds) * 1000;
 }
 
+// "YYYYMMDDhhmmss +hhmm", what nearly every guide writes: its two words are known without
+// looking for white space (the stamp's digits are checked below either way).
+bool hasCommonForm(std::string_view text) {
+    return text.size() == 20 && text[14] == ' ' && (text[15] == '+' || text[15] == '-') &&
+           text::isAsciiDigit(text[16]) && text::isAsciiDigit(text[17]) && text::isAsciiDigit(text[18]) &&
+           text::isAsciiDigit(text[19]);
+}
+
 }  // namespace
 
 std::optional<long long> XmlTv::date(std::string_view text) {
-    text = text::trim(text);
-    std::size_t at = 0;
-    std::string_view stamp = wordAt(text, at);
-    if (stamp.size() > 14) stamp = stamp.substr(0, 14);  // only digits can match, one byte each
+    std::string_view stamp;
+    std::string_view zone;
+    if (hasCommonForm(text)) {
+        stamp = text.substr(0, 14);
+        zone = text.substr(15);
+    } else {
+        text = text::trim(text);
+        std::size_t at = 0;
+        stamp = wordAt(text, at);
+        if (stamp.size() > 14) stamp = stamp.substr(0, 14);  // only digits can match, one byte each
+        zone = wordAt(text, at);
+    }
     if (stamp.size() != 14) return std::nullopt;
     const auto year = digits(stamp, 0, 4);
     const auto month = digits(stamp, 4, 2);
@@ -88,7 +104,6 @@ std::optional<long long> XmlTv::date(std::string_view text) {
     if (*hour > 23 || *minute > 59 || *second > 59) return std::nullopt;
 
     long long offset = 0;
-    const std::string_view zone = wordAt(text, at);
     if (!zone.empty()) {
         const auto parsed = offsetMs(zone);
         if (!parsed) return std::nullopt;

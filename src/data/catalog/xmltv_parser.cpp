@@ -19,6 +19,12 @@ namespace {
 
 constexpr int noCapture = -1;
 
+// Names are compared for every element and attribute; most differ from the wanted one at once.
+template <std::size_t size>
+bool named(const char* name, const char (&wanted)[size]) {
+    return name[0] == wanted[0] && std::strcmp(name + 1, wanted + 1) == 0;
+}
+
 }  // namespace
 
 // Everything the expat callbacks work on. The callbacks never let an exception out: the first
@@ -39,6 +45,9 @@ struct XmlTvParser::State {
 
     // The programme being read.
     bool open = false;
+    // Its times are known, in order and inside the window: only then are its texts looked at.
+    // Every other programme is dropped at its end whatever it holds, so it costs no copies.
+    bool candidate = false;
     Programme programme;
     std::optional<long long> start;
     std::optional<long long> stop;
@@ -85,13 +94,6 @@ struct XmlTvParser::State {
         }
     }
 
-    static const char* attribute(const XML_Char** attributes, const char* name) {
-        for (const XML_Char** a = attributes; *a; a += 2) {
-            if (std::strcmp(a[0], name) == 0) return a[1];
-        }
-        return nullptr;
-    }
-
     static void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
         guarded(data, [&](State& self) { self.startElement(name, attributes); });
     }
@@ -116,15 +118,15 @@ struct XmlTvParser::State {
         ++depth;
         if (!rootSeen) {
             rootSeen = true;
-            if (std::strcmp(name, "tv") != 0) throw XmlTvFormatError("Unsupported guide");
+            if (!named(name, "tv")) throw XmlTvFormatError("Unsupported guide");
         }
-        if (std::strcmp(name, "programme") == 0) {
+        if (named(name, "programme")) {
             if (!open) openProgramme(attributes);
         } else if (open && captureDepth == noCapture) {
-            if (std::strcmp(name, "title") == 0) {
-                startCapture(Field::title, titleLimit, !titleTaken);
-            } else if (std::strcmp(name, "desc") == 0) {
-                startCapture(Field::description, descriptionLimit, !descriptionTaken);
+            if (named(name, "title")) {
+                startCapture(Field::title, titleLimit, candidate && !titleTaken);
+            } else if (named(name, "desc")) {
+                startCapture(Field::description, descriptionLimit, candidate && !descriptionTaken);
             }
         }
     }
@@ -132,14 +134,25 @@ struct XmlTvParser::State {
     void openProgramme(const XML_Char** attributes) {
         open = true;
         titleTaken = descriptionTaken = false;
-        const char* channel = attribute(attributes, "channel");
-        const char* startText = attribute(attributes, "start");
-        const char* stopText = attribute(attributes, "stop");
+        const char* channel = nullptr;
+        const char* startText = nullptr;
+        const char* stopText = nullptr;
+        for (const XML_Char** a = attributes; *a; a += 2) {
+            if (!channel && named(a[0], "channel")) {
+                channel = a[1];
+            } else if (!startText && named(a[0], "start")) {
+                startText = a[1];
+            } else if (!stopText && named(a[0], "stop")) {
+                stopText = a[1];
+            }
+        }
+        start = startText ? XmlTv::date(startText) : std::nullopt;
+        stop = stopText ? XmlTv::date(stopText) : std::nullopt;
+        candidate = start && stop && *start < *stop && *stop > nowMs - pastWindowMs && *start < nowMs + futureWindowMs;
+        if (!candidate) return;
         programme.channelId.assign(channel ? text::utf16Prefix(channel, channelLimit) : std::string_view());
         programme.title.clear();
         programme.description.clear();
-        start = startText ? XmlTv::date(startText) : std::nullopt;
-        stop = stopText ? XmlTv::date(stopText) : std::nullopt;
     }
 
     void startCapture(Field field, std::size_t limit, bool stored) {
@@ -149,8 +162,10 @@ struct XmlTvParser::State {
         captureUnits = 0;
         captureStored = stored;
         captured.clear();
-        // Text outside a capture is never looked at, so expat only reports it while one runs.
-        XML_SetCharacterDataHandler(reader, onText);
+        // Text that is not stored is never looked at, so expat only reports it for a capture
+        // that keeps it. The capture itself is still followed for its depth: a programme's end
+        // inside a title or description does not close the programme.
+        if (stored) XML_SetCharacterDataHandler(reader, onText);
     }
 
     void appendText(std::string_view text) {
@@ -168,7 +183,7 @@ struct XmlTvParser::State {
 
     void endElement(const char* name) {
         if (captureDepth != noCapture && depth == captureDepth) endCapture();
-        if (open && captureDepth == noCapture && std::strcmp(name, "programme") == 0) closeProgramme();
+        if (open && captureDepth == noCapture && named(name, "programme")) closeProgramme();
         --depth;
     }
 
@@ -183,12 +198,13 @@ struct XmlTvParser::State {
                 descriptionTaken = descriptionTaken || !trimmed.empty();
             }
         }
+        if (captureStored) XML_SetCharacterDataHandler(reader, nullptr);
         captureDepth = noCapture;
-        XML_SetCharacterDataHandler(reader, nullptr);
     }
 
     void closeProgramme() {
         open = false;
+        if (!candidate) return;
         if (text::isBlank(programme.channelId) || text::isBlank(programme.title)) return;
         if (!start || !stop || *start >= *stop) return;
         if (*stop <= nowMs - pastWindowMs || *start >= nowMs + futureWindowMs) return;

@@ -1,5 +1,6 @@
 #include "data/catalog/xmltv_client.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,48 @@ TEST_F(XmlTvClientTest, ReportsUnusableGuideSources) {
     };
     for (Case& c : cases) {
         EXPECT_EQ(providerFailureOf(std::move(c.task)).message(), c.message) << c.name;
+    }
+}
+
+// Guides larger than the reader's queue: the transfer is held back while the reader catches up
+// and resumed, and not a byte may be lost or repeated on the way, whichever path the body takes.
+TEST_F(XmlTvClientTest, LargeGuidesArriveWholeInEveryEncoding) {
+    constexpr int count = 20000;
+    const std::string padding(250, 'x');
+    std::string xml = "<tv>\n";
+    for (int i = 0; i < count; ++i) {
+        const int minute = i % 2800;
+        char times[96];
+        std::snprintf(times, sizeof times, "start=\"202401%02d%02d%02d00 +0000\" stop=\"202401%02d%02d%02d59 +0000\"",
+                      1 + minute / 1440, minute / 60 % 24, minute % 60, 1 + minute / 1440, minute / 60 % 24,
+                      minute % 60);
+        xml += "<programme " + std::string(times) + " channel=\"c" + std::to_string(i % 50) + "\"><title>T" +
+               std::to_string(i) + "</title><desc>" + padding + "</desc></programme>\n";
+    }
+    xml += "</tv>\n";
+    ASSERT_GT(xml.size(), 6'000'000u);
+
+    host.serve("/plain.xml", xml);
+    host.serve("/file.xml.gz", xml, GuideHost::Encoding::gzipFile);
+    host.serve("/encoded.xml", xml, GuideHost::Encoding::gzipTransfer);
+    host.serve("/xmltv.php", xml, GuideHost::Encoding::gzipTransfer);
+    struct Case {
+        const char* name;
+        Task<std::vector<Programme>> task;
+    };
+    Case cases[] = {
+        {"plain", client.downloadFrom("p", host.url("/plain.xml"), now)},
+        {"gzip file", client.downloadFrom("p", host.url("/file.xml.gz"), now)},
+        {"gzip transfer encoding", client.downloadFrom("p", host.url("/encoded.xml"), now)},
+        {"account guide", client.download("p", host.provider().baseUrl() + "/", Credentials{"user", "secret"}, now)},
+    };
+    for (Case& c : cases) {
+        const std::vector<Programme> programmes = runUntilComplete(std::move(c.task));
+        ASSERT_EQ(programmes.size(), static_cast<std::size_t>(count)) << c.name;
+        for (int i = 0; i < count; ++i) {
+            ASSERT_EQ(programmes[i].title, "T" + std::to_string(i)) << c.name;
+            ASSERT_EQ(programmes[i].description, padding) << c.name;
+        }
     }
 }
 

@@ -48,9 +48,22 @@ TEST(XmlTvDate, ReadsTimesAndOffsets) {
         {"dangling colon", "20240101120000 +01:", std::nullopt},
         {"three-digit offset part", "20240101120000 +01000", std::nullopt},
         {"empty", "", std::nullopt},
+        {"white space inside the stamp", "20240101 20000 +0100", std::nullopt},
+        {"13 digits before two spaces", "2024010112000  +0100", std::nullopt},
     };
     for (const DateCase& c : cases) {
         EXPECT_EQ(XmlTv::date(c.text), c.expected) << c.name;
+    }
+}
+
+// "YYYYMMDDhhmmss +hhmm" is read by a shortcut; a trailing space sends the same text down the
+// general path, and both must agree, bad stamps and offsets included.
+TEST(XmlTvDate, TheCommonFormReadsAsAnyOther) {
+    const char* texts[] = {"20240101120000 +0100", "20240101120000 -2359", "20240101120000 +1900",
+                           "20240230120000 +0000", "2024010112000x +0000", "\t2024010112000 +0000",
+                           "20240101 20000 +0100", "2024010112000  +0100", "-2024010112000 +0000"};
+    for (const std::string text : texts) {
+        EXPECT_EQ(XmlTv::date(text), XmlTv::date(text + " ")) << text;
     }
 }
 
