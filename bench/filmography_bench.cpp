@@ -63,7 +63,20 @@ void BM_IndexBuild(benchmark::State& state) {
     }
     state.counters["rows"] = static_cast<double>(kRows);
 }
-BENCHMARK(BM_IndexBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The build keys a large library on every core: the time is wall-clock, the CPU time that of the
+// whole process.
+BENCHMARK(BM_IndexBuild)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
+
+// The keys of every title on one thread: most of the index build.
+void BM_TitleVariants(benchmark::State& state) {
+    const auto& titles = corpus();
+    std::size_t keys = 0;
+    for (auto _ : state) {
+        for (const auto& title : titles) keys += titles::titleVariants(title.title).size();
+    }
+    benchmark::DoNotOptimize(keys);
+}
+BENCHMARK(BM_TitleVariants)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_MatchCredits(benchmark::State& state) {
     const auto library = LibraryTitles::build(rows());

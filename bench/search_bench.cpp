@@ -1,13 +1,18 @@
-// Catalog search per keystroke: searchTitles over 200 000 movie titles (a fifth with genre, cast
-// and director lists), for each prefix of a few typed queries, with the fold cache warm (every
-// title folded before) and cold (emptied before each keystroke). The goal is under 15 ms per
-// query warm.
+// Catalog search per keystroke over 200 000 movie titles (a fifth with genre, cast and director
+// lists), for each prefix of a few typed queries. The warm figures run the path the search screen
+// runs: SearchRepository, which folds a library once when it is read and then scans the folded
+// buffers on every keystroke (goal: under 15 ms per query). The cold figure is the first
+// keystroke after the library was read (folding included); the row-by-row figures are the search
+// without prepared folding, through the fold cache.
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "base/event_loop.h"
+#include "data/catalog/search_repository.h"
 #include "data/catalog/search_text.h"
 #include "title_corpus.h"
 
@@ -62,66 +67,77 @@ void warmAll() {
     for (const ItemRow& row : library()) fold(row.title);
 }
 
+// A repository over the movie library; live channels and series are empty.
+SearchRepository repository() {
+    static const auto movies = std::shared_ptr<const std::vector<ItemRow>>(&library(), [](const auto*) {});
+    static const auto none = std::make_shared<const std::vector<ItemRow>>();
+    return SearchRepository(
+        [](std::string, Library kind) -> Task<std::shared_ptr<const std::vector<ItemRow>>> {
+            co_return kind == Library::MOVIES ? movies : none;
+        },
+        [](std::string, Library) -> Task<std::optional<std::vector<Category>>> { co_return std::vector<Category>{}; },
+        {});
+}
+
 void BM_SearchWarm(benchmark::State& state) {
-    const auto& rows = library();
     const auto& queries = typedQueries();
-    warmAll();
+    SearchRepository search = repository();
+    runUntilComplete(search.search("pl", "warm"));  // the library is read and folded once
     std::size_t next = 0, found = 0;
     for (auto _ : state) {
-        const auto matches = searchTitles(rows, queries[next++ % queries.size()], true);
-        found += matches.size();
-        benchmark::DoNotOptimize(matches.data());
+        const SearchResults results = runUntilComplete(search.search("pl", queries[next++ % queries.size()]));
+        found += results.movies.size();
+        benchmark::DoNotOptimize(results.movies.data());
     }
     state.counters["matches/query"] = static_cast<double>(found) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SearchWarm)->Unit(benchmark::kMillisecond)->Iterations(200);
 
-// As the search repository runs it: the library's folded titles made once, when it is read.
-void BM_SearchPrepared(benchmark::State& state) {
-    const auto& rows = library();
+// The worst keystroke: nothing matches, so every title and list entry is looked at.
+void BM_SearchWarmNoMatch(benchmark::State& state) {
+    SearchRepository search = repository();
+    runUntilComplete(search.search("pl", "warm"));
+    for (auto _ : state) benchmark::DoNotOptimize(runUntilComplete(search.search("pl", "zzqx")).movies.size());
+}
+BENCHMARK(BM_SearchWarmNoMatch)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// The first keystroke after a library was read: its titles and lists are folded, then searched.
+void BM_SearchCold(benchmark::State& state) {
     const auto& queries = typedQueries();
-    warmAll();
-    const FoldedTitles folded = FoldedTitles::of(rows);
     std::size_t next = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(searchTitles(rows, folded, queries[next++ % queries.size()], true).size());
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearFoldCache();
+        SearchRepository search = repository();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(runUntilComplete(search.search("pl", queries[next++ % queries.size()])).movies.size());
+    }
 }
-BENCHMARK(BM_SearchPrepared)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_SearchCold)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-void BM_SearchPreparedNoMatch(benchmark::State& state) {
-    const auto& rows = library();
-    warmAll();
-    const FoldedTitles folded = FoldedTitles::of(rows);
-    for (auto _ : state) benchmark::DoNotOptimize(searchTitles(rows, folded, "zzqx", true).size());
-}
-BENCHMARK(BM_SearchPreparedNoMatch)->Unit(benchmark::kMillisecond)->Iterations(50);
-
-// Making the folded titles once per library read.
+// Making the folded buffers once per library read.
 void BM_FoldTitles(benchmark::State& state) {
     const auto& rows = library();
     for (auto _ : state) benchmark::DoNotOptimize(FoldedTitles::of(rows).titles.size());
 }
 BENCHMARK(BM_FoldTitles)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The worst keystroke: nothing matches, so every title and list is looked at.
-void BM_SearchWarmNoMatch(benchmark::State& state) {
+// searchTitles without folded buffers, the fold cache warm.
+void BM_SearchRowByRowWarm(benchmark::State& state) {
+    const auto& rows = library();
+    const auto& queries = typedQueries();
+    warmAll();
+    std::size_t next = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(searchTitles(rows, queries[next++ % queries.size()], true).size());
+}
+BENCHMARK(BM_SearchRowByRowWarm)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void BM_SearchRowByRowWarmNoMatch(benchmark::State& state) {
     const auto& rows = library();
     warmAll();
     for (auto _ : state) benchmark::DoNotOptimize(searchTitles(rows, "zzqx", true).size());
 }
-BENCHMARK(BM_SearchWarmNoMatch)->Unit(benchmark::kMillisecond)->Iterations(50);
-
-void BM_SearchCold(benchmark::State& state) {
-    const auto& rows = library();
-    const auto& queries = typedQueries();
-    std::size_t next = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        clearFoldCache();
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(searchTitles(rows, queries[next++ % queries.size()], true).size());
-    }
-}
-BENCHMARK(BM_SearchCold)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SearchRowByRowWarmNoMatch)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 }  // namespace
 

@@ -3,7 +3,7 @@
 zuno_module(filmography
   SOURCES
     src/data/catalog/filmography_matching.cpp
-  DEPS zuno_search zuno_records zuno_base_text
+  DEPS zuno_search zuno_records zuno_base_text Threads::Threads
   TESTS
     tests/data/catalog/filmography_matching_test.cpp
 )

@@ -1,7 +1,9 @@
 #include "data/catalog/filmography_matching.h"
 
 #include <algorithm>
+#include <exception>
 #include <set>
+#include <thread>
 #include <unordered_set>
 
 #include "base/text.h"
@@ -12,6 +14,9 @@ namespace zuno {
 namespace {
 
 constexpr long long maxIndexedTmdbId = 2'147'483'647;
+// Below twice this many rows a library is keyed on the calling thread alone.
+constexpr std::size_t minRowsPerSlice = 10000;
+constexpr std::size_t maxSlices = 4;
 
 std::uint64_t entry(std::uint32_t key, std::uint32_t position) {
     return (static_cast<std::uint64_t>(key) << 32) | position;
@@ -25,7 +30,16 @@ struct KeyUse {
     std::vector<std::size_t> credits;  // indexes of the credits that carry the key
 };
 
-std::string kindKey(ContentKind kind, std::string_view key) { return std::string(name(kind)) + "|" + std::string(key); }
+// Key uses by kind and key text; the views point into the credits' keys.
+using KeyUses = std::map<ContentKind, std::unordered_map<std::string_view, KeyUse>>;
+
+// Appends the row positions of the entries whose upper half is `key`.
+void appendRows(std::span<const std::uint64_t> entries, std::uint32_t key, std::vector<std::uint32_t>& out) {
+    auto at = std::lower_bound(entries.begin(), entries.end(), entry(key, 0));
+    for (; at != entries.end() && static_cast<std::uint32_t>(*at >> 32) == key; ++at) {
+        out.push_back(static_cast<std::uint32_t>(*at & 0xFFFFFFFFu));
+    }
+}
 
 }  // namespace
 
@@ -40,27 +54,58 @@ std::uint32_t hashKey(std::string_view text) {
 }
 
 TitleKeyIndex TitleKeyIndex::build(const std::vector<FilmographyRow>& rows) {
+    // Keying a title runs its normalisation rules, most of the build: a large library is keyed
+    // in slices on several threads, each slice sorted, then the slices merged.
+    const std::size_t slices = rows.size() < minRowsPerSlice * 2
+                                   ? 1
+                                   : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, maxSlices);
+    std::vector<std::vector<std::uint64_t>> keys(slices);
+    std::vector<std::exception_ptr> failures(slices);
+    const auto keySlice = [&](std::size_t slice) {
+        try {
+            const auto from = static_cast<std::uint32_t>(rows.size() * slice / slices);
+            const auto to = static_cast<std::uint32_t>(rows.size() * (slice + 1) / slices);
+            std::vector<std::uint64_t>& out = keys[slice];
+            out.reserve((to - from) * 3);
+            for (std::uint32_t position = from; position < to; ++position) {
+                for (const std::string& key : titles::titleVariants(rows[position].title)) {
+                    out.push_back(entry(hashKey(key), position));
+                }
+            }
+            std::sort(out.begin(), out.end());
+        } catch (...) {
+            failures[slice] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t slice = 1; slice < slices; ++slice) helpers.emplace_back(keySlice, slice);
+    keySlice(0);
+    for (std::thread& helper : helpers) helper.join();
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) std::rethrow_exception(failure);
+    }
+
     TitleKeyIndex index;
-    index.keys.reserve(rows.size() * 2);
+    index.keys = std::move(keys.front());
+    for (std::size_t slice = 1; slice < slices; ++slice) {
+        const auto middle = static_cast<std::ptrdiff_t>(index.keys.size());
+        index.keys.insert(index.keys.end(), keys[slice].begin(), keys[slice].end());
+        std::inplace_merge(index.keys.begin(), index.keys.begin() + middle, index.keys.end());
+    }
     for (std::uint32_t position = 0; position < rows.size(); ++position) {
         const FilmographyRow& row = rows[position];
-        for (const std::string& key : titles::titleVariants(row.title)) index.keys.push_back(entry(hashKey(key), position));
         if (row.tmdbId && *row.tmdbId > 0 && *row.tmdbId <= maxIndexedTmdbId) {
             index.tmdbIds.push_back(entry(static_cast<std::uint32_t>(*row.tmdbId), position));
         }
     }
     // Unsigned order of the whole entry is upper half, then lower half.
-    std::sort(index.keys.begin(), index.keys.end());
     std::sort(index.tmdbIds.begin(), index.tmdbIds.end());
     return index;
 }
 
 std::vector<std::uint32_t> TitleKeyIndex::rows(std::span<const std::uint64_t> entries, std::uint32_t key) {
     std::vector<std::uint32_t> found;
-    auto at = std::lower_bound(entries.begin(), entries.end(), entry(key, 0));
-    for (; at != entries.end() && static_cast<std::uint32_t>(*at >> 32) == key; ++at) {
-        found.push_back(static_cast<std::uint32_t>(*at & 0xFFFFFFFFu));
-    }
+    appendRows(entries, key, found);
     return found;
 }
 
@@ -79,10 +124,11 @@ std::vector<MatchedCredit> matchCredits(const std::vector<PersonCredit>& credits
                                         const std::map<ContentKind, const LibraryTitles*>& libraries,
                                         const std::map<std::string, long long>& verifiedIds, bool corroborate) {
     // 1. Which credits carry each key, per kind.
-    std::unordered_map<std::string, KeyUse> keyUses;
+    KeyUses keyUses;
     for (std::size_t i = 0; i < credits.size(); ++i) {
+        auto& uses = keyUses[credits[i].kind];
         for (const std::string& key : credits[i].keys) {
-            KeyUse& use = keyUses[kindKey(credits[i].kind, key)];
+            KeyUse& use = uses[key];
             ++use.count;
             if (use.credits.empty() || use.credits.back() != i) use.credits.push_back(i);
         }
@@ -101,29 +147,28 @@ std::vector<MatchedCredit> matchCredits(const std::vector<PersonCredit>& credits
     }
 
     std::vector<MatchedCredit> matches;
-    std::unordered_set<std::string> used;
+    std::unordered_set<std::string_view> used;  // ids of the libraries' rows
     std::map<std::pair<ContentKind, std::uint32_t>, std::vector<std::string>> variantsOfRow;  // only candidates
+    std::vector<std::uint32_t> candidates;
     for (const PersonCredit& credit : credits) {
         const auto libraryAt = libraries.find(credit.kind);
         if (libraryAt == libraries.end() || libraryAt->second == nullptr) continue;
         const LibraryTitles& library = *libraryAt->second;
         const auto& rowVerified = verifiedOfRow[credit.kind];
+        const auto& kindKeyUses = keyUses[credit.kind];
 
-        // 3.1 Candidates in order, each once.
-        std::vector<std::uint32_t> candidates;
-        std::unordered_set<std::uint32_t> seen;
-        const auto addAll = [&](const std::vector<std::uint32_t>& positions) {
-            for (std::uint32_t position : positions) {
-                if (seen.insert(position).second) candidates.push_back(position);
-            }
-        };
+        // 3.1 Candidates, each once. The kept row is the best by score, then by position, so the
+        // order in which candidates are found does not matter.
+        candidates.clear();
         if (auto found = verifiedPositions[credit.kind].find(credit.tmdbId); found != verifiedPositions[credit.kind].end()) {
-            addAll(found->second);
+            candidates.insert(candidates.end(), found->second.begin(), found->second.end());
         }
         if (credit.tmdbId > 0 && credit.tmdbId <= maxIndexedTmdbId) {
-            addAll(TitleKeyIndex::rows(library.index.tmdbIds, static_cast<std::uint32_t>(credit.tmdbId)));
+            appendRows(library.index.tmdbIds, static_cast<std::uint32_t>(credit.tmdbId), candidates);
         }
-        for (const std::string& key : credit.keys) addAll(TitleKeyIndex::rows(library.index.keys, hashKey(key)));
+        for (const std::string& key : credit.keys) appendRows(library.index.keys, hashKey(key), candidates);
+        std::sort(candidates.begin(), candidates.end());
+        candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
 
         std::optional<std::uint32_t> kept;
         int keptScore = 0;
@@ -151,7 +196,7 @@ std::vector<MatchedCredit> matchCredits(const std::vector<PersonCredit>& credits
             bool uniqueKey = false;
             bool ambiguous = false;
             for (const std::string* key : shared) {
-                const KeyUse& use = keyUses[kindKey(credit.kind, *key)];
+                const KeyUse& use = kindKeyUses.at(*key);
                 if (use.count == 1) uniqueKey = true;
                 for (std::size_t other : use.credits) {
                     const PersonCredit& rival = credits[other];
@@ -176,7 +221,7 @@ std::vector<MatchedCredit> matchCredits(const std::vector<PersonCredit>& credits
             }
         }
         if (kept) {
-            used.insert(library.rows[*kept].id);
+            used.insert(std::string_view(library.rows[*kept].id));
             matches.emplace_back(library.rows[*kept], credit);
         }
     }

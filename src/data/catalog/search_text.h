@@ -5,6 +5,7 @@
 // uses. Folding is cached per distinct text for the whole run, since each keystroke scans every
 // title of three libraries. Main loop only (the fold cache is not locked).
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,15 +60,31 @@ using TitleMatch = std::pair<const ItemRow*, std::optional<SearchReason>>;
 // for only until 50 were found. The pointers point into `rows`. An empty query matches nothing.
 std::vector<TitleMatch> searchTitles(const std::vector<ItemRow>& rows, std::string_view query, bool withReasons);
 
-// The folded titles of a row list, one per row (empty for an ASCII title, which is compared in
-// place), made once so that each keystroke reads them in order instead of from the fold cache.
+// The folded titles and list entries of a row list, made once when the list is read so that
+// each keystroke scans two flat buffers instead of every row's texts. Each folded text ends in a
+// NUL byte, so an occurrence of a query never runs from one text into the next.
 struct FoldedTitles {
-    std::vector<std::string> titles;
+    // The folded title of every row, in row order; row i starts at titleStarts[i], and one
+    // more entry marks the end.
+    std::string titles;
+    std::vector<std::uint32_t> titleStarts;
+    // The folded, trimmed, non-empty entries of the genre, cast and director lists, in row
+    // order, then in that field order, then in list order.
+    struct Entry {
+        std::uint32_t row;
+        SearchField field;
+        std::uint32_t valueStart, valueLength;  // the entry as stored, in its list column
+    };
+    std::string entries;
+    std::vector<std::uint32_t> entryStarts;  // one per entry, and one more marking the end
+    std::vector<Entry> entryOf;
 
     static FoldedTitles of(const std::vector<ItemRow>& rows);
 };
 
-// searchTitles with the folded titles of `rows` made beforehand; the same result.
+// searchTitles with the folded titles of `rows` made beforehand; the same result. Folded titles
+// of another row list (or of one too large to index) and a query holding a NUL byte make it
+// search row by row.
 std::vector<TitleMatch> searchTitles(const std::vector<ItemRow>& rows, const FoldedTitles& folded, std::string_view query,
                                      bool withReasons);
 

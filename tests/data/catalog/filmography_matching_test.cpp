@@ -1,6 +1,7 @@
 #include "data/catalog/filmography_matching.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "data/catalog/titles.h"
 
 
 namespace zuno {
@@ -59,6 +62,30 @@ TEST(FilmographyMatchingTest, IndexIsSortedAndFindsEveryRowOfAKey) {
     // Only ids in 1 … 2^31 − 1 are indexed.
     EXPECT_EQ(library->index.tmdbIds, (std::vector<std::uint64_t>{(949ull << 32) | 0, (2147483647ull << 32) | 3}));
     EXPECT_EQ(TitleKeyIndex::rows(library->index.tmdbIds, 949), (std::vector<std::uint32_t>{0}));
+}
+
+// A large library is keyed in slices on several threads; the merged index must be the one a
+// single pass over the rows gives.
+TEST(FilmographyMatchingTest, LargeIndexIsTheSingleThreadedOne) {
+    const std::vector<std::string> dressings = {"EN | Heat (1995) FHD", "Alien", "Brother | Брат", "01. Toy Story", "Amélie 4K",
+                                                "NF | The Crown S02E03", "Blade Runner 2049", ""};
+    std::vector<FilmographyRow> rows;
+    for (int i = 0; i < 30011; ++i) {
+        rows.push_back({"pl:MOVIE:" + std::to_string(i), dressings[i % dressings.size()] + " " + std::to_string(i % 97), std::nullopt,
+                        i % 5 == 0 ? std::optional<long long>(i % 1000) : std::nullopt, std::nullopt});
+    }
+    std::vector<std::uint64_t> keys, tmdbIds;
+    for (std::uint32_t position = 0; position < rows.size(); ++position) {
+        for (const std::string& key : titles::titleVariants(rows[position].title)) {
+            keys.push_back((std::uint64_t{hashKey(key)} << 32) | position);
+        }
+        if (rows[position].tmdbId && *rows[position].tmdbId > 0) tmdbIds.push_back((std::uint64_t(*rows[position].tmdbId) << 32) | position);
+    }
+    std::sort(keys.begin(), keys.end());
+    std::sort(tmdbIds.begin(), tmdbIds.end());
+    const TitleKeyIndex index = TitleKeyIndex::build(rows);
+    EXPECT_EQ(index.keys, keys);
+    EXPECT_EQ(index.tmdbIds, tmdbIds);
 }
 
 TEST(FilmographyMatchingTest, MatchCredits) {

@@ -1,5 +1,6 @@
 #include "data/catalog/search_repository.h"
 
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -240,6 +241,74 @@ TEST(SearchRepositoryTest, PeopleCacheByLanguageAndFoldedQuery) {
     SearchRepository withoutServer = offline.repository(false);
     EXPECT_FALSE(withoutServer.peopleSearchAvailable());
     EXPECT_TRUE(runUntilComplete(withoutServer.people("somebody", "en")).empty());
+}
+
+}  // namespace
+}  // namespace zuno
+
+namespace zuno {
+namespace {
+
+// The search over prepared folded buffers must give what the row-by-row search gives.
+void expectSameAsRowByRow(const std::vector<ItemRow>& rows, const std::vector<std::string>& queries) {
+    const FoldedTitles folded = FoldedTitles::of(rows);
+    for (const std::string& query : queries) {
+        SCOPED_TRACE(query);
+        for (bool withReasons : {true, false}) {
+            ASSERT_EQ(described(searchTitles(rows, folded, query, withReasons)), described(searchTitles(rows, query, withReasons)));
+        }
+    }
+}
+
+TEST(SearchTextTest, FoldedBuffersAgreeWithRowByRowSearch) {
+    std::vector<ItemRow> rows = {
+        row("xann ann"),                                // a later occurrence is the word start
+        row("Joann", "Dramann"),                        // plain title; no word start in the genre
+        row("Bann", "Dramann | Anne-Marie", "Ann Lee"),  // plain title: its lists are not looked at
+        row("Zed", "Comédie, Dramann", "Mann / Annika", "Ann Lee"),  // a cast word start after a genre near miss
+        row("Zed 2", "Ganna", "Xanna", "Ann Lee"),      // only the director
+        row("éann"),                                    // after an accented letter: not a word start
+        row("—ann"),                                    // after a dash: a word start
+        row(""),
+        row("ÅNNÅ"),
+        row("Tab\tann", " ,  , Ann ,", " "),
+        row("Ελληνικά", "Ταινία", "ΟΔΥΣΣΕΑΣ"),
+        row("İstanbul", "i̇stanbul"),
+        row("end ann", std::nullopt, std::nullopt, "Ann Lee"),
+    };
+    for (int i = 0; i < 60; ++i) rows.push_back(row("Anna " + std::to_string(i), "Annals"));  // stops the scan
+    rows.push_back(row("Late", "Annals"));
+    expectSameAsRowByRow(rows, {"ann", "ANN", "a", "n", "nn", "é", "ann l", "ταιν", "οδυσσεας", "ist", "i̇", "Late",
+                                "annals", "zed", "x", std::string("a\0n", 3), "ο", "2", "lee"});
+}
+
+TEST(SearchTextTest, FoldedBuffersAgreeOnRealChannelNames) {
+    const std::string path = std::string(ZUNO_TESTDATA_DIR) + "/m3u/iptv-org-all.m3u";
+    std::ifstream in(path);
+    if (!in) GTEST_SKIP() << "no test data at " << path;
+    // Channel names as titles, group titles as genres and tvg ids as cast, in windows of 150
+    // rows so that plain and reason matches reach the results.
+    std::vector<ItemRow> all;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("#EXTINF", 0) != 0) continue;
+        const auto comma = line.rfind(',');
+        const auto attribute = [&line](const std::string& key) -> std::optional<std::string> {
+            const auto at = line.find(key + "=\"");
+            if (at == std::string::npos) return std::nullopt;
+            const auto from = at + key.size() + 2;
+            return line.substr(from, line.find('"', from) - from);
+        };
+        all.push_back(row(comma == std::string::npos ? "" : line.substr(comma + 1), attribute("group-title"),
+                          attribute("tvg-id"), attribute("tvg-name")));
+    }
+    ASSERT_GT(all.size(), 1000u);
+    const std::vector<std::string> queries = {"a", "news", "tv", "hd", "1", "ent", "de", "ы", "тв", "é", "ü", "ç", "台",
+                                              "ο", "s.", "(", "al j", "us", "geo", "kids", "musi", "be", "ö", "ß", "ss"};
+    for (std::size_t from = 0; from < all.size(); from += 1500) {
+        const std::vector<ItemRow> window(all.begin() + static_cast<long>(from),
+                                          all.begin() + static_cast<long>(std::min(all.size(), from + 150)));
+        expectSameAsRowByRow(window, queries);
+    }
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "data/catalog/titles.h"
 
 #include <algorithm>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include "base/regex.h"
@@ -96,6 +98,74 @@ TEST(TitlesTest, CharacterWalkAgreesWithThePatterns) {
     }
 }
 
+// withoutMarksLower and normalizedTitle fold most texts a character at a time from a table; they
+// must agree with folding the whole text, for every character of the Basic Multilingual Plane between others,
+// for the sequences that need their neighbours, and for real channel names.
+TEST(TitlesTest, FoldAndNormalizeByCharacterAgreeWithTheWholeText) {
+    // The whole-text fold with GLib's character table, which may be older than the regular
+    // expression engine's: characters assigned since then are not marks for either path.
+    const auto reference = [](const std::string& text) {
+        const std::string decomposed = text::nfd(text);
+        std::string kept;
+        for (const char* at = decomposed.c_str(); *at != '\0'; at = g_utf8_next_char(at)) {
+            const GUnicodeType type = g_unichar_type(g_utf8_get_char(at));
+            if (type != G_UNICODE_NON_SPACING_MARK && type != G_UNICODE_SPACING_MARK && type != G_UNICODE_ENCLOSING_MARK) {
+                kept.append(at, static_cast<std::size_t>(g_utf8_next_char(at) - at));
+            }
+        }
+        return text::toLower(kept);
+    };
+    std::vector<std::string> samples = {
+        "a\u0323\u0301 a\u0301\u0323", "ΟΔΥΣΣΕΑΣ", "ΑΣ Β", "Σ", "ΑΣ\u0301", "x\xC3(y", "\xE0\x80\x80", "\xED\xA0\x80",
+        "\xF0\x9F\x8E\xAC Movie", "한국어", "İstanbul", "ǅ", "ﬁlm", "\u212B", "ὒ", "a\u0344", "Tiếng Việt", "\xC3", "é\xFF",
+        "\u0F73\u0F71", "\u0958 \u0915\u093C", "\u1E9B\u0323", "Ελληνικά: ΖΣ.",
+    };
+    for (char32_t c = 0x80; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        char encoded[8] = {};
+        const std::string character(encoded, static_cast<std::size_t>(g_unichar_to_utf8(c, encoded)));
+        samples.push_back("xA" + character + "b" + character + "\u0301.");
+    }
+    const std::string path = std::string(ZUNO_TESTDATA_DIR) + "/m3u/iptv-org-all.m3u";
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        if (const auto comma = line.rfind(','); line.rfind("#EXTINF", 0) == 0 && comma != std::string::npos) {
+            samples.push_back(line.substr(comma + 1));
+        }
+    }
+    // normalizedTitle reads the same table: the reference walks the folded text.
+    const auto normalizedReference = [&reference](const std::string& text) {
+        const std::string folded = reference(text);
+        std::string out;
+        bool pendingSpace = false;
+        const auto word = [&](std::string_view piece) {
+            if (pendingSpace && !out.empty()) out.push_back(' ');
+            pendingSpace = false;
+            out.append(piece);
+        };
+        for (const char* at = folded.c_str(); *at != '\0'; at = g_utf8_next_char(at)) {
+            const char32_t c = g_utf8_get_char(at);
+            if (c == '&') {
+                pendingSpace = true;
+                word("and");
+                pendingSpace = true;
+            } else if (isLetterOrNumber(c)) {
+                word(std::string_view(at, static_cast<std::size_t>(g_utf8_next_char(at) - at)));
+            } else {
+                pendingSpace = true;
+            }
+        }
+        return out;
+    };
+    samples.insert(samples.end(), {"A&B", "&x", "x&", "Tom & Jerry", "é&ü", "½ & ⅓", "Ⅻ&ǅ"});
+    for (const std::string& sample : samples) {
+        SCOPED_TRACE(sample);
+        ASSERT_EQ(withoutMarksLower(sample), reference(sample));
+        ASSERT_EQ(normalizedTitle(sample), normalizedReference(sample));
+    }
+    if (!in.is_open()) GTEST_SKIP() << "the BMP was checked, but there are no channel names at " << path;
+}
+
 // The rules written straight from their regular expressions, without the shortcuts that let
 // titleVariants skip patterns that cannot match; the two must agree on every title.
 struct Reference {
@@ -183,6 +253,40 @@ TEST(TitlesTest, ShortcutsAgreeWithThePatterns) {
         ASSERT_EQ(titleYear(title), reference.titleYear(title));
         ASSERT_EQ(titleVariants(title), reference.titleVariants(title));
     }
+}
+
+// The same over real provider names, and over white space that normalizedTitle must collapse
+// on its own.
+TEST(TitlesTest, ShortcutsAgreeWithThePatternsOnRealTitles) {
+    std::vector<std::string> corpus = {
+        "EN |\u00a0\u2003Title\u3000\u3000Two", "A\u2028B", "\ufeffBOM Title (1999)", "x \u0301y", "Déjà\u00a0 Vu\t(2006)\u00a0FHD",
+        "Брат\u00a0|\u00a0Brother", "  4K\u00a0-\u00a0EN |  Heat  ",
+        // around the quick tests that skip a pattern
+        "Movie hd", "Movie fhd", "Movie xhd", "Movie_hd", "Movie (HD)", "Movie [4K] ", "Movie 4\u212A", "Movie HD)]",
+        "Movie web-dl", "Movie Multi-Sub", "Movie multisub", "Movie X265 ", "Movie-UHD", "Movie\u00a0HD", "Movie 1080P\t",
+        "Méxihd", "The Crown s02e03", "Show \u017F01", "Show S1", "Show s1x", "Show - Season 12", "Show Season 3",
+        "Part 2", "Show E12", "Show (Director's Cut)", "Show 2 ", "12", "TV: News", "The End: Part", "THE END",
+        "Tv | x", "8K-EN • Film", "4k | Film", "\u00a0NF | Film", "É | Film", "HD Movie", "Ab", "A",
+        // around the years, which are found by hand
+        "(1999)", "[1999]", "(1999]", "(19999)", "(2100)", "(1899)", "x (1999)(2000) 2001", "x 1999 ", "x\u00a01999\u3000",
+        "x 1999 y", "x  2001", "x\t2001\n", "1999", " 1999", "x (2001) 2002", "[2002] x [1999]", "x(1999)", "x 20011",
+        "x 199", "x (199)", "x ( 1999 )", "Née 1999", "x \xff" "1999", "x 1999\xff", "ab 2010 2011",
+    };
+    const std::string path = std::string(ZUNO_TESTDATA_DIR) + "/m3u/iptv-org-all.m3u";
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        if (const auto comma = line.rfind(','); line.rfind("#EXTINF", 0) == 0 && comma != std::string::npos) {
+            corpus.push_back(line.substr(comma + 1));
+        }
+    }
+    const Reference reference;
+    for (const std::string& title : corpus) {
+        SCOPED_TRACE(title);
+        ASSERT_EQ(cleanTitle(title), reference.cleanTitle(title));
+        ASSERT_EQ(titleYear(title), reference.titleYear(title));
+        ASSERT_EQ(titleVariants(title), reference.titleVariants(title));
+    }
+    if (!in.is_open()) GTEST_SKIP() << "white space was checked, but there are no channel names at " << path;
 }
 
 TEST(TitlesTest, VariantsFindTheNameBehindTheNoise) {
