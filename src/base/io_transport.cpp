@@ -313,8 +313,16 @@ void Transfer::stopResumeChecks() {
 // ends the transfer like a failure in any other piece.
 gboolean Transfer::onResumeCheck(gpointer data) {
     auto& self = *static_cast<Transfer*>(data);
-    if (!self.request_.canReceive()) return G_SOURCE_CONTINUE;
+    try {
+        if (!self.request_.canReceive()) return G_SOURCE_CONTINUE;
+    } catch (...) {
+        self.callbackError_ = std::current_exception();
+    }
     self.resumeCheckId_ = 0;
+    if (self.callbackError_) {
+        self.finish(CURLE_WRITE_ERROR);
+        return G_SOURCE_REMOVE;
+    }
     const CURLcode result = curl_easy_pause(self.easy_, CURLPAUSE_CONT);
     if (result != CURLE_OK || self.callbackError_) self.finish(result != CURLE_OK ? result : CURLE_WRITE_ERROR);
     return G_SOURCE_REMOVE;
