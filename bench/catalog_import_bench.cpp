@@ -17,6 +17,7 @@
 #include "base/event_loop.h"
 #include "base/io_transport.h"
 #include "bench_support.h"
+#include "loop_stall.h"
 #include "data/providers/credential_cipher.h"
 #include "data/providers/gate/provider_throttle_store.h"
 #include "data/providers/gate/request_gate.h"
@@ -127,18 +128,12 @@ void importCatalog(benchmark::State& state, const PlaylistInput& input) {
         bench::resetPeakRss();
         state.ResumeTiming();
 
-        auto last = std::chrono::steady_clock::now();
-        double longest = 0;
-        Timer ticker = Timer::every(5, [&] {
-            const auto now = std::chrono::steady_clock::now();
-            longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
-            last = now;
-        });
+        bench::LoopStallMeter stalls;
         PlaylistRepository::ProgressCallback progress = [&](const PlaylistImportProgress& report) {
             stored = report.items;
         };
         runUntilComplete(repository.add(input, progress));
-        ticker.cancel();
+        const double longest = stalls.stop();
 
         state.PauseTiming();
         maxStallMs = std::max(maxStallMs, longest);

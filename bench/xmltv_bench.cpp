@@ -30,6 +30,7 @@
 #include "base/event_loop.h"
 #include "base/io_transport.h"
 #include "bench_support.h"
+#include "loop_stall.h"
 #include "data/catalog/guide_repository.h"
 #include "data/catalog/xmltv_body_reader.h"
 #include "data/catalog/xmltv_client.h"
@@ -251,15 +252,9 @@ void BM_ImportGuideIntoDatabase(benchmark::State& state) {
             .name = "Guide", .url = host.url("/get.php"), .allowHttp = true, .type = PlaylistType::m3uUrl}));
         state.ResumeTiming();
 
-        auto last = std::chrono::steady_clock::now();
-        double longest = 0;
-        Timer ticker = Timer::every(5, [&] {
-            const auto now = std::chrono::steady_clock::now();
-            longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
-            last = now;
-        });
+        bench::LoopStallMeter stalls;
         runUntilComplete(guide.sync(id, true));
-        ticker.cancel();
+        const double longest = stalls.stop();
 
         state.PauseTiming();
         if (guide.status(id)->error) state.SkipWithError("the guide import failed");

@@ -244,15 +244,8 @@ Task<void> SyncEngine::doUnlock(std::string passphrase) {
         adopted = std::move(keys);
     }
     switchAccount(session->userId);
-    co_await storeKeys(session->userId, *adopted);
-    keys_ = std::move(adopted);
-    state_.fullPush = true;
-    state_.save(keyValues_);
-    auto next = status_;
-    next.passphraseExists = true;
-    setStatus(next);
-    becomeReady(session->email);
-    spawnSync();
+    Task<void> adopting = adoptKeys(session->userId, std::move(*adopted), session->email);
+    co_await std::move(adopting);
 }
 
 Task<void> SyncEngine::doSignInWithPairing(std::string tokenType, std::string tokenHash, std::optional<SyncKeys> keys) {
@@ -265,15 +258,8 @@ Task<void> SyncEngine::doSignInWithPairing(std::string tokenType, std::string to
     if (keys) {
         auto parameters = co_await client_.keyParameters();
         if (parameters && parameters->verifier == keys->verifier) {
-            co_await storeKeys(session.userId, *keys);
-            keys_ = std::move(keys);
-            state_.fullPush = true;
-            state_.save(keyValues_);
-            auto next = status_;
-            next.passphraseExists = true;
-            setStatus(next);
-            becomeReady(session.email);
-            spawnSync();
+            Task<void> adopting = adoptKeys(session.userId, std::move(*keys), session.email);
+            co_await std::move(adopting);
             co_return;
         }
     }
@@ -336,6 +322,21 @@ void SyncEngine::switchAccount(const std::string& userId) {
     state_ = SyncState::fresh(userId);
     state_.save(keyValues_);
     outbox_.clear();
+}
+
+Task<void> SyncEngine::adoptKeys(std::string userId, SyncKeys keys, std::optional<std::string> email) {
+    // Named first: GCC 12 destroys temporaries in an awaited call twice.
+    Task<void> stored = storeKeys(std::move(userId), keys);
+    co_await std::move(stored);
+    keys_ = std::move(keys);
+    // Everything local goes up under the keys this device now holds.
+    state_.fullPush = true;
+    state_.save(keyValues_);
+    auto next = status_;
+    next.passphraseExists = true;
+    setStatus(next);
+    becomeReady(std::move(email));
+    spawnSync();
 }
 
 Task<void> SyncEngine::becomeReadyOrLocked(std::string userId, std::optional<std::string> email, bool syncAtOnce) {

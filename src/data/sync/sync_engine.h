@@ -134,6 +134,8 @@ private:
     void switchAccount(const std::string& userId);
     Task<std::optional<SyncKeys>> loadKeys(std::string userId);
     Task<void> storeKeys(std::string userId, SyncKeys keys);
+    // Stores and uses keys this device has just derived or received, and starts a full push.
+    Task<void> adoptKeys(std::string userId, SyncKeys keys, std::optional<std::string> email);
     void removeStoredKeys();
     Task<void> becomeReadyOrLocked(std::string userId, std::optional<std::string> email, bool syncAtOnce = true);
     void becomeReady(std::optional<std::string> email);
