@@ -7,8 +7,12 @@
 
 #include "gallery_texts.h"
 #include "ui/controls/art_tile.h"
+#include "ui/controls/choice_row.h"
 #include "ui/controls/m_button.h"
+#include "ui/controls/modal_card.h"
+#include "ui/controls/popup_menu.h"
 #include "ui/controls/rail.h"
+#include "ui/controls/side_sheet.h"
 #include "ui/strings/format.h"
 #include "ui/strings/languages.h"
 #include "ui/strings/poster_size_text.h"
@@ -111,6 +115,59 @@ void KitWindow::buildRails(Gtk::Box& column) {
     }
 }
 
+// The side sheet of the playback panel (audio tracks), the modal card of a programme and the
+// popup menu of a home tile, each opened by its button (and by --open sheet, card, popup).
+void KitWindow::buildOverlays(Gtk::Box& column) {
+    const Strings& S = currentStrings();
+    Gtk::Box& body = section(column, galleryTexts(currentLanguage()).overlays);
+    auto& row = make<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 18);
+    row.set_margin_start(static_cast<int>(M::gutter(width_)));
+
+    sheet_ = std::make_unique<SideSheet>(layer_, 360);
+    sheet_->setLabel(S.audio);
+    auto& heading = make<Gtk::Label>(S.audio);
+    heading.set_xalign(0);
+    heading.get_style_context()->add_class(theme::kTitleLarge);
+    sheet_->content().pack_start(heading, Gtk::PACK_SHRINK);
+    const char* const tracks[] = {"English · 5.1", "Deutsch · Stereo", "العربية · Stereo"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        sheet_->content().pack_start(make<ChoiceRow>(tracks[i], "", i == 0, true, [] {}), Gtk::PACK_SHRINK);
+    }
+    sheetButton_ = &make<MButton>(S.audio, [this] { sheet_->open(); }, MButton::Options{.icon = IconName::audio});
+    row.pack_start(*sheetButton_, Gtk::PACK_SHRINK);
+    row.pack_start(make<MButton>(S.refreshGuide, [this] { openCard(); }, MButton::Options{.icon = IconName::tv}),
+                   Gtk::PACK_SHRINK);
+
+    menuTile_ = &make<ArtTile>(ArtTile::Shape::landscape, 240, true);
+    menuTile_->bind({.title = kTitles[0], .seed = 9, .progress = 0.4, .subtitle = S.resumeAt("41:07")});
+    menu_ = std::make_unique<PopupMenu>(
+        *menuTile_, std::vector<MenuEntry>{{"remove", S.removeFrom(S.homeContinue), IconName::trash, [] {}},
+                                           {"details", S.moreActions, IconName::more, [] {}}});
+    menuTile_->setPrimaryAction([] {});
+    menuTile_->setSecondaryAction([this](std::optional<std::pair<double, double>> pointer) { menu_->open(pointer); });
+    row.pack_start(*menuTile_, Gtk::PACK_SHRINK);
+    body.pack_start(row, Gtk::PACK_SHRINK);
+}
+
+Gtk::Window* KitWindow::openCard() {
+    const Strings& S = currentStrings();
+    ModalCard* card = ModalCard::open(*this, kTitles[4], 520);
+    auto* when = Gtk::make_managed<Gtk::Label>(format::clock(1'767'450'000'000) + " – " + format::clock(1'767'453'600'000));
+    when->set_xalign(0);
+    when->get_style_context()->add_class("zuno-secondary-text");
+    card->body().pack_start(*when, Gtk::PACK_SHRINK);
+    auto* text = Gtk::make_managed<Gtk::Label>(S.guideNextMissing);
+    text->set_xalign(0);
+    text->set_line_wrap(true);
+    card->body().pack_start(*text, Gtk::PACK_SHRINK);
+    auto* close = Gtk::make_managed<MButton>(S.close, [card] { card->close(); },
+                                             MButton::Options{.kind = ButtonKind::secondary, .size = ButtonSize::large});
+    close->set_halign(Gtk::ALIGN_END);
+    card->body().pack_start(*close, Gtk::PACK_SHRINK);
+    card->present(close);
+    return card;
+}
+
 KitWindow::KitWindow(int width) : width_(width) {
     const GalleryTexts& G = galleryTexts(currentLanguage());
     set_title(currentStrings().appName + " · " + std::string(G.kitTitle));
@@ -125,24 +182,33 @@ KitWindow::KitWindow(int width) : width_(width) {
     heading.set_margin_top(14);
     heading.get_style_context()->add_class(theme::kTitleLarge);
     column.pack_start(heading, Gtk::PACK_SHRINK);
+    buildOverlays(column);
     buildRails(column);
     scroller.add(column);
-    add(scroller);
-    scroller.show_all();
+    layer_.add(scroller);
+    add(layer_);
+    layer_.show_all();
 }
 
 KitWindow::~KitWindow() {
+    menu_.reset();
+    sheet_.reset();
     // The newest widgets go first: containers outlive what was packed into them.
     while (!owned_.empty()) owned_.pop_back();
 }
 
-bool KitWindow::opens(const std::string& open) const { return open.empty(); }
+bool KitWindow::opens(const std::string& open) const {
+    return open.empty() || open == "sheet" || open == "card" || open == "popup";
+}
 
-Gtk::Window* KitWindow::prepareForPicture(const std::string&) {
+Gtk::Window* KitWindow::prepareForPicture(const std::string& open) {
     // A real key focus on the first favourite.
     if (!rails_.empty()) {
         if (Gtk::Widget* first = rails_.front()->tiles().widgetAt(0)) first->grab_focus();
     }
+    if (open == "sheet") sheet_->open();
+    if (open == "popup") menu_->open();
+    if (open == "card") return openCard();
     return nullptr;
 }
 

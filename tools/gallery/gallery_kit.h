@@ -9,12 +9,17 @@
 #include <vector>
 
 #include <gtkmm/box.h>
+#include <gtkmm/overlay.h>
 
 #include "gallery_page.h"
 
 namespace zuno {
 
+class ArtTile;
+class MButton;
+class PopupMenu;
 class Rail;
+class SideSheet;
 
 class KitWindow : public GalleryPage {
 public:
@@ -29,6 +34,8 @@ public:
 
 private:
     void buildRails(Gtk::Box& column);
+    void buildOverlays(Gtk::Box& column);
+    Gtk::Window* openCard();
     Gtk::Box& section(Gtk::Box& column, std::string_view title);
 
     template <typename T, typename... Args>
@@ -42,6 +49,11 @@ private:
     int width_;
     std::vector<std::unique_ptr<Gtk::Widget>> owned_;
     std::vector<Rail*> rails_;
+    Gtk::Overlay layer_;
+    std::unique_ptr<SideSheet> sheet_;
+    std::unique_ptr<PopupMenu> menu_;
+    MButton* sheetButton_ = nullptr;
+    ArtTile* menuTile_ = nullptr;
 };
 
 }  // namespace zuno

@@ -16,7 +16,8 @@ ScreenContext::ScreenContext(Parts parts)
       engine_(parts.playbackEngine),
       clock_(parts.clock),
       leaveCheck_(std::move(parts.leaveCheck)),
-      fullscreenSwitch_(std::move(parts.fullscreenSwitch)) {
+      fullscreenSwitch_(std::move(parts.fullscreenSwitch)),
+      layer_(parts.layer) {
     width_ = window_.get_width();
     height_ = window_.get_height();
 }

@@ -14,6 +14,7 @@ ScreenFrame::ScreenFrame(ScreenContext::Parts parts, ScreenRegistry registry)
           if (!atRoot(context_.model())) context_.model().back();
       }) {
     get_style_context()->add_class(theme::kPage);
+    context_.setLayer(*this);
     set_hexpand(true);
     set_vexpand(true);
     AppModel& model = context_.model();
