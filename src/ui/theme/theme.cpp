@@ -102,6 +102,7 @@ std::string css(double scale) {
     rule(".zuno-secondary-text", "color: " + c(palette::secondaryText) + ";");
     rule(".zuno-muted-text", "color: " + c(palette::mutedText) + ";");
     rule(".zuno-faint-text", "color: " + c(palette::faintText) + ";");
+    rule(".zuno-accent-text", "color: " + c(palette::accentLight) + ";");
     rule(".zuno-danger-light", "color: " + c(palette::dangerLight) + ";");
 
     // Surfaces: the focusable base of every control. Hover uses the line colour; the key-mode
