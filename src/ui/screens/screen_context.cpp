@@ -51,7 +51,7 @@ bool ScreenContext::noteWindowSize(int width, int height) {
 }
 
 void leaveThroughModelGuards(const AppModel& model, Gtk::Window& window, std::function<void()> move) {
-    const auto& guards = model.state().leaveGuards;
+    const auto& guards = model.state().navigation.leaveGuards;
     if (std::none_of(guards.begin(), guards.end(), [](const auto& entry) { return entry.second; })) {
         move();
         return;

@@ -18,7 +18,7 @@ ScreenFrame::ScreenFrame(ScreenContext::Parts parts, ScreenRegistry registry)
     set_hexpand(true);
     set_vexpand(true);
     AppModel& model = context_.model();
-    listener_ = model.addListener([this] { refresh(); });
+    listener_ = model.addListener([this](SliceMask) { refresh(); });
     windowState_ = context_.window().signal_window_state_event().connect(
         sigc::mem_fun(*this, &ScreenFrame::onWindowState), false);
     focus_ = context_.window().signal_focus_in_event().connect(
@@ -45,16 +45,16 @@ ScreenFrame::~ScreenFrame() {
 void ScreenFrame::refresh() {
     const AppModel& model = context_.model();
     // Playback has ended: the window returns from full screen.
-    if (context_.fullscreen() && model.state().route != AppRoute::player) context_.setFullscreen(false);
+    if (context_.fullscreen() && model.state().navigation.route != AppRoute::player) context_.setFullscreen(false);
     show(chooseScreen(model));
 }
 
 void ScreenFrame::show(ScreenChoice choice) {
     const AppModel& model = context_.model();
-    const bool fresh = !screen_ || choice.identity() != choice_.identity() || model.state().language != language_;
+    const bool fresh = !screen_ || choice.identity() != choice_.identity() || model.state().settings.language != language_;
     choice_ = std::move(choice);
     if (fresh) {
-        language_ = model.state().language;
+        language_ = model.state().settings.language;
         auto next = registry_.build(context_, choice_);
         if (screen_) Gtk::Bin::remove();
         screen_ = std::move(next);
