@@ -11,10 +11,10 @@
 #include "base/io_transport.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
+#include "support/window_input.h"
 #include "ui/controls/artwork_cache.h"
 #include "ui/controls/media_art.h"
 #include "ui/controls/qr_code_view.h"
-#include "ui_test_support.h"
 
 namespace zuno {
 namespace {
