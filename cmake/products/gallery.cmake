@@ -17,6 +17,7 @@ if(NOT ZUNO_SANITIZE)
       tests/ui/controls/keyed_list_test.cpp
       tests/ui/controls/rail_test.cpp
       tests/ui/controls/overlays_test.cpp
+      tests/ui/controls/messages_test.cpp
       ${gallery_window_sources}
     LIBS zuno_ui zuno_language zuno_core zuno_test_support
     DEPENDS zuno-gallery)

@@ -35,6 +35,7 @@ public:
 private:
     void buildRails(Gtk::Box& column);
     void buildOverlays(Gtk::Box& column);
+    void buildLayout(Gtk::Box& column);
     Gtk::Window* openCard();
     Gtk::Box& section(Gtk::Box& column, std::string_view title);
 
