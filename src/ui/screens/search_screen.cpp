@@ -37,9 +37,9 @@ std::string reasonCaption(const std::optional<SearchReason>& reason) {
     if (!reason) return {};
     const Strings& S = currentStrings();
     switch (reason->field) {
-        case SearchField::genre: return S.searchGenre(isolate(reason->value));
-        case SearchField::cast: return S.searchWith(isolate(reason->value));
-        case SearchField::director: return S.searchDirectedBy(isolate(reason->value));
+        case SearchField::genre: return S.searchGenre(format::isolate(reason->value));
+        case SearchField::cast: return S.searchWith(format::isolate(reason->value));
+        case SearchField::director: return S.searchDirectedBy(format::isolate(reason->value));
     }
     return {};
 }
@@ -89,6 +89,7 @@ SearchScreen::SearchScreen(ScreenContext& context, const ScreenChoice& choice)
       context_(context),
       bar_({.onBack = [&model = context.model()] { model.back(); },
             .windowWidth = double(context.windowWidth())}),
+      heading_(currentStrings().search, "", context.windowWidth()),
       field_({.hint = currentStrings().searchPlaceholder,
               .leadingIcon = IconName::search,
               .action = FieldAction::search},
@@ -119,9 +120,6 @@ SearchScreen::SearchScreen(ScreenContext& context, const ScreenChoice& choice)
     column_.set_margin_bottom(48);
 
     column_.pack_start(bar_, Gtk::PACK_SHRINK);
-    heading_.set_text(S.search);
-    styleLabel(heading_, type::headline(context.windowWidth()));
-    markHeading(heading_);
     column_.pack_start(heading_, Gtk::PACK_SHRINK);
 
     field_.set_halign(Gtk::ALIGN_START);
@@ -209,7 +207,7 @@ void SearchScreen::drawStatus(const Drawn& now) {
     const Strings& S = currentStrings();
     const SearchView& view = now.view;
     const bool empty = blank(view.query);
-    hint_.set_text(S.searchHint(isolate(now.playlistName)));
+    hint_.set_text(S.searchHint(format::isolate(now.playlistName)));
     hint_.set_visible(empty);
     searching_.set_visible(!empty && !view.results);
 
@@ -224,7 +222,7 @@ void SearchScreen::drawStatus(const Drawn& now) {
     }
     if (nothing) {
         // The query keeps its own direction inside the sentence (Latin text in an Arabic one).
-        noResults_.setTitle(S.searchNoResults(isolate(view.query), isolate(now.playlistName)));
+        noResults_.setTitle(S.searchNoResults(format::isolate(view.query), format::isolate(now.playlistName)));
     }
     noResults_.set_visible(nothing);
 }
@@ -264,15 +262,16 @@ void SearchScreen::drawPeople(const Drawn& now) {
             const PersonResult& person = people[index];
             std::vector<std::string> facts;
             if (person.department) facts.push_back(S.personDepartment(*person.department));
-            if (!person.knownFor.empty()) facts.push_back(isolate(person.knownFor.front()));
+            if (!person.knownFor.empty()) facts.push_back(format::isolate(person.knownFor.front()));
             std::string subtitle;
             for (const auto& fact : facts) subtitle += (subtitle.empty() ? "" : " · ") + fact;
             tile.setWidth(width);
             tile.setCaptionScale(captionScale);
-            tile.bind({.title = isolate(text::trim(person.name)),
+            tile.bind({.title = format::isolate(text::trim(person.name)),
                        .artwork = person.profileUrl.value_or(""),
                        .seed = person.id,
                        .subtitle = subtitle});
+            tile.set_name(personKey(person));
             tile.setPrimaryAction([this, &model, person] {
                 openResult(personKey(person), [&model, person] { model.openSearchPerson(person); });
             });
@@ -327,6 +326,7 @@ void SearchScreen::drawTitles(Rail& rail, const std::vector<SearchHit>& hits, co
                        .artwork = item.artworkUrl ? item.artworkUrl->str() : "",
                        .seed = item.artSeed,
                        .caption = reasonCaption(hits[index].reason)});
+            tile.set_name(titleKey(item));
             tile.setPrimaryAction([this, &model, item] {
                 openResult(titleKey(item), [&model, item] { model.openSearchItem(item); });
             });
@@ -355,6 +355,7 @@ void SearchScreen::drawChannels(const Drawn& now) {
             tile.bind({.title = item.title.str(),
                        .artwork = item.artworkUrl ? item.artworkUrl->str() : "",
                        .seed = item.artSeed});
+            tile.set_name(titleKey(item));
             tile.setPrimaryAction([this, &model, item] {
                 openResult(titleKey(item), [&model, item] { model.openSearchItem(item); });
             });

@@ -21,6 +21,7 @@
 #include "ui/controls/nav_bar.h"
 #include "ui/controls/progress_bar_m.h"
 #include "ui/controls/rail.h"
+#include "ui/controls/screen_header.h"
 #include "ui/controls/state_message.h"
 #include "ui/screens/screen.h"
 #include "ui/screens/screen_choice.h"
@@ -73,7 +74,7 @@ private:
     Gtk::ScrolledWindow scroll_;
     Gtk::Box column_{Gtk::ORIENTATION_VERTICAL, 24};
     NavBar bar_;
-    Gtk::Label heading_;
+    ScreenHeader heading_;
     MTextField field_;
     Gtk::Label hint_;
     ProgressBarM searching_{std::nullopt, 4, 0xFFFF5C7A, 0x33FFFFFF};
