@@ -290,13 +290,15 @@ void SearchScreen::drawCategories(const Drawn& now) {
     }
     AppModel& model = context_.model();
     for (const auto& category : categories) {
-        auto* chip = Gtk::manage(new MChip(libraryName(category.library) + " · " + category.name, false,
+        auto* chip = Gtk::manage(new MChip(libraryName(category.library) + " · " + format::isolate(category.name), false,
                                            [this, &model, category] {
                                                openResult(categoryKey(category),
                                                           [&model, category] { model.openSearchCategory(category); });
                                            }));
         chip->set_name(categoryKey(category));
         categoryChips_.add(*chip);
+        // The flow box's own child wrapper takes no focus, so the focus sits on the chip.
+        if (auto* child = dynamic_cast<Gtk::FlowBoxChild*>(chip->get_parent())) child->set_can_focus(false);
     }
     categoryChips_.show_all();
 }
