@@ -18,6 +18,8 @@ if(NOT ZUNO_SANITIZE)
       tests/ui/controls/rail_test.cpp
       tests/ui/controls/overlays_test.cpp
       tests/ui/controls/messages_test.cpp
+      tests/ui/artwork/artwork_service_test.cpp
+      tests/ui/desktop/web_address_test.cpp
       ${gallery_window_sources}
     LIBS zuno_ui zuno_language zuno_core zuno_test_support zuno_window_test_support
     DEPENDS zuno-gallery)
