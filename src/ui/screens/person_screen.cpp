@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <glibmm/main.h>
+#include <gtkmm/adjustment.h>
 
 #include "data/catalog/metadata_answers.h"
 #include "state/app_model.h"
@@ -57,7 +58,21 @@ void styleLabel(Gtk::Label& label, const type::TextStyle& style, const char* col
     label.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
 }
 
-void clear(Gtk::FlowBox& box) {
+// The headline style at the window's width (its size follows the width, so it has no class of
+// its own in the theme).
+void useHeadline(Gtk::Label& label, double windowWidth) {
+    const auto style = type::headline(windowWidth);
+    Pango::FontDescription font;
+    font.set_family(type::fontFamilyCss(style.family));
+    font.set_weight(static_cast<Pango::Weight>(style.weight));
+    font.set_absolute_size(style.size * theme::textScale() * PANGO_SCALE);
+    Pango::AttrList attributes;
+    auto description = Pango::Attribute::create_attr_font_desc(font);
+    attributes.insert(description);
+    label.set_attributes(attributes);
+}
+
+void clear(Gtk::Container& box) {
     for (auto* child : box.get_children()) {
         box.remove(*child);
         delete child;
@@ -141,7 +156,8 @@ PersonScreen::PersonScreen(ScreenContext& context, const ScreenChoice& choice)
     picture_.set_size_request(kPictureWidth, kPictureHeight);
     picture_.set_valign(Gtk::ALIGN_START);
     header_.pack_start(picture_, Gtk::PACK_SHRINK);
-    styleLabel(name_, type::headline(context.windowWidth()));
+    styleLabel(name_, type::titleLarge);
+    useHeadline(name_, context.windowWidth());
     name_.set_lines(2);
     name_.set_ellipsize(Pango::ELLIPSIZE_END);
     if (auto accessible = name_.get_accessible()) accessible->set_role(Atk::ROLE_HEADING);
@@ -154,11 +170,10 @@ PersonScreen::PersonScreen(ScreenContext& context, const ScreenChoice& choice)
     header_.pack_start(facts_, Gtk::PACK_EXPAND_WIDGET);
     column_.pack_start(header_, Gtk::PACK_SHRINK);
 
-    chips_.set_selection_mode(Gtk::SELECTION_NONE);
-    chips_.set_column_spacing(8);
-    chips_.set_row_spacing(8);
-    chips_.set_max_children_per_line(12);
-    column_.pack_start(chips_, Gtk::PACK_SHRINK);
+    chipScroll_.set_policy(Gtk::POLICY_EXTERNAL, Gtk::POLICY_NEVER);
+    chipScroll_.add(chips_);
+    chips_.set_focus_hadjustment(chipScroll_.get_hadjustment());
+    column_.pack_start(chipScroll_, Gtk::PACK_SHRINK);
 
     loadingText_.set_text(currentStrings().personLoading);
     styleLabel(loadingText_, type::body, "zuno-secondary-text");
@@ -270,7 +285,7 @@ void PersonScreen::drawHeader(const Drawn& now) {
 void PersonScreen::drawChips(const Drawn& now) {
     const auto& titles = now.view.titles;
     const bool shown = PersonPageRules::showsChips(titles);
-    chips_.set_visible(shown);
+    chipScroll_.set_visible(shown);
     if (drawn_ && drawn_->view.titles == titles && drawn_->filter == now.filter) return;
     clear(chips_);
     if (!shown) return;
@@ -278,8 +293,7 @@ void PersonScreen::drawChips(const Drawn& now) {
     const auto add = [&](const std::string& label, std::optional<std::string> value) {
         auto* chip = Gtk::manage(new MChip(label, now.filter == value, [this, value] { setFilter(value); }));
         chip->set_name("person-chip-" + value.value_or("all"));
-        chips_.add(*chip);
-        keepFocusOnTheTile(*chip);
+        chips_.pack_start(*chip, Gtk::PACK_SHRINK);
     };
     add(S.personAll, std::nullopt);
     if (PersonPageRules::kindsPresent(titles).size() > 1) {
@@ -337,8 +351,17 @@ void PersonScreen::drawGrid(const Drawn& now) {
     const int available = now.width;
     const double base = std::clamp(available / 6.0, 120.0, 190.0);
     const int columns = std::clamp(PosterSizeRules::columns(now.posterSize, base, available), 1, 12);
-    const int tileWidth = std::max(60, (available - (columns - 1) * kTileGap) / columns);
-    grid_.set_min_children_per_line(static_cast<guint>(columns));
+    const int slot = (available - (columns - 1) * kTileGap) / columns;
+    // A tile is wider than its artwork by its focus ring's padding; the slot holds both.
+    if (!tileExtra_) {
+        ArtTile probe(ArtTile::Shape::poster, 100, true);
+        int minimum = 0;
+        int natural = 0;
+        probe.get_preferred_width(minimum, natural);
+        tileExtra_ = std::max(0, natural - 100);
+    }
+    const int tileWidth = std::max(60, slot - *tileExtra_);
+    grid_.set_min_children_per_line(1);
     grid_.set_max_children_per_line(static_cast<guint>(columns));
     grid_.set_visible(!shown.empty());
 

@@ -90,7 +90,9 @@ private:
     Gtk::Label name_;
     Gtk::Label factsLine_;
     MButton viewOnTmdb_;
-    Gtk::FlowBox chips_;
+    // The chips in one row that scrolls sideways when the window is too narrow for them.
+    Gtk::ScrolledWindow chipScroll_;
+    Gtk::Box chips_{Gtk::ORIENTATION_HORIZONTAL, 8};
     Gtk::Box loading_{Gtk::ORIENTATION_VERTICAL, 10};
     Gtk::Label loadingText_;
     ProgressBarM loadingBar_{std::nullopt, 4, 0xFFFF5C7A, 0x33FFFFFF};
@@ -98,6 +100,7 @@ private:
     MButton retry_;
     Gtk::FlowBox grid_;
     std::vector<std::string> gridKeys_;
+    std::optional<int> tileExtra_;
 };
 
 }  // namespace zuno
