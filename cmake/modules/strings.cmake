@@ -21,4 +21,5 @@ zuno_module(strings
   TESTS
     tests/ui/strings/strings_test.cpp
     tests/ui/strings/format_test.cpp
+    tests/ui/strings/credit_caption_test.cpp
 )

@@ -58,20 +58,6 @@ void styleLabel(Gtk::Label& label, const type::TextStyle& style, const char* col
     label.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
 }
 
-// The headline style at the window's width (its size follows the width, so it has no class of
-// its own in the theme).
-void useHeadline(Gtk::Label& label, double windowWidth) {
-    const auto style = type::headline(windowWidth);
-    Pango::FontDescription font;
-    font.set_family(type::fontFamilyCss(style.family));
-    font.set_weight(static_cast<Pango::Weight>(style.weight));
-    font.set_absolute_size(style.size * theme::textScale() * PANGO_SCALE);
-    Pango::AttrList attributes;
-    auto description = Pango::Attribute::create_attr_font_desc(font);
-    attributes.insert(description);
-    label.set_attributes(attributes);
-}
-
 void clear(Gtk::Container& box) {
     for (auto* child : box.get_children()) {
         box.remove(*child);
@@ -138,7 +124,7 @@ PersonScreen::PersonScreen(ScreenContext& context, const ScreenChoice& choice)
       viewOnTmdb_(currentStrings().viewOnTmdb,
                   [this] {
                       if (const auto& person = context_.model().state().person) {
-                          openWebAddress(context_.window(), metadataAnswers::metadataSourcePersonUrl(person->credit.id));
+                          openWebAddress(context_.window(), metadataAnswers::metadataPersonUrl(person->credit.id));
                       }
                   },
                   {.kind = ButtonKind::secondary, .icon = IconName::external}),
@@ -156,8 +142,11 @@ PersonScreen::PersonScreen(ScreenContext& context, const ScreenChoice& choice)
     picture_.set_size_request(kPictureWidth, kPictureHeight);
     picture_.set_valign(Gtk::ALIGN_START);
     header_.pack_start(picture_, Gtk::PACK_SHRINK);
-    styleLabel(name_, type::titleLarge);
-    useHeadline(name_, context.windowWidth());
+    name_.get_style_context()->add_class(theme::headlineClass(context.windowWidth()));
+    name_.set_xalign(0);
+    name_.set_halign(Gtk::ALIGN_START);
+    name_.set_line_wrap(true);
+    name_.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
     name_.set_lines(2);
     name_.set_ellipsize(Pango::ELLIPSIZE_END);
     if (auto accessible = name_.get_accessible()) accessible->set_role(Atk::ROLE_HEADING);

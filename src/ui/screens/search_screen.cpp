@@ -67,17 +67,6 @@ void styleLabel(Gtk::Label& label, const type::TextStyle& style, const char* col
     label.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
 }
 
-// A label in `argb` (its style's colour when none).
-void setTextColour(Gtk::Label& label, std::optional<std::uint32_t> argb) {
-    Pango::AttrList attributes;
-    if (argb) {
-        const auto channel = [&](int shift) { return static_cast<guint16>(((*argb >> shift) & 0xFF) * 257); };
-        auto colour = Pango::Attribute::create_attr_foreground(channel(16), channel(8), channel(0));
-        attributes.insert(colour);
-    }
-    label.set_attributes(attributes);
-}
-
 void markHeading(Gtk::Label& label) {
     if (auto accessible = label.get_accessible()) accessible->set_role(Atk::ROLE_HEADING);
 }
@@ -235,7 +224,14 @@ void SearchScreen::drawPeople(const Drawn& now) {
     peopleRail_.set_visible(found);
     peopleStatus_.set_visible(!found && (view.peopleBusy || view.peopleError));
     peopleText_.set_text(view.peopleBusy ? S.searchPeopleLoading : S.searchPeopleError);
-    setTextColour(peopleText_, view.peopleBusy ? std::nullopt : std::optional(toneColor(Tone::error)));
+    const std::string danger = theme::foregroundClass(toneColor(Tone::error));
+    if (view.peopleBusy) {
+        peopleText_.get_style_context()->remove_class(danger);
+        peopleText_.get_style_context()->add_class("zuno-secondary-text");
+    } else {
+        peopleText_.get_style_context()->remove_class("zuno-secondary-text");
+        peopleText_.get_style_context()->add_class(danger);
+    }
     peopleBar_.set_visible(view.peopleBusy);
     peopleRetry_.set_visible(!view.peopleBusy && view.peopleError);
     // A new people search dims the people found so far until its answer.

@@ -1,16 +1,17 @@
 #pragma once
 
-// The caption under a title a person worked on (person pages and the people rows of detail
-// pages): the credited roles in the interface language, then the year.
+// The caption of a person's title on a tile (the person page's grid, the detail page's "more
+// with" rails): the credited roles in the interface language, then the year.
 
 #include <string>
 
 #include "data/catalog/metadata_records.h"
+#include "ui/strings/strings.h"
 
 namespace zuno {
 
-// The role split at ", ", each piece translated as a crew role, joined again and isolated;
-// then the year when known; the two joined with " · ". Empty when neither is known.
-std::string creditCaption(const PersonCredit& credit);
+// The roles split at ", ", each translated by `S.crewRole`, joined again and isolated from the
+// text around them; then the year when known; the two joined with " · ". Empty with neither.
+std::string creditCaption(const PersonCredit& credit, const Strings& S = currentStrings());
 
 }  // namespace zuno
