@@ -1,13 +1,11 @@
 #pragma once
 
-// The start-up screen's rules: which first read it waits for, when it adds the elapsed time and
-// when the slow-start text with Retry, counted from the process's launch. GTK-free.
+// The start-up screen's rules: when it adds the elapsed time and when the slow-start text with
+// Retry, counted from the process's launch. GTK-free.
 
 #include <optional>
 
 namespace zuno {
-
-enum class StartupStage { profiles, playlists };
 
 class StartupRules {
 public:
