@@ -14,3 +14,14 @@ if(NOT ZUNO_SANITIZE)
     ZUNO_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata")
   gtest_discover_tests(zuno_first_screens_tests DISCOVERY_MODE PRE_TEST PROPERTIES LABELS core TIMEOUT 300)
 endif()
+
+# Window tests of the first screens in the shell's frame over the model on real services.
+if(NOT ZUNO_SANITIZE)
+  zuno_window_test(zuno_first_screens_window_tests OWN_MAIN
+    SOURCES
+      tests/ui/ui_test_main.cpp
+      tests/state/model_harness.cpp
+      tests/ui/screens/first_screens_test.cpp
+    LIBS zuno_screens zuno_app_model zuno_test_support zuno_test_clock)
+  target_include_directories(zuno_first_screens_window_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/ui)
+endif()

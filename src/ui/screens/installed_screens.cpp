@@ -1,10 +1,21 @@
 #include "ui/screens/screen_registry.h"
 
+#include "ui/screens/frame_screens.h"
+#include "ui/screens/profile_screens.h"
+
 namespace zuno {
 
 // One line per screen: its kind and how it is built from the context and the choice.
 ScreenRegistry installedScreens() {
     ScreenRegistry screens;
+    screens.add(ScreenKind::disclaimer, [](ScreenContext& c, const ScreenChoice& s) { return std::make_unique<DisclaimerScreen>(c, s); });
+    screens.add(ScreenKind::startup, [](ScreenContext& c, const ScreenChoice& s) { return std::make_unique<StartupScreen>(c, s); });
+    screens.add(ScreenKind::about, [](ScreenContext& c, const ScreenChoice& s) { return std::make_unique<AboutScreen>(c, s); });
+    screens.add(ScreenKind::profilePicker, [](ScreenContext& c, const ScreenChoice& s) { return std::make_unique<ProfilePicker>(c, s); });
+    screens.add(ScreenKind::profileEditor, [](ScreenContext& c, const ScreenChoice& s) { return std::make_unique<ProfileEditor>(c, s); });
+    for (ScreenKind page : {ScreenKind::startupError, ScreenKind::unavailable, ScreenKind::loading}) {
+        screens.add(page, [](ScreenContext& c, const ScreenChoice& s) { return std::make_unique<ShellPage>(c, s); });
+    }
     return screens;
 }
 
