@@ -24,4 +24,5 @@ if(NOT ZUNO_SANITIZE)
       tests/ui/screens/first_screens_test.cpp
     LIBS zuno_screens zuno_app_model zuno_test_support zuno_test_clock)
   target_include_directories(zuno_first_screens_window_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/ui)
+  target_compile_definitions(zuno_first_screens_window_tests PRIVATE ZUNO_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata")
 endif()

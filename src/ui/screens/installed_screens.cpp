@@ -1,6 +1,8 @@
 #include "ui/screens/screen_registry.h"
 
 #include "ui/screens/frame_screens.h"
+#include "ui/screens/home_screen.h"
+#include "ui/screens/playlist_screens.h"
 #include "ui/screens/profile_screens.h"
 
 namespace zuno {
@@ -13,6 +15,10 @@ ScreenRegistry installedScreens() {
     screens.add(ScreenKind::about, [](ScreenContext& c, const ScreenChoice& s) { return std::make_unique<AboutScreen>(c, s); });
     screens.add(ScreenKind::profilePicker, [](ScreenContext& c, const ScreenChoice& s) { return std::make_unique<ProfilePicker>(c, s); });
     screens.add(ScreenKind::profileEditor, [](ScreenContext& c, const ScreenChoice& s) { return std::make_unique<ProfileEditor>(c, s); });
+    screens.add(ScreenKind::playlists, [](ScreenContext& c, const ScreenChoice& s) { return std::make_unique<PlaylistsScreen>(c, s); });
+    screens.add(ScreenKind::playlistForm, [](ScreenContext& c, const ScreenChoice& s) { return std::make_unique<PlaylistFormScreen>(c, s); });
+    screens.add(ScreenKind::importProgress, [](ScreenContext& c, const ScreenChoice& s) { return std::make_unique<PlaylistImportScreen>(c, s); });
+    screens.add(ScreenKind::home, [](ScreenContext& c, const ScreenChoice& s) { return std::make_unique<PlaylistHomeScreen>(c, s); });
     for (ScreenKind page : {ScreenKind::startupError, ScreenKind::unavailable, ScreenKind::loading}) {
         screens.add(page, [](ScreenContext& c, const ScreenChoice& s) { return std::make_unique<ShellPage>(c, s); });
     }

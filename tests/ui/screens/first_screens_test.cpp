@@ -12,7 +12,12 @@
 #include <gtkmm/window.h>
 
 #include "state/app_model.h"
+#include "data/providers/m3u/m3u_catalog.h"
+#include "data/providers/m3u/m3u_parser.h"
 #include "state/model_harness.h"
+#include "support/file_text.h"
+#include "support/loopback_server.h"
+#include "support/test_data.h"
 #include "ui/controls/surface.h"
 #include "ui/language_switch.h"
 #include "ui/screens/screen_frame.h"
@@ -139,7 +144,132 @@ TEST_P(FirstScreens, EachScreenIsDrawnWithNamedControls) {
     ASSERT_TRUE(settleModel());
     EXPECT_EQ(frame->choice().kind, ScreenKind::about);
     picture("about");
+
+    harness.model().back();
+    harness.model().selectProfile(ana);
+    ASSERT_TRUE(settleModel());
+    EXPECT_EQ(frame->choice().kind, ScreenKind::home);
+    picture("home-empty");
+    harness.model().addPlaylistScreen();
+    ASSERT_TRUE(settleModel());
+    EXPECT_EQ(frame->choice().kind, ScreenKind::playlistForm);
+    picture("playlist-form");
+    harness.model().addPlaylist(harness.xtreamInput());
+    settle();
+    EXPECT_EQ(frame->choice().kind, ScreenKind::importProgress);
+    picture("import");
+    ASSERT_TRUE(settleModel());
+    EXPECT_EQ(frame->choice().kind, ScreenKind::home);
+    picture("home");
+    harness.model().showPlaylists();
+    ASSERT_TRUE(settleModel());
+    EXPECT_EQ(frame->choice().kind, ScreenKind::playlists);
+    picture("playlists");
 }
+
+// The name of the keyed control that has the focus (the focused widget or its nearest named
+// ancestor), "" when none.
+std::string focusedKey(Gtk::Window& window) {
+    for (Gtk::Widget* widget = window.get_focus(); widget != nullptr; widget = widget->get_parent()) {
+        const std::string name = widget->get_name();
+        if (!name.empty() && name.find("gtkmm__") != 0 && name[0] != 'G') return name;
+    }
+    return "";
+}
+
+// Presses Tab until the control keyed `key` has the focus; false after `limit` presses.
+bool tabTo(Gtk::Window& window, const std::string& key, int limit = 60) {
+    for (int i = 0; i < limit; ++i) {
+        if (focusedKey(window) == key) return true;
+        sendKey(window, GDK_KEY_Tab);
+    }
+    return focusedKey(window) == key;
+}
+
+void typeText(Gtk::Window& window, const std::string& text) {
+    for (gunichar c : Glib::ustring(text)) sendKey(window, gdk_unicode_to_keyval(c));
+}
+
+using KeyOnlyPath = FirstScreens;
+
+// A fresh directory to the home screen of an imported M3U link with the keyboard alone.
+TEST_P(KeyOnlyPath, FromTheDisclaimerToAnImportedM3uLink) {
+    const fs::path playlist = fs::path(ZUNO_TESTDATA_DIR) / "m3u" / "iptv-org-categories-news.m3u";
+    ZUNO_SKIP_WITHOUT_TEST_DATA(playlist);
+    const std::string text = readFile(playlist);
+    LoopbackServer server;
+    server.get("/lists/news.m3u", [&text](const httplib::Request&, httplib::Response& res) {
+        res.set_content(text, "audio/x-mpegurl");
+    });
+
+    ASSERT_EQ(frame->choice().kind, ScreenKind::disclaimer);
+    EXPECT_EQ(focusedKey(window), "accept-disclaimer");
+    sendKey(window, GDK_KEY_Return);
+    harness.start();
+    settle();
+    ASSERT_EQ(frame->choice().kind, ScreenKind::profilePicker);
+    EXPECT_EQ(focusedKey(window), "add-profile");
+    sendKey(window, GDK_KEY_Return);
+    ASSERT_TRUE(settleModel());
+    ASSERT_EQ(frame->choice().kind, ScreenKind::profileEditor);
+    typeText(window, "Ana");
+    ASSERT_TRUE(tabTo(window, "save-profile"));
+    sendKey(window, GDK_KEY_Return);
+    ASSERT_TRUE(settleModel());
+    ASSERT_EQ(frame->choice().kind, ScreenKind::profilePicker);
+    ASSERT_EQ(harness.state().profiles.size(), 1u);
+    EXPECT_EQ(harness.state().profiles.front().name, "Ana");
+
+    EXPECT_EQ(focusedKey(window), "profile-" + harness.state().profiles.front().id);
+    sendKey(window, GDK_KEY_Return);
+    ASSERT_TRUE(settleModel());
+    ASSERT_EQ(frame->choice().kind, ScreenKind::home);
+    EXPECT_EQ(focusedKey(window), "home-add-first-playlist");
+    sendKey(window, GDK_KEY_Return);
+    ASSERT_TRUE(settleModel());
+    ASSERT_EQ(frame->choice().kind, ScreenKind::playlistForm);
+    EXPECT_EQ(focusedKey(window), "playlist-name");
+    typeText(window, "News");
+    ASSERT_TRUE(tabTo(window, "playlist-type-1"));
+    sendKey(window, GDK_KEY_Return);
+    ASSERT_TRUE(tabTo(window, "playlist-address"));
+    typeText(window, server.url("/lists/news.m3u"));
+    ASSERT_TRUE(tabTo(window, "allow-http"));
+    sendKey(window, GDK_KEY_Return);
+    ASSERT_TRUE(tabTo(window, "save-playlist"));
+    EXPECT_EQ(harness.state().playlistForm.type, PlaylistType::m3uUrl);
+    EXPECT_EQ(harness.state().playlistForm.url, server.url("/lists/news.m3u"));
+    sendKey(window, GDK_KEY_Return);
+    settle();
+    EXPECT_EQ(frame->choice().kind, ScreenKind::importProgress);
+    EXPECT_EQ(window.get_title(), "Syncing playlist · ZUNO");
+    ASSERT_TRUE(settleModel());
+
+    ASSERT_EQ(frame->choice().kind, ScreenKind::home);
+    ASSERT_EQ(harness.state().playlists.size(), 1u);
+    const auto& progress = harness.state().importProgress;
+    ASSERT_TRUE(progress.has_value());
+    EXPECT_EQ(progress->stage, ImportStage::COMPLETE);
+    // What was stored is what the parser makes of the playlist.
+    const M3uCatalog catalog = M3uCatalog::build(parseM3u(text));
+    std::size_t expected = 0;
+    for (Library library : {Library::LIVE, Library::MOVIES, Library::SERIES}) expected += catalog.entries(library).size();
+    EXPECT_GT(expected, 0u);
+    EXPECT_EQ(static_cast<std::size_t>(progress->items), expected);
+
+    // The playlist is chosen from its card, and back on home it is the active one.
+    sendKey(window, GDK_KEY_Return);
+    ASSERT_TRUE(settleModel());
+    EXPECT_EQ(frame->choice().kind, ScreenKind::browser);
+    sendKey(window, GDK_KEY_Escape);
+    ASSERT_TRUE(settleModel());
+    ASSERT_EQ(frame->choice().kind, ScreenKind::home);
+    EXPECT_EQ(focusedKey(window), "home-browse");
+    EXPECT_EQ(window.get_title(), "ZUNO");
+}
+
+INSTANTIATE_TEST_SUITE_P(English, KeyOnlyPath, testing::Values("en"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Languages, FirstScreens, testing::Values("en", "ar"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
