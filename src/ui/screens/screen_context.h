@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include <gtkmm/overlay.h>
 #include <gtkmm/window.h>
 
 #include "ui/theme/layout_metrics.h"
@@ -31,6 +32,8 @@ public:
         Clock& clock;
         LeaveCheck leaveCheck{};            // none: the model's leave guards, asked with confirm
         FullscreenSwitch fullscreenSwitch{};  // none: the window's own full-screen request
+        // The layer above the screen where sheets and floating bars go (the shell's frame).
+        Gtk::Overlay* layer = nullptr;
     };
 
     explicit ScreenContext(Parts parts);
@@ -41,6 +44,9 @@ public:
     Gtk::Window& window() const noexcept { return window_; }
     PlaybackEngine* playbackEngine() const noexcept { return engine_; }
     Clock& clock() const noexcept { return clock_; }
+    // The layer above the screen for side sheets and floating bars; the shell always has one.
+    Gtk::Overlay& layer() const { return *layer_; }
+    void setLayer(Gtk::Overlay& layer) { layer_ = &layer; }
 
     // The leave check every move away from unsaved input goes through (Home, the profile chip,
     // back): runs `move` now when nothing is unsaved, otherwise after "Discard" in the dialog.
@@ -65,6 +71,7 @@ private:
     Clock& clock_;
     LeaveCheck leaveCheck_;
     FullscreenSwitch fullscreenSwitch_;
+    Gtk::Overlay* layer_;
     bool fullscreen_ = false;
     int width_ = 0;
     int height_ = 0;
