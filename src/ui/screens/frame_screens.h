@@ -22,18 +22,21 @@ class ScreenContext;
 class DisclaimerScreen : public Screen {
 public:
     DisclaimerScreen(ScreenContext& context, const ScreenChoice& choice);
+    SliceMask slices() const override { return {}; }
     void update(const AppModel&) override {}
 };
 
 class AboutScreen : public Screen {
 public:
     AboutScreen(ScreenContext& context, const ScreenChoice& choice);
+    SliceMask slices() const override { return {}; }
     void update(const AppModel&) override {}
 };
 
 class StartupScreen : public Screen {
 public:
     StartupScreen(ScreenContext& context, const ScreenChoice& choice);
+    SliceMask slices() const override { return {}; }
     void update(const AppModel&) override {}
 
 private:
@@ -50,6 +53,7 @@ private:
 class ShellPage : public Screen {
 public:
     ShellPage(ScreenContext& context, const ScreenChoice& choice);
+    SliceMask slices() const override { return {}; }
     void update(const AppModel&) override {}
 };
 

@@ -63,7 +63,7 @@ std::optional<PlaybackProgress> progressOf(const AppModel& model, const CatalogI
 }
 
 bool anyDownloaded(const AppState& state) {
-    return std::any_of(state.downloads.begin(), state.downloads.end(), [](const Download& download) {
+    return std::any_of(state.downloads.downloads.begin(), state.downloads.downloads.end(), [](const Download& download) {
         return download.state == DownloadState::COMPLETED && download.filePath.has_value();
     });
 }
@@ -118,15 +118,15 @@ void HomeTopBar::update(const AppModel& model) {
     const AppState& state = model.state();
     const std::vector<Download> pending = model.pendingDownloads();
     std::optional<double> fraction;
-    if (state.downloadActivity.activeId) {
-        for (const Download& download : state.downloads) {
-            if (download.id == *state.downloadActivity.activeId && download.totalBytes > 0) {
+    if (state.downloads.downloadActivity.activeId) {
+        for (const Download& download : state.downloads.downloads) {
+            if (download.id == *state.downloads.downloadActivity.activeId && download.totalBytes > 0) {
                 fraction = std::clamp(double(download.bytesDownloaded) / double(download.totalBytes), 0.0, 1.0);
             }
         }
     }
     const std::string key = std::to_string(pending.size()) + "|" + (fraction ? std::to_string(int(*fraction * 100)) : "-") +
-                            "|" + std::string(name(state.syncStatus.phase));
+                            "|" + std::string(name(state.sync.syncStatus.phase));
     if (shown_ == key) return;
     shown_ = key;
     const Strings& s = currentStrings();
@@ -143,7 +143,7 @@ void HomeTopBar::update(const AppModel& model) {
     count_->set_text(std::to_string(pending.size()));
     count_->set_visible(!pending.empty());
     downloads_->setAccessibleLabel(pending.empty() ? s.downloads : s.downloads + " · " + std::to_string(pending.size()));
-    sync_->setKind(state.syncStatus.phase == SyncPhase::ready ? ButtonKind::ghost : ButtonKind::secondary);
+    sync_->setKind(state.sync.syncStatus.phase == SyncPhase::ready ? ButtonKind::ghost : ButtonKind::secondary);
 }
 
 // --- Home ----------------------------------------------------------------------------------
@@ -167,15 +167,12 @@ void PlaylistHomeScreen::update(const AppModel& model) {
     topBar_.update(model);
     const AppState& state = model.state();
     Shown now;
-    now.playlists = state.playlists;
-    now.active = state.activePlaylistId;
-    const auto visible = [&](const std::vector<CatalogItem>& items, HomeRow row) {
-        return idsOf(HomeRules::visible(items, row, state.hiddenRemovals));
-    };
-    now.continueIds = visible(state.continueItems, HomeRow::continueWatching);
-    now.favoriteIds = visible(state.favoriteItems, HomeRow::favorites);
-    now.recentIds = visible(state.recentItems, HomeRow::recent);
-    for (const CatalogItem& item : state.continueItems) {
+    now.playlists = state.playlists.playlists;
+    now.active = state.playlists.activePlaylistId;
+    now.continueIds = idsOf(state.home.visibleContinue);
+    now.favoriteIds = idsOf(state.home.visibleFavorites);
+    now.recentIds = idsOf(state.home.visibleRecent);
+    for (const CatalogItem& item : state.home.visibleContinue) {
         const auto progress = progressOf(model, item);
         now.continueProgress.push_back(progress ? Progress::fractionWatched(*progress) : -1);
     }
@@ -186,12 +183,12 @@ void PlaylistHomeScreen::update(const AppModel& model) {
         rebuild(model);
     }
     const std::optional<std::string> removal =
-        state.homeRemoval ? std::optional<std::string>(std::to_string(int(state.homeRemoval->row)) + state.homeRemoval->item.id.str())
+        state.home.homeRemoval ? std::optional<std::string>(std::to_string(int(state.home.homeRemoval->row)) + state.home.homeRemoval->item.id.str())
                           : std::nullopt;
     if (removalShown_ != removal) {
         removalShown_ = removal;
         AppModel& actions = context_.model();
-        undo_->setPending(state.homeRemoval ? rowTitle(state.homeRemoval->row) : std::string(),
+        undo_->setPending(state.home.homeRemoval ? rowTitle(state.home.homeRemoval->row) : std::string(),
                           [&actions] { actions.undoHomeRemoval(); });
     }
 }
@@ -204,7 +201,7 @@ void PlaylistHomeScreen::rebuild(const AppModel& model) {
     const int gutter = static_cast<int>(M::gutter(width));
     clear(body_);
 
-    if (state.playlists.empty()) {
+    if (state.playlists.playlists.empty()) {
         auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 16));
         column->set_halign(Gtk::ALIGN_CENTER);
         column->set_valign(Gtk::ALIGN_CENTER);
@@ -262,8 +259,8 @@ void PlaylistHomeScreen::rebuild(const AppModel& model) {
     column->set_margin_top(std::clamp(context_.windowHeight() * 4 / 100, 16, 40));
     column->set_margin_bottom(48);
     const Playlist* active = nullptr;
-    for (const Playlist& playlist : state.playlists) {
-        if (state.activePlaylistId == playlist.id) active = &playlist;
+    for (const Playlist& playlist : state.playlists.playlists) {
+        if (state.playlists.activePlaylistId == playlist.id) active = &playlist;
     }
     if (active != nullptr) column->pack_start(*Gtk::manage(new Eyebrow(s.playlistActive, palette::accent, false)), Gtk::PACK_SHRINK);
     column->pack_start(screenText(active ? active->name : s.chooseAPlaylist, type::hero, {.heading = true, .lines = 2}),
@@ -305,7 +302,7 @@ void PlaylistHomeScreen::rebuild(const AppModel& model) {
         cards->set_size_request(std::min(1024, width - 2 * gutter), -1);
         cards->set_halign(Gtk::ALIGN_START);
         bool first = true;
-        for (const Playlist& playlist : state.playlists) {
+        for (const Playlist& playlist : state.playlists.playlists) {
             auto* card = Gtk::manage(new Surface());
             card->setRadius(20);
             style(*card, "background-color: " + theme::cssColor(palette::panel) + ";");
@@ -333,9 +330,9 @@ void PlaylistHomeScreen::rebuild(const AppModel& model) {
         column->pack_start(*cards, Gtk::PACK_SHRINK);
     }
 
-    addRail(*column, HomeRow::continueWatching, HomeRules::visible(state.continueItems, HomeRow::continueWatching, state.hiddenRemovals));
-    addRail(*column, HomeRow::favorites, HomeRules::visible(state.favoriteItems, HomeRow::favorites, state.hiddenRemovals));
-    addRail(*column, HomeRow::recent, HomeRules::visible(state.recentItems, HomeRow::recent, state.hiddenRemovals));
+    addRail(*column, HomeRow::continueWatching, state.home.visibleContinue);
+    addRail(*column, HomeRow::favorites, state.home.visibleFavorites);
+    addRail(*column, HomeRow::recent, state.home.visibleRecent);
     scroll->add(*column);
     body_.pack_start(*scroll, Gtk::PACK_EXPAND_WIDGET);
     body_.show_all();
@@ -368,7 +365,7 @@ void PlaylistHomeScreen::addRail(Gtk::Box& column, HomeRow row, const std::vecto
         shown.title = item.title.str();
         shown.artwork = item.artworkUrl ? item.artworkUrl->str() : "";
         shown.seed = item.artSeed;
-        shown.favorite = model.state().favoriteIds.contains(item.id.str());
+        shown.favorite = model.state().home.favoriteIds->contains(item.id.str());
         if (landscape && progress) shown.progress = Progress::fractionWatched(*progress);
         tile->bind(shown);
         tile->setAccessibleLabel(item.title.str());

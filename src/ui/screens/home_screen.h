@@ -47,6 +47,7 @@ class PlaylistHomeScreen : public Screen {
 public:
     PlaylistHomeScreen(ScreenContext& context, const ScreenChoice& choice);
     ~PlaylistHomeScreen() override;
+    SliceMask slices() const override { return {Slice::playlists, Slice::home, Slice::downloads, Slice::sync, Slice::profiles}; }
     void update(const AppModel& model) override;
     void windowResized() override;
 

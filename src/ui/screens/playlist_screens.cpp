@@ -132,25 +132,25 @@ PlaylistsScreen::PlaylistsScreen(ScreenContext& context, const ScreenChoice& cho
 
 void PlaylistsScreen::update(const AppModel& model) {
     const AppState& state = model.state();
-    if (shownPlaylists_ == state.playlists && shownActive_ == state.activePlaylistId && shownNotice_ == state.notice &&
-        shownBusy_ == state.busy) {
+    if (shownPlaylists_ == state.playlists.playlists && shownActive_ == state.playlists.activePlaylistId && shownNotice_ == state.navigation.notice &&
+        shownBusy_ == state.navigation.busy) {
         return;
     }
-    shownPlaylists_ = state.playlists;
-    shownActive_ = state.activePlaylistId;
-    shownNotice_ = state.notice;
-    shownBusy_ = state.busy;
+    shownPlaylists_ = state.playlists.playlists;
+    shownActive_ = state.playlists.activePlaylistId;
+    shownNotice_ = state.navigation.notice;
+    shownBusy_ = state.navigation.busy;
     clear(content_);
     const Strings& s = currentStrings();
     AppModel& actions = context_.model();
-    if (state.notice) {
-        auto* banner = Gtk::manage(new MBanner(Tone::error, localizeMessage(*state.notice), ""));
+    if (state.navigation.notice) {
+        auto* banner = Gtk::manage(new MBanner(Tone::error, localizeMessage(*state.navigation.notice), ""));
         auto* dismiss = Gtk::manage(new MButton(s.dismiss, [&actions] { actions.dismissError(); },
                                                 {.kind = ButtonKind::ghost, .icon = IconName::close}));
         banner->setAction(*dismiss);
         content_.pack_start(*banner, Gtk::PACK_SHRINK);
     }
-    if (state.playlists.empty()) {
+    if (state.playlists.playlists.empty()) {
         auto* empty = Gtk::manage(new StateMessage(Tone::neutral, s.addXtreamProvider, ""));
         auto* add = Gtk::manage(new MButton(s.menuAddPlaylist, [&actions] { actions.addPlaylistScreen(); },
                                             {.kind = ButtonKind::primary, .icon = IconName::plus, .autofocus = true}));
@@ -158,8 +158,8 @@ void PlaylistsScreen::update(const AppModel& model) {
         content_.pack_start(*empty, Gtk::PACK_SHRINK);
     }
     bool first = true;
-    for (const Playlist& playlist : state.playlists) {
-        const bool active = state.activePlaylistId == playlist.id;
+    for (const Playlist& playlist : state.playlists.playlists) {
+        const bool active = state.playlists.activePlaylistId == playlist.id;
         const bool importing = playlist.syncing;
         const bool failed = playlist.error.has_value() && !importing;
         auto* card = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12));
@@ -197,7 +197,7 @@ void PlaylistsScreen::update(const AppModel& model) {
                                              [&actions, playlist] { actions.selectPlaylist(playlist); },
                                              {.kind = active ? ButtonKind::primary : ButtonKind::secondary,
                                               .icon = active ? IconName::play : IconName::check,
-                                              .enabled = !state.busy, .autofocus = first}));
+                                              .enabled = !state.navigation.busy, .autofocus = first}));
         buttons->pack_start(*main, Gtk::PACK_SHRINK);
         if (importing) {
             auto* cancel = Gtk::manage(new MButton(s.cancel, [&actions, id = playlist.id] { actions.cancelPlaylistRefresh(id); },
@@ -208,10 +208,10 @@ void PlaylistsScreen::update(const AppModel& model) {
         std::vector<MoreAction> more;
         if (!importing && !playlist.error) {
             more.push_back({"refresh-playlist-" + playlist.id, s.refresh, IconName::refresh,
-                            [&actions, id = playlist.id] { actions.refreshPlaylist(id); }, !state.busy, std::nullopt});
+                            [&actions, id = playlist.id] { actions.refreshPlaylist(id); }, !state.navigation.busy, std::nullopt});
         }
         more.push_back({"edit-playlist-" + playlist.id, s.edit, IconName::pencil,
-                        [&actions, playlist] { actions.editPlaylistScreen(playlist); }, !state.busy, std::nullopt});
+                        [&actions, playlist] { actions.editPlaylistScreen(playlist); }, !state.navigation.busy, std::nullopt});
         ScreenContext* context = &context_;
         more.push_back({"remove-playlist-" + playlist.id, s.remove, IconName::trash,
                         [context, &actions, playlist] {
@@ -232,7 +232,7 @@ void PlaylistsScreen::update(const AppModel& model) {
                                         if (yes) actions.deletePlaylist(id);
                                     });
                         },
-                        !state.busy, ButtonKind::destructive});
+                        !state.navigation.busy, ButtonKind::destructive});
         buttons->pack_start(*Gtk::manage(new MoreActions(std::move(more), s.moreOptions(playlist.name), false,
                                                          ButtonKind::secondary, false)),
                             Gtk::PACK_SHRINK);
@@ -242,11 +242,11 @@ void PlaylistsScreen::update(const AppModel& model) {
         if (failed) {
             card->pack_start(*Gtk::manage(new MBanner(Tone::warning, localizeMessage(*playlist.error), "")), Gtk::PACK_SHRINK);
             auto* retry = Gtk::manage(new MButton(s.retry, [&actions, id = playlist.id] { actions.refreshPlaylist(id); },
-                                                  {.kind = ButtonKind::primary, .icon = IconName::refresh, .enabled = !state.busy}));
+                                                  {.kind = ButtonKind::primary, .icon = IconName::refresh, .enabled = !state.navigation.busy}));
             retry->set_name("refresh-playlist-" + playlist.id);
             auto* clearButton = Gtk::manage(new MButton(s.clearAndRetry, [context, &actions, playlist] {
                 confirmClear(*context, playlist.name, [&actions, id = playlist.id] { actions.clearAndRefreshPlaylist(id); });
-            }, {.icon = IconName::trash, .enabled = !state.busy}));
+            }, {.icon = IconName::trash, .enabled = !state.navigation.busy}));
             clearButton->set_name("clear-playlist-" + playlist.id);
             card->pack_start(*Gtk::manage(new DecisionRow(*retry, *clearButton)), Gtk::PACK_SHRINK);
         }
@@ -262,7 +262,7 @@ PlaylistFormScreen::PlaylistFormScreen(ScreenContext& context, const ScreenChoic
     : Screen(choice.key, choice.title), context_(context), editing_(choice.editing) {
     get_style_context()->add_class(theme::kPage);
     AppModel& model = context.model();
-    form_ = model.state().playlistForm;
+    form_ = model.state().playlists.playlistForm;
     initialGuard_ = PlaylistFormRules::guardedText(form_);
     guard_ = model.registerLeaveGuard();
     const Strings& s = currentStrings();
@@ -438,7 +438,7 @@ void PlaylistFormScreen::chooseFile() {
 
 void PlaylistFormScreen::submit() {
     AppModel& model = context_.model();
-    if (model.state().busy) return;
+    if (model.state().navigation.busy) return;
     if (editing_) {
         model.savePlaylist(form_);
     } else {
@@ -448,8 +448,8 @@ void PlaylistFormScreen::submit() {
 
 void PlaylistFormScreen::update(const AppModel& model) {
     const AppState& state = model.state();
-    if (state.playlistForm != form_) {
-        form_ = state.playlistForm;
+    if (state.playlists.playlistForm != form_) {
+        form_ = state.playlists.playlistForm;
         name_->setText(form_.name);
         address_->setText(form_.url);
         username_->setText(form_.username);
@@ -457,23 +457,23 @@ void PlaylistFormScreen::update(const AppModel& model) {
         showType();
     }
     const std::optional<std::string> notices =
-        state.notice ? std::optional<std::string>(*state.notice + "\n" + fileError_.value_or("")) : fileError_;
+        state.navigation.notice ? std::optional<std::string>(*state.navigation.notice + "\n" + fileError_.value_or("")) : fileError_;
     if (shownNotice_ != notices) {
         shownNotice_ = notices;
         clear(*notice_);
-        for (const auto& text : {fileError_, state.notice}) {
+        for (const auto& text : {fileError_, state.navigation.notice}) {
             if (text) notice_->pack_start(*Gtk::manage(new MBanner(Tone::error, localizeMessage(*text), "")), Gtk::PACK_SHRINK);
         }
         notice_->show_all();
     }
-    if (shownBusy_ != state.busy) {
-        shownBusy_ = state.busy;
-        for (MTextField* field : {name_, address_, username_, password_}) field->setEnabled(!state.busy);
-        for (MChip* chip : typeChips_) chip->set_sensitive(!state.busy);
-        allowHttp_->set_sensitive(!state.busy);
-        chooseFile_->setEnabled(!state.busy);
-        save_->setEnabled(!state.busy);
-        back_->setEnabled(!state.busy);
+    if (shownBusy_ != state.navigation.busy) {
+        shownBusy_ = state.navigation.busy;
+        for (MTextField* field : {name_, address_, username_, password_}) field->setEnabled(!state.navigation.busy);
+        for (MChip* chip : typeChips_) chip->set_sensitive(!state.navigation.busy);
+        allowHttp_->set_sensitive(!state.navigation.busy);
+        chooseFile_->setEnabled(!state.navigation.busy);
+        save_->setEnabled(!state.navigation.busy);
+        back_->setEnabled(!state.navigation.busy);
     }
 }
 
@@ -495,10 +495,10 @@ PlaylistImportScreen::PlaylistImportScreen(ScreenContext& context, const ScreenC
 void PlaylistImportScreen::update(const AppModel& model) {
     const AppState& state = model.state();
     const Strings& s = currentStrings();
-    const PlaylistImportProgress progress = PlaylistImportRules::shown(state.importProgress, s.yourPlaylist);
-    if (shown_ == progress && shownBusy_ == state.busy) return;
+    const PlaylistImportProgress progress = PlaylistImportRules::shown(state.playlists.importProgress, s.yourPlaylist);
+    if (shown_ == progress && shownBusy_ == state.navigation.busy) return;
     shown_ = progress;
-    shownBusy_ = state.busy;
+    shownBusy_ = state.navigation.busy;
     clear(card_);
     AppModel& actions = context_.model();
     const bool failed = PlaylistImportRules::failed(progress);
@@ -603,17 +603,17 @@ void PlaylistImportScreen::update(const AppModel& model) {
         card_.pack_start(screenText(s.playlistSavedRefreshLater, type::body, {.colour = "zuno-secondary-text"}), Gtk::PACK_SHRINK);
         auto* backButton = Gtk::manage(new MButton(s.backToPlaylists, [&actions] { actions.back(); },
                                                    {.icon = IconName::chevronLeft, .size = ButtonSize::large,
-                                                    .enabled = !state.busy, .autofocus = !progress.playlistId}));
+                                                    .enabled = !state.navigation.busy, .autofocus = !progress.playlistId}));
         backButton->set_name("import-back");
         if (progress.playlistId) {
             auto* retry = Gtk::manage(new MButton(s.retry, [&actions] { actions.retryImport(); },
                                                   {.kind = ButtonKind::primary, .icon = IconName::refresh,
-                                                   .size = ButtonSize::large, .enabled = !state.busy, .autofocus = true}));
+                                                   .size = ButtonSize::large, .enabled = !state.navigation.busy, .autofocus = true}));
             retry->set_name("import-retry");
             ScreenContext* context = &context_;
             auto* clearButton = Gtk::manage(new MButton(s.clearAndRetry, [context, &actions, name = progress.playlistName] {
                 confirmClear(*context, name, [&actions] { actions.retryImport(true); });
-            }, {.icon = IconName::trash, .size = ButtonSize::large, .enabled = !state.busy}));
+            }, {.icon = IconName::trash, .size = ButtonSize::large, .enabled = !state.navigation.busy}));
             clearButton->set_name("import-clear");
             card_.pack_start(*Gtk::manage(new DecisionRow(*retry, *clearButton)), Gtk::PACK_SHRINK);
         }

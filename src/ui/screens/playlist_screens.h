@@ -33,6 +33,7 @@ void confirmClear(ScreenContext& context, const std::string& playlistName, std::
 class PlaylistsScreen : public Screen {
 public:
     PlaylistsScreen(ScreenContext& context, const ScreenChoice& choice);
+    SliceMask slices() const override { return {Slice::navigation, Slice::playlists}; }
     void update(const AppModel& model) override;
 
 private:
@@ -47,6 +48,7 @@ class PlaylistFormScreen : public Screen {
 public:
     PlaylistFormScreen(ScreenContext& context, const ScreenChoice& choice);
     ~PlaylistFormScreen() override;
+    SliceMask slices() const override { return {Slice::navigation, Slice::playlists}; }
     void update(const AppModel& model) override;
 
 private:
@@ -85,6 +87,7 @@ private:
 class PlaylistImportScreen : public Screen {
 public:
     PlaylistImportScreen(ScreenContext& context, const ScreenChoice& choice);
+    SliceMask slices() const override { return {Slice::navigation, Slice::playlists}; }
     void update(const AppModel& model) override;
 
 private:

@@ -147,7 +147,7 @@ void ProfilePicker::rebuildTiles(const AppModel& model) {
     for (Gtk::Widget* child : tiles_.get_children()) tiles_.remove(*child);
     AppModel& actions = context_.model();
     const int width = tileWidth(context_.windowWidth());
-    const auto& profiles = model.state().profiles;
+    const auto& profiles = model.state().profiles.profiles;
     // As many tiles on a line as the page holds, centred: a wrap asks only for one by itself.
     const int gutter = static_cast<int>(M::gutter(context_.windowWidth()));
     const int fit = std::max(1, (context_.windowWidth() - 2 * gutter + 28) / (width + 28));
@@ -161,13 +161,13 @@ void ProfilePicker::rebuildTiles(const AppModel& model) {
 
 void ProfilePicker::update(const AppModel& model) {
     const AppState& state = model.state();
-    if (shown_ != state.profiles) {
-        shown_ = state.profiles;
+    if (shown_ != state.profiles.profiles) {
+        shown_ = state.profiles.profiles;
         rebuildTiles(model);
     }
     const Strings& s = currentStrings();
-    const bool synced = state.syncStatus.phase == SyncPhase::ready && state.syncStatus.email;
-    note_->set_text(synced ? s.profilesSynced(*state.syncStatus.email) : s.profilesStayLocal);
+    const bool synced = state.sync.syncStatus.phase == SyncPhase::ready && state.sync.syncStatus.email;
+    note_->set_text(synced ? s.profilesSynced(*state.sync.syncStatus.email) : s.profilesStayLocal);
 }
 
 void ProfilePicker::windowResized() {
@@ -180,9 +180,9 @@ ProfileEditor::ProfileEditor(ScreenContext& context, const ScreenChoice& choice)
     const Strings& s = currentStrings();
     AppModel& model = context.model();
     const AppState& state = model.state();
-    if (state.editingProfileId) {
-        for (const Profile& profile : state.profiles) {
-            if (profile.id == *state.editingProfileId) profile_ = profile;
+    if (state.profiles.editingProfileId) {
+        for (const Profile& profile : state.profiles.profiles) {
+            if (profile.id == *state.profiles.editingProfileId) profile_ = profile;
         }
     }
     name_ = profile_ ? profile_->name : "";
@@ -260,7 +260,7 @@ ProfileEditor::ProfileEditor(ScreenContext& context, const ScreenChoice& choice)
     form->pack_start(*notice_, Gtk::PACK_SHRINK);
     auto* buttons = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 12));
     save_ = Gtk::manage(new MButton(s.save, [this, &model] {
-        if (!model.state().busy) model.saveProfile(name_, avatar_);
+        if (!model.state().navigation.busy) model.saveProfile(name_, avatar_);
     }, {.kind = ButtonKind::primary}));
     save_->set_name("save-profile");
     cancel_ = Gtk::manage(new MButton(s.cancel, [&model] { model.back(); }));
@@ -360,22 +360,22 @@ void ProfileEditor::refreshPreview() {
 void ProfileEditor::update(const AppModel& model) {
     const AppState& state = model.state();
     const Strings& s = currentStrings();
-    if (noticeShown_ != state.notice) {
-        noticeShown_ = state.notice;
+    if (noticeShown_ != state.navigation.notice) {
+        noticeShown_ = state.navigation.notice;
         for (Gtk::Widget* child : notice_->get_children()) notice_->remove(*child);
-        if (state.notice) {
-            auto* banner = Gtk::manage(new MBanner(Tone::error, localizeMessage(*state.notice), ""));
+        if (state.navigation.notice) {
+            auto* banner = Gtk::manage(new MBanner(Tone::error, localizeMessage(*state.navigation.notice), ""));
             notice_->pack_start(*banner, Gtk::PACK_SHRINK);
             notice_->show_all();
         }
     }
-    if (busyShown_ != state.busy) {
-        busyShown_ = state.busy;
-        save_->setLabel(state.busy ? s.saving : s.save);
-        save_->setEnabled(!state.busy);
-        cancel_->setEnabled(!state.busy);
-        nameField_->setEnabled(!state.busy);
-        if (delete_ != nullptr) delete_->setEnabled(!state.busy);
+    if (busyShown_ != state.navigation.busy) {
+        busyShown_ = state.navigation.busy;
+        save_->setLabel(state.navigation.busy ? s.saving : s.save);
+        save_->setEnabled(!state.navigation.busy);
+        cancel_->setEnabled(!state.navigation.busy);
+        nameField_->setEnabled(!state.navigation.busy);
+        if (delete_ != nullptr) delete_->setEnabled(!state.navigation.busy);
     }
 }
 

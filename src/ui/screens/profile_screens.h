@@ -28,6 +28,7 @@ class Surface;
 class ProfilePicker : public Screen {
 public:
     ProfilePicker(ScreenContext& context, const ScreenChoice& choice);
+    SliceMask slices() const override { return {Slice::profiles, Slice::sync}; }
     void update(const AppModel& model) override;
     void windowResized() override;
 
@@ -43,6 +44,7 @@ private:
 class ProfileEditor : public Screen {
 public:
     ProfileEditor(ScreenContext& context, const ScreenChoice& choice);
+    SliceMask slices() const override { return {Slice::navigation, Slice::profiles}; }
     void update(const AppModel& model) override;
 
 private:

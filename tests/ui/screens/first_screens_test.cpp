@@ -217,10 +217,10 @@ TEST_P(KeyOnlyPath, FromTheDisclaimerToAnImportedM3uLink) {
     sendKey(window, GDK_KEY_Return);
     ASSERT_TRUE(settleModel());
     ASSERT_EQ(frame->choice().kind, ScreenKind::profilePicker);
-    ASSERT_EQ(harness.state().profiles.size(), 1u);
-    EXPECT_EQ(harness.state().profiles.front().name, "Ana");
+    ASSERT_EQ(harness.state().profiles.profiles.size(), 1u);
+    EXPECT_EQ(harness.state().profiles.profiles.front().name, "Ana");
 
-    EXPECT_EQ(focusedKey(window), "profile-" + harness.state().profiles.front().id);
+    EXPECT_EQ(focusedKey(window), "profile-" + harness.state().profiles.profiles.front().id);
     sendKey(window, GDK_KEY_Return);
     ASSERT_TRUE(settleModel());
     ASSERT_EQ(frame->choice().kind, ScreenKind::home);
@@ -237,8 +237,8 @@ TEST_P(KeyOnlyPath, FromTheDisclaimerToAnImportedM3uLink) {
     ASSERT_TRUE(tabTo(window, "allow-http"));
     sendKey(window, GDK_KEY_Return);
     ASSERT_TRUE(tabTo(window, "save-playlist"));
-    EXPECT_EQ(harness.state().playlistForm.type, PlaylistType::m3uUrl);
-    EXPECT_EQ(harness.state().playlistForm.url, server.url("/lists/news.m3u"));
+    EXPECT_EQ(harness.state().playlists.playlistForm.type, PlaylistType::m3uUrl);
+    EXPECT_EQ(harness.state().playlists.playlistForm.url, server.url("/lists/news.m3u"));
     sendKey(window, GDK_KEY_Return);
     settle();
     EXPECT_EQ(frame->choice().kind, ScreenKind::importProgress);
@@ -246,8 +246,8 @@ TEST_P(KeyOnlyPath, FromTheDisclaimerToAnImportedM3uLink) {
     ASSERT_TRUE(settleModel());
 
     ASSERT_EQ(frame->choice().kind, ScreenKind::home);
-    ASSERT_EQ(harness.state().playlists.size(), 1u);
-    const auto& progress = harness.state().importProgress;
+    ASSERT_EQ(harness.state().playlists.playlists.size(), 1u);
+    const auto& progress = harness.state().playlists.importProgress;
     ASSERT_TRUE(progress.has_value());
     EXPECT_EQ(progress->stage, ImportStage::COMPLETE);
     // What was stored is what the parser makes of the playlist.
