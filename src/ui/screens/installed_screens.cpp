@@ -4,6 +4,7 @@
 #include "ui/screens/home_screen.h"
 #include "ui/screens/playlist_screens.h"
 #include "ui/screens/profile_screens.h"
+#include "ui/screens/settings_screen.h"
 
 namespace zuno {
 
@@ -19,6 +20,7 @@ ScreenRegistry installedScreens() {
     screens.add(ScreenKind::playlistForm, [](ScreenContext& c, const ScreenChoice& s) { return std::make_unique<PlaylistFormScreen>(c, s); });
     screens.add(ScreenKind::importProgress, [](ScreenContext& c, const ScreenChoice& s) { return std::make_unique<PlaylistImportScreen>(c, s); });
     screens.add(ScreenKind::home, [](ScreenContext& c, const ScreenChoice& s) { return std::make_unique<PlaylistHomeScreen>(c, s); });
+    screens.add(ScreenKind::settings, [](ScreenContext& c, const ScreenChoice& s) { return std::make_unique<SettingsScreen>(c, s); });
     for (ScreenKind page : {ScreenKind::startupError, ScreenKind::unavailable, ScreenKind::loading}) {
         screens.add(page, [](ScreenContext& c, const ScreenChoice& s) { return std::make_unique<ShellPage>(c, s); });
     }

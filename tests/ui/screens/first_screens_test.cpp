@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
 #include "state/app_model.h"
@@ -18,7 +19,10 @@
 #include "support/file_text.h"
 #include "support/loopback_server.h"
 #include "support/test_data.h"
+#include "ui/controls/choice_row.h"
+#include "ui/controls/m_button.h"
 #include "ui/controls/surface.h"
+#include "ui/screens/settings_screen.h"
 #include "ui/language_switch.h"
 #include "ui/screens/screen_frame.h"
 #include "ui/screens/screen_registry.h"
@@ -72,12 +76,52 @@ void collectUnnamed(Gtk::Widget& widget, std::vector<std::string>& unnamed) {
     }
 }
 
+void forEachChoiceUnder(Gtk::Widget& root, const std::function<void(ChoiceRow&)>& visit) {
+    if (!root.get_mapped()) return;
+    if (auto* row = dynamic_cast<ChoiceRow*>(&root)) visit(*row);
+    if (auto* container = dynamic_cast<Gtk::Container*>(&root)) {
+        for (Gtk::Widget* child : container->get_children()) forEachChoiceUnder(*child, visit);
+    }
+}
+
+// The choice rows shown, in any open sheet of the window.
+void forEachChoice(Gtk::Window& window, const std::function<void(ChoiceRow&)>& visit) { forEachChoiceUnder(window, visit); }
+
+// Until a sheet's choices are on screen (it slides in).
+bool waitForChoices(Gtk::Window& window) {
+    return waitUntil([&] {
+        int count = 0;
+        forEachChoice(window, [&](ChoiceRow&) { ++count; });
+        return count > 0;
+    }, std::chrono::seconds(2));
+}
+
+// The mapped widget named `key` under `root`, or null.
+Gtk::Widget* findKey(Gtk::Widget& root, const std::string& key) {
+    if (root.get_name() == key && root.get_mapped()) return &root;
+    if (auto* container = dynamic_cast<Gtk::Container*>(&root)) {
+        for (Gtk::Widget* child : container->get_children()) {
+            if (Gtk::Widget* found = findKey(*child, key)) return found;
+        }
+    }
+    return nullptr;
+}
+
+std::string labelOf(Gtk::Widget& root, const std::string& key) {
+    auto* label = dynamic_cast<Gtk::Label*>(findKey(root, key));
+    return label != nullptr ? std::string(label->get_text()) : "";
+}
+
 class FirstScreens : public testing::TestWithParam<const char*> {
 protected:
+    // The model switches the interface language itself only where a test asks for it.
+    virtual AppModelOptions modelOptions() const { return {}; }
+
     void SetUp() override {
         applyLanguage(GetParam());
+        harness_ = std::make_unique<ModelHarness>(modelOptions());
         frame = std::make_unique<ScreenFrame>(
-            ScreenContext::Parts{.model = harness.model(), .window = window, .clock = harness.clock()},
+            ScreenContext::Parts{.model = harness().model(), .window = window, .clock = harness().clock()},
             installedScreens());
         window.add(*frame);
         showWindow(window, 1280, 720);
@@ -85,11 +129,14 @@ protected:
     void TearDown() override {
         window.remove();
         frame.reset();
+        harness_.reset();
         applyLanguage("en");
     }
 
+    ModelHarness& harness() { return *harness_; }
+
     bool settleModel() {
-        const bool idle = harness.runUntilIdle();
+        const bool idle = harness().runUntilIdle();
         settle();
         return idle;
     }
@@ -112,7 +159,7 @@ protected:
         settle();
     }
 
-    ModelHarness harness;
+    std::unique_ptr<ModelHarness> harness_;
     Gtk::Window window;
     std::unique_ptr<ScreenFrame> frame;
 };
@@ -120,51 +167,60 @@ protected:
 TEST_P(FirstScreens, EachScreenIsDrawnWithNamedControls) {
     EXPECT_EQ(frame->choice().kind, ScreenKind::disclaimer);
     picture("disclaimer");
-    harness.model().acceptDisclaimer();
+    harness().model().acceptDisclaimer();
     ASSERT_TRUE(settleModel());
     EXPECT_EQ(frame->choice().kind, ScreenKind::startup);
     picture("startup");
-    harness.start();
+    harness().start();
     settle();
     EXPECT_EQ(frame->choice().kind, ScreenKind::profilePicker);
     picture("picker-empty");
-    harness.model().editProfile(std::nullopt);
+    harness().model().editProfile(std::nullopt);
     ASSERT_TRUE(settleModel());
     picture("editor-new");
-    const Profile ana = harness.createProfile("Ana");
-    harness.createProfile("Bo");
-    harness.model().back();
+    const Profile ana = harness().createProfile("Ana");
+    harness().createProfile("Bo");
+    harness().model().back();
     ASSERT_TRUE(settleModel());
     picture("picker");
-    harness.model().editProfile(ana);
+    harness().model().editProfile(ana);
     ASSERT_TRUE(settleModel());
     picture("editor");
-    harness.model().back();
-    harness.model().showAbout();
+    harness().model().back();
+    harness().model().showAbout();
     ASSERT_TRUE(settleModel());
     EXPECT_EQ(frame->choice().kind, ScreenKind::about);
     picture("about");
 
-    harness.model().back();
-    harness.model().selectProfile(ana);
+    harness().model().back();
+    harness().model().selectProfile(ana);
     ASSERT_TRUE(settleModel());
     EXPECT_EQ(frame->choice().kind, ScreenKind::home);
     picture("home-empty");
-    harness.model().addPlaylistScreen();
+    harness().model().addPlaylistScreen();
     ASSERT_TRUE(settleModel());
     EXPECT_EQ(frame->choice().kind, ScreenKind::playlistForm);
     picture("playlist-form");
-    harness.model().addPlaylist(harness.xtreamInput());
+    harness().model().addPlaylist(harness().xtreamInput());
     settle();
     EXPECT_EQ(frame->choice().kind, ScreenKind::importProgress);
     picture("import");
     ASSERT_TRUE(settleModel());
     EXPECT_EQ(frame->choice().kind, ScreenKind::home);
     picture("home");
-    harness.model().showPlaylists();
+    harness().model().showPlaylists();
     ASSERT_TRUE(settleModel());
     EXPECT_EQ(frame->choice().kind, ScreenKind::playlists);
     picture("playlists");
+    harness().model().showSettings();
+    ASSERT_TRUE(settleModel());
+    EXPECT_EQ(frame->choice().kind, ScreenKind::settings);
+    picture("settings");
+    auto* language = dynamic_cast<Gtk::Button*>(findKey(window, "language"));
+    ASSERT_NE(language, nullptr);
+    language->clicked();
+    waitForChoices(window);
+    picture("settings-language-sheet");
 }
 
 // The name of the keyed control that has the focus (the focused widget or its nearest named
@@ -205,7 +261,7 @@ TEST_P(KeyOnlyPath, FromTheDisclaimerToAnImportedM3uLink) {
     ASSERT_EQ(frame->choice().kind, ScreenKind::disclaimer);
     EXPECT_EQ(focusedKey(window), "accept-disclaimer");
     sendKey(window, GDK_KEY_Return);
-    harness.start();
+    harness().start();
     settle();
     ASSERT_EQ(frame->choice().kind, ScreenKind::profilePicker);
     EXPECT_EQ(focusedKey(window), "add-profile");
@@ -217,10 +273,10 @@ TEST_P(KeyOnlyPath, FromTheDisclaimerToAnImportedM3uLink) {
     sendKey(window, GDK_KEY_Return);
     ASSERT_TRUE(settleModel());
     ASSERT_EQ(frame->choice().kind, ScreenKind::profilePicker);
-    ASSERT_EQ(harness.state().profiles.profiles.size(), 1u);
-    EXPECT_EQ(harness.state().profiles.profiles.front().name, "Ana");
+    ASSERT_EQ(harness().state().profiles.profiles.size(), 1u);
+    EXPECT_EQ(harness().state().profiles.profiles.front().name, "Ana");
 
-    EXPECT_EQ(focusedKey(window), "profile-" + harness.state().profiles.profiles.front().id);
+    EXPECT_EQ(focusedKey(window), "profile-" + harness().state().profiles.profiles.front().id);
     sendKey(window, GDK_KEY_Return);
     ASSERT_TRUE(settleModel());
     ASSERT_EQ(frame->choice().kind, ScreenKind::home);
@@ -237,8 +293,8 @@ TEST_P(KeyOnlyPath, FromTheDisclaimerToAnImportedM3uLink) {
     ASSERT_TRUE(tabTo(window, "allow-http"));
     sendKey(window, GDK_KEY_Return);
     ASSERT_TRUE(tabTo(window, "save-playlist"));
-    EXPECT_EQ(harness.state().playlists.playlistForm.type, PlaylistType::m3uUrl);
-    EXPECT_EQ(harness.state().playlists.playlistForm.url, server.url("/lists/news.m3u"));
+    EXPECT_EQ(harness().state().playlists.playlistForm.type, PlaylistType::m3uUrl);
+    EXPECT_EQ(harness().state().playlists.playlistForm.url, server.url("/lists/news.m3u"));
     sendKey(window, GDK_KEY_Return);
     settle();
     EXPECT_EQ(frame->choice().kind, ScreenKind::importProgress);
@@ -246,8 +302,8 @@ TEST_P(KeyOnlyPath, FromTheDisclaimerToAnImportedM3uLink) {
     ASSERT_TRUE(settleModel());
 
     ASSERT_EQ(frame->choice().kind, ScreenKind::home);
-    ASSERT_EQ(harness.state().playlists.playlists.size(), 1u);
-    const auto& progress = harness.state().playlists.importProgress;
+    ASSERT_EQ(harness().state().playlists.playlists.size(), 1u);
+    const auto& progress = harness().state().playlists.importProgress;
     ASSERT_TRUE(progress.has_value());
     EXPECT_EQ(progress->stage, ImportStage::COMPLETE);
     // What was stored is what the parser makes of the playlist.
@@ -267,6 +323,95 @@ TEST_P(KeyOnlyPath, FromTheDisclaimerToAnImportedM3uLink) {
     EXPECT_EQ(focusedKey(window), "home-browse");
     EXPECT_EQ(window.get_title(), "ZUNO");
 }
+
+class SettingsSheets : public FirstScreens {
+protected:
+    AppModelOptions modelOptions() const override {
+        return {.applyLanguage = [](std::string_view code) { return applyLanguage(code); }};
+    }
+};
+
+// Defaults are muted with reset off; a settings sheet closes on a choice, the sort sheet stays
+// open and offers what the playlist cannot sort by as disabled with the reason.
+TEST_P(SettingsSheets, ChoicesSaveAndSheetsCloseOrStay) {
+    harness().model().acceptDisclaimer();
+    harness().startAtHome();
+    harness().model().showSettings();
+    ASSERT_TRUE(settleModel());
+    ASSERT_EQ(frame->choice().kind, ScreenKind::settings);
+    EXPECT_EQ(window.get_title(), "Settings · ZUNO");
+    auto* reset = dynamic_cast<MButton*>(findKey(window, "reset-sorting"));
+    ASSERT_NE(reset, nullptr);
+    EXPECT_FALSE(reset->get_sensitive());
+    EXPECT_EQ(labelOf(window, "sort-titles-MOVIES-value"), "Provider order");
+    EXPECT_EQ(labelOf(window, "sort-titles-LIVE-value"), "Channel number");
+
+    auto* titles = dynamic_cast<Gtk::Button*>(findKey(window, "sort-titles-MOVIES"));
+    ASSERT_NE(titles, nullptr);
+    titles->clicked();
+    ASSERT_TRUE(waitForChoices(window));
+    // The fixture sends no years, yet settings offers the choice; choosing closes the sheet.
+    ChoiceRow* year = nullptr;
+    std::vector<std::string> offered;
+    forEachChoice(window, [&](ChoiceRow& row) {
+        offered.push_back(row.accessibleLabel());
+        if (row.accessibleLabel() == "Year, newest first") year = &row;
+    });
+    EXPECT_EQ(offered.size(), 6u) << testing::PrintToString(offered);
+    ASSERT_NE(year, nullptr);
+    EXPECT_TRUE(year->hasPrimaryAction());
+    year->clicked();
+    ASSERT_TRUE(settleModel());
+    EXPECT_EQ(harness().state().settings.sorts.movies.titles, TitleSort::year);
+    EXPECT_EQ(labelOf(window, "sort-titles-MOVIES-value"), "Year, newest first");
+    reset = dynamic_cast<MButton*>(findKey(window, "reset-sorting"));
+    ASSERT_NE(reset, nullptr);
+    EXPECT_TRUE(reset->get_sensitive());
+    waitUntil([] { return false; }, std::chrono::milliseconds(400));
+    int open = 0;
+    forEachChoice(window, [&](ChoiceRow&) { ++open; });
+    EXPECT_EQ(open, 0) << "the settings sheet stays open after a choice";
+
+    // The browser's sort sheet: year is the saved choice but disabled with its reason, and the
+    // sheet stays open after a choice.
+    auto sortSheet = showSortSheet(frame->context(), Library::MOVIES);
+    ASSERT_TRUE(waitForChoices(window));
+    ChoiceRow* yearInSheet = nullptr;
+    ChoiceRow* name = nullptr;
+    forEachChoice(window, [&](ChoiceRow& row) {
+        if (row.accessibleLabel() == "Year, newest first, This playlist does not send years") yearInSheet = &row;
+        if (row.accessibleLabel() == "Name A → Z") name = &row;
+    });
+    ASSERT_NE(yearInSheet, nullptr);
+    EXPECT_FALSE(yearInSheet->hasPrimaryAction());
+    ASSERT_NE(name, nullptr);
+    name->clicked();
+    ASSERT_TRUE(settleModel());
+    EXPECT_EQ(harness().state().settings.sorts.movies.titles, TitleSort::name);
+    EXPECT_TRUE(sortSheet->isOpen());
+    sortSheet->close();
+    sortSheet.reset();
+    settle();
+
+    // A language chosen while its sheet is open redraws the window in it, right to left.
+    auto* language = dynamic_cast<Gtk::Button*>(findKey(window, "language"));
+    ASSERT_NE(language, nullptr);
+    language->clicked();
+    ASSERT_TRUE(waitForChoices(window));
+    ChoiceRow* arabic = nullptr;
+    forEachChoice(window, [&](ChoiceRow& row) {
+        if (row.accessibleLabel() == "العربية") arabic = &row;
+    });
+    ASSERT_NE(arabic, nullptr);
+    arabic->clicked();
+    ASSERT_TRUE(settleModel());
+    EXPECT_EQ(harness().state().settings.languageChoice, std::optional<std::string>("ar"));
+    EXPECT_EQ(window.get_title(), "الإعدادات · ZUNO");
+    EXPECT_EQ(frame->screen()->get_direction(), Gtk::TEXT_DIR_RTL);
+}
+
+INSTANTIATE_TEST_SUITE_P(English, SettingsSheets, testing::Values("en"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(English, KeyOnlyPath, testing::Values("en"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
