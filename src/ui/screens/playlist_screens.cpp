@@ -31,6 +31,7 @@
 #include "ui/strings/format.h"
 #include "ui/strings/localized_message.h"
 #include "ui/strings/strings.h"
+#include "ui/theme/icons.h"
 #include "ui/theme/layout_metrics.h"
 #include "ui/theme/theme.h"
 
@@ -74,12 +75,20 @@ std::string libraryName(Library library) {
     return found != names.end() ? found->second : std::string(name(library));
 }
 
-// A round mark: a disc of `colour` with an icon, or an empty ring without one.
-Gtk::Widget& rowMark(std::optional<IconName> icon, std::uint32_t colour) {
+// A round mark: a disc of `colour` with an icon, or an empty ring without one; `size` 8 is the
+// status dot, always filled.
+Gtk::Widget& rowMark(std::optional<IconName> icon, std::uint32_t colour, int size = 24) {
     auto* mark = Gtk::manage(new Gtk::DrawingArea());
-    mark->set_size_request(24, 24);
-    mark->signal_draw().connect([icon, colour](const Cairo::RefPtr<Cairo::Context>& cr) {
+    mark->set_size_request(size, size);
+    mark->set_valign(Gtk::ALIGN_CENTER);
+    mark->signal_draw().connect([icon, colour, size](const Cairo::RefPtr<Cairo::Context>& cr) {
         const auto channel = [colour](int shift) { return ((colour >> shift) & 0xFF) / 255.0; };
+        if (size < 24) {
+            cr->arc(size / 2.0, size / 2.0, size / 2.0, 0, 2 * G_PI);
+            cr->set_source_rgb(channel(16), channel(8), channel(0));
+            cr->fill();
+            return true;
+        }
         cr->arc(12, 12, icon ? 12 : 10, 0, 2 * G_PI);
         cr->set_source_rgb(channel(16), channel(8), channel(0));
         if (icon) {
@@ -174,7 +183,7 @@ void PlaylistsScreen::update(const AppModel& model) {
         const std::string address = playlist.type == PlaylistType::m3uFile   ? std::string()
                                     : playlist.type == PlaylistType::m3uUrl ? M3uUrls::display(playlist.baseUrl)
                                                                              : playlist.baseUrl;
-        texts->pack_start(screenText(address, type::body, {.colour = "zuno-secondary-text", .wrap = false, .lines = 1}),
+        texts->pack_start(screenText(format::isolate(address), type::body, {.colour = "zuno-secondary-text", .wrap = false, .lines = 1}),
                           Gtk::PACK_SHRINK);
         auto* status = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 8));
         std::string statusText;
@@ -182,7 +191,7 @@ void PlaylistsScreen::update(const AppModel& model) {
             status->pack_start(*Gtk::manage(new Spinner(16)), Gtk::PACK_SHRINK);
             statusText = s.refreshingCatalog;
         } else {
-            status->pack_start(rowMark(std::nullopt, failed ? palette::warning : palette::success), Gtk::PACK_SHRINK);
+            status->pack_start(rowMark(std::nullopt, failed ? palette::warning : palette::success, 8), Gtk::PACK_SHRINK);
             statusText = playlist.lastSync ? s.lastRefreshed(format::dateTime(*playlist.lastSync)) : s.noSuccessfulRefresh;
         }
         Gtk::Label& statusLabel = screenText(statusText, type::caption, {.colour = "zuno-muted-text"});

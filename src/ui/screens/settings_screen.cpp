@@ -310,7 +310,7 @@ void SettingsScreen::rebuild(const AppModel& model) {
     const SortPreferences sorts = state.settings.sorts;
     for (Library library : kLibraries) {
         const std::string key(name(library));
-        content_.pack_start(screenText(mapped(s.libraryTabs, key), type::eyebrow, {.colour = "zuno-secondary-text"}), Gtk::PACK_SHRINK);
+        content_.pack_start(screenText(mapped(s.libraryTabs, key), type::eyebrow, {.colour = "zuno-secondary-text", .wrap = false}), Gtk::PACK_SHRINK);
         Gtk::Box& group = panel();
         const LibrarySort sort = sorts.of(library);
         group.pack_start(settingsRow(s.sortCategories, categorySortLabel(sort.categories), sort.categories != CategorySort::provider,

@@ -16,6 +16,7 @@
 #include "data/providers/m3u/m3u_catalog.h"
 #include "data/providers/m3u/m3u_parser.h"
 #include "state/model_harness.h"
+#include "support/fake_provider.h"
 #include "support/file_text.h"
 #include "support/loopback_server.h"
 #include "support/test_data.h"
@@ -246,7 +247,56 @@ void typeText(Gtk::Window& window, const std::string& text) {
     for (gunichar c : Glib::ustring(text)) sendKey(window, gdk_unicode_to_keyval(c));
 }
 
-using KeyOnlyPath = FirstScreens;
+class KeyOnlyPath : public FirstScreens {
+protected:
+    // Disclaimer, a new profile "Ana", its home and the add form, by keys alone.
+    void walkToThePlaylistForm() {
+        EXPECT_EQ(frame->choice().kind, ScreenKind::disclaimer);
+        EXPECT_EQ(focusedKey(window), "accept-disclaimer");
+        sendKey(window, GDK_KEY_Return);
+        harness().start();
+        settle();
+        EXPECT_EQ(frame->choice().kind, ScreenKind::profilePicker);
+        EXPECT_EQ(focusedKey(window), "add-profile");
+        sendKey(window, GDK_KEY_Return);
+        EXPECT_TRUE(settleModel());
+        EXPECT_EQ(frame->choice().kind, ScreenKind::profileEditor);
+        typeText(window, "Ana");
+        EXPECT_TRUE(tabTo(window, "save-profile"));
+        sendKey(window, GDK_KEY_Return);
+        EXPECT_TRUE(settleModel());
+        EXPECT_EQ(frame->choice().kind, ScreenKind::profilePicker);
+        EXPECT_EQ(harness().state().profiles.profiles.size(), 1u);
+        EXPECT_EQ(harness().state().profiles.profiles.front().name, "Ana");
+
+        EXPECT_EQ(focusedKey(window), "profile-" + harness().state().profiles.profiles.front().id);
+        sendKey(window, GDK_KEY_Return);
+        EXPECT_TRUE(settleModel());
+        EXPECT_EQ(frame->choice().kind, ScreenKind::home);
+        EXPECT_EQ(focusedKey(window), "home-add-first-playlist");
+        sendKey(window, GDK_KEY_Return);
+        EXPECT_TRUE(settleModel());
+        EXPECT_EQ(frame->choice().kind, ScreenKind::playlistForm);
+        EXPECT_EQ(focusedKey(window), "playlist-name");
+    }
+
+    // Fills the Xtream form of the fake provider by keys and connects.
+    void connectXtream() {
+        typeText(window, "My TV");
+        EXPECT_TRUE(tabTo(window, "playlist-address"));
+        typeText(window, harness().provider.baseUrl());
+        EXPECT_TRUE(tabTo(window, "playlist-username"));
+        typeText(window, "user");
+        EXPECT_TRUE(tabTo(window, "playlist-password"));
+        typeText(window, "secret");
+        EXPECT_TRUE(tabTo(window, "allow-http"));
+        sendKey(window, GDK_KEY_Return);
+        EXPECT_TRUE(tabTo(window, "save-playlist"));
+        sendKey(window, GDK_KEY_Return);
+        settle();
+        EXPECT_EQ(frame->choice().kind, ScreenKind::importProgress);
+    }
+};
 
 // A fresh directory to the home screen of an imported M3U link with the keyboard alone.
 TEST_P(KeyOnlyPath, FromTheDisclaimerToAnImportedM3uLink) {
@@ -258,33 +308,7 @@ TEST_P(KeyOnlyPath, FromTheDisclaimerToAnImportedM3uLink) {
         res.set_content(text, "audio/x-mpegurl");
     });
 
-    ASSERT_EQ(frame->choice().kind, ScreenKind::disclaimer);
-    EXPECT_EQ(focusedKey(window), "accept-disclaimer");
-    sendKey(window, GDK_KEY_Return);
-    harness().start();
-    settle();
-    ASSERT_EQ(frame->choice().kind, ScreenKind::profilePicker);
-    EXPECT_EQ(focusedKey(window), "add-profile");
-    sendKey(window, GDK_KEY_Return);
-    ASSERT_TRUE(settleModel());
-    ASSERT_EQ(frame->choice().kind, ScreenKind::profileEditor);
-    typeText(window, "Ana");
-    ASSERT_TRUE(tabTo(window, "save-profile"));
-    sendKey(window, GDK_KEY_Return);
-    ASSERT_TRUE(settleModel());
-    ASSERT_EQ(frame->choice().kind, ScreenKind::profilePicker);
-    ASSERT_EQ(harness().state().profiles.profiles.size(), 1u);
-    EXPECT_EQ(harness().state().profiles.profiles.front().name, "Ana");
-
-    EXPECT_EQ(focusedKey(window), "profile-" + harness().state().profiles.profiles.front().id);
-    sendKey(window, GDK_KEY_Return);
-    ASSERT_TRUE(settleModel());
-    ASSERT_EQ(frame->choice().kind, ScreenKind::home);
-    EXPECT_EQ(focusedKey(window), "home-add-first-playlist");
-    sendKey(window, GDK_KEY_Return);
-    ASSERT_TRUE(settleModel());
-    ASSERT_EQ(frame->choice().kind, ScreenKind::playlistForm);
-    EXPECT_EQ(focusedKey(window), "playlist-name");
+    walkToThePlaylistForm();
     typeText(window, "News");
     ASSERT_TRUE(tabTo(window, "playlist-type-1"));
     sendKey(window, GDK_KEY_Return);
@@ -322,6 +346,12 @@ TEST_P(KeyOnlyPath, FromTheDisclaimerToAnImportedM3uLink) {
     ASSERT_EQ(frame->choice().kind, ScreenKind::home);
     EXPECT_EQ(focusedKey(window), "home-browse");
     EXPECT_EQ(window.get_title(), "ZUNO");
+
+    // Started again on the same storage, the program skips the disclaimer.
+    AppModel again(harness().services());
+    runUntilComplete(again.start());
+    EXPECT_TRUE(again.disclaimerAccepted());
+    EXPECT_EQ(chooseScreen(again).kind, ScreenKind::profilePicker);
 }
 
 class SettingsSheets : public FirstScreens {
@@ -412,6 +442,45 @@ TEST_P(SettingsSheets, ChoicesSaveAndSheetsCloseOrStay) {
 
 INSTANTIATE_TEST_SUITE_P(English, SettingsSheets, testing::Values("en"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+TEST_P(KeyOnlyPath, AnXtreamAccountOnTheFakeProvider) {
+    walkToThePlaylistForm();
+    ASSERT_EQ(frame->choice().kind, ScreenKind::playlistForm);
+    connectXtream();
+    ASSERT_TRUE(settleModel());
+    ASSERT_EQ(frame->choice().kind, ScreenKind::home);
+    const auto& progress = harness().state().playlists.importProgress;
+    ASSERT_TRUE(progress.has_value());
+    EXPECT_EQ(progress->stage, ImportStage::COMPLETE);
+    // Three channels, two movies and a series.
+    EXPECT_EQ(progress->items, 6);
+    sendKey(window, GDK_KEY_Return);
+    ASSERT_TRUE(settleModel());
+    EXPECT_EQ(frame->choice().kind, ScreenKind::browser);
+}
+
+// A rate limit of the provider while movies import pauses the sync: the heading, the request
+// limit text, and Retry focused.
+TEST_P(KeyOnlyPath, AProviderRateLimitPausesTheImport) {
+    harness().provider.failAction("get_vod_streams", Fault::rateLimited("120"));
+    walkToThePlaylistForm();
+    ASSERT_EQ(frame->choice().kind, ScreenKind::playlistForm);
+    connectXtream();
+    ASSERT_TRUE(settleModel());
+    ASSERT_EQ(frame->choice().kind, ScreenKind::importProgress);
+    EXPECT_EQ(labelOf(window, "import-heading"), "Sync paused");
+    EXPECT_EQ(labelOf(window, "import-row-LIVE"), "Imported");
+    EXPECT_EQ(labelOf(window, "import-row-MOVIES"), "Paused");
+    EXPECT_EQ(labelOf(window, "import-row-SERIES"), "Not started");
+    const auto& progress = harness().state().playlists.importProgress;
+    ASSERT_TRUE(progress && progress->error);
+    EXPECT_NE(progress->error->find("request limit"), std::string::npos) << *progress->error;
+    auto* banner = findKey(window, "import-error");
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(focusedKey(window), "import-retry");
+    // The shell leaves the notice to no one here: the import screen shows the error itself.
+    EXPECT_EQ(findKey(window, "shell-notice"), nullptr);
+}
 
 INSTANTIATE_TEST_SUITE_P(English, KeyOnlyPath, testing::Values("en"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
