@@ -29,16 +29,6 @@ namespace zuno {
 
 namespace {
 
-void clear(Gtk::Box& box) {
-    for (Gtk::Widget* child : box.get_children()) box.remove(*child);
-}
-
-void style(Gtk::Widget& widget, const std::string& css) {
-    auto provider = Gtk::CssProvider::create();
-    provider->load_from_data("* { " + css + " }");
-    widget.get_style_context()->add_provider(provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-}
-
 std::vector<std::string> idsOf(const std::vector<CatalogItem>& items) {
     std::vector<std::string> ids;
     for (const CatalogItem& item : items) ids.push_back(item.id.str());
@@ -97,7 +87,7 @@ HomeTopBar::HomeTopBar(ScreenContext& context) : Gtk::Box(Gtk::ORIENTATION_VERTI
     downloadsLabel_->set_no_show_all(compact);
     content->pack_start(*downloadsLabel_, Gtk::PACK_SHRINK);
     count_ = &screenText("", type::labelSmall, {.wrap = false});
-    style(*count_, "background-color: " + theme::cssColor(palette::accentStrong) + "; border-radius: 10px; padding: 0 7px;");
+    setStyle(*count_, "background-color: " + theme::cssColor(palette::accentStrong) + "; border-radius: 10px; padding: 0 7px;");
     count_->set_no_show_all(true);
     content->pack_start(*count_, Gtk::PACK_SHRINK);
     downloads_->add(*content);
@@ -130,7 +120,7 @@ void HomeTopBar::update(const AppModel& model) {
     if (shown_ == key) return;
     shown_ = key;
     const Strings& s = currentStrings();
-    clear(*downloadIcon_);
+    removeChildren(*downloadIcon_);
     if (pending.empty()) {
         downloadIcon_->pack_start(*Gtk::manage(new MIcon(IconName::download, 20)), Gtk::PACK_EXPAND_WIDGET);
     } else {
@@ -199,7 +189,7 @@ void PlaylistHomeScreen::rebuild(const AppModel& model) {
     AppModel& actions = context_.model();
     const int width = context_.windowWidth();
     const int gutter = static_cast<int>(M::gutter(width));
-    clear(body_);
+    removeChildren(body_);
 
     if (state.playlists.playlists.empty()) {
         auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 16));
@@ -209,7 +199,7 @@ void PlaylistHomeScreen::rebuild(const AppModel& model) {
         auto* tile = Gtk::manage(new Gtk::Overlay());
         auto* square = Gtk::manage(new Gtk::Box());
         square->set_size_request(88, 88);
-        style(*square, "background-color: " + theme::cssColor(palette::raised) + "; border-radius: 24px;");
+        setStyle(*square, "background-color: " + theme::cssColor(palette::raised) + "; border-radius: 24px;");
         auto* tv = Gtk::manage(new MIcon(IconName::tv, 42));
         tv->set_halign(Gtk::ALIGN_CENTER);
         tv->set_valign(Gtk::ALIGN_CENTER);
@@ -221,7 +211,7 @@ void PlaylistHomeScreen::rebuild(const AppModel& model) {
         plus->set_valign(Gtk::ALIGN_END);
         plus->set_margin_end(-10);
         plus->set_margin_bottom(-10);
-        style(*plus, "background-color: " + theme::cssColor(palette::accentStrong) + "; border-radius: 17px;");
+        setStyle(*plus, "background-color: " + theme::cssColor(palette::accentStrong) + "; border-radius: 17px;");
         plus->pack_start(*Gtk::manage(new MIcon(IconName::plus, 20)), Gtk::PACK_EXPAND_WIDGET);
         tile->add_overlay(*plus);
         tile->set_halign(Gtk::ALIGN_CENTER);
@@ -305,7 +295,7 @@ void PlaylistHomeScreen::rebuild(const AppModel& model) {
         for (const Playlist& playlist : state.playlists.playlists) {
             auto* card = Gtk::manage(new Surface());
             card->setRadius(20);
-            style(*card, "background-color: " + theme::cssColor(palette::panel) + ";");
+            setStyle(*card, "background-color: " + theme::cssColor(palette::panel) + ";");
             card->setAccessibleLabel(playlist.name);
             card->setAutofocus(first);
             card->setPrimaryAction([&actions, playlist] { actions.selectPlaylist(playlist); });

@@ -41,16 +41,6 @@ namespace {
 
 constexpr Library kLibraries[] = {Library::LIVE, Library::MOVIES, Library::SERIES};
 
-void clear(Gtk::Box& box) {
-    for (Gtk::Widget* child : box.get_children()) box.remove(*child);
-}
-
-void styleBox(Gtk::Widget& widget, const std::string& css) {
-    auto provider = Gtk::CssProvider::create();
-    provider->load_from_data("* { " + css + " }");
-    widget.get_style_context()->add_provider(provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-}
-
 // A page that scrolls, at most `maxWidth` wide between the gutters, under a navigation bar.
 Gtk::Box& scrollingPage(Gtk::Box& screen, ScreenContext& context, NavBar& bar) {
     screen.pack_start(bar, Gtk::PACK_SHRINK);
@@ -149,7 +139,7 @@ void PlaylistsScreen::update(const AppModel& model) {
     shownActive_ = state.playlists.activePlaylistId;
     shownNotice_ = state.navigation.notice;
     shownBusy_ = state.navigation.busy;
-    clear(content_);
+    removeChildren(content_);
     const Strings& s = currentStrings();
     AppModel& actions = context_.model();
     if (state.navigation.notice) {
@@ -172,7 +162,7 @@ void PlaylistsScreen::update(const AppModel& model) {
         const bool importing = playlist.syncing;
         const bool failed = playlist.error.has_value() && !importing;
         auto* card = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12));
-        styleBox(*card, "background-color: " + theme::cssColor(palette::panel) + "; border-radius: 20px; padding: 20px;");
+        setStyle(*card, "background-color: " + theme::cssColor(palette::panel) + "; border-radius: 20px; padding: 20px;");
         auto* top = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 12));
         auto* texts = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 4));
         auto* nameLine = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 10));
@@ -228,7 +218,7 @@ void PlaylistsScreen::update(const AppModel& model) {
                             auto* tile = Gtk::manage(new Gtk::Box());
                             tile->set_size_request(56, 56);
                             tile->set_halign(Gtk::ALIGN_CENTER);
-                            styleBox(*tile, "background-color: " + theme::cssColor(palette::raised) + "; border-radius: 16px;");
+                            setStyle(*tile, "background-color: " + theme::cssColor(palette::raised) + "; border-radius: 16px;");
                             auto* icon = Gtk::manage(new MIcon(IconName::trash, 26, palette::danger));
                             icon->set_halign(Gtk::ALIGN_CENTER);
                             icon->set_valign(Gtk::ALIGN_CENTER);
@@ -331,6 +321,11 @@ PlaylistFormScreen::PlaylistFormScreen(ScreenContext& context, const ScreenChoic
                                               username_->setText(form_.username);
                                               password_->setText(form_.password);
                                               showType();
+                                              // A pasted account leaves the server alone in the
+                                              // field; not from inside the field's own change.
+                                              if (form_.url != text) {
+                                                  pasted_ = Timer::once(0, [this] { address_->setText(form_.url); });
+                                              }
                                           },
                                           [this](const std::string&) { submit(); }));
     address_->set_name("playlist-address");
@@ -469,9 +464,12 @@ void PlaylistFormScreen::update(const AppModel& model) {
         state.navigation.notice ? std::optional<std::string>(*state.navigation.notice + "\n" + fileError_.value_or("")) : fileError_;
     if (shownNotice_ != notices) {
         shownNotice_ = notices;
-        clear(*notice_);
+        removeChildren(*notice_);
         for (const auto& text : {fileError_, state.navigation.notice}) {
-            if (text) notice_->pack_start(*Gtk::manage(new MBanner(Tone::error, localizeMessage(*text), "")), Gtk::PACK_SHRINK);
+            if (!text) continue;
+            auto* banner = Gtk::manage(new MBanner(Tone::error, localizeMessage(*text), ""));
+            banner->set_name("playlist-form-notice");
+            notice_->pack_start(*banner, Gtk::PACK_SHRINK);
         }
         notice_->show_all();
     }
@@ -496,7 +494,7 @@ PlaylistImportScreen::PlaylistImportScreen(ScreenContext& context, const ScreenC
     Gtk::Box& column = scrollingPage(*this, context, *bar);
     card_.set_size_request(std::min(704, context.windowWidth() - 2 * static_cast<int>(M::gutter(context.windowWidth()))), -1);
     card_.set_halign(Gtk::ALIGN_CENTER);
-    styleBox(card_, "background-color: " + theme::cssColor(palette::panel) + "; border-radius: 24px; padding: 28px;");
+    setStyle(card_, "background-color: " + theme::cssColor(palette::panel) + "; border-radius: 24px; padding: 28px;");
     column.pack_start(card_, Gtk::PACK_SHRINK);
     show_all_children();
 }
@@ -508,7 +506,7 @@ void PlaylistImportScreen::update(const AppModel& model) {
     if (shown_ == progress && shownBusy_ == state.navigation.busy) return;
     shown_ = progress;
     shownBusy_ = state.navigation.busy;
-    clear(card_);
+    removeChildren(card_);
     AppModel& actions = context_.model();
     const bool failed = PlaylistImportRules::failed(progress);
     const bool paused = PlaylistImportRules::paused(progress);
@@ -592,7 +590,7 @@ void PlaylistImportScreen::update(const AppModel& model) {
                                    {.colour = PlaylistImportRules::brightName(progress, library) ? nullptr : "zuno-muted-text"}),
                         Gtk::PACK_EXPAND_WIDGET);
         Gtk::Label& state = screenText(label, type::label);
-        styleBox(state, "color: " + theme::cssColor(colour) + ";");
+        setStyle(state, "color: " + theme::cssColor(colour) + ";");
         state.set_name(std::string("import-row-") + std::string(name(library)));
         row->pack_end(state, Gtk::PACK_SHRINK);
         card_.pack_start(*row, Gtk::PACK_SHRINK);

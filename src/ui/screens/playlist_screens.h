@@ -12,6 +12,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
 
+#include "base/event_loop.h"
 #include "base/task_scope.h"
 #include "data/providers/playlist_input.h"
 #include "data/records/catalog.h"
@@ -64,6 +65,7 @@ private:
     unsigned long long guard_ = 0;
     M3uFileReader reader_;
     TaskScope reading_;
+    Timer pasted_;
 
     Gtk::Label* hint_ = nullptr;
     MTextField* name_ = nullptr;

@@ -86,9 +86,7 @@ Gtk::Widget& addTile(AppModel& model, int width, bool autofocus) {
     tile->setAccessibleLabel(currentStrings().addProfile);
     tile->setAutofocus(autofocus);
     tile->set_name("add-profile");
-    auto border = Gtk::CssProvider::create();
-    border->load_from_data("* { border: 2px solid " + theme::cssColor(0xFF3A4256) + "; background-color: transparent; }");
-    tile->get_style_context()->add_provider(border, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    setStyle(*tile, "border: 2px solid " + theme::cssColor(palette::border) + "; background-color: transparent;");
     tile->setPrimaryAction([&model] { model.editProfile(std::nullopt); });
     tile->set_size_request(width, width);
     auto* plus = Gtk::manage(new MIcon(IconName::plus, 44, palette::secondaryText));
@@ -207,10 +205,7 @@ ProfileEditor::ProfileEditor(ScreenContext& context, const ScreenChoice& choice)
     auto* layout = Gtk::manage(new Gtk::Box(wide ? Gtk::ORIENTATION_HORIZONTAL : Gtk::ORIENTATION_VERTICAL, wide ? 40 : 28));
     // The preview card.
     auto* card = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12));
-    auto cardStyle = Gtk::CssProvider::create();
-    cardStyle->load_from_data("* { background-color: " + theme::cssColor(palette::panel) +
-                              "; border-radius: 24px; padding: 36px 16px; }");
-    card->get_style_context()->add_provider(cardStyle, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    setStyle(*card, "background-color: " + theme::cssColor(palette::panel) + "; border-radius: 24px; padding: 36px 16px;");
     card->set_size_request(wide ? 340 : -1, -1);
     card->set_valign(Gtk::ALIGN_START);
     preview_ = Gtk::manage(new ProfileAvatar(0, 0, wide ? 176 : 120, 24));
@@ -282,6 +277,7 @@ ProfileEditor::ProfileEditor(ScreenContext& context, const ScreenChoice& choice)
                     });
         }, {.kind = ButtonKind::destructive, .icon = IconName::trash}));
         delete_->set_halign(Gtk::ALIGN_START);
+        delete_->set_name("delete-profile");
         form->pack_start(*delete_, Gtk::PACK_SHRINK);
     }
     layout->pack_start(*form, Gtk::PACK_EXPAND_WIDGET);
@@ -327,9 +323,7 @@ void ProfileEditor::showFaces() {
         circle->set_size_request(40, 40);
         circle->setAccessibleLabel(s.avatarBackgroundNamed(s.avatarColorNames[static_cast<std::size_t>(c)]));
         circle->setSelected(c == colour);
-        auto style = Gtk::CssProvider::create();
-        style->load_from_data("* { background-color: " + theme::cssColor(kColours[c]) + "; background-image: none; }");
-        circle->get_style_context()->add_provider(style, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        setStyle(*circle, "background-color: " + theme::cssColor(kColours[c]) + "; background-image: none;");
         if (c == colour) circle->add(*Gtk::manage(new MIcon(IconName::check, 20, palette::white)));
         circle->setPrimaryAction([this, c] {
             avatar_ = ProfileEditorRules::chooseColour(avatar_, c);
@@ -365,6 +359,7 @@ void ProfileEditor::update(const AppModel& model) {
         for (Gtk::Widget* child : notice_->get_children()) notice_->remove(*child);
         if (state.navigation.notice) {
             auto* banner = Gtk::manage(new MBanner(Tone::error, localizeMessage(*state.navigation.notice), ""));
+            banner->set_name("profile-notice");
             notice_->pack_start(*banner, Gtk::PACK_SHRINK);
             notice_->show_all();
         }

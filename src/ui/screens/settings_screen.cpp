@@ -16,6 +16,7 @@
 #include "ui/screens/screen_context.h"
 #include "ui/screens/screen_text.h"
 #include "ui/strings/languages.h"
+#include "ui/strings/poster_size_text.h"
 #include "ui/strings/strings.h"
 #include "ui/theme/layout_metrics.h"
 #include "ui/theme/theme.h"
@@ -26,16 +27,6 @@ namespace {
 
 constexpr Library kLibraries[] = {Library::LIVE, Library::MOVIES, Library::SERIES};
 constexpr PosterSize kPosterSizes[] = {PosterSize::smaller, PosterSize::standard, PosterSize::larger, PosterSize::largest};
-
-void clear(Gtk::Box& box) {
-    for (Gtk::Widget* child : box.get_children()) box.remove(*child);
-}
-
-void style(Gtk::Widget& widget, const std::string& css) {
-    auto provider = Gtk::CssProvider::create();
-    provider->load_from_data("* { " + css + " }");
-    widget.get_style_context()->add_provider(provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-}
 
 const std::string& mapped(const Strings::TextMap& map, std::string_view key) {
     static const std::string none;
@@ -51,16 +42,6 @@ std::string categorySortLabel(CategorySort sort) {
         case CategorySort::nameDesc: return s.sortNameDesc;
     }
     return s.sortProvider;
-}
-
-std::string posterSizeKey(PosterSize size) {
-    switch (size) {
-        case PosterSize::smaller: return "smaller";
-        case PosterSize::standard: return "standard";
-        case PosterSize::larger: return "larger";
-        case PosterSize::largest: return "largest";
-    }
-    return "standard";
 }
 
 bool allProvider(const SortPreferences& sorts) {
@@ -87,7 +68,7 @@ Gtk::Widget& settingsRow(const std::string& label, const std::string& value, boo
     line->pack_start(screenText(label, type::label, {.wrap = false}), Gtk::PACK_EXPAND_WIDGET);
     if (!value.empty()) {
         Gtk::Label& shown = screenText(value, type::bodyMedium, {.colour = highlighted ? nullptr : "zuno-muted-text", .wrap = false});
-        if (highlighted) style(shown, "color: " + theme::cssColor(palette::accentLight) + ";");
+        if (highlighted) setStyle(shown, "color: " + theme::cssColor(palette::accentLight) + ";");
         shown.set_name(key + "-value");
         line->pack_start(shown, Gtk::PACK_SHRINK);
     }
@@ -98,7 +79,7 @@ Gtk::Widget& settingsRow(const std::string& label, const std::string& value, boo
 
 Gtk::Box& panel() {
     auto* box = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 2));
-    style(*box, "background-color: " + theme::cssColor(palette::panel) + "; border-radius: 18px; padding: 4px;");
+    setStyle(*box, "background-color: " + theme::cssColor(palette::panel) + "; border-radius: 18px; padding: 4px;");
     return *box;
 }
 
@@ -171,7 +152,7 @@ void ChoiceSheet::refresh() {
         if (auto* row = dynamic_cast<ChoiceRow*>(child); row != nullptr && row->has_focus()) focused = index;
         if (dynamic_cast<ChoiceRow*>(child) != nullptr) ++index;
     }
-    clear(*list_);
+    removeChildren(*list_);
     index = 0;
     for (const ChoiceGroup& group : groups_()) {
         if (!group.title.empty()) {
@@ -187,7 +168,7 @@ void ChoiceSheet::refresh() {
         }
     }
     if (footerBox_ != nullptr) {
-        clear(*footerBox_);
+        removeChildren(*footerBox_);
         footer_(*footerBox_);
     }
     list_->show_all();
@@ -296,7 +277,7 @@ void SettingsScreen::rebuild(const AppModel& model) {
     const Strings& s = currentStrings();
     AppModel& actions = context_.model();
     const AppState& state = model.state();
-    clear(content_);
+    removeChildren(content_);
     const auto profile = model.activeProfile();
     content_.pack_start(screenText(s.settingsFor(profile ? profile->name : ""), type::body, {.colour = "zuno-secondary-text"}),
                         Gtk::PACK_SHRINK);
@@ -399,14 +380,14 @@ void SettingsScreen::rebuild(const AppModel& model) {
     section(s.settingsDisplay);
     Gtk::Box& display = panel();
     const PosterSize size = state.settings.posterSize;
-    display.pack_start(settingsRow(s.posterSize, mapped(s.posterSizeNames, posterSizeKey(size)), size != PosterSize::standard,
+    display.pack_start(settingsRow(s.posterSize, mapped(s.posterSizeNames, posterSizeStringKey(size)), size != PosterSize::standard,
                                    [this, &actions] {
                                        openSheet(currentStrings().posterSize, [&actions] {
                                            const Strings& t = currentStrings();
                                            ChoiceGroup group;
                                            for (PosterSize option : kPosterSizes) {
-                                               group.choices.push_back({mapped(t.posterSizeNames, posterSizeKey(option)),
-                                                                        mapped(t.posterSizeDetails, posterSizeKey(option)),
+                                               group.choices.push_back({mapped(t.posterSizeNames, posterSizeStringKey(option)),
+                                                                        mapped(t.posterSizeDetails, posterSizeStringKey(option)),
                                                                         actions.state().settings.posterSize == option, true,
                                                                         [&actions, option] { actions.savePosterSize(option); }});
                                            }

@@ -22,6 +22,7 @@
 #include "support/test_data.h"
 #include "ui/controls/choice_row.h"
 #include "ui/controls/m_button.h"
+#include "ui/controls/m_text_field.h"
 #include "ui/controls/surface.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/language_switch.h"
@@ -439,6 +440,70 @@ TEST_P(SettingsSheets, ChoicesSaveAndSheetsCloseOrStay) {
     EXPECT_EQ(window.get_title(), "الإعدادات · ZUNO");
     EXPECT_EQ(frame->screen()->get_direction(), Gtk::TEXT_DIR_RTL);
 }
+
+using Forms = FirstScreens;
+
+// The editor keeps a rejected name with its message; the playlist form takes a pasted link with
+// its account; the form shows its own notice, the shell's banner shows the others.
+TEST_P(Forms, RejectedInputStaysWithItsMessage) {
+    harness().model().acceptDisclaimer();
+    harness().start();
+    harness().model().editProfile(std::nullopt);
+    ASSERT_TRUE(settleModel());
+    EXPECT_EQ(findKey(window, "delete-profile"), nullptr) << "a new profile has nothing to delete";
+    auto* save = dynamic_cast<MButton*>(findKey(window, "save-profile"));
+    ASSERT_NE(save, nullptr);
+    save->clicked();
+    ASSERT_TRUE(settleModel());
+    EXPECT_EQ(frame->choice().kind, ScreenKind::profileEditor);
+    ASSERT_NE(findKey(window, "profile-notice"), nullptr);
+    EXPECT_EQ(findKey(window, "shell-notice"), nullptr);
+    EXPECT_EQ(harness().state().navigation.notice, std::optional<std::string>("Enter a profile name."));
+
+    const Profile ana = harness().createProfile("Ana");
+    harness().model().selectProfile(ana);
+    harness().model().addPlaylistScreen();
+    ASSERT_TRUE(settleModel());
+    auto* address = dynamic_cast<MTextField*>(findKey(window, "playlist-address"));
+    ASSERT_NE(address, nullptr);
+    const std::string link = harness().provider.baseUrl() + "/get.php?username=user&password=secret&type=m3u_plus";
+    address->editor().set_text(link);  // one change, as a paste arrives
+    settle();
+
+    EXPECT_EQ(harness().state().playlists.playlistForm.username, "user");
+    EXPECT_EQ(harness().state().playlists.playlistForm.password, "secret");
+    EXPECT_EQ(dynamic_cast<MTextField*>(findKey(window, "playlist-username"))->text(), "user");
+    // The address field keeps the server alone, not the pasted password.
+    waitUntil([&] { return address->text() == harness().state().playlists.playlistForm.url; });
+    EXPECT_EQ(address->text().find("secret"), std::string::npos) << address->text();
+
+    // A connection that fails returns to the form with the message there, not in the banner.
+    PlaylistInput wrong = harness().state().playlists.playlistForm;
+    wrong.name = "Wrong";
+    wrong.password = "not-the-password";
+    wrong.allowHttp = true;
+    harness().model().addPlaylist(wrong);
+    ASSERT_TRUE(settleModel());
+    ASSERT_EQ(frame->choice().kind, ScreenKind::playlistForm);
+    ASSERT_TRUE(harness().state().navigation.notice.has_value());
+    EXPECT_NE(findKey(window, "playlist-form-notice"), nullptr);
+    EXPECT_EQ(findKey(window, "shell-notice"), nullptr);
+    // The same notice elsewhere is the shell's, with Dismiss.
+    harness().model().showAbout();
+    ASSERT_TRUE(settleModel());
+    if (harness().state().navigation.notice) {
+        ASSERT_NE(findKey(window, "shell-notice"), nullptr);
+        auto* dismiss = dynamic_cast<MButton*>(findKey(window, "notice-dismiss"));
+        ASSERT_NE(dismiss, nullptr);
+        dismiss->clicked();
+        ASSERT_TRUE(settleModel());
+        EXPECT_FALSE(harness().state().navigation.notice.has_value());
+        EXPECT_EQ(findKey(window, "shell-notice"), nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(English, Forms, testing::Values("en"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(English, SettingsSheets, testing::Values("en"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
