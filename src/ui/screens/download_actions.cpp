@@ -1,6 +1,6 @@
 #include "ui/screens/download_actions.h"
 
-#include "ui/input/confirm.h"
+#include "ui/controls/confirm.h"
 #include "ui/strings/strings.h"
 
 namespace zuno {
