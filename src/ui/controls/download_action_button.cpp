@@ -1,10 +1,8 @@
 #include "ui/controls/download_action_button.h"
 
 #include <cmath>
-#include <cstdio>
 
-#include <glibmm/markup.h>
-
+#include "ui/controls/tone_text.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/rounded_rect.h"
 
@@ -23,12 +21,6 @@ int iconSizeFor(DownloadActionButton::Form form, bool ring) {
     case DownloadActionButton::Form::episode: return ring ? 14 : 18;
     }
     return 22;
-}
-
-std::string hex(std::uint32_t argb) {
-    char text[8];
-    std::snprintf(text, sizeof text, "#%06X", argb & 0xFFFFFFu);
-    return text;
 }
 
 }  // namespace
@@ -99,8 +91,11 @@ void DownloadActionButton::restyle() {
     icon_.setColor(iconColor);
     ringIcon_.setColor(iconColor);
     if (form_ == Form::wide) {
-        const std::string escaped = Glib::Markup::escape_text(display_.label);
-        label_.set_markup(light ? escaped : "<span foreground=\"" + hex(color) + "\">" + escaped + "</span>");
+        if (light) {
+            label_.set_text(display_.label);
+        } else {
+            setColoredText(label_, display_.label, color);
+        }
     }
     queue_draw();
 }

@@ -1,9 +1,5 @@
 #include "ui/screens/download_rows.h"
 
-#include <cstdio>
-
-#include <glibmm/markup.h>
-
 #include "data/storage/profile_rules.h"
 #include "ui/controls/download_view_rules.h"
 #include "ui/screens/download_actions.h"
@@ -33,13 +29,6 @@ std::string thumbAddress(const Download& download) {
 }
 
 }  // namespace
-
-void setColoredText(Gtk::Label& label, const std::string& text, std::uint32_t argb) {
-    char color[8];
-    std::snprintf(color, sizeof color, "#%06X", argb & 0xFFFFFFu);
-    label.set_markup(std::string("<span foreground=\"") + color + "\">" + Glib::Markup::escape_text(text).raw() +
-                     "</span>");
-}
 
 std::optional<PlaybackProgress> downloadProgress(const AppModel& model, const Download& download) {
     const CatalogItem item = download.item();

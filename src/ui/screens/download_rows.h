@@ -27,11 +27,9 @@
 #include "ui/controls/progress_bar_m.h"
 #include "ui/controls/round_button.h"
 #include "ui/screens/screen_context.h"
+#include "ui/controls/tone_text.h"
 
 namespace zuno {
-
-// A label's text drawn in one colour (markup-escaped).
-void setColoredText(Gtk::Label& label, const std::string& text, std::uint32_t argb);
 
 // The active profile's progress for a download's title, if any.
 std::optional<PlaybackProgress> downloadProgress(const AppModel& model, const Download& download);

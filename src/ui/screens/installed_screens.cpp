@@ -2,6 +2,7 @@
 
 #include "ui/screens/downloads_screen.h"
 #include "ui/screens/offline_series_screen.h"
+#include "ui/screens/sync_screen.h"
 
 namespace zuno {
 
@@ -13,6 +14,9 @@ ScreenRegistry installedScreens() {
     });
     screens.add(ScreenKind::offlineSeries, [](ScreenContext& context, const ScreenChoice& choice) {
         return std::make_unique<OfflineSeriesScreen>(context, choice.key);
+    });
+    screens.add(ScreenKind::sync, [](ScreenContext& context, const ScreenChoice& choice) {
+        return std::make_unique<SyncScreen>(context, choice.key);
     });
     return screens;
 }
