@@ -17,3 +17,15 @@ if(NOT ZUNO_SANITIZE)
     LIBS zuno_screens zuno_app_model zuno_test_support zuno_test_clock)
   target_include_directories(zuno_offline_sync_window_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/ui)
 endif()
+
+if(NOT ZUNO_SANITIZE)
+  zuno_window_test(zuno_offline_sync_screen_tests OWN_MAIN
+    SOURCES
+      tests/ui/ui_test_main.cpp
+      tests/state/model_harness.cpp
+      tests/player/test_clips.cpp
+      tests/ui/screens/screen_probe.cpp
+      tests/ui/screens/downloads_screen_test.cpp
+    LIBS zuno_screens zuno_app_model zuno_test_support zuno_test_clock)
+  target_include_directories(zuno_offline_sync_screen_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/ui)
+endif()

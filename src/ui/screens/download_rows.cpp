@@ -5,6 +5,7 @@
 #include "ui/screens/download_actions.h"
 #include "ui/strings/strings.h"
 #include "ui/theme/palette.h"
+#include "ui/theme/rounded_rect.h"
 #include "ui/theme/theme.h"
 
 namespace zuno {
@@ -66,6 +67,10 @@ QueueRow::QueueRow(ScreenContext& context, const Download& download)
       cancel_([this] { cancelDownload(context_.model(), context_.window(), download_); },
               DownloadViewRules::displayTitle(download)) {
     get_style_context()->add_class("zuno-download-row");
+    // Every row has these buttons: their names say which title they act on.
+    const std::string title = DownloadViewRules::displayTitle(download);
+    resume_.setAccessibleLabel(currentStrings().downloadResume + ", " + title);
+    moveTop_.setAccessibleLabel(currentStrings().downloadMoveTop + ", " + title);
     sizeThumb(thumb_, queueThumbWidth);
     thumb_.set_valign(Gtk::ALIGN_CENTER);
     pack_start(thumb_, Gtk::PACK_SHRINK);
@@ -230,7 +235,10 @@ void EpisodeDownloadRow::activate() {
 DownloadPoster::DownloadPoster(int width, std::function<void()> action)
     : watchedBar_(0.0, 4, palette::accent, palette::withOpacity(palette::white, 0.2)) {
     get_style_context()->add_class("zuno-download-poster");
-    setHighlightAllowed(true);
+    setHighlightAllowed(false);
+    highlightChanged().connect([this] { queue_draw(); });
+    // Room for the focus ring inside the surface.
+    column_.property_margin() = 6;
     column_.pack_start(art_, Gtk::PACK_SHRINK);
     column_.pack_start(watchedBar_, Gtk::PACK_SHRINK);
     style(title_, type::label);
@@ -250,6 +258,20 @@ DownloadPoster::DownloadPoster(int width, std::function<void()> action)
     status_.set_no_show_all(true);
     setWidth(width);
     setPrimaryAction(std::move(action));
+}
+
+bool DownloadPoster::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+    Surface::on_draw(cr);
+    if (!focusHighlighted() && !hovered()) return true;
+    cairo_t* c = cr->cobj();
+    const Gtk::Allocation art = art_.get_allocation();
+    const Gtk::Allocation own = get_allocation();
+    const double x = art.get_x() - own.get_x(), y = art.get_y() - own.get_y();
+    cairo_set_line_width(c, 3);
+    setSourceArgb(c, palette::withOpacity(palette::white, focusHighlighted() ? 1.0 : 0.8));
+    roundedRect(c, x - 4, y - 4, art.get_width() + 8, art.get_height() + 8, 16);
+    cairo_stroke(c);
+    return true;
 }
 
 void DownloadPoster::setWidth(int width) {

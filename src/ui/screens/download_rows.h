@@ -176,6 +176,10 @@ public:
     void bind(const Look& look);
     void setWidth(int width);
 
+protected:
+    // A white ring round the poster instead of the light surface, so the caption stays legible.
+    bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+
 private:
     Look look_;
     bool bound_ = false;

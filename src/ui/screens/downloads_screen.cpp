@@ -66,6 +66,7 @@ DownloadsScreen::DownloadsScreen(ScreenContext& context, std::string key)
     queue_.pack_start(upNextBox_, Gtk::PACK_SHRINK);
     queue_.pack_start(attentionHeading_, Gtk::PACK_SHRINK);
     queue_.pack_start(attentionBox_, Gtk::PACK_SHRINK);
+    queue_.show_all();
 
     scroll_ = std::make_unique<PageScroll>(page_, pageMaxWidth);
     pack_start(*scroll_, Gtk::PACK_EXPAND_WIDGET);
