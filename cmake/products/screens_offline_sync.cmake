@@ -29,3 +29,17 @@ if(NOT ZUNO_SANITIZE)
     LIBS zuno_screens zuno_app_model zuno_test_support zuno_test_clock)
   target_include_directories(zuno_offline_sync_screen_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/ui)
 endif()
+
+# The sync screen against the real service on a throwaway cluster (label server, as the
+# service's own tests), under the virtual display.
+if(NOT ZUNO_SANITIZE)
+  zuno_window_test(zuno_sync_screen_tests OWN_MAIN
+    SOURCES
+      tests/ui/ui_test_main.cpp
+      tests/state/model_harness.cpp
+      tests/ui/screens/screen_probe.cpp
+      tests/ui/screens/sync_screen_test.cpp
+    LIBS zuno_screens zuno_app_model zuno_server_test_support zuno_test_support zuno_test_clock
+    DEPENDS zuno-sync-server zuno-tool)
+  target_include_directories(zuno_sync_screen_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/ui)
+endif()

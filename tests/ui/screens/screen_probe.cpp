@@ -49,6 +49,16 @@ Gtk::Widget* findNamed(Gtk::Widget& root, const std::string& name, bool prefix) 
     return found;
 }
 
+Gtk::Entry* findEntry(Gtk::Widget& root, const std::string& name) {
+    Gtk::Entry* found = nullptr;
+    walk(root, [&](Gtk::Widget& widget) {
+        if (found != nullptr) return false;
+        if (auto* entry = dynamic_cast<Gtk::Entry*>(&widget); entry && accessibleName(*entry) == name) found = entry;
+        return found == nullptr;
+    });
+    return found;
+}
+
 std::vector<Gtk::Widget*> findRole(Gtk::Widget& root, AtkRole role) {
     std::vector<Gtk::Widget*> found;
     walk(root, [&](Gtk::Widget& widget) {

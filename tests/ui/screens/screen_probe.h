@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <gtkmm/entry.h>
 #include <gtkmm/widget.h>
 #include <gtkmm/window.h>
 
@@ -16,6 +17,8 @@ std::string accessibleName(Gtk::Widget& widget);
 // The first mapped widget under `root` whose accessible name is `name` (or starts with it when
 // `prefix`), or none.
 Gtk::Widget* findNamed(Gtk::Widget& root, const std::string& name, bool prefix = false);
+// The mapped text entry whose accessible name is `name` (a field's label), or none.
+Gtk::Entry* findEntry(Gtk::Widget& root, const std::string& name);
 // Every mapped widget with an accessible role of `role` under `root`.
 std::vector<Gtk::Widget*> findRole(Gtk::Widget& root, AtkRole role);
 // The texts of the mapped labels under `root`, in widget order.
