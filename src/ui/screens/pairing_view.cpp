@@ -1,5 +1,7 @@
 #include "ui/screens/pairing_view.h"
 
+#include <glibmm/markup.h>
+
 #include "state/app_model.h"
 #include "ui/controls/live_region.h"
 #include "ui/screens/sync_form_rules.h"
@@ -17,6 +19,8 @@ constexpr double besideMinWidth = 520;
 void textStyle(Gtk::Label& label, const type::TextStyle& style, bool secondary = false) {
     label.set_xalign(0);
     label.set_line_wrap(true);
+    // Wrapped text asks for no more than its column: the column decides the width.
+    label.set_max_width_chars(36);
     label.get_style_context()->add_class(theme::styleClass(style));
     if (secondary) label.get_style_context()->add_class("zuno-secondary-text");
 }
@@ -122,7 +126,8 @@ void PairingView::update(const std::optional<DevicePairingState>& state, double 
     visit_.set_visible(hasLink);
     visit_.set_text(visit);
     code_.set_visible(hasLink);
-    code_.set_text(code);
+    // Wide letter spacing (in 1/1024 points) so that each character reads on its own.
+    code_.set_markup("<span letter_spacing=\"6144\">" + Glib::Markup::escape_text(code).raw() + "</span>");
     code_.get_accessible()->set_name(code);
     waitingText_.set_text(state && state->phase == DevicePairingPhase::signingIn ? s.pairPhoneSigningIn : s.pairWaiting);
     if (state && state->notice) {

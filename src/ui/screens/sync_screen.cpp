@@ -31,6 +31,8 @@ constexpr int columnGap = 48;
 void textStyle(Gtk::Label& label, const type::TextStyle& style, bool secondary = false) {
     label.set_xalign(0);
     label.set_line_wrap(true);
+    // Wrapped text asks for no more than its column: the column decides the width.
+    label.set_max_width_chars(36);
     label.get_style_context()->add_class(theme::styleClass(style));
     if (secondary) label.get_style_context()->add_class("zuno-secondary-text");
 }
@@ -486,9 +488,11 @@ void SyncScreen::layOut() {
     if (width >= sideBySideMinWidth) {
         columns_.set_orientation(Gtk::ORIENTATION_HORIZONTAL);
         intro_.set_size_request(static_cast<int>((content - columnGap) * 4 / 9), -1);
+        stepHolder_.set_size_request(static_cast<int>((content - columnGap) * 5 / 9), -1);
     } else {
         columns_.set_orientation(Gtk::ORIENTATION_VERTICAL);
         intro_.set_size_request(-1, -1);
+        stepHolder_.set_size_request(-1, -1);
     }
 }
 
