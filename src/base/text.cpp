@@ -96,15 +96,76 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
-// Appends each decoded character to `out`, malformed sequences as U+FFFD.
-std::size_t decodeInto(std::string& out, std::string_view bytes, bool final) {
-    return decode(bytes, final, [&out](char32_t c, std::string_view own) {
-        if (own.empty()) {
-            appendUtf8(out, c);
-        } else {
-            out.append(own);
+constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
+
+// Length of the longest prefix of `bytes` made of whole well-formed characters (no overlong
+// forms, surrogates or values above U+10FFFF). Provider texts of tens of megabytes go through
+// here, nearly all valid and mostly ASCII: eight ASCII bytes are checked at a time.
+std::size_t validPrefixLength(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    std::size_t i = 0;
+    while (i < size) {
+        if (i + 8 <= size) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
         }
-    });
+        const unsigned char lead = p[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t need;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            need = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            need = 2;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            need = 3;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            return i;
+        }
+        if (i + need >= size) return i;
+        for (std::size_t k = 1; k <= need; ++k) {
+            if (p[i + k] < low || p[i + k] > high) return i;
+            low = 0x80;
+            high = 0xBF;
+        }
+        i += need + 1;
+    }
+    return i;
+}
+
+// Appends the text to `out` with each malformed sequence replaced by U+FFFD. Valid stretches
+// are found with the fast check and copied whole; only where one ends is a character decoded,
+// to replace what is broken or, unless `final`, to stop before a character that the next piece
+// may complete. Returns the number of bytes consumed.
+std::size_t decodeInto(std::string& out, std::string_view bytes, bool final) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    std::size_t i = 0;
+    while (i < size) {
+        const std::size_t valid = validPrefixLength(bytes.substr(i));
+        out.append(bytes.data() + i, valid);
+        i += valid;
+        if (i == size) break;
+        // A valid stretch ends here, so this character is malformed or cut short.
+        const Decoded d = decodeAt(data + i, size - i);
+        if (d.step == Step::Truncated && !final) return i;
+        out.append(kReplacementUtf8);
+        i += d.length;
+    }
+    return i;
 }
 
 std::u32string codePoints(std::string_view utf8) {
@@ -357,51 +418,21 @@ std::string sanitizeUtf8(std::string_view bytes) {
     return out;
 }
 
-// Well-formed means no overlong forms, surrogates or values above U+10FFFF. Provider answers of
-// tens of megabytes go through here whole, mostly ASCII: eight such bytes are checked at a time.
 bool isValidUtf8(std::string_view text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t size = text.size();
-    std::size_t i = 0;
-    while (i < size) {
-        if (i + 8 <= size) {
-            std::uint64_t word;
-            std::memcpy(&word, p + i, 8);
-            if ((word & 0x8080808080808080ULL) == 0) {
-                i += 8;
-                continue;
-            }
-        }
-        const unsigned char lead = p[i];
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t need;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            need = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            need = 2;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            need = 3;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
+    return validPrefixLength(text) == text.size();
+}
+
+std::string sanitizeUtf8PerCharacter(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    decode(bytes, true, [&out](char32_t c, std::string_view own) {
+        if (own.empty()) {
+            appendUtf8(out, c);
         } else {
-            return false;
+            out.append(own);
         }
-        if (i + need >= size) return false;
-        for (std::size_t k = 1; k <= need; ++k) {
-            if (p[i + k] < low || p[i + k] > high) return false;
-            low = 0x80;
-            high = 0xBF;
-        }
-        i += need + 1;
-    }
-    return true;
+    });
+    return out;
 }
 
 std::string Utf8StreamDecoder::feed(std::string_view piece) {

@@ -41,11 +41,16 @@ std::size_t utf16Length(std::string_view utf8);
 std::string_view utf16Prefix(std::string_view utf8, std::size_t units);
 
 // The text with every malformed UTF-8 sequence replaced by U+FFFD (valid text is unchanged).
+// Valid stretches are copied whole; only the broken sequences are decoded.
 std::string sanitizeUtf8(std::string_view bytes);
 bool isValidUtf8(std::string_view bytes);
+// The same result as sanitizeUtf8, decoding every character one by one: the plain form that the
+// fast paths are checked against (in tests and the fuzz target). Not for bulk text.
+std::string sanitizeUtf8PerCharacter(std::string_view bytes);
 
 // Decodes UTF-8 that arrives in pieces: a character split across two pieces decodes whole,
-// malformed bytes become U+FFFD. feed() returns the complete characters seen so far.
+// malformed bytes become U+FFFD. feed() returns the complete characters seen so far; a valid
+// piece costs one validity check and one copy.
 class Utf8StreamDecoder {
 public:
     std::string feed(std::string_view piece);
