@@ -224,7 +224,7 @@ M3uList parseFile(const fs::path& path) {
     std::vector<char> buffer(pieceBytes);
     std::FILE* file = std::fopen(path.c_str(), "rb");
     std::size_t got = 0;
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) feed(decoder.feed(std::string_view(buffer.data(), got)));
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) feed(decoder.feedView(std::string_view(buffer.data(), got)));
     feed(decoder.finish());
     std::fclose(file);
     return parser.finish();

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t at = 0; at < text.size();) {
         state = state * 1664525u + 1013904223u;
         const std::size_t length = 1 + (state >> 16) % 16;
-        streamed += decoder.feed(text.substr(at, length));
+        streamed += decoder.feedView(text.substr(at, length));
         at += length;
     }
     streamed += decoder.finish();

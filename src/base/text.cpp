@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include <glib.h>
+#include <simdjson.h>
 
 namespace zuno::text {
 namespace {
@@ -99,8 +100,8 @@ void appendUtf8(std::string& out, char32_t c) {
 constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
 
 // Length of the longest prefix of `bytes` made of whole well-formed characters (no overlong
-// forms, surrogates or values above U+10FFFF). Provider texts of tens of megabytes go through
-// here, nearly all valid and mostly ASCII: eight ASCII bytes are checked at a time.
+// forms, surrogates or values above U+10FFFF), eight ASCII bytes at a time. It stops at the
+// first broken character, so repairing a text costs one pass whatever is broken in it.
 std::size_t validPrefixLength(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t size = bytes.size();
@@ -146,14 +147,46 @@ std::size_t validPrefixLength(std::string_view bytes) {
     return i;
 }
 
-// Appends the text to `out` with each malformed sequence replaced by U+FFFD. Valid stretches
-// are found with the fast check and copied whole; only where one ends is a character decoded,
-// to replace what is broken or, unless `final`, to stop before a character that the next piece
-// may complete. Returns the number of bytes consumed.
+// Below this, texts are checked byte by byte: the vector check does not pay for itself.
+constexpr std::size_t kVectorCheckBytes = 64;
+
+// Whether the whole text is well-formed: long texts with simdjson's vector check (several bytes
+// per cycle), short ones byte by byte.
+bool isWellFormed(std::string_view bytes) {
+    if (bytes.size() < kVectorCheckBytes) return validPrefixLength(bytes) == bytes.size();
+    return simdjson::validate_utf8(bytes.data(), bytes.size());
+}
+
+// Where the text's last character starts when it is cut short (a lead byte among the last three
+// bytes that announces more bytes than follow it); otherwise the size. What comes before is made
+// of whole characters if the text is valid.
+std::size_t wholeCharactersLength(std::string_view bytes) {
+    const std::size_t size = bytes.size();
+    for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[size - back]);
+        if (byte < 0x80) return size;
+        if (byte >= 0xC0) {
+            const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+            return length > back ? size - back : size;
+        }
+    }
+    return size;
+}
+
+// Appends the text to `out` with each malformed sequence replaced by U+FFFD, and returns the
+// number of bytes consumed: all of them when `final`; otherwise a character cut short at the end
+// is left for the next piece to complete. Nearly every piece is valid up to such a character:
+// one vector check and one copy. Otherwise valid stretches are still copied whole, and only
+// where one ends is a character decoded.
 std::size_t decodeInto(std::string& out, std::string_view bytes, bool final) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t size = bytes.size();
     std::size_t i = 0;
+    const std::size_t whole = wholeCharactersLength(bytes);
+    if (isWellFormed(bytes.substr(0, whole))) {
+        out.append(bytes.data(), whole);
+        i = whole;
+    }
     while (i < size) {
         const std::size_t valid = validPrefixLength(bytes.substr(i));
         out.append(bytes.data() + i, valid);
@@ -419,7 +452,7 @@ std::string sanitizeUtf8(std::string_view bytes) {
 }
 
 bool isValidUtf8(std::string_view text) {
-    return validPrefixLength(text) == text.size();
+    return isWellFormed(text);
 }
 
 std::string sanitizeUtf8PerCharacter(std::string_view bytes) {
@@ -435,9 +468,20 @@ std::string sanitizeUtf8PerCharacter(std::string_view bytes) {
     return out;
 }
 
-std::string Utf8StreamDecoder::feed(std::string_view piece) {
-    std::string out;
-    out.reserve(pending_.size() + piece.size());
+std::string_view Utf8StreamDecoder::feedView(std::string_view piece) {
+    if (pending_.empty()) {
+        // The common case: valid text, perhaps with a character cut short at the end, which is
+        // held back if it can still complete.
+        const std::size_t whole = wholeCharactersLength(piece);
+        const std::string_view tail = piece.substr(whole);
+        if (isWellFormed(piece.substr(0, whole)) &&
+            (tail.empty() ||
+             decodeAt(reinterpret_cast<const unsigned char*>(tail.data()), tail.size()).step == Step::Truncated)) {
+            pending_.assign(tail);
+            return piece.substr(0, whole);
+        }
+    }
+    decoded_.clear();
     if (!pending_.empty()) {
         // Complete (or reject) the held-back character with the first bytes of this piece; the
         // held bytes are a valid prefix, so whatever is decoded covers all of them.
@@ -447,19 +491,23 @@ std::string Utf8StreamDecoder::feed(std::string_view piece) {
         const Decoded d = decodeAt(reinterpret_cast<const unsigned char*>(joined.data()), joined.size());
         if (d.step == Step::Truncated) {
             pending_ = std::move(joined);
-            return out;
+            return decoded_;
         }
         if (d.step == Step::Char) {
-            out.append(joined, 0, d.length);
+            decoded_.append(joined, 0, d.length);
         } else {
-            appendUtf8(out, kReplacement);
+            decoded_.append(kReplacementUtf8);
         }
         pending_.clear();
         piece.remove_prefix(d.length - held);
     }
-    const std::size_t consumed = decodeInto(out, piece, false);
+    const std::size_t consumed = decodeInto(decoded_, piece, false);
     pending_.assign(piece.substr(consumed));
-    return out;
+    return decoded_;
+}
+
+std::string Utf8StreamDecoder::feed(std::string_view piece) {
+    return std::string(feedView(piece));
 }
 
 std::string Utf8StreamDecoder::finish() {

@@ -87,7 +87,7 @@ TEST(Text, StreamDecoderMatchesPerCharacterRepairAtRandomCuts) {
         std::string out;
         for (std::size_t at = 0; at < text.size();) {
             const std::size_t length = std::min<std::size_t>(text.size() - at, next(12));
-            out += decoder.feed(std::string_view(text).substr(at, length));
+            out += decoder.feedView(std::string_view(text).substr(at, length));
             at += length;
         }
         out += decoder.finish();
