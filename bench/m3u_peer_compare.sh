@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Side by side, whole process: `zuno-tool m3u` and the npm peer @iptv/playlist (parseM3U on the
 # file read as text) on the same playlists, taking turns, 7 runs each under /usr/bin/time; prints
-# the median CPU time (user + system), wall time and peak resident set of each, and how many
-# times more CPU the peer took.
+# the median CPU time (user + system, and each apart: the system time of a run swings with the
+# kernel's state, notably right after the peer has freed its memory), wall time and peak
+# resident set of each, and how many times more CPU the peer took.
 #
 #   bench/m3u_peer_compare.sh <build-dir> <peer-dir>
 #
@@ -33,15 +34,15 @@ for _ in 1 2 3 4 5 6 7 8 9; do cat "$source_playlist"; done >"$work/nine.m3u"
 peer_script="import { parseM3U } from '$peer'; import { readFileSync } from 'node:fs';
 console.log(parseM3U(readFileSync(process.argv[1], 'utf8')).channels.length);"
 
-# One run: "cpu-seconds wall-seconds peak-kB" on standard output.
+# One run: "cpu-seconds user-seconds system-seconds wall-seconds peak-kB" on standard output.
 measure() {
   /usr/bin/time -f '%U %S %e %M' -o "$work/time" "$@" >/dev/null 2>&1 || true
-  awk 'END { printf "%.3f %.3f %d\n", $1 + $2, $3, $4 }' "$work/time"
+  awk 'END { printf "%.3f %.3f %.3f %.3f %d\n", $1 + $2, $1, $2, $3, $4 }' "$work/time"
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-printf '%-10s %-14s %10s %10s %10s\n' playlist program cpu-s wall-s peak-MB
+printf '%-10s %-8s %8s %8s %8s %8s %9s\n' playlist program cpu-s user-s sys-s wall-s peak-MB
 for name in empty one nine; do
   file=$work/$name.m3u
   : >"$work/zuno" && : >"$work/peer"
@@ -50,12 +51,13 @@ for name in empty one nine; do
     measure node --input-type=module -e "$peer_script" "$file" >>"$work/peer"
   done
   for program in zuno peer; do
-    cpu=$(cut -d' ' -f1 "$work/$program" | median)
-    wall=$(cut -d' ' -f2 "$work/$program" | median)
-    peak=$(cut -d' ' -f3 "$work/$program" | median)
-    printf '%-10s %-14s %10s %10s %10.1f\n' "$name" "$program" "$cpu" "$wall" "$(awk -v k="$peak" 'BEGIN { print k / 1000 }')"
-    declare "cpu_$program=$cpu"
+    column() { cut -d' ' -f"$1" "$work/$program" | median; }
+    cpu=$(column 1) user=$(column 2) system=$(column 3) wall=$(column 4) peak=$(column 5)
+    printf '%-10s %-8s %8s %8s %8s %8s %9.1f\n' "$name" "$program" "$cpu" "$user" "$system" "$wall" \
+      "$(awk -v k="$peak" 'BEGIN { print k / 1000 }')"
+    declare "cpu_$program=$cpu" "user_$program=$user"
   done
-  awk -v z="$cpu_zuno" -v p="$cpu_peer" 'BEGIN { if (z > 0) printf "%-10s peer CPU / zuno CPU: %.1f\n", "", p / z }'
+  awk -v z="$cpu_zuno" -v p="$cpu_peer" -v zu="$user_zuno" -v pu="$user_peer" 'BEGIN {
+    if (z > 0 && zu > 0) printf "%-10s peer / zuno: CPU %.1f times, user CPU %.1f times\n", "", p / z, pu / zu }'
 done
 echo "($(($(stat -c %s "$work/nine.m3u") / 1000)) kB for nine; $runs runs each, medians; CPU to 10 ms)"

@@ -19,7 +19,8 @@ if(TARGET zuno_player_engine)
 endif()
 
 add_executable(zuno_tool_tests tests/tools/m3u_command_test.cpp tests/tools/xtream_command_test.cpp
-               tests/tools/import_command_test.cpp tests/tools/xmltv_command_test.cpp)
+               tests/tools/import_command_test.cpp tests/tools/xmltv_command_test.cpp
+               tests/tools/tool_loading_test.cpp)
 target_include_directories(zuno_tool_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(zuno_tool_tests PRIVATE zuno_test_support zuno_transport zuno_storage nlohmann_json::nlohmann_json
                       GTest::gtest GTest::gtest_main)

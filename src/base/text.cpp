@@ -523,18 +523,14 @@ std::string Utf8StreamDecoder::finish() {
 // sigma. Upper case: runs of non-ASCII characters go through GLib's full mapping, whose
 // locale rules only ever concern ASCII "i" and what follows it.
 std::string toLower(std::string_view text) {
-    if (isAscii(text)) {
-        std::string out(text);
-        for (char& c : out) c = g_ascii_tolower(c);
-        return out;
-    }
+    if (isAscii(text)) return asciiLower(text);
     const std::u32string chars = codePoints(text);
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < chars.size(); ++i) {
         const char32_t c = chars[i];
         if (c < 0x80) {
-            out.push_back(g_ascii_tolower(static_cast<char>(c)));
+            out.push_back(asciiLower(static_cast<char>(c)));
         } else if (c == 0x130) {
             out.append("i\xCC\x87");
         } else if (c == 0x3A3) {
