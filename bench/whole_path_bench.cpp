@@ -260,34 +260,35 @@ void BM_FileSteady(benchmark::State& state) {
 }
 BENCHMARK(BM_FileSteady)->ArgName("copies")->Arg(9)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 
-void BM_LinkSteady(benchmark::State& state) {
+// A steady state of the link path: `work(transport, url)` downloads the served playlist.
+template <typename Work>
+void measureLinkSteady(benchmark::State& state, Work work) {
     Playlists& playlists = Playlists::shared();
     if (!playlists.available()) return state.SkipWithError("no test data");
     const std::string& text = playlists.text(static_cast<int>(state.range(0)));
     PlaylistServer server(text);
     IoTransport transport;
+    const std::string url = server.url();
+    measureSteady(state, text.size(), [&] { return work(transport, url); });
+}
+
+void BM_LinkSteady(benchmark::State& state) {
     SystemClock clock;
-    measureSteady(state, text.size(), [&] {
+    measureLinkSteady(state, [&clock](IoTransport& transport, const std::string& url) {
         // A gate of its own each time: one gate spaces requests to a host seconds apart.
         KeyValueProviderThrottleStore throttle(nullptr);
         ProviderRequestGate gate(throttle, clock);
-        const M3uCatalog catalog =
-            M3uCatalog::build(runUntilComplete(M3uClient::downloadList(gate, transport.asCall(), server.url())));
+        const M3uCatalog catalog = M3uCatalog::build(runUntilComplete(M3uClient::downloadList(gate, transport.asCall(), url)));
         return catalog.snapshot()->streams().size();
     });
 }
 BENCHMARK(BM_LinkSteady)->ArgName("copies")->Arg(9)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 
 void BM_LinkTransportSteady(benchmark::State& state) {
-    Playlists& playlists = Playlists::shared();
-    if (!playlists.available()) return state.SkipWithError("no test data");
-    const std::string& text = playlists.text(static_cast<int>(state.range(0)));
-    PlaylistServer server(text);
-    IoTransport transport;
-    measureSteady(state, text.size(), [&] {
+    measureLinkSteady(state, [](IoTransport& transport, const std::string& url) {
         std::size_t received = 0;
         HttpRequest request;
-        request.url = server.url();
+        request.url = url;
         request.onChunk = [&received](std::string_view piece) { received += piece.size(); };
         runUntilComplete(transport.call(std::move(request)));
         return received;
