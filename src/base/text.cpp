@@ -115,34 +115,13 @@ std::size_t validPrefixLength(std::string_view bytes) {
                 continue;
             }
         }
-        const unsigned char lead = p[i];
-        if (lead < 0x80) {
+        if (p[i] < 0x80) {
             ++i;
             continue;
         }
-        std::size_t need;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            need = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            need = 2;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            need = 3;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
-            return i;
-        }
-        if (i + need >= size) return i;
-        for (std::size_t k = 1; k <= need; ++k) {
-            if (p[i + k] < low || p[i + k] > high) return i;
-            low = 0x80;
-            high = 0xBF;
-        }
-        i += need + 1;
+        const Decoded d = decodeAt(p + i, size - i);
+        if (d.step != Step::Char) return i;
+        i += d.length;
     }
     return i;
 }
