@@ -14,10 +14,11 @@ ScreenFrame::ScreenFrame(ScreenContext::Parts parts, ScreenRegistry registry)
           if (!atRoot(context_.model())) context_.model().back();
       }) {
     get_style_context()->add_class(theme::kPage);
+    context_.setLayer(*this);
     set_hexpand(true);
     set_vexpand(true);
     AppModel& model = context_.model();
-    listener_ = model.addListener([this] { refresh(); });
+    listener_ = model.addListener([this](SliceMask changed) { refresh(changed); });
     windowState_ = context_.window().signal_window_state_event().connect(
         sigc::mem_fun(*this, &ScreenFrame::onWindowState), false);
     focus_ = context_.window().signal_focus_in_event().connect(
@@ -41,19 +42,19 @@ ScreenFrame::~ScreenFrame() {
     screen_.reset();
 }
 
-void ScreenFrame::refresh() {
+void ScreenFrame::refresh(SliceMask changed) {
     const AppModel& model = context_.model();
     // Playback has ended: the window returns from full screen.
-    if (context_.fullscreen() && model.state().route != AppRoute::player) context_.setFullscreen(false);
-    show(chooseScreen(model));
+    if (context_.fullscreen() && model.state().navigation.route != AppRoute::player) context_.setFullscreen(false);
+    show(chooseScreen(model), changed);
 }
 
-void ScreenFrame::show(ScreenChoice choice) {
+void ScreenFrame::show(ScreenChoice choice, SliceMask changed) {
     const AppModel& model = context_.model();
-    const bool fresh = !screen_ || choice.identity() != choice_.identity() || model.state().language != language_;
+    const bool fresh = !screen_ || choice.identity() != choice_.identity() || model.state().settings.language != language_;
     choice_ = std::move(choice);
     if (fresh) {
-        language_ = model.state().language;
+        language_ = model.state().settings.language;
         auto next = registry_.build(context_, choice_);
         if (screen_) Gtk::Bin::remove();
         screen_ = std::move(next);
@@ -62,7 +63,11 @@ void ScreenFrame::show(ScreenChoice choice) {
         screen_->show();
     }
     screen_->setTitle(choice_.title);
-    screen_->update(model);
+    if (fresh) {
+        screen_->updateFor(model, SliceMask::all());
+    } else if (changed.any(screen_->slices())) {
+        screen_->updateFor(model, changed);
+    }
     syncWindowTitle();
 }
 
