@@ -21,6 +21,8 @@ struct SessionOptions {
     bool reconnect = false;
     std::string title;
     VideoOutput output = VideoOutput::view;
+    // No sound output (tests and benchmarks on machines without a sound device).
+    bool silent = false;
 };
 
 class PlaybackEngine {

@@ -14,7 +14,7 @@
 
 #include "player/playback_engine.h"
 #include "data/records/playback_rules.h"
-#include "player/test_clips.h"
+#include "support/test_clips.h"
 #include "support/loop_wait.h"
 #include "support/loopback_server.h"
 

@@ -1,0 +1,10 @@
+# The window side of playback: the video view over the engine's render API. GTK and libmpv are
+# not part of the sanitizer build.
+if(NOT ZUNO_SANITIZE)
+  pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+  zuno_module(player_view NOT_CORE NO_SANITIZE
+    SOURCES
+      src/player/video_view.cpp
+    DEPS zuno_player_engine zuno_loop_wakeup PkgConfig::GTKMM PkgConfig::EPOXY PkgConfig::MPV
+  )
+endif()
