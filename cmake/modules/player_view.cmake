@@ -8,3 +8,13 @@ if(NOT ZUNO_SANITIZE)
     DEPS zuno_player_engine zuno_loop_wakeup PkgConfig::GTKMM PkgConfig::EPOXY PkgConfig::MPV
   )
 endif()
+
+# The playback screen's logic, tested on the fake engine and the virtual clock.
+zuno_module(player_screen NOT_CORE NO_SANITIZE
+  SOURCES
+    src/player/playback_controller.cpp
+  DEPS zuno_player_engine zuno_playback_rules zuno_strings zuno_base
+  TESTS
+    tests/player/playback_controller_test.cpp
+  TEST_DEPS zuno_fake_playback zuno_test_clock zuno_test_support
+)

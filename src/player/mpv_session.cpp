@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -21,8 +23,20 @@ namespace zuno {
 namespace {
 
 // The only protocols the stream layer may open: no "subfile", "concat", "pipe" or such, which
-// would let a playlist entry reach other files or programs.
+// would let a playlist entry reach other files or programs. Network streams do without "file",
+// downloaded copies have nothing else.
 constexpr const char* protocolWhitelist = "udp,rtp,tcp,tls,data,file,http,https,crypto";
+constexpr const char* networkProtocols = "udp,rtp,tcp,tls,data,http,https,crypto";
+constexpr const char* localProtocols = "file";
+
+const char* protocolsFor(MediaOrigin origin) {
+    switch (origin) {
+        case MediaOrigin::network: return networkProtocols;
+        case MediaOrigin::localFile: return localProtocols;
+        case MediaOrigin::any: break;
+    }
+    return protocolWhitelist;
+}
 constexpr const char* reconnectOptions = "reconnect=1,reconnect_streamed=1,reconnect_delay_max=4";
 
 // Reply ids of the observed properties.
@@ -43,6 +57,23 @@ enum Observed : std::uint64_t {
 // that a late reply for an earlier file is recognised.
 enum LoadedRead : std::uint64_t { loadedDuration = 1, loadedTracks = 2 };
 constexpr int loadShift = 4;
+
+// Whether a session for `origin` may open `media` at all. The engine opens local paths and its
+// own pseudo protocols (edl://, memory://, fd://, av://) without asking the stream layer, so the
+// protocol list alone does not keep a playlist's address away from the computer's files.
+bool mayOpen(MediaOrigin origin, std::string_view media) {
+    std::string lowered;
+    for (char c : media.substr(0, 10)) lowered += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto starts = [&](std::string_view prefix) { return lowered.rfind(prefix, 0) == 0; };
+    const bool network = starts("http://") || starts("https://") || starts("rtp://") || starts("udp://");
+    const bool local = starts("file:") || starts("/");
+    switch (origin) {
+        case MediaOrigin::network: return network;
+        case MediaOrigin::localFile: return local;
+        case MediaOrigin::any: break;
+    }
+    return network || local || media.find("://") == std::string_view::npos;
+}
 
 // Ends an engine off the main loop: mpv_terminate_destroy waits for the engine's threads, which
 // may be stuck in a connect or a name lookup until the network time-out.
@@ -137,6 +168,8 @@ private:
 
     mpv_handle* handle_ = nullptr;
     LoopWakeup wakeup_;
+    MediaOrigin origin_;
+    Timer refusal_;
     PlayerState state_;
     bool loaded_ = false;
     bool paused_ = false;
@@ -156,7 +189,7 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-MpvSession::MpvSession(const SessionOptions& options) : wakeup_([this] { drain(); }) {
+MpvSession::MpvSession(const SessionOptions& options) : wakeup_([this] { drain(); }), origin_(options.origin) {
     handle_ = mpv_create();
     if (handle_ == nullptr) throw std::runtime_error("The video engine could not be started.");
     try {
@@ -173,7 +206,7 @@ MpvSession::MpvSession(const SessionOptions& options) : wakeup_([this] { drain()
         setOption("cache", "yes");
         setOption("demuxer-max-bytes", std::to_string(options.bufferBytes));
         setOption("demuxer-max-back-bytes", std::to_string(options.bufferBytes));
-        setOption("demuxer-lavf-o", std::string("protocol_whitelist=[") + protocolWhitelist + "]");
+        setOption("demuxer-lavf-o", std::string("protocol_whitelist=[") + protocolsFor(options.origin) + "]");
         setOption("network-timeout", "20");
         setOption("stream-lavf-o", options.reconnect ? reconnectOptions : "");
         // Subtitles are drawn by the view from the current subtitle text, not by the engine.
@@ -262,6 +295,11 @@ void MpvSession::command(std::vector<std::string> words) {
 
 void MpvSession::open(std::string media, std::optional<long long> startMs, bool play) {
     if (handle_ == nullptr) return;
+    if (!mayOpen(origin_, media)) {
+        // Told on the next loop turn, as the engine's own failures are.
+        refusal_ = Timer::once(0, [this] { emit(PlayerChange::error, "This address cannot be played here."); });
+        return;
+    }
     // Only asynchronous requests: the main loop is the render thread, and a blocking call there
     // can wait for a core that waits for the renderer. The engine runs them in order, so the
     // pause flag is in place before the file loads; the start position is the file's own option.
