@@ -15,7 +15,7 @@
 
 #include "gallery_texts.h"
 #include "gallery_window.h"
-#include "ui/language.h"
+#include "ui/language_switch.h"
 #include "ui/strings/languages.h"
 #include "ui/strings/strings.h"
 #include "ui/theme/palette.h"

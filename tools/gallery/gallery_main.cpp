@@ -18,8 +18,8 @@
 #include "gallery_window.h"
 #include "ui/gamepad/gamepads.h"
 #include "ui/input/input_mode.h"
-#include "ui/input/more_actions.h"
-#include "ui/language.h"
+#include "ui/controls/more_actions.h"
+#include "ui/language_switch.h"
 #include "ui/theme/theme.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "ui/input/nav_bar.h"
+#include "ui/controls/nav_bar.h"
 
 #include "ui/controls/profile_avatar.h"
+#include "ui/strings/format.h"
 #include "ui/strings/strings.h"
 #include "ui/theme/layout_metrics.h"
 #include "ui/theme/theme.h"
-#include "ui/theme/format.h"
 
 namespace zuno {
 

@@ -1,4 +1,4 @@
-#include "ui/input/confirm.h"
+#include "ui/controls/confirm.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "ui/input/more_actions.h"
+#include "ui/controls/more_actions.h"
 
 #include <gtkmm/label.h>
 
