@@ -5,7 +5,8 @@ if(NOT ZUNO_SANITIZE)
   zuno_module(player_view NOT_CORE NO_SANITIZE
     SOURCES
       src/player/video_view.cpp
-    DEPS zuno_player_engine zuno_loop_wakeup PkgConfig::GTKMM PkgConfig::EPOXY PkgConfig::MPV
+      src/player/live_preview.cpp
+    DEPS zuno_player_engine zuno_player_screen zuno_ui zuno_loop_wakeup PkgConfig::GTKMM PkgConfig::EPOXY PkgConfig::MPV
   )
 endif()
 
@@ -13,8 +14,10 @@ endif()
 zuno_module(player_screen NOT_CORE NO_SANITIZE
   SOURCES
     src/player/playback_controller.cpp
+    src/player/live_preview_controller.cpp
   DEPS zuno_player_engine zuno_playback_rules zuno_strings zuno_base
   TESTS
     tests/player/playback_controller_test.cpp
+    tests/player/live_preview_controller_test.cpp
   TEST_DEPS zuno_fake_playback zuno_test_clock zuno_test_support
 )

@@ -1,6 +1,7 @@
 #include "player/mpv_session.h"
 
 #include <algorithm>
+#include <atomic>
 #include <clocale>
 #include <cctype>
 #include <cmath>
@@ -75,10 +76,27 @@ bool mayOpen(MediaOrigin origin, std::string_view media) {
     return network || local || media.find("://") == std::string_view::npos;
 }
 
-// Ends an engine off the main loop: mpv_terminate_destroy waits for the engine's threads, which
-// may be stuck in a connect or a name lookup until the network time-out.
+// Engines being ended off the main loop: mpv_terminate_destroy waits for the engine's threads,
+// which may be stuck in a connect or a name lookup until the network time-out.
+std::atomic<int> enginesEnding{0};
+
 void destroyInBackground(mpv_handle* handle) {
-    std::thread([handle] { mpv_terminate_destroy(handle); }).detach();
+    ++enginesEnding;
+    std::thread([handle] {
+        mpv_terminate_destroy(handle);
+        --enginesEnding;
+    }).detach();
+}
+
+// A new session starts once the engines ended before it have closed their connections (a
+// provider may allow only one, and the preview of a channel ends just before the full player
+// opens it), but waits no longer than a healthy engine takes: one stuck in a connect must not
+// hold up the next channel.
+Task<void> earlierEnginesEnded() {
+    constexpr long long longestWaitMs = 1'500, pollMs = 5;
+    for (long long waited = 0; enginesEnding.load() > 0 && waited < longestWaitMs; waited += pollMs) {
+        co_await sleepFor(pollMs);
+    }
 }
 
 // How an address may appear in a message: stream addresses carry the account's login in their
@@ -127,7 +145,10 @@ public:
     ~MpvSession() override { dispose(); }
 
     // The settings are applied before the player starts; what is left is the view's renderer.
-    Task<void> ready() override { co_await pictures_.wait(); }
+    Task<void> ready() override {
+        co_await pictures_.wait();
+        co_await earlierEnginesEnded();
+    }
 
     void open(std::string media, std::optional<long long> startMs, bool play) override;
     void play() override { setFlag("pause", false); }

@@ -125,11 +125,7 @@ void AppModel::react(const Watched& before) {
     }
     if (before.route != after.route || before.playingId != after.playingId ||
         before.playingOffline != after.playingOffline) {
-        std::optional<std::string> hold;
-        if (state_.route == AppRoute::player && state_.playing && !state_.playingOffline) {
-            hold = state_.playing->playlistId.str();
-        }
-        services_.downloads().setPlaybackHold(hold);
+        applyPlaybackHold();
     }
     if (state_.homeRemoval &&
         (state_.route != AppRoute::home || state_.activeProfileId != state_.homeRemoval->profileId)) {

@@ -158,6 +158,9 @@ public:
     void saveProgress(PlaybackProgress progress);
     // The stream address of `item` (for the live preview); raises ProviderException.
     Task<std::string> resolveStream(CatalogItem item);
+    // The playlist whose channel the live preview loads or plays (none when it plays nothing):
+    // its downloads wait meanwhile, as they do while the player streams.
+    void setPreviewPlaylist(std::optional<std::string> playlistId);
 
     // --- Favourites and home rows ---------------------------------------------------------
     void toggleFavorite(const CatalogItem& item);
@@ -347,6 +350,8 @@ private:
 
     std::map<std::string, unsigned long long> generations_;
     std::set<Store> deferredStores_;
+    std::optional<std::string> previewPlaylistId_;
+    void applyPlaybackHold();
     unsigned long long detailGeneration_ = 0;
     unsigned long long nextLeaveGuard_ = 1;
     bool staleRefreshRunning_ = false;
