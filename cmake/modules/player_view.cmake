@@ -15,9 +15,12 @@ zuno_module(player_screen NOT_CORE NO_SANITIZE
   SOURCES
     src/player/playback_controller.cpp
     src/player/live_preview_controller.cpp
-  DEPS zuno_player_engine zuno_playback_rules zuno_strings zuno_base
+    src/player/mpris_service.cpp
+    src/player/playback_mpris.cpp
+  DEPS zuno_player_engine zuno_playback_rules zuno_strings zuno_base PkgConfig::GLIB
   TESTS
     tests/player/playback_controller_test.cpp
     tests/player/live_preview_controller_test.cpp
+    tests/player/playback_mpris_test.cpp
   TEST_DEPS zuno_fake_playback zuno_test_clock zuno_test_support
 )

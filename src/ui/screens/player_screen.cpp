@@ -117,6 +117,7 @@ PlayerScreen::PlayerScreen(ScreenContext& context, std::string key, PlaybackScre
     environment.deviceLanguage = currentLanguage();
     controller_ = std::make_unique<PlaybackController>(*context.playbackEngine(), context.clock(), std::move(input),
                                                        std::move(environment));
+    mpris_ = std::make_unique<PlaybackMpris>(*controller_);
     video_.setSession(&controller_->session());
     controller_->onRedraw([this] { redraw(); });
     controller_->onFocus([this](PlaybackFocus node) { focusNode(node); });
@@ -132,6 +133,7 @@ PlayerScreen::~PlayerScreen() {
     keyReleases_.disconnect();
     if (auto window = context_.window().get_window()) window->set_cursor({});
     video_.setSession(nullptr);
+    mpris_.reset();
 }
 
 void PlayerScreen::update(const AppModel& model) {

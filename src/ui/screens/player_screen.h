@@ -18,6 +18,7 @@
 
 #include "base/event_loop.h"
 #include "player/playback_controller.h"
+#include "player/playback_mpris.h"
 #include "player/video_view.h"
 #include "ui/controls/m_button.h"
 #include "ui/controls/round_button.h"
@@ -53,6 +54,7 @@ private:
 
     ScreenContext& context_;
     std::unique_ptr<PlaybackController> controller_;
+    std::unique_ptr<PlaybackMpris> mpris_;  // goes before the controller it drives
     Gtk::Overlay overlay_;
     Gtk::EventBox videoEvents_;
     VideoView video_;
