@@ -167,7 +167,6 @@ void PlayerScreen::build() {
 
     spinner_.set_halign(Gtk::ALIGN_CENTER);
     spinner_.set_valign(Gtk::ALIGN_CENTER);
-    spinner_.set_no_show_all(true);
     overlay_.add_overlay(spinner_);
 
     // Top bar: back, the title and the lines beneath it.
@@ -188,7 +187,6 @@ void PlayerScreen::build() {
     topBar_.pack_start(titles_, true, true);
     topBar_.set_valign(Gtk::ALIGN_START);
     styled(topBar_, "zuno-player-bar");
-    topBar_.set_no_show_all(true);
     overlay_.add_overlay(topBar_);
 
     // Centre: seek back, the large play button, seek forward (not for live channels).
@@ -202,7 +200,6 @@ void PlayerScreen::build() {
     centre_.pack_start(*seekForward_, false, false);
     centre_.set_halign(Gtk::ALIGN_CENTER);
     centre_.set_valign(Gtk::ALIGN_CENTER);
-    centre_.set_no_show_all(true);
     overlay_.add_overlay(centre_);
 
     // Bottom bar: the time line and the buttons.
@@ -279,7 +276,6 @@ void PlayerScreen::build() {
     bottomBar_.pack_start(buttons_, false, false);
     bottomBar_.set_valign(Gtk::ALIGN_END);
     styled(bottomBar_, "zuno-player-bar");
-    bottomBar_.set_no_show_all(true);
     overlay_.add_overlay(bottomBar_);
     for (auto* bar : {static_cast<Gtk::Widget*>(&topBar_), static_cast<Gtk::Widget*>(&bottomBar_)}) {
         bar->add_events(Gdk::ENTER_NOTIFY_MASK | Gdk::LEAVE_NOTIFY_MASK);
@@ -301,12 +297,10 @@ void PlayerScreen::build() {
         controller_->closePanel();
         return true;
     });
-    dim_.set_no_show_all(true);
     overlay_.add_overlay(dim_);
     styled(sheet_, "zuno-player-sheet");
     sheet_.set_size_request(380, -1);
     sheet_.set_halign(Gtk::ALIGN_END);
-    sheet_.set_no_show_all(true);
     overlay_.add_overlay(sheet_);
 
     // The error card and the reconnecting pill.
@@ -331,14 +325,11 @@ void PlayerScreen::build() {
                          static_cast<Gtk::Widget*>(&errorMessage_), static_cast<Gtk::Widget*>(errorButtons)}) {
         errorCard_.pack_start(*widget, false, false);
     }
-    errorCard_.show_all();
-    errorCard_.set_no_show_all(true);
     overlay_.add_overlay(errorCard_);
     styled(reconnectingPill_, "zuno-player-pill");
     reconnectingPill_.set_halign(Gtk::ALIGN_CENTER);
     reconnectingPill_.set_valign(Gtk::ALIGN_CENTER);
     reconnectingPill_.set_margin_top(120);
-    reconnectingPill_.set_no_show_all(true);
     overlay_.add_overlay(reconnectingPill_);
 
     // The up-next card.
@@ -369,11 +360,14 @@ void PlayerScreen::build() {
         widget->set_halign(Gtk::ALIGN_START);
         upNextCard_.pack_start(*widget, false, false);
     }
-    upNextCard_.show_all();
-    upNextCard_.set_no_show_all(true);
     overlay_.add_overlay(upNextCard_);
 
+    // Everything is built shown; redraw() shows and hides the layers themselves from here on.
     show_all();
+    for (auto* layer : std::initializer_list<Gtk::Widget*>{&spinner_, &topBar_, &centre_, &bottomBar_, &dim_, &sheet_,
+                                                         &errorCard_, &reconnectingPill_, &upNextCard_}) {
+        layer->set_no_show_all(true);
+    }
 }
 
 void PlayerScreen::redraw() {
@@ -513,7 +507,7 @@ void PlayerScreen::rebuildSheet() {
     sheetRows_.push_back(std::move(header));
     sheetRows_.push_back(std::move(done));
     for (auto& row : rows) sheetRows_.push_back(std::move(row));
-    sheet_.show_all();
+    for (auto& widget : sheetRows_) widget->show_all();
     if (initial != nullptr) initial->grab_focus();
 }
 
