@@ -22,5 +22,6 @@ zuno_module(player_screen NOT_CORE NO_SANITIZE
     tests/player/playback_controller_test.cpp
     tests/player/live_preview_controller_test.cpp
     tests/player/playback_mpris_test.cpp
-  TEST_DEPS zuno_fake_playback zuno_test_clock zuno_test_support
+    tests/player/playback_recovery_test.cpp
+  TEST_DEPS zuno_fake_playback zuno_test_clock zuno_test_clips zuno_test_support
 )
