@@ -15,3 +15,11 @@ if(NOT ZUNO_SANITIZE)
     LIBS zuno_screens zuno_app_model zuno_test_clips zuno_test_support zuno_test_clock)
   target_include_directories(zuno_player_screen_window_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/ui)
 endif()
+
+# The playback figures (channel switch, preview to full, saved position, 720p drops and loop
+# stalls) on the real engine in a window; run under xvfb-run. A plain program, not a test.
+if(NOT ZUNO_SANITIZE)
+  add_executable(zuno_playback_benchmarks bench/playback_benchmarks.cpp)
+  target_include_directories(zuno_playback_benchmarks PRIVATE ${PROJECT_SOURCE_DIR}/bench ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(zuno_playback_benchmarks PRIVATE zuno_player_view zuno_test_clips zuno_test_support)
+endif()
