@@ -26,6 +26,7 @@
 #include "base/task_scope.h"
 #include "loop_stall.h"
 #include "player/live_preview.h"
+#include "player/playback_controller.h"
 #include "player/playback_engine.h"
 #include "player/video_view.h"
 #include "support/loop_wait.h"
@@ -60,19 +61,19 @@ double median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// Opens `media` on a new session shown by `view` once it is ready; returns the session.
-std::unique_ptr<PlaybackSession> start(PlaybackEngine& engine, VideoView& view, TaskScope& tasks, std::string media,
-                                       std::optional<long long> startMs, long long buffer) {
-    auto session = engine.open({.bufferBytes = buffer, .reconnect = !startMs, .title = "Bench",
-                                .origin = MediaOrigin::network});
-    view.setSession(session.get());
-    auto* raw = session.get();
-    auto opener = [](PlaybackSession* opened, std::string address, std::optional<long long> at) -> Task<void> {
-        co_await opened->ready();
-        opened->open(address, at, true);
-    };
-    tasks.spawn(opener(raw, std::move(media), startMs), "bench open");
-    return session;
+// The playback screen's logic for `media` (a live channel when `startMs` is none), drawn by
+// `view`, as the screen builds it when the route changes.
+std::unique_ptr<PlaybackController> start(PlaybackEngine& engine, Clock& clock, VideoView& view, std::string media,
+                                          std::optional<long long> startMs) {
+    PlaybackScreenInput input;
+    input.item.kind = startMs ? ContentKind::MOVIE : ContentKind::LIVE;
+    input.item.id = media;
+    input.item.title = "Bench";
+    input.item.streamUrl = media;
+    input.startPositionMs = startMs.value_or(0);
+    auto controller = std::make_unique<PlaybackController>(engine, clock, std::move(input));
+    view.setSession(&controller->session());
+    return controller;
 }
 
 // Milliseconds until `view` draws its next picture after `begin`, or -1 after 10 s.
@@ -118,7 +119,7 @@ int main(int argc, char** argv) {
     });
 
     SilentEngine engine;
-    TaskScope tasks;
+    SystemClock clock;
     Gtk::Window window;
     window.set_default_size(1280, 720);
     Gtk::Box box;
@@ -131,15 +132,14 @@ int main(int argc, char** argv) {
     // Channel switch: the old channel's player goes, the new one opens, until its first picture.
     {
         std::vector<double> times;
-        auto session = start(engine, view, tasks, server.url("/live/u/p/1.ts"), std::nullopt,
-                             PlaybackEngine::screenBufferBytes);
+        auto session = start(engine, clock, view, server.url("/live/u/p/1.ts"), std::nullopt);
         untilNextFrame(view, Stopwatch::now());
         for (int run = 0; run < 15; ++run) {
             const auto begin = Stopwatch::now();
             view.setSession(nullptr);
             session.reset();
-            session = start(engine, view, tasks, server.url(run % 2 == 0 ? "/live/u/p/2.ts" : "/live/u/p/1.ts"),
-                            std::nullopt, PlaybackEngine::screenBufferBytes);
+            session = start(engine, clock, view, server.url(run % 2 == 0 ? "/live/u/p/2.ts" : "/live/u/p/1.ts"),
+                            std::nullopt);
             times.push_back(untilNextFrame(view, begin));
         }
         std::printf("channel switch to first frame (MPEG-TS, loopback): median %.0f ms, worst %.0f ms (15 runs)\n",
@@ -151,7 +151,6 @@ int main(int argc, char** argv) {
     {
         std::vector<double> times;
         for (int run = 0; run < 7; ++run) {
-            SystemClock clock;
             const std::string url = server.url("/live/u/p/1.ts");
             auto preview = std::make_unique<LivePreview>(
                 engine, clock, [url](CatalogItem) -> Task<std::string> { co_return url; });
@@ -166,7 +165,7 @@ int main(int argc, char** argv) {
             test::runLoopUntil([&] { return preview->controller().shown(); }, 10s);
             const auto begin = Stopwatch::now();
             preview->stop();
-            auto session = start(engine, view, tasks, url, std::nullopt, PlaybackEngine::screenBufferBytes);
+            auto session = start(engine, clock, view, url, std::nullopt);
             times.push_back(untilNextFrame(view, begin));
             view.setSession(nullptr);
             session.reset();
@@ -181,8 +180,7 @@ int main(int argc, char** argv) {
         std::vector<double> times;
         for (int run = 0; run < 9; ++run) {
             const auto begin = Stopwatch::now();
-            auto session = start(engine, view, tasks, server.url("/movie/u/p/1.mp4"), 6'000,
-                                 PlaybackEngine::screenBufferBytes);
+            auto session = start(engine, clock, view, server.url("/movie/u/p/1.mp4"), 6'000);
             times.push_back(untilNextFrame(view, begin));
             view.setSession(nullptr);
             session.reset();
@@ -193,19 +191,19 @@ int main(int argc, char** argv) {
 
     // 20 s of 720p under the virtual display's software renderer.
     {
-        auto session = start(engine, view, tasks, server.url("/movie/u/p/hd.mp4"), std::nullopt,
-                             PlaybackEngine::screenBufferBytes);
+        auto session = start(engine, clock, view, server.url("/movie/u/p/hd.mp4"), 1);
         untilNextFrame(view, Stopwatch::now());
         const auto framesBefore = view.framesDrawn();
         bench::LoopStallMeter stalls;
         test::runLoopUntil([] { return false; }, 20s);
         const double stall = stalls.stop();
         const auto drawn = view.framesDrawn() - framesBefore;
-        session->pause();
+        auto& player = session->session();
+        player.pause();
         std::int64_t dropped = -1, decoderDropped = -1;
         // Read once at the end, outside any drawing; a benchmark may wait for the engine here.
-        mpv_get_property(session->nativePlayer(), "frame-drop-count", MPV_FORMAT_INT64, &dropped);
-        mpv_get_property(session->nativePlayer(), "decoder-frame-drop-count", MPV_FORMAT_INT64, &decoderDropped);
+        mpv_get_property(player.nativePlayer(), "frame-drop-count", MPV_FORMAT_INT64, &dropped);
+        mpv_get_property(player.nativePlayer(), "decoder-frame-drop-count", MPV_FORMAT_INT64, &decoderDropped);
         std::printf("720p30 for 20 s: %llu frames drawn of 600, %lld dropped by the output, %lld by the decoder\n",
                     static_cast<unsigned long long>(drawn), static_cast<long long>(dropped),
                     static_cast<long long>(decoderDropped));
