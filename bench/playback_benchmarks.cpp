@@ -33,6 +33,7 @@
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "support/test_clips.h"
+#include "support/test_engines.h"
 #include "support/tool_run.h"
 
 namespace zuno {
@@ -40,14 +41,6 @@ namespace {
 
 using Stopwatch = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-
-class SilentEngine final : public PlaybackEngine {
-public:
-    std::unique_ptr<PlaybackSession> open(SessionOptions options) override {
-        options.silent = true;
-        return PlaybackEngine::open(std::move(options));
-    }
-};
 
 std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -118,7 +111,7 @@ int main(int argc, char** argv) {
         response.set_content(hdBody, "video/mp4");
     });
 
-    SilentEngine engine;
+    test::SilentEngine engine;
     SystemClock clock;
     Gtk::Window window;
     window.set_default_size(1280, 720);

@@ -6,6 +6,7 @@ if(NOT ZUNO_SANITIZE)
     SOURCES
       src/player/video_view.cpp
       src/player/live_preview.cpp
+      src/player/playback_style.cpp
     DEPS zuno_player_engine zuno_player_screen zuno_ui zuno_loop_wakeup PkgConfig::GTKMM PkgConfig::EPOXY PkgConfig::MPV
   )
 endif()

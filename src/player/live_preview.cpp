@@ -1,30 +1,12 @@
 #include "player/live_preview.h"
 
 #include <atkmm/object.h>
-#include <gtkmm/cssprovider.h>
 
+#include "player/playback_style.h"
 #include "ui/strings/strings.h"
 #include "ui/theme/theme.h"
 
 namespace zuno {
-
-namespace {
-
-constexpr const char* previewCss =
-    ".zuno-preview { background-color: #1c2130; border-radius: 14px; }"
-    ".zuno-preview-pill { background-color: rgba(0,0,0,0.62); border-radius: 8px; padding: 6px 12px; }";
-
-void styled(Gtk::Widget& widget, const char* cssClass) {
-    static const auto provider = [] {
-        auto css = Gtk::CssProvider::create();
-        css->load_from_data(previewCss);
-        return css;
-    }();
-    widget.get_style_context()->add_provider(provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    widget.get_style_context()->add_class(cssClass);
-}
-
-}  // namespace
 
 LivePreview::LivePreview(PlaybackEngine& engine, Clock& clock, LivePreviewController::ResolveStream resolve,
                          LivePreviewController::HoldDownloads hold)
@@ -32,7 +14,7 @@ LivePreview::LivePreview(PlaybackEngine& engine, Clock& clock, LivePreviewContro
       controller_(engine, clock, std::move(resolve), std::move(hold)),
       logoFrame_("", 0.5, 0.5, 16.0f / 9.0f, false) {
     set_shadow_type(Gtk::SHADOW_NONE);
-    styled(overlay_, "zuno-preview");
+    addPlaybackStyle(overlay_, playbackStyle::preview);
     add(overlay_);
     // The logo: a 16:9 box of 34 % of the panel's width, centred.
     logoFrame_.set_shadow_type(Gtk::SHADOW_NONE);
@@ -53,7 +35,7 @@ LivePreview::LivePreview(PlaybackEngine& engine, Clock& clock, LivePreviewContro
     overlay_.add_overlay(spinner_);
     failed_.set_text(currentStrings().previewFailed);
     failed_.get_style_context()->add_class(theme::styleClass(type::caption));
-    styled(failed_, "zuno-preview-pill");
+    addPlaybackStyle(failed_, playbackStyle::pill);
     failed_.set_valign(Gtk::ALIGN_END);
     failed_.set_halign(Gtk::ALIGN_CENTER);
     failed_.set_margin_bottom(12);

@@ -7,12 +7,12 @@
 #include <epoxy/glx.h>
 #include <gdk/gdkx.h>
 #include <gtkmm/application.h>
-#include <gtkmm/cssprovider.h>
 #include <gtkmm/window.h>
 #include <mpv/client.h>
 #include <mpv/render_gl.h>
 
 #include "base/loop_wakeup.h"
+#include "player/playback_style.h"
 
 #ifdef GDK_WINDOWING_WAYLAND
 #include <gdk/gdkwayland.h>
@@ -26,10 +26,6 @@ void* procAddress(void* eglDisplay, const char* name) {
     if (eglDisplay != nullptr) return reinterpret_cast<void*>(eglGetProcAddress(name));
     return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
 }
-
-constexpr const char* subtitleCss =
-    ".zuno-video-subtitle { color: #ffffff; font-size: 30pt; font-weight: 400;"
-    " text-shadow: 0 0 6px #000000, 0 0 2px #000000; }";
 
 void setProperty(mpv_handle* handle, const char* name, const char* value) {
     mpv_set_property_async(handle, 0, name, MPV_FORMAT_STRING, &value);
@@ -47,13 +43,7 @@ VideoView::VideoView() : wakeup_(std::make_unique<LoopWakeup>([this] { onEngineU
     area_.signal_render().connect(sigc::mem_fun(*this, &VideoView::onRender), false);
     add(area_);
 
-    static const auto provider = [] {
-        auto css = Gtk::CssProvider::create();
-        css->load_from_data(subtitleCss);
-        return css;
-    }();
-    subtitle_.get_style_context()->add_provider(provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    subtitle_.get_style_context()->add_class("zuno-video-subtitle");
+    addPlaybackStyle(subtitle_, playbackStyle::subtitle);
     subtitle_.set_halign(Gtk::ALIGN_CENTER);
     subtitle_.set_valign(Gtk::ALIGN_END);
     subtitle_.set_justify(Gtk::JUSTIFY_CENTER);

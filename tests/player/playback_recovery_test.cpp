@@ -14,19 +14,12 @@
 #include "support/loop_wait.h"
 #include "support/loopback_server.h"
 #include "support/test_clips.h"
+#include "support/test_engines.h"
 
 namespace zuno {
 namespace {
 
 using namespace std::chrono_literals;
-
-class HeadlessEngine final : public PlaybackEngine {
-public:
-    std::unique_ptr<PlaybackSession> open(SessionOptions options) override {
-        options.output = VideoOutput::none;
-        return PlaybackEngine::open(std::move(options));
-    }
-};
 
 TEST(PlaybackRecoveryTest, ALiveStreamThatDropsMidStreamIsRecovered) {
     if (!test::testClips()) GTEST_SKIP() << "ffmpeg is not installed or could not make the test clips";
@@ -47,7 +40,7 @@ TEST(PlaybackRecoveryTest, ALiveStreamThatDropsMidStreamIsRecovered) {
         });
     });
 
-    HeadlessEngine engine;
+    test::HeadlessEngine engine;
     SystemClock clock;
     PlaybackScreenInput input;
     input.item.kind = ContentKind::LIVE;

@@ -15,6 +15,7 @@
 #include "player/playback_engine.h"
 #include "data/records/playback_rules.h"
 #include "support/test_clips.h"
+#include "support/thread_count.h"
 #include "support/loop_wait.h"
 #include "support/loopback_server.h"
 
@@ -23,11 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::runLoopUntil;
-
-std::size_t threadCount() {
-    auto tasks = std::filesystem::directory_iterator("/proc/self/task");
-    return static_cast<std::size_t>(std::distance(tasks, std::filesystem::directory_iterator()));
-}
+using test::threadCount;
 
 std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -22,21 +22,13 @@
 #include "ui/screens/screen_frame.h"
 #include "ui/screens/screen_registry.h"
 #include "support/test_clips.h"
+#include "support/test_engines.h"
 #include "ui_test_support.h"
 
 namespace zuno::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The program's engine without sound (the machine has no sound device).
-class SilentEngine final : public PlaybackEngine {
-public:
-    std::unique_ptr<PlaybackSession> open(SessionOptions options) override {
-        options.silent = true;
-        return PlaybackEngine::open(std::move(options));
-    }
-};
 
 class PlayerScreenTest : public testing::Test {
 protected:

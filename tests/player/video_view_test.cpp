@@ -5,8 +5,6 @@
 #include "player/video_view.h"
 
 #include <chrono>
-#include <filesystem>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,17 +19,14 @@
 #include "player/playback_engine.h"
 #include "support/loop_wait.h"
 #include "support/test_clips.h"
+#include "support/thread_count.h"
 
 namespace zuno {
 namespace {
 
 using namespace std::chrono_literals;
 using test::runLoopUntil;
-
-std::size_t threadCount() {
-    auto tasks = std::filesystem::directory_iterator("/proc/self/task");
-    return static_cast<std::size_t>(std::distance(tasks, std::filesystem::directory_iterator()));
-}
+using test::threadCount;
 
 // The brightness (0 … 255, the mean of the three channels) of one pixel of the window->
 int brightness(const Glib::RefPtr<Gdk::Pixbuf>& picture, int x, int y) {
@@ -131,13 +126,10 @@ TEST_F(VideoViewTest, DrawsTheSubtitleLineWhileItIsDue) {
 
 TEST_F(VideoViewTest, ViewAndSessionGoAwayInEitherOrderWithoutHangingOrLeakingThreads) {
     window->show_all();
-    {
-        auto warmUp = openSession();
-        warmUp->dispose();
-        runLoopUntil([] { return false; }, 300ms);
-    }
-    const auto before = threadCount();
-    for (int round = 0; round < 20; ++round) {
+    // The first round warms up what lives as long as the process (the GL driver's threads, the
+    // engine's own), so the count is taken after it.
+    std::size_t before = 0;
+    for (int round = 0; round <= 20; ++round) {
         auto session = openSession();
         auto shown = std::make_unique<VideoView>();
         shown->setSession(session.get());
@@ -156,6 +148,10 @@ TEST_F(VideoViewTest, ViewAndSessionGoAwayInEitherOrderWithoutHangingOrLeakingTh
             window->remove();  // the view first: unrealized, it frees its renderer
             shown.reset();
             session.reset();
+        }
+        if (round == 0) {
+            runLoopUntil([] { return false; }, 500ms);
+            before = threadCount();
         }
     }
     EXPECT_TRUE(runLoopUntil([&] { return threadCount() <= before; }, 10s))

@@ -5,11 +5,11 @@
 
 #include <gdk/gdkkeysyms.h>
 #include <glibmm/main.h>
-#include <gtkmm/cssprovider.h>
 #include <gtkmm/window.h>
 
 #include "base/clock.h"
 #include "data/records/playback_rules.h"
+#include "player/playback_style.h"
 #include "state/app_model.h"
 #include "ui/controls/choice_row.h"
 #include "ui/input/input_mode.h"
@@ -23,27 +23,6 @@
 namespace zuno {
 
 namespace {
-
-constexpr const char* playerCss =
-    ".zuno-player { background-color: #000000; }"
-    ".zuno-player-bar { background-color: rgba(0,0,0,0.45); padding: 12px; }"
-    ".zuno-player-sheet { background-color: #1c2130; padding: 16px; }"
-    ".zuno-player-dim { background-color: rgba(0,0,0,0.5); }"
-    ".zuno-player-card { background-color: rgba(20,23,33,0.94); border-radius: 16px; padding: 24px; }"
-    ".zuno-player-pill { background-color: rgba(0,0,0,0.62); border-radius: 8px; padding: 6px 12px; }"
-    ".zuno-player-live { color: #ff385c; }"
-    ".zuno-player-offline { color: #3dd68c; }"
-    ".zuno-player-time { font-feature-settings: \"tnum\"; }";
-
-void styled(Gtk::Widget& widget, const char* cssClass) {
-    static const auto provider = [] {
-        auto css = Gtk::CssProvider::create();
-        css->load_from_data(playerCss);
-        return css;
-    }();
-    widget.get_style_context()->add_provider(provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    widget.get_style_context()->add_class(cssClass);
-}
 
 void textStyle(Gtk::Label& label, const type::TextStyle& style) {
     label.get_style_context()->add_class(theme::styleClass(style));
@@ -146,7 +125,7 @@ void PlayerScreen::build() {
     const auto& S = currentStrings();
     const bool live = controller_->live();
     auto& c = *controller_;
-    styled(*this, "zuno-player");
+    addPlaybackStyle(*this, playbackStyle::player);
     set_can_focus(true);
     set_hexpand(true);
     set_vexpand(true);
@@ -182,11 +161,11 @@ void PlayerScreen::build() {
     textStyle(episodeCount_, type::caption);
     textStyle(season_, type::caption);
     textStyle(offline_, type::caption);
-    styled(offline_, "zuno-player-offline");
+    addPlaybackStyle(offline_, playbackStyle::offline);
     title_.set_text(c.input().item.title.str());
     topBar_.pack_start(titles_, true, true);
     topBar_.set_valign(Gtk::ALIGN_START);
-    styled(topBar_, "zuno-player-bar");
+    addPlaybackStyle(topBar_, playbackStyle::bar);
     overlay_.add_overlay(topBar_);
 
     // Centre: seek back, the large play button, seek forward (not for live channels).
@@ -203,7 +182,7 @@ void PlayerScreen::build() {
     overlay_.add_overlay(centre_);
 
     // Bottom bar: the time line and the buttons.
-    styled(time_, "zuno-player-time");
+    addPlaybackStyle(time_, playbackStyle::time);
     textStyle(time_, type::label);
     timeline_.set_draw_value(false);
     timeline_.set_hexpand(true);
@@ -233,7 +212,7 @@ void PlayerScreen::build() {
         controller_->dragTo(timeline_.get_value());
     });
     unavailable_.set_text(live ? "● " + S.liveSeekingUnavailable : S.timelineUnavailable);
-    if (live) styled(unavailable_, "zuno-player-live");
+    if (live) addPlaybackStyle(unavailable_, playbackStyle::live);
     timeRow_.pack_start(time_, false, false);
     timeRow_.pack_start(timeline_, true, true);
     timeRow_.pack_start(unavailable_, false, false);
@@ -275,7 +254,7 @@ void PlayerScreen::build() {
     buttons_.pack_end(*fullscreenButton_, false, false);
     bottomBar_.pack_start(buttons_, false, false);
     bottomBar_.set_valign(Gtk::ALIGN_END);
-    styled(bottomBar_, "zuno-player-bar");
+    addPlaybackStyle(bottomBar_, playbackStyle::bar);
     overlay_.add_overlay(bottomBar_);
     for (auto* bar : {static_cast<Gtk::Widget*>(&topBar_), static_cast<Gtk::Widget*>(&bottomBar_)}) {
         bar->add_events(Gdk::ENTER_NOTIFY_MASK | Gdk::LEAVE_NOTIFY_MASK);
@@ -292,19 +271,19 @@ void PlayerScreen::build() {
     bottomBar_.signal_leave_notify_event().connect(overBar(false));
 
     // The settings sheet on the end edge over a dimmed screen; a click on the dim closes it.
-    styled(dim_, "zuno-player-dim");
+    addPlaybackStyle(dim_, playbackStyle::dim);
     dim_.signal_button_press_event().connect([this](GdkEventButton*) {
         controller_->closePanel();
         return true;
     });
     overlay_.add_overlay(dim_);
-    styled(sheet_, "zuno-player-sheet");
+    addPlaybackStyle(sheet_, playbackStyle::sheet);
     sheet_.set_size_request(380, -1);
     sheet_.set_halign(Gtk::ALIGN_END);
     overlay_.add_overlay(sheet_);
 
     // The error card and the reconnecting pill.
-    styled(errorCard_, "zuno-player-card");
+    addPlaybackStyle(errorCard_, playbackStyle::card);
     errorCard_.set_halign(Gtk::ALIGN_CENTER);
     errorCard_.set_valign(Gtk::ALIGN_CENTER);
     errorTitle_.set_text(c.input().item.title.str());
@@ -326,14 +305,14 @@ void PlayerScreen::build() {
         errorCard_.pack_start(*widget, false, false);
     }
     overlay_.add_overlay(errorCard_);
-    styled(reconnectingPill_, "zuno-player-pill");
+    addPlaybackStyle(reconnectingPill_, playbackStyle::pill);
     reconnectingPill_.set_halign(Gtk::ALIGN_CENTER);
     reconnectingPill_.set_valign(Gtk::ALIGN_CENTER);
     reconnectingPill_.set_margin_top(120);
     overlay_.add_overlay(reconnectingPill_);
 
     // The up-next card.
-    styled(upNextCard_, "zuno-player-card");
+    addPlaybackStyle(upNextCard_, playbackStyle::card);
     upNextCard_.set_halign(Gtk::ALIGN_END);
     upNextCard_.set_valign(Gtk::ALIGN_END);
     upNextCard_.set_margin_end(48);
@@ -347,7 +326,7 @@ void PlayerScreen::build() {
         upNextCard_.get_accessible()->set_name(S.upNext + ": " + c.input().nextItem->title.str());
     }
     upNextBar_.set_size_request(280, 4);
-    styled(upNextBar_, "zuno-player-live");
+    addPlaybackStyle(upNextBar_, playbackStyle::live);
     cancelButton_ = std::make_unique<MButton>(S.cancel, [this] { controller_->cancelUpNext(); });
     playNowButton_ = std::make_unique<MButton>(S.playNow, [this] { controller_->playNextNow(); },
                                                MButton::Options{.kind = ButtonKind::primary});
