@@ -124,6 +124,28 @@ TEST_F(VideoViewTest, DrawsTheSubtitleLineWhileItIsDue) {
     EXPECT_EQ(view->subtitleShown(), "");
 }
 
+TEST_F(VideoViewTest, MinimisingTheWindowPausesAndRestoringItDoesNotResume) {
+    auto session = openSession();
+    view->setSession(session.get());
+    window->add(*view);
+    window->show_all();
+    play(*session);
+    // What the window manager reports when the user minimises and restores the window.
+    auto report = [&](GdkWindowState state) {
+        GdkEvent* event = gdk_event_new(GDK_WINDOW_STATE);
+        event->window_state.window = GDK_WINDOW(g_object_ref(window->get_window()->gobj()));
+        event->window_state.changed_mask = GDK_WINDOW_STATE_ICONIFIED;
+        event->window_state.new_window_state = state;
+        gtk_widget_event(GTK_WIDGET(window->gobj()), event);
+        gdk_event_free(event);
+    };
+    report(GDK_WINDOW_STATE_ICONIFIED);
+    EXPECT_TRUE(runLoopUntil([&] { return !session->state().playing; })) << "still playing while minimised";
+    report(static_cast<GdkWindowState>(0));
+    runLoopUntil([] { return false; }, 500ms);
+    EXPECT_FALSE(session->state().playing) << "resumed by itself";
+}
+
 TEST_F(VideoViewTest, ViewAndSessionGoAwayInEitherOrderWithoutHangingOrLeakingThreads) {
     window->show_all();
     // The first round warms up what lives as long as the process (the GL driver's threads, the

@@ -12,6 +12,7 @@
 #include "player/playback_style.h"
 #include "state/app_model.h"
 #include "ui/controls/choice_row.h"
+#include "ui/controls/live_region.h"
 #include "ui/input/input_mode.h"
 #include "ui/screens/screen_context.h"
 #include "ui/strings/format.h"
@@ -98,6 +99,12 @@ PlayerScreen::PlayerScreen(ScreenContext& context, std::string key, PlaybackScre
                                                        std::move(environment));
     mpris_ = std::make_unique<PlaybackMpris>(*controller_);
     video_.setSession(&controller_->session());
+    // After the first picture the default control takes the focus.
+    video_.onFrame([this] {
+        if (firstFrameSeen_) return;
+        firstFrameSeen_ = true;
+        focusNode(controller_->defaultFocus());
+    });
     controller_->onRedraw([this] { redraw(); });
     controller_->onFocus([this](PlaybackFocus node) { focusNode(node); });
     build();
@@ -324,6 +331,7 @@ void PlayerScreen::build() {
         upNextTitle_.set_text(c.input().nextItem->title.str());
         upNextSubtitle_.set_text(c.input().nextItem->subtitle.str());
         upNextCard_.get_accessible()->set_name(S.upNext + ": " + c.input().nextItem->title.str());
+        announceAsLiveRegion(upNextCard_);
     }
     upNextBar_.set_size_request(280, 4);
     addPlaybackStyle(upNextBar_, playbackStyle::live);
@@ -363,8 +371,9 @@ void PlayerScreen::redraw() {
     video_.setSubtitleLift(c.subtitleLift());
     spinner_.set_visible(c.spinnerShown());
 
+    // The error card hides the controls and the up-next card.
     const bool controls = c.controlsVisible() && !error;
-    topBar_.set_visible(controls || error);
+    topBar_.set_visible(controls);
     topBar_.set_margin_start(static_cast<int>(M::gutter(context_.windowWidth())));
     const auto& item = c.input().item;
     subtitle_.set_text(item.kind == ContentKind::EPISODE ? item.subtitle.str() : "");
@@ -437,7 +446,7 @@ void PlayerScreen::redraw() {
     reconnectingPill_.set_visible(c.reconnecting() && !error);
     if (c.reconnecting()) reconnectingPill_.set_text(S.reconnecting(c.reconnectAttempts(), ReconnectSchedule::maximumAttempts));
 
-    upNextCard_.set_visible(upNext.has_value());
+    upNextCard_.set_visible(upNext.has_value() && !error);
     if (upNext) {
         upNextIn_.set_text(S.upNextIn(static_cast<int>((*upNext + 999) / 1000)));
         upNextBar_.set_size_request(static_cast<int>(280.0 * static_cast<double>(*upNext) / 5000.0), 4);

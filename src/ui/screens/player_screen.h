@@ -99,6 +99,7 @@ private:
     std::set<unsigned> keysDown_;
     bool updatingTimeline_ = false;
     bool dragging_ = false;
+    bool firstFrameSeen_ = false;
 };
 
 // The screen for the model's player route, or none (the placeholder) without an item or an engine.
