@@ -12,7 +12,7 @@ if(NOT ZUNO_SANITIZE)
       tests/ui/ui_test_main.cpp
       tests/state/model_harness.cpp
       tests/player/player_screen_test.cpp
-    LIBS zuno_screens zuno_app_model zuno_test_clips zuno_test_support zuno_test_clock)
+    LIBS zuno_screens zuno_app_model zuno_fake_playback zuno_test_clips zuno_test_support zuno_test_clock)
   target_include_directories(zuno_player_screen_window_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/ui)
 endif()
 

@@ -21,6 +21,7 @@
 #include "ui/language_switch.h"
 #include "ui/screens/screen_frame.h"
 #include "ui/screens/screen_registry.h"
+#include "support/fake_playback.h"
 #include "support/test_clips.h"
 #include "support/test_engines.h"
 #include "ui_test_support.h"
@@ -30,7 +31,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class PlayerScreenTest : public testing::Test {
+template <typename Engine>
+class PlayerScreenFixture : public testing::Test {
 protected:
     void SetUp() override {
         if (!testClips()) GTEST_SKIP() << "ffmpeg is not installed or could not make the test clips";
@@ -73,10 +75,14 @@ protected:
 
     ModelHarness harness;
     std::string playlistId;
-    SilentEngine engine;
+    Engine engine;
     Gtk::Window window;
     std::unique_ptr<ScreenFrame> frame;
 };
+
+using PlayerScreenTest = PlayerScreenFixture<SilentEngine>;
+// The screen's states over the scriptable engine, which plays what the test says.
+using PlayerScreenStatesTest = PlayerScreenFixture<FakePlaybackEngine>;
 
 TEST_F(PlayerScreenTest, PlaysTheRoutesMovieAndItsProgressLandsInTheDatabase) {
     auto* screen = playMovie();
@@ -114,6 +120,31 @@ TEST_F(PlayerScreenTest, EveryControlHasANameAndTheSheetOpensOnTheEndEdgeInArabi
     EXPECT_TRUE(screen->controller().panel().has_value());
     sendKey(window, GDK_KEY_Escape);
     EXPECT_TRUE(waitUntil([&] { return !screen->controller().panel(); })) << "back did not close the sheet";
+}
+
+TEST_F(PlayerScreenStatesTest, ALiveChannelThatKeepsFailingShowsTheErrorCardAndRetries) {
+    auto channel = harness.item(ModelHarness::liveId(playlistId, 2));
+    harness.model().selectCategoryItem(channel, 1);
+    ASSERT_TRUE(harness.runUntilIdle());
+    settle();
+    auto* screen = dynamic_cast<PlayerScreen*>(frame->screen());
+    ASSERT_NE(screen, nullptr) << "a live channel does not open the player";
+    ASSERT_TRUE(waitUntil([&] { return !engine.last().opens.empty(); }));
+    auto& player = engine.last();
+    player.load(0);
+    EXPECT_TRUE(screen->controller().live());
+    screenshot("player-live-en");
+    for (int failure = 1; failure <= 6; ++failure) {
+        player.fail("connection refused");
+        waitUntil([&] { return player.opens.size() > static_cast<std::size_t>(failure) || screen->controller().error(); });
+    }
+    ASSERT_TRUE(screen->controller().error());
+    settle();
+    screenshot("player-error-en");
+    const auto opens = player.opens.size();
+    screen->controller().retry();
+    EXPECT_EQ(player.opens.size(), opens + 1);
+    EXPECT_FALSE(screen->controller().error());
 }
 
 }  // namespace
