@@ -144,15 +144,32 @@ void VideoView::freeRenderer() {
     if (renderer_ == nullptr) return;
     if (area_.get_realized()) area_.make_current();
     mpv_render_context_set_update_callback(renderer_, nullptr, nullptr);
+    // Freeing waits for the engine to let go of its video output, which may itself be waiting
+    // (up to 200 ms) for a frame it handed over to be drawn. Taking that frame first (without
+    // drawing it) lets the output go at once.
+    if ((mpv_render_context_update(renderer_) & MPV_RENDER_UPDATE_FRAME) != 0 || frameDue_) skipFrame();
+    frameDue_ = false;
     mpv_render_context_free(std::exchange(renderer_, nullptr));
+}
+
+void VideoView::skipFrame() {
+    int skip = 1;
+    mpv_render_param params[] = {{MPV_RENDER_PARAM_SKIP_RENDERING, &skip}, {MPV_RENDER_PARAM_INVALID, nullptr}};
+    mpv_render_context_render(renderer_, params);
 }
 
 void VideoView::onEngineUpdate() {
     if (renderer_ == nullptr) return;
-    if ((mpv_render_context_update(renderer_) & MPV_RENDER_UPDATE_FRAME) != 0) {
-        frameDue_ = true;
-        area_.queue_render();
+    if ((mpv_render_context_update(renderer_) & MPV_RENDER_UPDATE_FRAME) == 0) return;
+    // The engine waits for each frame it hands over to be taken; a view that is not drawn
+    // (hidden, or see-through until its first picture) takes it without drawing it.
+    if (!area_.get_is_drawable() || get_opacity() == 0.0) {
+        area_.make_current();
+        skipFrame();
+        return;
     }
+    frameDue_ = true;
+    area_.queue_render();
 }
 
 bool VideoView::onRender(const Glib::RefPtr<Gdk::GLContext>&) {

@@ -63,6 +63,8 @@ private:
     void createRenderer();
     // Frees the render context; the GL context must be current or makeable.
     void freeRenderer();
+    // Hands the engine's pending frame back as taken, without drawing it.
+    void skipFrame();
     void onEngineUpdate();
     void onSessionChange(const PlayerEvent& event);
     void applyAspect();
