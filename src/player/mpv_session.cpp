@@ -246,6 +246,8 @@ MpvSession::MpvSession(const SessionOptions& options) : wakeup_([this] { drain()
             setOption("scale", "bilinear");
             setOption("dscale", "bilinear");
             setOption("cscale", "bilinear");
+            // The view draws a frame as soon as it is handed over, so hand it over on time.
+            setOption("video-timing-offset", "0");
             if (options.silent) setOption("ao", "null");
         }
         if (mpv_initialize(handle_) < 0) throw std::runtime_error("The video engine could not be started.");

@@ -153,8 +153,10 @@ void VideoView::freeRenderer() {
 }
 
 void VideoView::skipFrame() {
-    int skip = 1;
-    mpv_render_param params[] = {{MPV_RENDER_PARAM_SKIP_RENDERING, &skip}, {MPV_RENDER_PARAM_INVALID, nullptr}};
+    int skip = 1, blockForTargetTime = 0;
+    mpv_render_param params[] = {{MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
+                                 {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &blockForTargetTime},
+                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
     mpv_render_context_render(renderer_, params);
 }
 
@@ -185,9 +187,13 @@ bool VideoView::onRender(const Glib::RefPtr<Gdk::GLContext>&) {
     mpv_opengl_fbo target{static_cast<int>(framebuffer), area_.get_allocated_width() * scale,
                           area_.get_allocated_height() * scale, 0};
     int flipY = 1;
+    // Drawing never waits for the frame's display time: that wait would hold the main loop for
+    // up to a frame's length (the engine shows frames on time by itself, see video-timing-offset).
+    int blockForTargetTime = 0;
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_OPENGL_FBO, &target},
         {MPV_RENDER_PARAM_FLIP_Y, &flipY},
+        {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &blockForTargetTime},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
     if (aspect_ == VideoAspect::STRETCH &&
