@@ -23,10 +23,9 @@ if(NOT ZUNO_SANITIZE)
     SOURCES
       tests/support/window_test_main.cpp
       tests/state/model_harness.cpp
-      tests/player/test_clips.cpp
       tests/ui/screens/screen_probe.cpp
       tests/ui/screens/downloads_screen_test.cpp
-    LIBS zuno_screen_test_support zuno_app_model zuno_test_support zuno_test_clock)
+    LIBS zuno_screen_test_support zuno_app_model zuno_test_clips zuno_test_support zuno_test_clock)
   target_include_directories(zuno_offline_sync_screen_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/ui)
 endif()
 

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
 
-#include "player/test_clips.h"
+#include "support/test_clips.h"
 #include "screens/screen_probe.h"
 #include "state/app_model.h"
 #include "state/model_harness.h"
