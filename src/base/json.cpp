@@ -410,9 +410,15 @@ void JsonFields::store(std::size_t index, simdjson::ondemand::value value) {
         case simdjson::ondemand::number_type::unsigned_integer:
             text = formatInteger(number.get_uint64(), slot.number);
             break;
-        case simdjson::ondemand::number_type::floating_point_number:
-            text = formatDouble(number.get_double(), slot.number);
+        case simdjson::ondemand::number_type::floating_point_number: {
+            // This simdjson's get_number() reads a decimal of more than 19 significant digits
+            // as 0, so the value is read from the token as written, as the tree reader does.
+            const std::string_view written = text::trimRight(value.raw_json_token());
+            double parsed = number.get_double();
+            std::from_chars(written.data(), written.data() + written.size(), parsed);
+            text = formatDouble(parsed, slot.number);
             break;
+        }
         }
         break;
     }

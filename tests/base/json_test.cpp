@@ -57,6 +57,10 @@ TEST(JsonTextTest, ReadsLooseValuesAlikeInTreeAndStream) {
         {"negative beyond 64 bits", "-9223372036854775809", "-9223372036854775809"},
         {"just beyond unsigned", "18446744073709551616", "18446744073709551616"},
         {"beyond double range", "1e400", "1e400"},
+        // More than 19 significant digits: read from the text as written, not as 0.
+        {"twenty digits", "7.1234567890123456789", "7.123456789012345"},
+        {"many digits", "3.14159265358979323846264338327950288", "3.141592653589793"},
+        {"many digits below one", "0.000123456789012345678901", "0.00012345678901234567"},
         {"true", "true", "true"},
         {"false", "false", "false"},
         {"null", "null", std::nullopt},
