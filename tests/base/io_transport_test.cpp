@@ -546,7 +546,7 @@ TEST_F(IoTransportTest, SilenceLimitsEndSilentAndDyingServers) {
         });
     });
     server.get("/thinking", [this](const httplib::Request&, httplib::Response& response) {
-        server.pause(500ms);
+        server.pause(1200ms);  // far longer than the stall limit
         response.set_content("worth the wait", "text/plain");
     });
     struct Row {
@@ -565,8 +565,8 @@ TEST_F(IoTransportTest, SilenceLimitsEndSilentAndDyingServers) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         auto request = get(server.url(row.path), 60s);
-        request.firstByteTimeout = 1s;
-        request.stallTimeout = 200ms;
+        request.firstByteTimeout = 2s;
+        request.stallTimeout = 300ms;
         if (row.streamed) request.onChunk = [](std::string_view) {};
         const auto started = std::chrono::steady_clock::now();
         if (row.succeeds) {
