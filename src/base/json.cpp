@@ -170,12 +170,13 @@ std::string quoteOversizedNumbers(std::string_view text) {
             while (end < text.size() && std::strchr("0123456789+-.eE", text[end]) != nullptr && text[end] != '\0') ++end;
             const std::string_view token = text.substr(i, end - i);
             const NumberFit fit = numberFit(token);
-            if (fit == NumberFit::oversized || fit == NumberFit::underflows) {
-                if (fit == NumberFit::oversized) {
-                    out.append("\"").append(token).append("\"");
-                } else {
-                    out.append("0");
-                }
+            if (fit == NumberFit::oversized) {
+                out.append("\"").append(token).append("\"");
+                i = end;
+                continue;
+            }
+            if (fit == NumberFit::underflows) {
+                out.append("0");
                 i = end;
                 continue;
             }
@@ -429,7 +430,7 @@ void JsonFields::store(std::size_t index, simdjson::ondemand::value value) {
     case simdjson::ondemand::json_type::number: {
         simdjson::ondemand::number number;
         if (auto error = value.get_number().get(number); error == simdjson::NUMBER_ERROR) {
-            // An oversized number reads as its text, as in the tree reader.
+            // A number the parser refuses reads by the rule of numberFit, as in the tree reader.
             const auto read = numberText(text::trimRight(value.raw_json_token()), slot.number);
             if (!read) raiseMalformed(error);
             text = *read;
