@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -62,6 +65,11 @@ void readM3uFile(const std::string& path, const std::function<void(std::string_v
 
 M3uFile loadM3uFile(const std::string& path) {
     M3uFile file{std::filesystem::path(path).filename().string(), std::string()};
+    // Room for the whole text at once (as much as the limit lets through): a large playlist
+    // then costs its size once, not again for each doubling of the text.
+    std::error_code unknown;
+    const std::uintmax_t size = std::filesystem::file_size(path, unknown);
+    if (!unknown) file.text.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(size, M3uClient::maximumCharacters)));
     readM3uFile(path, [&file](std::string_view piece) { file.text.append(piece); });
     file.name = repaired(std::move(file.name));
     return file;
