@@ -381,7 +381,11 @@ gboolean Transfer::onWatchdog(gpointer data) {
 void Transfer::noteProgress() {
     if (watchdogId_ == 0) return;  // no silence limit
     lastProgress_ = std::chrono::steady_clock::now();
+    if (answered_) return;
+    // From the first byte on, the stall limit counts instead: the timer is set for it now.
     answered_ = true;
+    stopWatchdog();
+    armWatchdog();
 }
 
 std::size_t Transfer::receiveBody(std::string_view bytes) {

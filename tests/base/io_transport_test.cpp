@@ -552,20 +552,22 @@ TEST_F(IoTransportTest, SilenceLimitsEndSilentAndDyingServers) {
     struct Row {
         const char* name;
         const char* path;
+        std::chrono::milliseconds firstByte;
         bool streamed;
         bool succeeds;
     };
+    // Once the first byte is in, only the stall limit counts, however long the first-byte one.
     const Row rows[] = {
-        {"never answers", "/silent", false, false},
-        {"never answers, streamed", "/silent", true, false},
-        {"stops after a first piece", "/dying", false, false},
-        {"stops after a first piece, streamed", "/dying", true, false},
-        {"thinks before its first byte", "/thinking", false, true},
+        {"never answers", "/silent", 1s, false, false},
+        {"never answers, streamed", "/silent", 1s, true, false},
+        {"stops after a first piece", "/dying", 60s, false, false},
+        {"stops after a first piece, streamed", "/dying", 60s, true, false},
+        {"thinks before its first byte", "/thinking", 3s, false, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        auto request = get(server.url(row.path), 60s);
-        request.firstByteTimeout = 2s;
+        auto request = get(server.url(row.path), 120s);
+        request.firstByteTimeout = row.firstByte;
         request.stallTimeout = 300ms;
         if (row.streamed) request.onChunk = [](std::string_view) {};
         const auto started = std::chrono::steady_clock::now();
