@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need. Idempotent: when every
-# package is present it only runs one dpkg query.
+# package is present it only runs one dpkg query. With --fuzz, also clang and its libFuzzer
+# runtime, which only the fuzz targets need (scripts/fuzz.sh asks for them).
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,7 @@ packages=(
   fonts-manrope fonts-noto-core zbar-tools
   dbus-daemon
 )
+[[ "${1:-}" == "--fuzz" ]] && packages+=(clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do
