@@ -4,8 +4,6 @@
 #include <cctype>
 #include <optional>
 
-#include <httplib.h>
-
 #include "mailer.h"
 #include "pg_connection.h"
 #include "request_error.h"
@@ -112,8 +110,8 @@ SyncService::Reply SyncService::verify(const json& body) {
     return reply;
 }
 
-SyncService::Reply SyncService::refresh(const httplib::Request& request, const json& body) {
-    if (request.get_param_value("grant_type") != "refresh_token") {
+SyncService::Reply SyncService::refresh(const HttpRequest& request, const json& body) {
+    if (request.param("grant_type").value_or("") != "refresh_token") {
         throw RequestError(400, "unsupported_grant_type", "Only grant_type=refresh_token is supported");
     }
     std::string old = textMember(body, "refresh_token", 128);
@@ -127,9 +125,9 @@ SyncService::Reply SyncService::refresh(const httplib::Request& request, const j
     });
 }
 
-SyncService::Reply SyncService::logout(const httplib::Request& request) {
+SyncService::Reply SyncService::logout(const HttpRequest& request) {
     return asUser(request, [&](PgConnection& conn) {
-        std::string token = request.get_header_value("Authorization").substr(7);
+        std::string token = bearerToken(request);
         conn.exec("select zuno_auth.end_session($1::bytea)", {hashParam(token)});
         return Reply{204, json()};
     });
@@ -175,7 +173,7 @@ SyncService::Reply SyncService::pairPoll(const json& body) {
     });
 }
 
-SyncService::Reply SyncService::pairDecide(const httplib::Request& request, const json& body, bool approve) {
+SyncService::Reply SyncService::pairDecide(const HttpRequest& request, const json& body, bool approve) {
     std::string typed = textMember(body, "userCode", 32);
     std::string userCode;
     for (char c : typed) {
