@@ -45,6 +45,7 @@ constexpr const char* usage = R"(usage: zuno-sync-server (--local DIR | --databa
   --connections-per-address N
                           open connections of one client address (default 32)
   --request-seconds N     time for a request's head and body to arrive (default 10)
+  --statement-seconds N   longest database statement of a request (default 15)
   --no-fsync              local cluster without flushes to disk (tests and benchmarks only)
 )";
 
@@ -63,6 +64,7 @@ struct Options {
     std::string trustedProxy;
     int connectionsPerAddress = 32;
     int requestSeconds = 10;
+    int statementSeconds = 15;
     bool noFsync = false;
 };
 
@@ -101,6 +103,7 @@ std::optional<Options> parse(int argc, char** argv) {
         else if (arg == "--trusted-proxy") o.trustedProxy = value();
         else if (arg == "--connections-per-address") o.connectionsPerAddress = std::max(1, std::stoi(value()));
         else if (arg == "--request-seconds") o.requestSeconds = std::max(1, std::stoi(value()));
+        else if (arg == "--statement-seconds") o.statementSeconds = std::max(1, std::stoi(value()));
         else if (arg == "--no-fsync") o.noFsync = true;
         else if (arg == "--help" || arg == "-h") return std::nullopt;
         else throw std::invalid_argument("unknown option " + arg);
@@ -165,7 +168,9 @@ int main(int argc, char** argv) {
             if (!options->smtp.empty()) mailer = std::make_unique<SmtpMailer>(options->smtp, options->smtpFrom);
             else mailer = std::make_unique<MailLog>(options->mailLog);
 
-            PgPool pool(apiConninfo, apiUser, options->connections);
+            PgPoolLimits limits;
+            limits.statementTimeout = std::chrono::seconds(options->statementSeconds);
+            PgPool pool(apiConninfo, apiUser, options->connections, limits);
             pool.acquire();  // fails here, not at the first request, when requests cannot connect
 
             HttpOptions http;
