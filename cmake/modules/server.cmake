@@ -47,6 +47,7 @@ add_executable(zuno_server_tests
   tests/server/sync_test.cpp
   tests/server/pairing_test.cpp
   tests/server/service_process_test.cpp
+  tests/server/hostile_client_test.cpp
 )
 target_link_libraries(zuno_server_tests PRIVATE zuno_server_test_support GTest::gtest GTest::gtest_main)
 target_compile_definitions(zuno_server_tests PRIVATE ZUNO_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
