@@ -117,18 +117,23 @@ SyncService::Reply SyncService::refresh(const HttpRequest& request, const json& 
     std::string old = textMember(body, "refresh_token", 128);
     std::string access = randomToken();
     std::string refresh = randomToken();
-    return asAnon([&](PgConnection& conn) {
+    // A replayed token ends its session, so the transaction commits on a refusal too.
+    Reply reply = asAnon([&](PgConnection& conn) {
         auto rows = conn.exec("select user_id, email, expires_at from zuno_auth.refresh_session($1::bytea, $2::bytea, $3::bytea)",
                               {hashParam(old), hashParam(access), hashParam(refresh)});
-        if (rows.isNull(0, 0)) throw RequestError(400, "refresh_token_not_found", "Invalid refresh token");
+        if (rows.isNull(0, 0)) return Reply{400, json()};
         return sessionReply(access, refresh, rows.text(0, 0), rows.text(0, 1), std::stoll(rows.text(0, 2)));
     });
+    if (reply.status == 400) throw RequestError(400, "refresh_token_not_found", "Invalid refresh token");
+    return reply;
 }
 
 SyncService::Reply SyncService::logout(const HttpRequest& request) {
     return asUser(request, [&](PgConnection& conn) {
         std::string token = bearerToken(request);
-        conn.exec("select zuno_auth.end_session($1::bytea)", {hashParam(token)});
+        bool everywhere = request.param("scope").value_or("") == "global";
+        conn.exec("select zuno_auth.end_session($1::bytea, $2::boolean)",
+                  {hashParam(token), std::string(everywhere ? "true" : "false")});
         return Reply{204, json()};
     });
 }

@@ -34,6 +34,14 @@ create table zuno_auth.sessions (
   created_at timestamptz not null default now()
 );
 create index sessions_by_user on zuno_auth.sessions (user_id);
+
+-- Refresh tokens already rotated away, kept while their session lives: one shown again was
+-- copied, so the whole session (the family of tokens rotated from one sign-in) ends.
+create table zuno_auth.spent_refresh_tokens (
+  refresh_hash bytea primary key,
+  session_id uuid not null references zuno_auth.sessions on delete cascade
+);
+create index spent_refresh_by_session on zuno_auth.spent_refresh_tokens (session_id);
 create index sessions_by_refresh_expiry on zuno_auth.sessions (refresh_expires_at);
 
 create table zuno_auth.pairings (
@@ -116,28 +124,41 @@ end
 $$;
 
 -- Rotates a session's tokens: the old refresh token stops working, and so does the old access
--- token. Returns no row when the refresh token is unknown, already used or too old.
+-- token. Returns no row when the refresh token is unknown, already used or too old, or when the
+-- session began more than 90 days ago (a session ends then however often it was refreshed).
+-- A refresh token that was already rotated away ends its session.
 create function zuno_auth.refresh_session(old_refresh bytea, access_hash bytea, refresh_hash bytea,
                                           out user_id uuid, out email text, out expires_at bigint)
 language plpgsql security definer set search_path = pg_catalog, zuno_auth, pg_temp as $$
+declare
+  session_id uuid;
 begin
   update zuno_auth.sessions s
     set access_hash = refresh_session.access_hash, access_expires_at = now() + interval '1 hour',
-        refresh_hash = refresh_session.refresh_hash, refresh_expires_at = now() + interval '30 days'
+        refresh_hash = refresh_session.refresh_hash,
+        refresh_expires_at = least(now() + interval '30 days', s.created_at + interval '90 days')
     where s.refresh_hash = old_refresh and s.refresh_expires_at > now()
-    returning s.user_id, extract(epoch from s.access_expires_at)::bigint into user_id, expires_at;
-  if user_id is not null then
-    select u.email into email from zuno_auth.users u where u.id = user_id;
+      and s.created_at > now() - interval '90 days'
+    returning s.id, s.user_id, extract(epoch from s.access_expires_at)::bigint into session_id, user_id, expires_at;
+  if user_id is null then
+    delete from zuno_auth.sessions s
+      where s.id = (select t.session_id from zuno_auth.spent_refresh_tokens t where t.refresh_hash = old_refresh);
+    return;
   end if;
+  insert into zuno_auth.spent_refresh_tokens (refresh_hash, session_id) values (old_refresh, session_id);
+  select u.email into email from zuno_auth.users u where u.id = user_id;
 end
 $$;
 
--- Ends the session of an access token.
-create function zuno_auth.end_session(access_hash bytea) returns boolean
+-- Ends the session of an access token, or with `everywhere` every session of its account.
+create function zuno_auth.end_session(access_hash bytea, everywhere boolean) returns boolean
 language sql security definer set search_path = pg_catalog, zuno_auth, pg_temp as $$
-  with gone as (
-    delete from zuno_auth.sessions s
-    where s.access_hash = end_session.access_hash and s.access_expires_at > now() returning 1)
+  with caller as (
+    select s.id, s.user_id from zuno_auth.sessions s
+    where s.access_hash = end_session.access_hash and s.access_expires_at > now()
+  ), gone as (
+    delete from zuno_auth.sessions s using caller c
+    where s.id = c.id or (everywhere and s.user_id = c.user_id) returning 1)
   select exists (select from gone)
 $$;
 
@@ -272,6 +293,6 @@ grant execute on function zuno_auth.issue_code(text, bytea),
   zuno_auth.pair_poll(bytea, bytea),
   zuno_auth.verify_pairing(bytea, bytea, bytea)
   to anon;
-grant execute on function zuno_auth.end_session(bytea), zuno_auth.begin_request(bytea),
+grant execute on function zuno_auth.end_session(bytea, boolean), zuno_auth.begin_request(bytea),
   zuno_auth.pair_decide(text, boolean, text)
   to authenticated;

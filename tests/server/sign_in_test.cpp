@@ -110,8 +110,7 @@ TEST_F(SignInTest, RefreshRotatesAndLogoutEndsTheSession) {
     std::string refresh = refreshed.body["refresh_token"];
     EXPECT_NE(refresh, first.refreshToken);
 
-    // The old refresh token and the old access token stop working; the new ones work.
-    EXPECT_EQ(server().call("POST", "/auth/v1/token?grant_type=refresh_token", {{"refresh_token", first.refreshToken}}).status, 400);
+    // The old access token stops working; the new one works.
     EXPECT_EQ(server().call("GET", "/rest/v1/sync_keys", nullptr, first.accessToken).status, 401);
     EXPECT_EQ(server().call("GET", "/rest/v1/sync_keys", nullptr, access).status, 200);
     EXPECT_EQ(server().call("POST", "/auth/v1/token?grant_type=password", {{"refresh_token", refresh}}).status, 400);
@@ -119,6 +118,43 @@ TEST_F(SignInTest, RefreshRotatesAndLogoutEndsTheSession) {
     EXPECT_EQ(server().call("POST", "/auth/v1/logout?scope=local", json::object(), access).status, 204);
     EXPECT_EQ(server().call("GET", "/rest/v1/sync_keys", nullptr, access).status, 401);
     EXPECT_EQ(server().call("POST", "/auth/v1/token?grant_type=refresh_token", {{"refresh_token", refresh}}).status, 400);
+}
+
+TEST_F(SignInTest, ReplayedRefreshTokensGlobalLogoutAndOldSessionsEndEverySessionConcerned) {
+    auto refresh = [&](const std::string& token) {
+        return server().call("POST", "/auth/v1/token?grant_type=refresh_token", {{"refresh_token", token}});
+    };
+    auto reads = [&](const std::string& access) { return server().call("GET", "/rest/v1/sync_keys", nullptr, access).status == 200; };
+    {
+        SCOPED_TRACE("a rotated refresh token shown again ends its session, and only that one");
+        std::string email = uniqueEmail("replay");
+        SignedIn stolen = server().signIn(email);
+        auto rotated = refresh(stolen.refreshToken);
+        ASSERT_EQ(rotated.status, 200);
+        EXPECT_EQ(refresh(stolen.refreshToken).status, 400);
+        EXPECT_FALSE(reads(rotated.body["access_token"]));
+        EXPECT_EQ(refresh(rotated.body["refresh_token"]).status, 400);
+    }
+    {
+        SCOPED_TRACE("global logout ends every session of the account");
+        std::string email = uniqueEmail("global");
+        SignedIn laptop = server().signIn(email);
+        server().ownerConnection()->exec("update zuno_auth.codes set created_at = now() - interval '2 minutes' where email = $1",
+                                         {email});
+        SignedIn phone = server().signIn(email);
+        SignedIn other = server().signIn(uniqueEmail("bystander"));
+        EXPECT_EQ(server().call("POST", "/auth/v1/logout?scope=global", json::object(), phone.accessToken).status, 204);
+        EXPECT_FALSE(reads(laptop.accessToken));
+        EXPECT_EQ(refresh(laptop.refreshToken).status, 400);
+        EXPECT_TRUE(reads(other.accessToken));
+    }
+    {
+        SCOPED_TRACE("a session ends 90 days after sign-in however often it is refreshed");
+        SignedIn old = server().signIn(uniqueEmail("old"));
+        server().ownerConnection()->exec(
+            "update zuno_auth.sessions set created_at = now() - interval '91 days' where user_id = $1::uuid", {old.userId});
+        EXPECT_EQ(refresh(old.refreshToken).status, 400);
+    }
 }
 
 TEST_F(SignInTest, RequestsWithoutTheKeyOrASessionAreRefusedWithJson) {
