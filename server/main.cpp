@@ -46,6 +46,8 @@ constexpr const char* usage = R"(usage: zuno-sync-server (--local DIR | --databa
                           open connections of one client address (default 32)
   --request-seconds N     time for a request's head and body to arrive (default 10)
   --statement-seconds N   longest database statement of a request (default 15)
+  --sign-ins-per-client N codes mailed, and pairings started, per client address an hour
+                          (default 30)
   --no-fsync              local cluster without flushes to disk (tests and benchmarks only)
 )";
 
@@ -65,6 +67,7 @@ struct Options {
     int connectionsPerAddress = 32;
     int requestSeconds = 10;
     int statementSeconds = 15;
+    int signInsPerClient = 30;
     bool noFsync = false;
 };
 
@@ -104,6 +107,7 @@ std::optional<Options> parse(int argc, char** argv) {
         else if (arg == "--connections-per-address") o.connectionsPerAddress = std::max(1, std::stoi(value()));
         else if (arg == "--request-seconds") o.requestSeconds = std::max(1, std::stoi(value()));
         else if (arg == "--statement-seconds") o.statementSeconds = std::max(1, std::stoi(value()));
+        else if (arg == "--sign-ins-per-client") o.signInsPerClient = std::max(1, std::stoi(value()));
         else if (arg == "--no-fsync") o.noFsync = true;
         else if (arg == "--help" || arg == "-h") return std::nullopt;
         else throw std::invalid_argument("unknown option " + arg);
@@ -198,7 +202,8 @@ int main(int argc, char** argv) {
             std::string base = "http://" + host + ":" + std::to_string(port);
             SyncService ready(pool, *mailer,
                               ServiceOptions{options->apiKey,
-                                             options->verificationUrl.empty() ? base + "/pair" : options->verificationUrl});
+                                             options->verificationUrl.empty() ? base + "/pair" : options->verificationUrl,
+                                             options->signInsPerClient});
             service = &ready;
             std::cout << base << std::endl;
             int received = 0;

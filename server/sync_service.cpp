@@ -165,14 +165,14 @@ HttpReply SyncService::handle(const HttpRequest& request) {
 
 SyncService::Reply SyncService::dispatch(const HttpRequest& request, const json& body) {
     switch (routeOf(request.method, request.path)) {
-    case Route::sendCode: return sendCode(body);
+    case Route::sendCode: return sendCode(body, request.clientAddress);
     case Route::verify: return verify(body);
     case Route::refresh: return refresh(request, body);
     case Route::logout: return logout(request);
     case Route::readKeys: return readKeys(request);
     case Route::createKeys: return createKeys(request, body);
     case Route::rpc: return rpc(request, request.path.substr(rpcPrefix.size()), body);
-    case Route::pairStart: return pairStart(body);
+    case Route::pairStart: return pairStart(body, request.clientAddress);
     case Route::pairPoll: return pairPoll(body);
     case Route::pairApprove: return pairDecide(request, body, true);
     case Route::pairDeny: return pairDecide(request, body, false);

@@ -24,6 +24,7 @@ class PgPool;
 struct ServiceOptions {
     std::string apiKey;           // the key every request carries in "apikey"
     std::string verificationUrl;  // the page a phone opens for pairing
+    int signInsPerClient = 30;    // codes mailed, and pairings started, per client address an hour
 };
 
 // The access token of "Authorization: Bearer <token>", or "" when it has no token's shape.
@@ -60,14 +61,14 @@ private:
     // Runs `work` in one transaction as the user of the request's access token (401 without).
     Reply asUser(const HttpRequest& request, const std::function<Reply(PgConnection&)>& work);
 
-    Reply sendCode(const nlohmann::json& body);
+    Reply sendCode(const nlohmann::json& body, const std::string& client);
     Reply verify(const nlohmann::json& body);
     Reply refresh(const HttpRequest& request, const nlohmann::json& body);
     Reply logout(const HttpRequest& request);
     Reply readKeys(const HttpRequest& request);
     Reply createKeys(const HttpRequest& request, const nlohmann::json& body);
     Reply rpc(const HttpRequest& request, const std::string& name, const nlohmann::json& body);
-    Reply pairStart(const nlohmann::json& body);
+    Reply pairStart(const nlohmann::json& body, const std::string& client);
     Reply pairPoll(const nlohmann::json& body);
     Reply pairDecide(const HttpRequest& request, const nlohmann::json& body, bool approve);
 

@@ -19,7 +19,7 @@ TEST_F(SignInTest, CodeFromTheMailSignsInAndOnlyHashesAreStored) {
     std::string lower = email;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     std::string code = server().lastCode(lower);
-    ASSERT_EQ(code.size(), 6u);
+    ASSERT_EQ(code.size(), 8u);
 
     auto verified = server().call("POST", "/auth/v1/verify", {{"type", "email"}, {"email", email}, {"token", code}});
     ASSERT_EQ(verified.status, 200) << verified.body;
@@ -63,7 +63,7 @@ TEST_F(SignInTest, WrongExpiredAndWornOutCodesAreRefused) {
         std::string email = uniqueEmail("tries");
         ASSERT_EQ(server().call("POST", "/auth/v1/otp", {{"email", email}}).status, 200);
         std::string code = server().lastCode(email);
-        std::string wrong = code == "000000" ? "111111" : "000000";
+        std::string wrong = code == "00000000" ? "11111111" : "00000000";
         for (int i = 0; i < c.wrongTries; ++i) {
             auto refused = server().call("POST", "/auth/v1/verify", {{"type", "email"}, {"email", email}, {"token", wrong}});
             EXPECT_EQ(refused.status, 403);
@@ -155,6 +155,92 @@ TEST_F(SignInTest, ReplayedRefreshTokensGlobalLogoutAndOldSessionsEndEverySessio
             "update zuno_auth.sessions set created_at = now() - interval '91 days' where user_id = $1::uuid", {old.userId});
         EXPECT_EQ(refresh(old.refreshToken).status, 400);
     }
+}
+
+TEST_F(SignInTest, OthersCannotVoidOrMultiplyCodesAndGuessesLockTheAddressOut) {
+    auto send = [&](const std::string& email) { return server().call("POST", "/auth/v1/otp", {{"email", email}}).status; };
+    auto verify = [&](const std::string& email, const std::string& code) {
+        return server().call("POST", "/auth/v1/verify", {{"type", "email"}, {"email", email}, {"token", code}}).status;
+    };
+    auto age = [&](const std::string& email) {
+        server().ownerConnection()->exec(
+            "update zuno_auth.codes set created_at = created_at - interval '2 minutes' where email = $1", {email});
+    };
+    std::string email = uniqueEmail("victim");
+    ASSERT_EQ(send(email), 200);
+    std::string mine = server().lastCode(email);
+    age(email);
+    // Someone else asks for a code for the same address: the one already mailed still works.
+    ASSERT_EQ(send(email), 200);
+    EXPECT_NE(server().lastCode(email), mine);
+    auto salts = server().ownerConnection()->exec("select count(distinct salt) from zuno_auth.codes where email = $1", {email});
+    EXPECT_EQ(salts.text(0, 0), "2");
+    EXPECT_EQ(verify(email, mine), 200);
+
+    // A mailbox counts once for the sending limit, whatever tag or trailing dot it is written with.
+    std::string box = uniqueEmail("box");
+    ASSERT_EQ(send(box), 200);
+    std::string tagged = box.substr(0, box.find('@')) + "+1" + box.substr(box.find('@'));
+    EXPECT_EQ(send(tagged), 429);
+    EXPECT_EQ(send(box + "."), 429);
+
+    // Five wrong codes lock the address out: even a fresh right code is refused until it ends.
+    std::string target = uniqueEmail("target");
+    ASSERT_EQ(send(target), 200);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(verify(target, server().lastCode(target) == "00000000" ? "11111111" : "00000000"), 403);
+    age(target);
+    ASSERT_EQ(send(target), 200);
+    EXPECT_EQ(verify(target, server().lastCode(target)), 403);
+    auto lock = server().ownerConnection()->exec(
+        "select extract(epoch from locked_until - now()) > 800 from zuno_auth.sign_in_failures where email = $1", {target});
+    EXPECT_EQ(lock.text(0, 0), "t");
+    server().ownerConnection()->exec("update zuno_auth.sign_in_failures set locked_until = now() where email = $1", {target});
+    age(target);
+    ASSERT_EQ(send(target), 200);
+    EXPECT_EQ(verify(target, server().lastCode(target)), 200);
+}
+
+TEST_F(SignInTest, LimitsCountPerClientAddressAsTheTrustedProxyNamesIt) {
+    ServerProcess proxied;
+    std::string url = proxied.start({"--local", server().clusterDir().string(), "--port", "0", "--api-key", server().apiKey(),
+                                     "--mail-log", (server().dir() / "proxied-mail.jsonl").string(), "--trusted-proxy",
+                                     "127.0.0.1", "--sign-ins-per-client", "2"},
+                                    server().dir() / "proxied.log");
+    ASSERT_FALSE(url.empty());
+    auto from = [&](const std::string& client, const std::string& path, const json& body) {
+        return callAt(url, server().apiKey(), "POST", path, body, {}, {{"X-Forwarded-For", "10.9.9.9, " + client}});
+    };
+    std::string client = "203.0.113." + std::to_string(getpid() % 250);
+    EXPECT_EQ(from(client, "/auth/v1/otp", {{"email", uniqueEmail("a")}}).status, 200);
+    EXPECT_EQ(from(client, "/auth/v1/otp", {{"email", uniqueEmail("b")}}).status, 200);
+    EXPECT_EQ(from(client, "/auth/v1/otp", {{"email", uniqueEmail("c")}}).status, 429);
+    // Another client is not held back by that one.
+    EXPECT_EQ(from(client + "1", "/auth/v1/otp", {{"email", uniqueEmail("d")}}).status, 200);
+    json pairing{{"platform", "linux"}};
+    EXPECT_EQ(from(client, "/functions/v1/pair-start", pairing).body["status"], "pending");
+    EXPECT_EQ(from(client, "/functions/v1/pair-start", pairing).body["status"], "pending");
+    EXPECT_EQ(from(client, "/functions/v1/pair-start", pairing).body["status"], "slowDown");
+    EXPECT_EQ(from(client + "1", "/functions/v1/pair-start", pairing).body["status"], "pending");
+
+    // Without --trusted-proxy the header is not believed.
+    server().call("POST", "/auth/v1/otp", {{"email", uniqueEmail("e")}}, {}, {{"X-Forwarded-For", "198.51.100.77"}});
+    EXPECT_EQ(server().ownerConnection()->exec("select count(*) from zuno_auth.client_hits where client = '198.51.100.77'").text(0, 0),
+              "0");
+}
+
+TEST_F(SignInTest, AnAccountGuessingPairingCodesIsStopped) {
+    SignedIn guesser = server().signIn(uniqueEmail("guesser"));
+    auto started = server().call("POST", "/functions/v1/pair-start", {{"platform", "linux"}});
+    std::string real = started.body["userCode"];
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(server().call("POST", "/functions/v1/pair-deny", {{"userCode", "BBBB" + std::string(4, 'C' + static_cast<char>(i))}},
+                                guesser.accessToken).status,
+                  404);
+    }
+    EXPECT_EQ(server().call("POST", "/functions/v1/pair-approve", {{"userCode", real}}, guesser.accessToken).status, 429);
+    // Another account is not affected.
+    SignedIn owner = server().signIn(uniqueEmail("owner"));
+    EXPECT_EQ(server().call("POST", "/functions/v1/pair-approve", {{"userCode", real}}, owner.accessToken).status, 200);
 }
 
 TEST_F(SignInTest, RequestsWithoutTheKeyOrASessionAreRefusedWithJson) {

@@ -103,7 +103,8 @@ SyncServer::SyncServer() {
     }
     dir_ = pattern;
     baseUrl_ = process_.start({"--local", clusterDir().string(), "--port", "0", "--api-key", apiKey_, "--mail-log",
-                               (dir_ / "mail.jsonl").string(), "--no-fsync", "--connections", "16"},
+                               (dir_ / "mail.jsonl").string(), "--no-fsync", "--connections", "16",
+                               "--sign-ins-per-client", "100000"},
                               dir_ / "server.log");
     if (baseUrl_.empty()) {
         unavailable_ = "zuno-sync-server did not start: " + fileText(dir_ / "server.log") +
