@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include <arpa/inet.h>
+#include <malloc.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -45,6 +46,7 @@ std::string errorBody(const char* code, const char* message) {
 struct Pending {
     HttpRequest request;
     bool refused = false;
+    std::size_t counted = 0;  // body bytes of this request in the in-flight count
 };
 
 // A connection as the deadline watchdog sees it.
@@ -70,6 +72,22 @@ struct HttpServer::State {
     bool stopping = false;
     std::unordered_map<MHD_Connection*, Tracked> connections;
     std::thread watchdog;
+    std::atomic<std::size_t> bodyBytesInFlight{0};
+
+    // Counts `bytes` more of `pending`'s body in flight, or refuses when that passes a limit.
+    bool take(Pending& pending, std::size_t bytes) {
+        if (pending.request.body.size() + bytes > pending.request.maxBodyBytes) return false;
+        if (bodyBytesInFlight.fetch_add(bytes) + bytes > options.maxBodyBytesInFlight) {
+            bodyBytesInFlight.fetch_sub(bytes);
+            return false;
+        }
+        pending.counted += bytes;
+        return true;
+    }
+    void release(Pending& pending) {
+        bodyBytesInFlight.fetch_sub(pending.counted);
+        pending.counted = 0;
+    }
 
     void setAnswering(MHD_Connection* connection, bool answering) {
         std::lock_guard lock(mutex);
@@ -133,6 +151,7 @@ std::optional<HttpReply> readHead(State& state, MHD_Connection* connection, cons
                                   HttpRequest& request) {
     request.method = method;
     request.path = url;
+    request.maxBodyBytes = state.options.maxBodyBytes;
     MHD_get_connection_values_n(connection, MHD_HEADER_KIND, &collect, &request.headers);
     MHD_get_connection_values_n(connection, MHD_GET_ARGUMENT_KIND, &collect, &request.query);
     const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
@@ -149,16 +168,17 @@ std::optional<HttpReply> readHead(State& state, MHD_Connection* connection, cons
     if (request.path.find('\0') != std::string::npos || hasNul(request.headers) || hasNul(request.query)) {
         return HttpReply{400, errorBody("invalid_request", "The request holds a NUL character"), {}};
     }
+    if (auto refusal = state.screen(request)) return refusal;
     std::string length = request.header("Content-Length");
     if (!length.empty()) {
         errno = 0;
         char* end = nullptr;
         unsigned long long bytes = std::strtoull(length.c_str(), &end, 10);
-        if (errno != 0 || bytes > state.options.maxBodyBytes) {
+        if (errno != 0 || bytes > request.maxBodyBytes) {
             return HttpReply{413, errorBody("too_large", "The request is too large"), {}};
         }
     }
-    return state.screen(request);
+    return std::nullopt;
 }
 
 MHD_Result access(void* cls, MHD_Connection* connection, const char* url, const char* method, const char*,
@@ -176,7 +196,7 @@ MHD_Result access(void* cls, MHD_Connection* connection, const char* url, const 
     }
     if (*uploadSize != 0) {
         // Counted as it arrives: a body past the limit ends the connection before more is kept.
-        if (pending->refused || pending->request.body.size() + *uploadSize > state.options.maxBodyBytes) return MHD_NO;
+        if (pending->refused || !state.take(*pending, *uploadSize)) return MHD_NO;
         pending->request.body.append(upload, *uploadSize);
         *uploadSize = 0;
         return MHD_YES;
@@ -190,11 +210,16 @@ MHD_Result access(void* cls, MHD_Connection* connection, const char* url, const 
         reply = HttpReply{500, errorBody("internal", "Internal error"), {}};
     }
     pending->refused = true;  // answered: nothing more is taken for this request
+    bool large = pending->request.body.size() > 1024 * 1024;
     std::string().swap(pending->request.body);
+    state.release(*pending);
+    // What a large request used goes back to the system rather than staying with this thread.
+    if (large) malloc_trim(0);
     return queue(connection, reply);
 }
 
 void completed(void* cls, MHD_Connection* connection, void** requestState, MHD_RequestTerminationCode) {
+    if (auto* pending = static_cast<Pending*>(*requestState)) static_cast<State*>(cls)->release(*pending);
     delete static_cast<Pending*>(*requestState);
     *requestState = nullptr;
     static_cast<State*>(cls)->setAnswering(connection, false);

@@ -25,6 +25,9 @@ struct HttpRequest {
     std::vector<std::pair<std::string, std::string>> headers;
     std::vector<std::pair<std::string, std::string>> query;  // decoded
     std::string body;
+    // The most body this request may bring: the server's limit, lowered by the screen for routes
+    // that take little.
+    std::size_t maxBodyBytes = 0;
 
     // The value of the first header named `name` (any case), or "".
     std::string header(std::string_view name) const;
@@ -40,6 +43,8 @@ struct HttpReply {
 
 struct HttpOptions {
     std::size_t maxBodyBytes = 16 * 1024 * 1024;
+    // Bodies of all requests being received at once; past it a connection that brings more ends.
+    std::size_t maxBodyBytesInFlight = 96 * 1024 * 1024;
     // Bytes of one request head (request line and every header), and the connection's buffer.
     std::size_t maxHeadBytes = 32 * 1024;
     // From the first byte of a request to the last byte of its body; on keep-alive, from the end
@@ -56,8 +61,9 @@ struct HttpOptions {
 class HttpServer {
 public:
     // Looks at a request whose head has arrived, before any of its body is read; a reply refuses
-    // it (the body is never read and the connection closes after the answer).
-    using Screen = std::function<std::optional<HttpReply>(const HttpRequest&)>;
+    // it (the body is never read and the connection closes after the answer). May lower the
+    // request's maxBodyBytes.
+    using Screen = std::function<std::optional<HttpReply>(HttpRequest&)>;
     // Answers a complete request. Runs on the connection's thread; may block.
     using Handler = std::function<HttpReply(const HttpRequest&)>;
 

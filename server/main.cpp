@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include <malloc.h>
 #include <pthread.h>
 
 #include "http_server.h"
@@ -145,6 +146,9 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    // Every connection has a thread; without a bound each could keep an allocator arena of its
+    // own, holding what its largest request used.
+    mallopt(M_ARENA_MAX, 4);
     auto stopRequested = [&] {
         sigset_t pending;
         sigpending(&pending);
@@ -189,7 +193,7 @@ int main(int argc, char** argv) {
             };
             HttpServer server(
                 http,
-                [&](const HttpRequest& request) -> std::optional<HttpReply> {
+                [&](HttpRequest& request) -> std::optional<HttpReply> {
                     SyncService* ready = service.load();
                     return ready ? ready->screen(request) : busy();
                 },

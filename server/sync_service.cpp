@@ -55,6 +55,46 @@ SyncService::Reply databaseFailure(const PgError& error) {
     return failure(500, "Internal error");
 }
 
+// Reads a push body without building it: JSON, nested no deeper than the limit, an object with
+// "changes". The database parses the text once; a tree of it here would cost many times its size.
+class PushBodyCheck : public json::json_sax_t {
+public:
+    bool tooDeep = false;
+    bool isObject = false;
+    bool hasChanges = false;
+
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override {
+        if (depth_ == 0) isObject = true;
+        return enter();
+    }
+    bool key(string_t& name) override {
+        if (depth_ == 1 && name == "changes") hasChanges = true;
+        return true;
+    }
+    bool end_object() override { return leave(); }
+    bool start_array(std::size_t) override { return enter(); }
+    bool end_array() override { return leave(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    bool enter() {
+        tooDeep = ++depth_ > maxJsonDepth;
+        return !tooDeep;
+    }
+    bool leave() {
+        --depth_;
+        return true;
+    }
+    int depth_ = 0;
+};
+
 enum class Route { none, sendCode, verify, refresh, logout, readKeys, createKeys, rpc, pairStart, pairPoll, pairApprove, pairDeny };
 
 constexpr std::string_view rpcPrefix = "/rest/v1/rpc/";
@@ -120,10 +160,19 @@ std::string bearerToken(const HttpRequest& request) {
 SyncService::SyncService(PgPool& pool, Mailer& mailer, ServiceOptions options)
     : pool_(pool), mailer_(mailer), options_(std::move(options)) {}
 
-std::optional<HttpReply> SyncService::screen(const HttpRequest& request) const {
+std::optional<HttpReply> SyncService::refusalOf(const HttpRequest& request) const {
     if (routeOf(request.method, request.path) == Route::none) return toHttp(refusal(404, "not_found", "Not found"));
     if (!sameSecret(request.header("apikey"), options_.apiKey)) {
         return toHttp(refusal(401, "invalid_api_key", "Invalid API key"));
+    }
+    return std::nullopt;
+}
+
+std::optional<HttpReply> SyncService::screen(HttpRequest& request) const {
+    if (auto refused = refusalOf(request)) return refused;
+    // Only a push carries records; everything else is a few fields.
+    if (request.path != std::string(rpcPrefix) + "sync_push") {
+        request.maxBodyBytes = std::min<std::size_t>(request.maxBodyBytes, 64 * 1024);
     }
     return std::nullopt;
 }
@@ -132,9 +181,11 @@ HttpReply SyncService::handle(const HttpRequest& request) {
     auto started = std::chrono::steady_clock::now();
     Reply reply;
     try {
-        if (auto refused = screen(request)) {
+        if (auto refused = refusalOf(request)) {
             reply.status = refused->status;
             reply.text = std::move(refused->body);
+        } else if (request.path == std::string(rpcPrefix) + "sync_push") {
+            reply = push(request);
         } else {
             json body;
             if (!request.body.empty()) {
@@ -257,18 +308,22 @@ SyncService::Reply SyncService::createKeys(const HttpRequest& request, const jso
     });
 }
 
+SyncService::Reply SyncService::push(const HttpRequest& request) {
+    PushBodyCheck check;
+    bool parsed = !request.body.empty() && json::sax_parse(request.body, &check);
+    if (check.tooDeep) throw TooDeep{};
+    if (!request.body.empty() && !parsed) throw RequestError(400, "invalid_json", "The body is not JSON");
+    if (!request.body.empty() && !check.isObject) throw RequestError(400, "PGRST102", "Expected a JSON object");
+    if (!check.hasChanges) throw RequestError(400, "PGRST102", "Expected \"changes\"");
+    return asUser(request, [&](PgConnection& conn) {
+        return Reply::raw(200, conn.exec("select public.sync_push(($1::jsonb) -> 'changes')", {request.body}).text(0, 0));
+    });
+}
+
 SyncService::Reply SyncService::rpc(const HttpRequest& request, const std::string& name, const json& body) {
     static const json noArguments = json::object();
     const json& args = body.is_null() ? noArguments : body;
     if (!args.is_object()) throw RequestError(400, "PGRST102", "Expected a JSON object");
-    if (name == "sync_push") {
-        auto changes = args.find("changes");
-        if (changes == args.end()) throw RequestError(400, "PGRST102", "Expected \"changes\"");
-        // The session is checked before the records are turned back into text for the database.
-        return asUser(request, [&](PgConnection& conn) {
-            return Reply::raw(200, conn.exec("select public.sync_push($1::jsonb)", {changes->dump()}).text(0, 0));
-        });
-    }
     if (name == "sync_pull") {
         auto integer = [&](const char* member, long long fallback) {
             auto found = args.find(member);

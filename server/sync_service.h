@@ -35,7 +35,8 @@ public:
     SyncService(PgPool& pool, Mailer& mailer, ServiceOptions options);
 
     // What the HTTP layer asks before it reads a body: the API key, and whether the route exists.
-    std::optional<HttpReply> screen(const HttpRequest& request) const;
+    // Lowers the body limit of the routes that take little.
+    std::optional<HttpReply> screen(HttpRequest& request) const;
     // Answers a whole request: JSON body, routing, error mapping, one log line per request.
     HttpReply handle(const HttpRequest& request);
 
@@ -54,6 +55,8 @@ public:
     };
 
 private:
+    // A refusal for an unknown route or a wrong API key.
+    std::optional<HttpReply> refusalOf(const HttpRequest& request) const;
     Reply dispatch(const HttpRequest& request, const nlohmann::json& body);
 
     // Runs `work` in one transaction as `anon`.
@@ -67,6 +70,8 @@ private:
     Reply logout(const HttpRequest& request);
     Reply readKeys(const HttpRequest& request);
     Reply createKeys(const HttpRequest& request, const nlohmann::json& body);
+    // sync_push, which takes its body as text.
+    Reply push(const HttpRequest& request);
     Reply rpc(const HttpRequest& request, const std::string& name, const nlohmann::json& body);
     Reply pairStart(const nlohmann::json& body, const std::string& client);
     Reply pairPoll(const nlohmann::json& body);

@@ -27,27 +27,29 @@ protected:
 
 TEST_F(HostileClientTest, DeeplyNestedBodiesAreRefusedOnEveryRoute) {
     SignedIn who = server().signInWithKeys(uniqueEmail("nest"), "bmVzdA==");
+    // Routes other than the push take at most 64 KiB, which still holds 30 000 levels.
     const std::string million = std::string(1000000, '[') + std::string(1000000, ']');
+    const std::string deep = std::string(30000, '[') + std::string(30000, ']');
     const std::string deepChanges = R"({"changes": )" + std::string(50000, '[') + std::string(50000, ']') + "}";
-    const std::string deepEmail = R"({"email": )" + million + "}";
+    const std::string deepEmail = R"({"email": )" + deep + "}";
     struct Case {
         const char* path;
         const std::string& body;
     };
     const Case cases[] = {
         {"/auth/v1/otp", deepEmail},
-        {"/auth/v1/verify", million},
-        {"/auth/v1/token?grant_type=refresh_token", million},
-        {"/auth/v1/logout", million},
-        {"/rest/v1/sync_keys", million},
+        {"/auth/v1/verify", deep},
+        {"/auth/v1/token?grant_type=refresh_token", deep},
+        {"/auth/v1/logout", deep},
+        {"/rest/v1/sync_keys", deep},
         {"/rest/v1/rpc/sync_push", deepChanges},
         {"/rest/v1/rpc/sync_push", million},
-        {"/rest/v1/rpc/sync_pull", million},
-        {"/rest/v1/rpc/sync_reset", million},
-        {"/functions/v1/pair-start", million},
-        {"/functions/v1/pair-poll", million},
-        {"/functions/v1/pair-approve", million},
-        {"/functions/v1/pair-deny", million},
+        {"/rest/v1/rpc/sync_pull", deep},
+        {"/rest/v1/rpc/sync_reset", deep},
+        {"/functions/v1/pair-start", deep},
+        {"/functions/v1/pair-poll", deep},
+        {"/functions/v1/pair-approve", deep},
+        {"/functions/v1/pair-deny", deep},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -81,10 +83,11 @@ TEST_F(HostileClientTest, BodiesAndHeadsPastTheLimitsAreRefusedBeforeTheyAreKept
         EXPECT_LE(sent, 20);
         EXPECT_EQ(flood.receive(5s).find("HTTP/1.1 200"), std::string::npos);
     }
-    {
+    for (const auto& [path, length] : {std::pair{"/rest/v1/rpc/sync_push", "17000000"}, std::pair{"/auth/v1/otp", "70000"}}) {
+        // A declared length past the route's limit is refused before the body is sent.
         RawConnection declared(server().baseUrl(), "127.0.0.1");
-        declared.send(head("POST /rest/v1/rpc/sync_push", "apikey: " + server().apiKey() + "\r\nContent-Length: 17000000\r\n"));
-        EXPECT_EQ(declared.receive(5s).rfind("HTTP/1.1 413", 0), 0u);
+        declared.send(head(std::string("POST ") + path, "apikey: " + server().apiKey() + "\r\nContent-Length: " + length + "\r\n"));
+        EXPECT_EQ(declared.receive(5s).rfind("HTTP/1.1 413", 0), 0u) << path;
     }
     {
         // Header lines past the head's buffer are refused; the service does not keep them.

@@ -92,6 +92,8 @@ int ServerProcess::stop() {
 }
 
 SyncServer::SyncServer() {
+    // A refused upload closes the connection under the client's writes; that must not end us.
+    signal(SIGPIPE, SIG_IGN);
     if (!std::filesystem::exists(server::postgresBinDir() / "initdb")) {
         unavailable_ = "PostgreSQL 15 is not installed (scripts/setup.sh installs it)";
         return;
