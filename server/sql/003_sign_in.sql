@@ -369,6 +369,24 @@ begin
 end
 $$;
 
+-- Everything of the schema belongs to zuno_auth_owner (see 001_roles.sql), so the definer
+-- functions run as that role and not as the role that applied the schema.
+do $$
+declare
+  item record;
+begin
+  alter schema zuno_auth owner to zuno_auth_owner;
+  for item in select c.relname from pg_class c join pg_namespace n on n.oid = c.relnamespace
+              where n.nspname = 'zuno_auth' and c.relkind in ('r', 'S') loop
+    execute format('alter table zuno_auth.%I owner to zuno_auth_owner', item.relname);
+  end loop;
+  for item in select p.oid::regprocedure as fn from pg_proc p join pg_namespace n on n.oid = p.pronamespace
+              where n.nspname = 'zuno_auth' loop
+    execute format('alter function %s owner to zuno_auth_owner', item.fn);
+  end loop;
+end
+$$;
+
 revoke execute on all functions in schema zuno_auth from public;
 grant execute on function zuno_auth.issue_code(text, text, bytea, bytea, text, integer),
   zuno_auth.code_salts(text),

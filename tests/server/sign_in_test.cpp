@@ -44,6 +44,13 @@ TEST_F(SignInTest, CodeFromTheMailSignsInAndOnlyHashesAreStored) {
         {access, refresh, lower, code});
     EXPECT_EQ(stored.text(0, 0), "1");
     EXPECT_EQ(stored.text(0, 1), "1");
+
+    // The functions that reach these tables run as a role that can neither log in nor bypass
+    // anything.
+    auto owners = owner->exec(
+        "select count(*) from pg_proc p join pg_namespace n on n.oid = p.pronamespace join pg_roles r on r.oid = p.proowner "
+        "where n.nspname = 'zuno_auth' and (r.rolcanlogin or r.rolsuper or r.rolbypassrls)");
+    EXPECT_EQ(owners.text(0, 0), "0");
 }
 
 TEST_F(SignInTest, WrongExpiredAndWornOutCodesAreRefused) {
@@ -261,6 +268,9 @@ TEST_F(SignInTest, RequestsWithoutTheKeyOrASessionAreRefusedWithJson) {
         {"unknown route", s.call("GET", "/rest/v1/profiles", nullptr, session.accessToken), 404},
         {"unknown function", s.rpc("drop_everything", json::object(), session.accessToken), 404},
         {"unknown column", s.call("GET", "/rest/v1/sync_keys?select=user_id", nullptr, session.accessToken), 400},
+        // A NUL is refused, never cut off where the text meets a C string.
+        {"NUL in a text", s.call("POST", "/functions/v1/pair-start", {{"platform", std::string("li\0nux", 6)}}), 400},
+        {"NUL in a parameter", s.call("GET", "/rest/v1/sync_keys?select=salt%00", nullptr, session.accessToken), 400},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
