@@ -54,9 +54,9 @@ SyncServer& SyncServer::shared() {
 
 ServerProcess::~ServerProcess() { stop(); }
 
-std::string ServerProcess::start(const std::vector<std::string>& args, const std::filesystem::path& logFile) {
-    auto binary = (std::filesystem::path(ZUNO_BIN_DIR) / "zuno-sync-server").string();
-    std::vector<std::string> all{binary};
+std::string ServerProcess::start(const std::vector<std::string>& args, const std::filesystem::path& logFile,
+                                 const std::string& binary) {
+    std::vector<std::string> all{binary.empty() ? (std::filesystem::path(ZUNO_BIN_DIR) / "zuno-sync-server").string() : binary};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());

@@ -72,8 +72,10 @@ public:
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     // Starts the server with `args`, its diagnostics appended to `logFile`. Returns the base
-    // URL it printed, or "" when it did not get ready within two minutes.
-    std::string start(const std::vector<std::string>& args, const std::filesystem::path& logFile);
+    // URL it printed, or "" when it did not get ready within two minutes. `binary` names another
+    // build of the server than this tree's.
+    std::string start(const std::vector<std::string>& args, const std::filesystem::path& logFile,
+                      const std::string& binary = {});
     // Sends SIGTERM and waits; returns the exit status (-1 when it was not running or crashed).
     int stop();
     int pid() const { return pid_; }
