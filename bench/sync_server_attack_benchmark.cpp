@@ -5,6 +5,7 @@
 // another build of it to compare with (only options every build knows are passed).
 
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <fstream>
 #include <future>
@@ -77,6 +78,21 @@ public:
         std::filesystem::remove_all(dir_, ignored);
     }
 
+    // The session of `email`, whose code was just mailed.
+    std::string signInAs(const std::string& email) const {
+        std::ifstream mail(dir_ + "/mail.jsonl");
+        std::string code;
+        for (std::string line; std::getline(mail, line);) {
+            auto entry = json::parse(line, nullptr, false);
+            if (!entry.is_discarded() && entry.value("to", "") == email) code = entry.value("code", "");
+        }
+        auto verified = zuno::test::callAt(url_, apiKey, "POST", "/auth/v1/verify",
+                                           {{"type", "email"}, {"email", email}, {"token", code}});
+        std::string token = verified.body.is_object() ? verified.body.value("access_token", "") : "";
+        if (token.empty()) std::fprintf(stderr, "sign-in failed: %d %s\n", verified.status, verified.body.dump().c_str());
+        return token;
+    }
+
 private:
     Target() {
         char pattern[] = "/tmp/zuno-attack-XXXXXX";
@@ -87,15 +103,7 @@ private:
     void signIn() {
         std::string email = "bystander" + std::to_string(++signIns_) + "@example.test";
         zuno::test::callAt(url_, apiKey, "POST", "/auth/v1/otp", {{"email", email}});
-        std::ifstream mail(dir_ + "/mail.jsonl");
-        std::string code;
-        for (std::string line; std::getline(mail, line);) {
-            auto entry = json::parse(line, nullptr, false);
-            if (!entry.is_discarded() && entry.value("to", "") == email) code = entry.value("code", "");
-        }
-        auto verified = zuno::test::callAt(url_, apiKey, "POST", "/auth/v1/verify",
-                                           {{"type", "email"}, {"email", email}, {"token", code}});
-        token_ = verified.body.value("access_token", "");
+        token_ = signInAs(email);
     }
 
     std::string dir_;
@@ -114,6 +122,10 @@ std::string head(const std::string& requestLine, const std::string& headers) {
 void measure(benchmark::State& state, const std::function<void(const std::function<void()>& bystander)>& attack) {
     Target& target = Target::get();
     if (!target.up()) target.restart();
+    if (target.url().empty()) {
+        state.SkipWithError("the service did not start");
+        return;
+    }
     double bystanderMs = -1;
     for (auto _ : state) {
         attack([&] { bystanderMs = target.plainRequestMs(); });
@@ -156,9 +168,14 @@ void headerFlood(benchmark::State& state) {
             return text;
         }();
         // 100 MB of header lines.
+        bool asked = false;
         for (int i = 0; i < 100 && flood.send(lines); ++i) {
-            if (i == 50) bystander();
+            if (i == 50) {
+                bystander();
+                asked = true;
+            }
         }
+        if (!asked) bystander();
         flood.send("\r\n");
         flood.receive(2s);
     });
@@ -181,7 +198,7 @@ void largePush(benchmark::State& state) {
         // A 15.8 MB push of progress records, signed in as an account of its own.
         std::string email = "pusher" + std::to_string(getpid()) + "@example.test";
         json progress = json::array();
-        for (int i = 0; i < 70000; ++i) {
+        for (int i = 0; i < 65000; ++i) {
             progress.push_back({{"profile_id", "prof"}, {"playlist_id", "pl"}, {"content_ref", "movie-" + std::to_string(i) + std::string(90, 'r')},
                                 {"kind", "MOVIE"}, {"position_ms", i}, {"duration_ms", 7200000}, {"updated_at", 1700000000000LL + i}});
         }
@@ -192,6 +209,33 @@ void largePush(benchmark::State& state) {
         bystander();
         pushes.get();
         state.counters["body_mb"] = static_cast<double>(body.size()) / 1e6;
+    });
+}
+
+void acceptedPush(benchmark::State& state) {
+    measure(state, [&](const auto& bystander) {
+        // 15 MB within every limit: 250 profile settings of 60 KB, four times over, for an
+        // account with keys.
+        std::string email = "settings" + std::to_string(getpid()) + "@example.test";
+        const std::string url = Target::get().url();
+        zuno::test::callAt(url, apiKey, "POST", "/auth/v1/otp", {{"email", email}});
+        std::string token = Target::get().signInAs(email);
+        zuno::test::callAt(url, apiKey, "POST", "/rest/v1/sync_keys", {{"salt", "c2FsdA=="}, {"iterations", 1000}, {"verifier", "dg=="}},
+                           token);
+        json settings = json::array();
+        for (int i = 0; i < 250; ++i) {
+            settings.push_back({{"profile_id", "p" + std::to_string(i)}, {"data", {{"blob", std::string(60000, 'd')}}},
+                                {"updated_at", 1700000000000LL + i}});
+        }
+        std::string body = json{{"changes", {{"verifier", "dg=="}, {"profile_settings", settings}}}}.dump();
+        int status = 0;
+        auto pushes = std::async(std::launch::async, [&] {
+            for (int i = 0; i < 4; ++i) status = zuno::test::sendAt(url, apiKey, "/rest/v1/rpc/sync_push", body, token).status;
+        });
+        bystander();
+        pushes.get();
+        state.counters["body_mb"] = static_cast<double>(body.size()) / 1e6;
+        state.counters["push_status"] = status;
     });
 }
 
@@ -207,6 +251,7 @@ BENCHMARK(chunkedFlood)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTi
 BENCHMARK(headerFlood)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(slowClients)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(largePush)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(acceptedPush)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(deepNesting)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

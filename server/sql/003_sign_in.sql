@@ -377,7 +377,7 @@ declare
 begin
   alter schema zuno_auth owner to zuno_auth_owner;
   for item in select c.relname from pg_class c join pg_namespace n on n.oid = c.relnamespace
-              where n.nspname = 'zuno_auth' and c.relkind in ('r', 'S') loop
+              where n.nspname = 'zuno_auth' and c.relkind = 'r' loop  -- their sequences follow
     execute format('alter table zuno_auth.%I owner to zuno_auth_owner', item.relname);
   end loop;
   for item in select p.oid::regprocedure as fn from pg_proc p join pg_namespace n on n.oid = p.pronamespace
