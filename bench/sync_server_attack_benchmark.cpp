@@ -14,6 +14,8 @@
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
+#include "local_cluster.h"
+#include "pg_connection.h"
 #include "server/sync_server_fixture.h"
 
 namespace {
@@ -53,6 +55,7 @@ public:
         signIn();
     }
     const std::string& url() const { return url_; }
+    const std::string& dir() const { return dir_; }
     int pid() const { return process_->pid(); }
 
     // One signed-in request of a bystander, in ms; -1 when it got no answer within 10 s.
@@ -239,6 +242,26 @@ void acceptedPush(benchmark::State& state) {
     });
 }
 
+void codesAmongMillions(benchmark::State& state) {
+    measure(state, [&](const auto& bystander) {
+        // Two million codes of a day ago, then one more asked for.
+        zuno::server::PgConnection owner(zuno::server::LocalCluster::conninfoFor(Target::get().dir() + "/cluster"));
+        bool salted = owner.exec("select 1 from information_schema.columns where table_schema = 'zuno_auth' "
+                                 "and table_name = 'codes' and column_name = 'salt'").rows() > 0;
+        owner.exec(salted ? "insert into zuno_auth.codes (email, mailbox, salt, code_hash, created_at, expires_at) "
+                            "select 'old' || n || '@example.test', 'old' || n || '@example.test', '\\x00', '\\x00', "
+                            "now() - interval '23 hours', now() - interval '23 hours' from generate_series(1, 2000000) n"
+                          : "insert into zuno_auth.codes (email, code_hash, created_at, expires_at) "
+                            "select 'old' || n || '@example.test', '\\x00', now() - interval '23 hours', "
+                            "now() - interval '23 hours' from generate_series(1, 2000000) n");
+        owner.exec("analyze zuno_auth.codes");
+        auto started = std::chrono::steady_clock::now();
+        zuno::test::callAt(Target::get().url(), apiKey, "POST", "/auth/v1/otp", {{"email", "one-more@example.test"}});
+        state.counters["code_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        bystander();
+    });
+}
+
 void deepNesting(benchmark::State& state) {
     measure(state, [](const auto& bystander) {
         std::string body = R"({"changes": )" + std::string(50000, '[') + std::string(50000, ']') + "}";
@@ -252,6 +275,7 @@ BENCHMARK(headerFlood)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTim
 BENCHMARK(slowClients)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(largePush)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(acceptedPush)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(codesAmongMillions)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(deepNesting)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

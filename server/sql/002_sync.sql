@@ -505,12 +505,12 @@ begin
     raise exception 'not signed in' using errcode = 'ZS401';
   end if;
   with page as (
-    select r.kind, r.seq, r.data, sum(octet_length(r.data::text)) over (order by r.seq) as running
-    from (select * from public.sync_records r
+    select r.kind, r.seq, r.data, sum(r.bytes) over (order by r.seq) - r.bytes as before
+    from (select r.kind, r.seq, r.data, octet_length(r.data::text) as bytes from public.sync_records r
           where r.user_id = account and r.seq > start
           order by r.seq limit page_size + 1) r
   ), taken as (
-    select * from page where running - octet_length(data::text) < 4194304 order by seq limit page_size
+    select * from page where before < 4194304 order by seq limit page_size
   )
   select jsonb_build_object(
       'verifier', (select k.verifier from public.sync_keys k where k.user_id = account),

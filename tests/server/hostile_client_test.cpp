@@ -153,6 +153,21 @@ TEST_F(HostileClientTest, ARequestThatDoesNotArriveInTimeIsCut) {
     EXPECT_EQ(callAt(url, server().apiKey(), "GET", "/rest/v1/sync_keys").status, 401);
 }
 
+TEST_F(HostileClientTest, APushWaitingOnItsAccountGivesUpAndSaysWhenToComeBack) {
+    SignedIn who = server().signInWithKeys(uniqueEmail("queued"), "cXVldWVk");
+    json changes{{"verifier", "cXVldWVk"}, {"progress", json::array()}};
+    ASSERT_EQ(server().rpc("sync_push", {{"changes", changes}}, who.accessToken).status, 200);
+    // Another push of the account holds its write position for as long as it likes.
+    auto holder = server().ownerConnection();
+    server::PgTransaction held(*holder);
+    holder->exec("select 1 from public.sync_accounts where user_id = $1::uuid for update", {who.userId});
+    auto waited = server().rpc("sync_push", {{"changes", changes}}, who.accessToken);
+    EXPECT_EQ(waited.status, 503);
+    EXPECT_EQ(waited.retryAfter, "1");
+    // Other accounts are served meanwhile.
+    expectServing(server().signIn(uniqueEmail("unaffected")));
+}
+
 // The process ids of the database backends that serve the service's requests.
 std::vector<std::string> requestBackends() {
     auto rows = SyncServer::shared().ownerConnection()->exec(
