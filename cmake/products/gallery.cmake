@@ -1,7 +1,7 @@
 # zuno-gallery: every control of the interface foundation in every state, in the real theme;
 # the window tests of the foundation; the grid and gallery benchmarks.
 if(NOT ZUNO_SANITIZE)
-  set(gallery_window_sources tools/gallery/gallery_window.cpp tools/gallery/gallery_texts.cpp)
+  set(gallery_window_sources tools/gallery/gallery_window.cpp tools/gallery/gallery_kit.cpp tools/gallery/gallery_texts.cpp)
   add_executable(zuno-gallery tools/gallery/gallery_main.cpp ${gallery_window_sources})
   target_link_libraries(zuno-gallery PRIVATE zuno_ui zuno_language zuno_core)
 
@@ -14,6 +14,10 @@ if(NOT ZUNO_SANITIZE)
       tests/ui/virtual_grid_test.cpp
       tests/ui/gamepad_test.cpp
       tests/ui/gallery_test.cpp
+      tests/ui/controls/keyed_list_test.cpp
+      tests/ui/controls/rail_test.cpp
+      tests/ui/controls/overlays_test.cpp
+      tests/ui/controls/messages_test.cpp
       ${gallery_window_sources}
     LIBS zuno_ui zuno_language zuno_core zuno_test_support
     DEPENDS zuno-gallery)

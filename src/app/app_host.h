@@ -15,6 +15,7 @@
 
 namespace zuno {
 
+class AppModel;
 class PlaybackEngine;
 class Services;
 
@@ -33,6 +34,9 @@ public:
     void showScreen(Gtk::Widget& screen);
 
     void keepServices(std::unique_ptr<Services> services);
+    // The model on the kept services.
+    void keepModel(std::unique_ptr<AppModel> model);
+    AppModel* model() const noexcept { return model_.get(); }
     // The video engine made at start-up, for every view below that plays.
     void keepPlaybackEngine(std::unique_ptr<PlaybackEngine> engine);
     PlaybackEngine* playbackEngine() const noexcept { return engine_.get(); }
@@ -41,6 +45,7 @@ private:
     std::vector<std::string> arguments_;
     std::unique_ptr<PlaybackEngine> engine_;
     std::unique_ptr<Services> services_;
+    std::unique_ptr<AppModel> model_;
     TaskScope startup_;
 };
 

@@ -30,6 +30,28 @@ std::string run(const std::string& command) {
     return out;
 }
 
+TEST(MediaArt, PicturesCoverOrFitAndBackdropsAlignToTheTop) {
+    using Fit = MediaArt::Fit;
+    using Align = MediaArt::Alignment;
+    const struct {
+        const char* what;
+        double w, h, pw, ph;
+        Fit fit;
+        Align align;
+        MediaArt::Placement expected;
+    } rows[] = {
+        {"a wide picture covering a poster is cropped at both sides", 200, 300, 400, 300, Fit::cover, Align::centre, {-100, 0, 1}},
+        {"a tall picture covering a landscape box is cropped above and below", 320, 180, 160, 180, Fit::cover, Align::centre, {0, -90, 2}},
+        {"a backdrop aligned to the top keeps its top edge", 320, 180, 160, 180, Fit::cover, Align::top, {0, 0, 2}},
+        {"a logo fits inside, centred", 300, 100, 100, 100, Fit::contain, Align::centre, {100, 0, 1}},
+        {"a wide logo fits the width", 100, 100, 400, 100, Fit::contain, Align::centre, {0, 37.5, 0.25}},
+        {"an empty picture is left alone", 100, 100, 0, 0, Fit::cover, Align::centre, {0, 0, 1}},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(MediaArt::place(row.w, row.h, row.pw, row.ph, row.fit, row.align), row.expected) << row.what;
+    }
+}
+
 TEST(QrCodeView, DecodesToItsTextWithAFourModuleQuietZone) {
     if (run("command -v zbarimg").empty()) GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
     test::TempDir dir;

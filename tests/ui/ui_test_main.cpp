@@ -69,8 +69,29 @@ void sendKey(Gtk::Window& window, unsigned keyval, unsigned state, bool pressOnl
 }
 
 void sendClick(Gtk::Window& window, double x, double y, unsigned button) {
+    // The press goes to the innermost window under the point, as the X server would send it
+    // (a button's input window, an event box), in that window's coordinates.
     GdkWindow* target = window.get_window()->gobj();
     GdkDisplay* display = gdk_window_get_display(target);
+    int rootX = 0, rootY = 0;
+    gdk_window_get_origin(target, &rootX, &rootY);
+    const double screenX = rootX + x, screenY = rootY + y;
+    for (bool deeper = true; deeper;) {
+        deeper = false;
+        for (GList* child = gdk_window_peek_children(target); child != nullptr; child = child->next) {
+            auto* candidate = static_cast<GdkWindow*>(child->data);
+            if (!gdk_window_is_visible(candidate)) continue;
+            int cx = 0, cy = 0, cw = 0, ch = 0;
+            gdk_window_get_geometry(candidate, &cx, &cy, &cw, &ch);
+            if (x >= cx && x < cx + cw && y >= cy && y < cy + ch) {
+                target = candidate;
+                x -= cx;
+                y -= cy;
+                deeper = true;
+                break;
+            }
+        }
+    }
     for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
         GdkEvent* event = gdk_event_new(type);
         event->button.window = GDK_WINDOW(g_object_ref(target));
@@ -78,6 +99,8 @@ void sendClick(Gtk::Window& window, double x, double y, unsigned button) {
         event->button.time = GDK_CURRENT_TIME;
         event->button.x = x;
         event->button.y = y;
+        event->button.x_root = screenX;
+        event->button.y_root = screenY;
         event->button.button = button;
         gdk_event_set_device(event, pointer(display));
         gdk_event_put(event);

@@ -12,6 +12,22 @@ namespace zuno {
 
 MediaArt::MediaArt(double radius) : radius_(radius) {}
 
+void MediaArt::setFit(Fit fit, Alignment alignment) {
+    fit_ = fit;
+    alignment_ = alignment;
+    queue_draw();
+}
+
+MediaArt::Placement MediaArt::place(double width, double height, double pictureWidth, double pictureHeight, Fit fit,
+                                    Alignment alignment) {
+    if (pictureWidth <= 0 || pictureHeight <= 0) return {0, 0, 1};
+    const double sx = width / pictureWidth, sy = height / pictureHeight;
+    const double scale = fit == Fit::cover ? std::max(sx, sy) : std::min(sx, sy);
+    const double x = (width - pictureWidth * scale) / 2;
+    const double y = alignment == Alignment::top ? 0 : (height - pictureHeight * scale) / 2;
+    return {x, y, scale};
+}
+
 void MediaArt::setSource(const std::string& address, long long seed) {
     seed_ = seed;
     if (address == address_ && (picture_ || address.empty())) {
@@ -38,15 +54,15 @@ Task<void> MediaArt::fetch(std::string address, unsigned generation) {
 bool MediaArt::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
     const double w = get_allocated_width();
     const double h = get_allocated_height();
-    FilmArt::paint(cr->cobj(), seed_, w, h, radius_);
+    // A fitted logo stands on whatever is behind it; the placeholder is for a missing picture.
+    if (!picture_) FilmArt::paint(cr->cobj(), seed_, w, h, radius_);
     if (picture_) {
-        // Cover: fill the box, crop the overflow, keep the aspect.
-        const double scale = std::max(w / picture_->get_width(), h / picture_->get_height());
+        const Placement at = place(w, h, picture_->get_width(), picture_->get_height(), fit_, alignment_);
         cr->save();
         roundedRect(cr->cobj(), 0, 0, w, h, radius_);
         cr->clip();
-        cr->translate((w - picture_->get_width() * scale) / 2, (h - picture_->get_height() * scale) / 2);
-        cr->scale(scale, scale);
+        cr->translate(at.x, at.y);
+        cr->scale(at.scale, at.scale);
         Gdk::Cairo::set_source_pixbuf(cr, picture_, 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr->cobj()), CAIRO_FILTER_GOOD);
         cr->paint();

@@ -1,7 +1,8 @@
 #pragma once
 
 // MediaArt: an item's picture loaded asynchronously through the artwork cache, drawn over its
-// FilmArt placeholder. Main loop only.
+// FilmArt placeholder. The picture covers the box (cropped) or fits inside it (logos), centred
+// or aligned to the top (backdrops, whose subject is at the top). Main loop only.
 
 #include <string>
 
@@ -14,7 +15,20 @@ namespace zuno {
 
 class MediaArt : public Gtk::DrawingArea {
 public:
+    enum class Fit { cover, contain };
+    enum class Alignment { centre, top };
+    struct Placement {
+        double x, y, scale;
+        bool operator==(const Placement&) const = default;
+    };
+
     explicit MediaArt(double radius = 12);
+
+    void setFit(Fit fit, Alignment alignment = Alignment::centre);
+    // Where a picture of `pictureWidth` × `pictureHeight` goes in a box of `width` × `height`:
+    // its top-left corner and its scale.
+    static Placement place(double width, double height, double pictureWidth, double pictureHeight, Fit fit,
+                           Alignment alignment);
 
     // Shows `address` ("file:" or "http(s)") over the placeholder of `seed`; any other address,
     // an empty one or a failed load leaves only the placeholder.
@@ -31,6 +45,8 @@ private:
     std::string address_;
     long long seed_ = 0;
     double radius_;
+    Fit fit_ = Fit::cover;
+    Alignment alignment_ = Alignment::centre;
     unsigned generation_ = 0;
     Glib::RefPtr<Gdk::Pixbuf> picture_;
     TaskScope loads_;

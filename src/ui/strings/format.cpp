@@ -1,4 +1,4 @@
-#include "ui/theme/format.h"
+#include "ui/strings/format.h"
 
 #include <cmath>
 #include <cstdio>

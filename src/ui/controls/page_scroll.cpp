@@ -1,4 +1,4 @@
-#include "ui/input/page_scroll.h"
+#include "ui/controls/page_scroll.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "ui/input/with_undo.h"
+#include "ui/controls/with_undo.h"
 
 #include "ui/controls/live_region.h"
+#include "ui/strings/format.h"
 #include "ui/strings/strings.h"
-#include "ui/theme/format.h"
 #include "ui/theme/theme.h"
 
 namespace zuno {
