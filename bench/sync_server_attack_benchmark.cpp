@@ -242,6 +242,31 @@ void acceptedPush(benchmark::State& state) {
     });
 }
 
+void twinMerges(benchmark::State& state) {
+    measure(state, [&](const auto& bystander) {
+        // 1000 profiles, then 1000 others of the same names from another device: every one merges.
+        std::string email = "twins" + std::to_string(getpid()) + "@example.test";
+        const std::string url = Target::get().url();
+        zuno::test::callAt(url, apiKey, "POST", "/auth/v1/otp", {{"email", email}});
+        std::string token = Target::get().signInAs(email);
+        zuno::test::callAt(url, apiKey, "POST", "/rest/v1/sync_keys", {{"salt", "c2FsdA=="}, {"iterations", 1000}, {"verifier", "dg=="}},
+                           token);
+        auto profiles = [](const std::string& prefix) {
+            json list = json::array();
+            for (int i = 0; i < 1000; ++i) {
+                list.push_back({{"id", prefix + std::to_string(i)}, {"name", "Name " + std::to_string(i)}, {"avatar", 1}, {"updated_at", 1}});
+            }
+            return json{{"changes", {{"verifier", "dg=="}, {"profiles", list}}}};
+        };
+        zuno::test::callAt(url, apiKey, "POST", "/rest/v1/rpc/sync_push", profiles("first-"), token);
+        auto started = std::chrono::steady_clock::now();
+        auto merged = zuno::test::callAt(url, apiKey, "POST", "/rest/v1/rpc/sync_push", profiles("second-"), token);
+        state.counters["merge_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        state.counters["merged"] = merged.body.is_object() ? static_cast<double>(merged.body["profiles"].size()) : 0;
+        bystander();
+    });
+}
+
 void codesAmongMillions(benchmark::State& state) {
     measure(state, [&](const auto& bystander) {
         // Two million codes of a day ago, then one more asked for.
@@ -275,6 +300,7 @@ BENCHMARK(headerFlood)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTim
 BENCHMARK(slowClients)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(largePush)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(acceptedPush)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(twinMerges)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(codesAmongMillions)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(deepNesting)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
