@@ -244,10 +244,30 @@ SyncService::Reply SyncService::asAnon(const std::function<Reply(PgConnection&)>
 SyncService::Reply SyncService::asUser(const HttpRequest& request, const std::function<Reply(PgConnection&)>& work) {
     std::string token = bearerToken(request);
     if (token.empty()) throw RequestError(401, "no_authorization", "Sign in first");
+    // One session may hold only a few of the instance's database connections at once, so that
+    // requests piling up behind one account (all waiting on its lock) leave the rest to others.
+    std::string session = hashParam(token);
+    {
+        std::lock_guard lock(sessionsMutex_);
+        int& held = sessionsInFlight_[session];
+        if (held >= maxRequestsPerSession) {
+            throw RequestError(503, "session_busy", "Too many requests of this session at once. Try again.");
+        }
+        ++held;
+    }
+    struct Leave {
+        SyncService& service;
+        const std::string& session;
+        ~Leave() {
+            std::lock_guard lock(service.sessionsMutex_);
+            auto found = service.sessionsInFlight_.find(session);
+            if (--found->second == 0) service.sessionsInFlight_.erase(found);
+        }
+    } leave{*this, session};
     auto conn = pool_.acquire();
     PgTransaction transaction(*conn);
     conn->exec("set local role authenticated");
-    if (conn->exec("select zuno_auth.begin_request($1::bytea)", {hashParam(token)}).isNull(0, 0)) {
+    if (conn->exec("select zuno_auth.begin_request($1::bytea)", {session}).isNull(0, 0)) {
         throw RequestError(401, "bad_jwt", "The session is not valid");
     }
     Reply reply = work(*conn);

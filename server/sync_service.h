@@ -8,8 +8,10 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -77,9 +79,14 @@ private:
     Reply pairPoll(const nlohmann::json& body);
     Reply pairDecide(const HttpRequest& request, const nlohmann::json& body, bool approve);
 
+    static constexpr int maxRequestsPerSession = 2;
+
     PgPool& pool_;
     Mailer& mailer_;
     ServiceOptions options_;
+    // Requests of each session (by token hash) now being served by this instance.
+    std::mutex sessionsMutex_;
+    std::unordered_map<std::string, int> sessionsInFlight_;
 };
 
 }  // namespace zuno::server

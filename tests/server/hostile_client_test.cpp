@@ -161,11 +161,21 @@ TEST_F(HostileClientTest, APushWaitingOnItsAccountGivesUpAndSaysWhenToComeBack) 
     auto holder = server().ownerConnection();
     server::PgTransaction held(*holder);
     holder->exec("select 1 from public.sync_accounts where user_id = $1::uuid for update", {who.userId});
-    auto waited = server().rpc("sync_push", {{"changes", changes}}, who.accessToken);
-    EXPECT_EQ(waited.status, 503);
-    EXPECT_EQ(waited.retryAfter, "1");
-    // Other accounts are served meanwhile.
+    // Eight pushes pile up behind it: two wait for the lock, the rest are turned away at once
+    // and leave the database connections to other accounts.
+    std::vector<std::future<ApiReply>> queued;
+    for (int i = 0; i < 8; ++i) {
+        queued.push_back(std::async(std::launch::async, [&] { return server().rpc("sync_push", {{"changes", changes}}, who.accessToken); }));
+    }
     expectServing(server().signIn(uniqueEmail("unaffected")));
+    int turnedAway = 0;
+    for (auto& reply : queued) {
+        ApiReply got = reply.get();
+        EXPECT_EQ(got.status, 503);
+        EXPECT_EQ(got.retryAfter, "1");
+        turnedAway += got.body.value("code", "") == "session_busy" ? 1 : 0;
+    }
+    EXPECT_GE(turnedAway, 6);
 }
 
 // The process ids of the database backends that serve the service's requests.
