@@ -244,24 +244,28 @@ SyncService::Reply SyncService::asAnon(const std::function<Reply(PgConnection&)>
 SyncService::Reply SyncService::asUser(const HttpRequest& request, const std::function<Reply(PgConnection&)>& work) {
     std::string token = bearerToken(request);
     if (token.empty()) throw RequestError(401, "no_authorization", "Sign in first");
-    // One session may hold only a few of the instance's database connections at once, so that
-    // requests piling up behind one account (all waiting on its lock) leave the rest to others.
+    // One session may hold only a few of the instance's database connections at once: its
+    // other requests wait their turn here, without a connection, and give up after a while, so
+    // that requests piling up behind one account (all waiting on its lock) leave the rest to
+    // others.
     std::string session = hashParam(token);
     {
-        std::lock_guard lock(sessionsMutex_);
-        int& held = sessionsInFlight_[session];
-        if (held >= maxRequestsPerSession) {
+        std::unique_lock lock(sessionsMutex_);
+        if (!sessionFreed_.wait_for(lock, sessionWait, [&] { return sessionsInFlight_[session] < maxRequestsPerSession; })) {
             throw RequestError(503, "session_busy", "Too many requests of this session at once. Try again.");
         }
-        ++held;
+        ++sessionsInFlight_[session];
     }
     struct Leave {
         SyncService& service;
         const std::string& session;
         ~Leave() {
-            std::lock_guard lock(service.sessionsMutex_);
-            auto found = service.sessionsInFlight_.find(session);
-            if (--found->second == 0) service.sessionsInFlight_.erase(found);
+            {
+                std::lock_guard lock(service.sessionsMutex_);
+                auto found = service.sessionsInFlight_.find(session);
+                if (--found->second == 0) service.sessionsInFlight_.erase(found);
+            }
+            service.sessionFreed_.notify_all();
         }
     } leave{*this, session};
     auto conn = pool_.acquire();

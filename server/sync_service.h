@@ -6,6 +6,8 @@
 // state between requests, so any number of instances can serve one database. Handlers run on
 // the HTTP layer's connection threads.
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -80,12 +82,16 @@ private:
     Reply pairDecide(const HttpRequest& request, const nlohmann::json& body, bool approve);
 
     static constexpr int maxRequestsPerSession = 2;
+    // Shorter than the database's lock time-out, so that a session's queue gives up before the
+    // requests ahead of it do.
+    static constexpr std::chrono::milliseconds sessionWait{1500};
 
     PgPool& pool_;
     Mailer& mailer_;
     ServiceOptions options_;
     // Requests of each session (by token hash) now being served by this instance.
     std::mutex sessionsMutex_;
+    std::condition_variable sessionFreed_;
     std::unordered_map<std::string, int> sessionsInFlight_;
 };
 

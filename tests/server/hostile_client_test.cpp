@@ -161,8 +161,8 @@ TEST_F(HostileClientTest, APushWaitingOnItsAccountGivesUpAndSaysWhenToComeBack) 
     auto holder = server().ownerConnection();
     server::PgTransaction held(*holder);
     holder->exec("select 1 from public.sync_accounts where user_id = $1::uuid for update", {who.userId});
-    // Eight pushes pile up behind it: two wait for the lock, the rest are turned away at once
-    // and leave the database connections to other accounts.
+    // Eight pushes pile up behind it: two wait for the lock, the rest wait their turn without a
+    // database connection and give up first, leaving the connections to other accounts.
     std::vector<std::future<ApiReply>> queued;
     for (int i = 0; i < 8; ++i) {
         queued.push_back(std::async(std::launch::async, [&] { return server().rpc("sync_push", {{"changes", changes}}, who.accessToken); }));
