@@ -42,10 +42,9 @@ std::string normalEmail(const json& value) {
 }
 
 std::string textMember(const json& body, const char* name, std::size_t maxLength) {
-    if (!body.is_object() || !body.contains(name) || !body[name].is_string()) {
-        throw RequestError(400, "validation_failed", std::string("\"") + name + "\" must be a text");
-    }
-    std::string value = body[name].get<std::string>();
+    const json& found = member(body, name);
+    if (!found.is_string()) throw RequestError(400, "validation_failed", std::string("\"") + name + "\" must be a text");
+    std::string value = found.get<std::string>();
     if (value.size() > maxLength) throw RequestError(400, "validation_failed", std::string("\"") + name + "\" is too long");
     return value;
 }
@@ -91,7 +90,7 @@ SyncService::Reply sessionReply(const std::string& access, const std::string& re
 }  // namespace
 
 SyncService::Reply SyncService::sendCode(const json& body, const std::string& client) {
-    std::string email = normalEmail(body.is_object() ? body.value("email", json()) : json());
+    std::string email = normalEmail(member(body, "email"));
     if (email.empty()) throw RequestError(400, "validation_failed", "Enter a valid email address");
     std::string code = randomSignInCode();
     std::string salt = randomSaltParam();
@@ -121,7 +120,7 @@ SyncService::Reply SyncService::verify(const json& body) {
             return sessionReply(access, refresh, rows.text(0, 0), rows.text(0, 1), std::stoll(rows.text(0, 2)));
         });
     }
-    std::string email = normalEmail(body.is_object() ? body.value("email", json()) : json());
+    std::string email = normalEmail(member(body, "email"));
     std::string code = textMember(body, "token", 64);
     if (email.empty()) throw RequestError(400, "validation_failed", "Enter a valid email address");
     if (code.size() != 8 || !std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; })) {
@@ -191,7 +190,7 @@ SyncService::Reply SyncService::pairStart(const json& body, const std::string& c
 }
 
 SyncService::Reply SyncService::pairPoll(const json& body) {
-    if (!body.is_object() || !body.value("deviceCode", json()).is_string()) {
+    if (!member(body, "deviceCode").is_string()) {
         return {400, json{{"status", "invalid"}, {"message", "\"deviceCode\" must be a text"}}};
     }
     std::string deviceCode = body["deviceCode"].get<std::string>();

@@ -157,6 +157,13 @@ std::string bearerToken(const HttpRequest& request) {
     return token;
 }
 
+const json& member(const json& body, const char* name) {
+    static const json none;
+    if (!body.is_object()) return none;
+    auto found = body.find(name);
+    return found == body.end() ? none : *found;
+}
+
 SyncService::SyncService(PgPool& pool, Mailer& mailer, ServiceOptions options)
     : pool_(pool), mailer_(mailer), options_(std::move(options)) {}
 
@@ -312,8 +319,8 @@ SyncService::Reply SyncService::readKeys(const HttpRequest& request) {
 }
 
 SyncService::Reply SyncService::createKeys(const HttpRequest& request, const json& body) {
-    if (!body.is_object() || !body.value("salt", json()).is_string() || !body.value("verifier", json()).is_string() ||
-        !body.value("iterations", json()).is_number_integer()) {
+    if (!member(body, "salt").is_string() || !member(body, "verifier").is_string() ||
+        !member(body, "iterations").is_number_integer()) {
         throw RequestError(400, "PGRST102", "Expected {\"salt\", \"iterations\", \"verifier\"}");
     }
     return asUser(request, [&](PgConnection& conn) {

@@ -34,6 +34,9 @@ struct ServiceOptions {
 // The access token of "Authorization: Bearer <token>", or "" when it has no token's shape.
 std::string bearerToken(const HttpRequest& request);
 
+// The member `name` of a JSON object body, by reference; null when absent or not an object.
+const nlohmann::json& member(const nlohmann::json& body, const char* name);
+
 class SyncService {
 public:
     SyncService(PgPool& pool, Mailer& mailer, ServiceOptions options);
