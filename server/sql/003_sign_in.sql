@@ -38,6 +38,7 @@ create table zuno_auth.sign_in_failures (
   failures integer not null default 0,
   locked_until timestamptz
 );
+create index sign_in_failures_by_day on zuno_auth.sign_in_failures (day_start);
 
 -- Requests per client address and kind in the current window, for the limits that keep one
 -- client from using up what everyone shares (mails, pairings) or from guessing.
@@ -173,6 +174,10 @@ begin
     where c.email = address and not c.spent and c.expires_at > now() and c.code_hash = any (hashes)
     order by c.created_at desc limit 1 for update;
   if matched is null then
+    delete from zuno_auth.sign_in_failures f
+      where f.email in (select o.email from zuno_auth.sign_in_failures o
+                         where o.day_start < now() - interval '2 days'
+                           and coalesce(o.locked_until, '-infinity') < now() limit 100);
     insert into zuno_auth.sign_in_failures as f (email, failures) values (address, 1)
       on conflict (email) do update
         set failures = case when f.day_start <= now() - interval '1 day' then 1 else f.failures + 1 end,
