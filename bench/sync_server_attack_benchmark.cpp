@@ -81,6 +81,15 @@ public:
         std::filesystem::remove_all(dir_, ignored);
     }
 
+    // The session of a new account named after `name`, with key parameters of verifier "dg==".
+    std::string accountWithKeys(const std::string& name) const {
+        std::string email = name + std::to_string(getpid()) + "@example.test";
+        zuno::test::callAt(url_, apiKey, "POST", "/auth/v1/otp", {{"email", email}});
+        std::string token = signInAs(email);
+        zuno::test::callAt(url_, apiKey, "POST", "/rest/v1/sync_keys",
+                           {{"salt", "c2FsdA=="}, {"iterations", 1000}, {"verifier", "dg=="}}, token);
+        return token;
+    }
     // The session of `email`, whose code was just mailed.
     std::string signInAs(const std::string& email) const {
         std::ifstream mail(dir_ + "/mail.jsonl");
@@ -219,12 +228,8 @@ void acceptedPush(benchmark::State& state) {
     measure(state, [&](const auto& bystander) {
         // 15 MB within every limit: 250 profile settings of 60 KB, four times over, for an
         // account with keys.
-        std::string email = "settings" + std::to_string(getpid()) + "@example.test";
         const std::string url = Target::get().url();
-        zuno::test::callAt(url, apiKey, "POST", "/auth/v1/otp", {{"email", email}});
-        std::string token = Target::get().signInAs(email);
-        zuno::test::callAt(url, apiKey, "POST", "/rest/v1/sync_keys", {{"salt", "c2FsdA=="}, {"iterations", 1000}, {"verifier", "dg=="}},
-                           token);
+        std::string token = Target::get().accountWithKeys("settings");
         json settings = json::array();
         for (int i = 0; i < 250; ++i) {
             settings.push_back({{"profile_id", "p" + std::to_string(i)}, {"data", {{"blob", std::string(60000, 'd')}}},
@@ -245,12 +250,8 @@ void acceptedPush(benchmark::State& state) {
 void twinMerges(benchmark::State& state) {
     measure(state, [&](const auto& bystander) {
         // 1000 profiles, then 1000 others of the same names from another device: every one merges.
-        std::string email = "twins" + std::to_string(getpid()) + "@example.test";
         const std::string url = Target::get().url();
-        zuno::test::callAt(url, apiKey, "POST", "/auth/v1/otp", {{"email", email}});
-        std::string token = Target::get().signInAs(email);
-        zuno::test::callAt(url, apiKey, "POST", "/rest/v1/sync_keys", {{"salt", "c2FsdA=="}, {"iterations", 1000}, {"verifier", "dg=="}},
-                           token);
+        std::string token = Target::get().accountWithKeys("twins");
         auto profiles = [](const std::string& prefix) {
             json list = json::array();
             for (int i = 0; i < 1000; ++i) {
