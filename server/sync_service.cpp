@@ -176,7 +176,10 @@ std::optional<HttpReply> SyncService::refusalOf(const HttpRequest& request) cons
 }
 
 std::optional<HttpReply> SyncService::screen(HttpRequest& request) const {
-    if (auto refused = refusalOf(request)) return refused;
+    if (auto refused = refusalOf(request)) {
+        logLine(request.method + " " + request.path + " " + std::to_string(refused->status) + " refused before the body");
+        return refused;
+    }
     // Only a push carries records; everything else is a few fields.
     if (request.path != std::string(rpcPrefix) + "sync_push") {
         request.maxBodyBytes = std::min<std::size_t>(request.maxBodyBytes, 64 * 1024);
