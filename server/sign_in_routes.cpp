@@ -4,6 +4,8 @@
 #include <cctype>
 #include <optional>
 
+#include <arpa/inet.h>
+
 #include "mailer.h"
 #include "pg_connection.h"
 #include "request_error.h"
@@ -47,6 +49,17 @@ std::string textMember(const json& body, const char* name, std::size_t maxLength
     std::string value = found.get<std::string>();
     if (value.size() > maxLength) throw RequestError(400, "validation_failed", std::string("\"") + name + "\" is too long");
     return value;
+}
+
+// A client address as it counts for the limits per client: an IPv6 address by its /64, the
+// least a single subscriber is given.
+std::string clientKey(const std::string& address) {
+    unsigned char bytes[16];
+    if (inet_pton(AF_INET6, address.c_str(), bytes) != 1) return address;
+    std::fill(bytes + 8, bytes + 16, 0);
+    char text[INET6_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET6, bytes, text, sizeof text);
+    return std::string(text) + "/64";
 }
 
 // The address as it counts for the sending limits: every "+tag" of a mailbox is that mailbox.
@@ -96,7 +109,7 @@ SyncService::Reply SyncService::sendCode(const json& body, const std::string& cl
     std::string salt = randomSaltParam();
     auto status = asAnon([&](PgConnection& conn) {
         auto rows = conn.exec("select zuno_auth.issue_code($1, $2, $3::bytea, $4::bytea, $5, $6::integer)",
-                              {email, mailboxOf(email), salt, codeHash(email, salt, code), client,
+                              {email, mailboxOf(email), salt, codeHash(email, salt, code), clientKey(client),
                                std::to_string(options_.signInsPerClient)});
         return Reply{rows.text(0, 0) == "ok" ? 200 : 429, json()};
     });
@@ -177,7 +190,7 @@ SyncService::Reply SyncService::pairStart(const json& body, const std::string& c
     std::string userCode = randomUserCode();
     return asAnon([&](PgConnection& conn) {
         auto rows = conn.exec("select zuno_auth.pair_start($1::bytea, $2, $3, $4, $5, $6::integer)",
-                              {hashParam(deviceCode), userCode, platform, deviceName, client,
+                              {hashParam(deviceCode), userCode, platform, deviceName, clientKey(client),
                                std::to_string(options_.signInsPerClient)});
         if (rows.text(0, 0) != "pending") return Reply{200, json{{"status", "slowDown"}, {"retryIn", 30}}};
         return Reply{200, json{{"status", "pending"},

@@ -229,6 +229,12 @@ TEST_F(SignInTest, LimitsCountPerClientAddressAsTheTrustedProxyNamesIt) {
     EXPECT_EQ(from(client, "/functions/v1/pair-start", pairing).body["status"], "slowDown");
     EXPECT_EQ(from(client + "1", "/functions/v1/pair-start", pairing).body["status"], "pending");
 
+    // IPv6 clients count by their /64.
+    std::string prefix = "2001:db8:" + std::to_string(getpid() % 9000) + "::";
+    EXPECT_EQ(from(prefix + "1", "/auth/v1/otp", {{"email", uniqueEmail("f")}}).status, 200);
+    EXPECT_EQ(from(prefix + "2", "/auth/v1/otp", {{"email", uniqueEmail("g")}}).status, 200);
+    EXPECT_EQ(from(prefix + "3", "/auth/v1/otp", {{"email", uniqueEmail("h")}}).status, 429);
+
     // Without --trusted-proxy the header is not believed.
     server().call("POST", "/auth/v1/otp", {{"email", uniqueEmail("e")}}, {}, {{"X-Forwarded-For", "198.51.100.77"}});
     EXPECT_EQ(server().ownerConnection()->exec("select count(*) from zuno_auth.client_hits where client = '198.51.100.77'").text(0, 0),
