@@ -6,9 +6,9 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 
+#include "support/window_input.h"
 #include "ui/controls/art_tile.h"
 #include "ui/controls/virtual_grid.h"
-#include "ui_test_support.h"
 
 namespace zuno {
 namespace {

@@ -214,6 +214,7 @@ void KitWindow::buildLayout(Gtk::Box& column) {
         media.set_size_request(picture.width, picture.height);
         media.set_valign(Gtk::ALIGN_START);
         media.setFit(picture.fit, picture.alignment);
+        media.setArtwork(&artwork_);
         media.setSource(picture.address, 4);
         art.pack_start(media, Gtk::PACK_SHRINK);
     }

@@ -12,6 +12,7 @@
 #include <gtkmm/overlay.h>
 
 #include "gallery_page.h"
+#include "ui/artwork/artwork_service.h"
 
 namespace zuno {
 
@@ -48,6 +49,8 @@ private:
     }
 
     int width_;
+    // The page's pictures are local files; nothing is fetched.
+    ArtworkService artwork_{nullptr, ArtworkService::defaultDiskDir()};
     std::vector<std::unique_ptr<Gtk::Widget>> owned_;
     std::vector<Rail*> rails_;
     Gtk::Overlay layer_;

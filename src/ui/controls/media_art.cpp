@@ -4,7 +4,7 @@
 
 #include <gdkmm/general.h>
 
-#include "ui/controls/artwork_cache.h"
+#include "ui/artwork/artwork_service.h"
 #include "ui/controls/film_art.h"
 #include "ui/theme/rounded_rect.h"
 
@@ -28,30 +28,54 @@ MediaArt::Placement MediaArt::place(double width, double height, double pictureW
     return {x, y, scale};
 }
 
+void MediaArt::setArtwork(ArtworkService* artwork) {
+    if (artwork == artwork_) return;
+    artwork_ = artwork;
+    const std::string address = std::move(address_);
+    address_.clear();
+    picture_.reset();
+    setSource(address, seed_);
+}
+
 void MediaArt::setSource(const std::string& address, long long seed) {
     seed_ = seed;
-    if (address == address_ && (picture_ || address.empty())) {
+    if (address == address_ && (picture_ || loading_ || address.empty())) {
         queue_draw();
         return;
     }
     address_ = address;
     ++generation_;
     loads_.cancelAll();
-    picture_ = ArtworkCache::instance().cached(address);
-    if (!picture_ && ArtworkCache::loadable(address)) {
-        loads_.spawn(fetch(address, generation_), "artwork load");
-    }
+    loading_ = false;
+    picture_ = artwork_ != nullptr ? artwork_->cached(address) : Glib::RefPtr<Gdk::Pixbuf>();
+    wanted_ = !picture_ && artwork_ != nullptr && ArtworkService::loadable(address);
     queue_draw();
 }
 
 Task<void> MediaArt::fetch(std::string address, unsigned generation) {
-    auto picture = co_await ArtworkCache::instance().load(address);
+    auto picture = co_await artwork_->load(address);
     if (generation != generation_) co_return;
+    loading_ = false;
+    // Tried once: a failed address is not asked again every frame.
+    wanted_ = false;
     picture_ = picture;
     queue_draw();
 }
 
+void MediaArt::on_unmap() {
+    if (loading_) {
+        loads_.cancelAll();
+        loading_ = false;
+    }
+    Gtk::DrawingArea::on_unmap();
+}
+
 bool MediaArt::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+    // Drawn means in view: the toolkit draws only what the visible area reaches.
+    if (wanted_ && !loading_) {
+        loading_ = true;
+        loads_.spawn(fetch(address_, generation_), "artwork load");
+    }
     const double w = get_allocated_width();
     const double h = get_allocated_height();
     // A fitted logo stands on whatever is behind it; the placeholder is for a missing picture.

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
 
+#include "support/window_input.h"
 #include "ui/controls/progress_ring.h"
 #include "ui/controls/state_message.h"
 #include "ui/controls/tone.h"
-#include "ui/ui_test_support.h"
 
 namespace zuno {
 namespace {
