@@ -63,10 +63,12 @@ create table zuno_auth.sessions (
 create index sessions_by_user on zuno_auth.sessions (user_id);
 
 -- Refresh tokens already rotated away, kept while their session lives: one shown again was
--- copied, so the whole session (the family of tokens rotated from one sign-in) ends.
+-- copied, so the whole session (the family of tokens rotated from one sign-in) ends. Within
+-- ten seconds of its rotation it is only refused: a device that sent two refreshes at once.
 create table zuno_auth.spent_refresh_tokens (
   refresh_hash bytea primary key,
-  session_id uuid not null references zuno_auth.sessions on delete cascade
+  session_id uuid not null references zuno_auth.sessions on delete cascade,
+  spent_at timestamptz not null default now()
 );
 create index spent_refresh_by_session on zuno_auth.spent_refresh_tokens (session_id);
 create index sessions_by_refresh_expiry on zuno_auth.sessions (refresh_expires_at);
@@ -204,7 +206,7 @@ $$;
 -- Rotates a session's tokens: the old refresh token stops working, and so does the old access
 -- token. Returns no row when the refresh token is unknown, already used or too old, or when the
 -- session began more than 90 days ago (a session ends then however often it was refreshed).
--- A refresh token that was already rotated away ends its session.
+-- A refresh token that was already rotated away ends its session (see spent_refresh_tokens).
 create function zuno_auth.refresh_session(old_refresh bytea, access_hash bytea, refresh_hash bytea,
                                           out user_id uuid, out email text, out expires_at bigint)
 language plpgsql security definer set search_path = pg_catalog, zuno_auth, pg_temp as $$
@@ -220,7 +222,8 @@ begin
     returning s.id, s.user_id, extract(epoch from s.access_expires_at)::bigint into session_id, user_id, expires_at;
   if user_id is null then
     delete from zuno_auth.sessions s
-      where s.id = (select t.session_id from zuno_auth.spent_refresh_tokens t where t.refresh_hash = old_refresh);
+      where s.id = (select t.session_id from zuno_auth.spent_refresh_tokens t
+                    where t.refresh_hash = old_refresh and t.spent_at < now() - interval '10 seconds');
     return;
   end if;
   insert into zuno_auth.spent_refresh_tokens (refresh_hash, session_id) values (old_refresh, session_id);

@@ -138,6 +138,10 @@ TEST_F(SignInTest, ReplayedRefreshTokensGlobalLogoutAndOldSessionsEndEverySessio
         SignedIn stolen = server().signIn(email);
         auto rotated = refresh(stolen.refreshToken);
         ASSERT_EQ(rotated.status, 200);
+        // Sent twice at once by one device: only refused.
+        EXPECT_EQ(refresh(stolen.refreshToken).status, 400);
+        EXPECT_TRUE(reads(rotated.body["access_token"]));
+        server().ownerConnection()->exec("update zuno_auth.spent_refresh_tokens set spent_at = now() - interval '1 minute'");
         EXPECT_EQ(refresh(stolen.refreshToken).status, 400);
         EXPECT_FALSE(reads(rotated.body["access_token"]));
         EXPECT_EQ(refresh(rotated.body["refresh_token"]).status, 400);
