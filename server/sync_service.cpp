@@ -98,6 +98,8 @@ private:
 enum class Route { none, sendCode, verify, refresh, logout, readKeys, createKeys, rpc, pairStart, pairPoll, pairApprove, pairDeny };
 
 constexpr std::string_view rpcPrefix = "/rest/v1/rpc/";
+// The one route that carries records, and so the one with a large body.
+constexpr std::string_view pushPath = "/rest/v1/rpc/sync_push";
 
 Route routeOf(const std::string& method, const std::string& path) {
     struct Entry {
@@ -181,7 +183,7 @@ std::optional<HttpReply> SyncService::screen(HttpRequest& request) const {
         return refused;
     }
     // Only a push carries records; everything else is a few fields.
-    if (request.path != std::string(rpcPrefix) + "sync_push") {
+    if (request.path != pushPath) {
         request.maxBodyBytes = std::min<std::size_t>(request.maxBodyBytes, 64 * 1024);
     }
     return std::nullopt;
@@ -194,7 +196,7 @@ HttpReply SyncService::handle(const HttpRequest& request) {
         if (auto refused = refusalOf(request)) {
             reply.status = refused->status;
             reply.text = std::move(refused->body);
-        } else if (request.path == std::string(rpcPrefix) + "sync_push") {
+        } else if (request.path == pushPath) {
             reply = push(request);
         } else {
             json body;
