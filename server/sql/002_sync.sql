@@ -17,7 +17,10 @@ create table public.sync_keys (
 -- that has seen position n can never later find a commit below n.
 create table public.sync_accounts (
   user_id uuid primary key default auth.uid(),
-  last_seq bigint not null default 0
+  last_seq bigint not null default 0,
+  -- At least the size of the account's records as text (each push adds what it wrote), counted
+  -- exactly again only when it passes the quota.
+  stored_bytes bigint not null default 0
 );
 
 -- Every record of every kind, keyed per account by kind and record key. `seq` is the account
@@ -297,6 +300,8 @@ declare
   merged_playlist_twins text[] := '{}';
   largest_list integer;
   all_records integer;
+  start_pos bigint;
+  stored bigint;
   list_name text;
   keys text[];
   times bigint[];
@@ -319,6 +324,7 @@ begin
     raise exception 'A push holds at most 1000 records of a kind and 5000 in all' using errcode = 'ZS413';
   end if;
   pos := public.sync_lock_account(account);
+  start_pos := pos;
   if not exists (select from public.sync_keys k
                  where k.user_id = account and k.verifier = changes ->> 'verifier') then
     raise exception 'sync_key_changed';
@@ -481,7 +487,16 @@ begin
                                               limit 100001) held_rows) > 100000 then
     raise exception 'The account holds the most records it may (100000)' using errcode = 'ZS413';
   end if;
-  update public.sync_accounts a set last_seq = pos where a.user_id = account;
+  select a.stored_bytes + coalesce((select sum(octet_length(r.data::text)) from public.sync_records r
+                                    where r.user_id = account and r.seq > start_pos), 0)
+    into stored from public.sync_accounts a where a.user_id = account;
+  if stored > 268435456 then
+    select coalesce(sum(octet_length(r.data::text)), 0) into stored from public.sync_records r where r.user_id = account;
+    if stored > 268435456 then
+      raise exception 'The account holds the most data it may (256 MiB)' using errcode = 'ZS413';
+    end if;
+  end if;
+  update public.sync_accounts a set last_seq = pos, stored_bytes = stored where a.user_id = account;
   -- The merge maps are built once from the ids collected in the loops.
   return jsonb_build_object('profiles', jsonb_object(merged_profile_ids, merged_profile_twins),
                             'playlists', jsonb_object(merged_playlist_ids, merged_playlist_twins));
@@ -543,6 +558,7 @@ begin
     raise exception 'not signed in' using errcode = 'ZS401';
   end if;
   perform public.sync_lock_account(account);
+  update public.sync_accounts a set stored_bytes = 0 where a.user_id = account;
   delete from public.sync_records r where r.user_id = account;
   delete from public.sync_aliases a where a.user_id = account;
   delete from public.sync_keys k where k.user_id = account;

@@ -347,6 +347,31 @@ TEST_F(SyncTest, AnAccountAtItsQuotaIsToldSo) {
                                 who.accessToken);
     EXPECT_EQ(refused.status, 413);
     EXPECT_NE(refused.body.value("message", "").find("100000"), std::string::npos) << refused.body;
+
+    // The data quota: counted as pushes add to it, and exactly once that count passes it.
+    SignedIn heavy = server().signInWithKeys(uniqueEmail("heavy"), verifier);
+    push(heavy, {{"progress", {progress("p", "first", 1, 1)}}});
+    auto claim = [&](long long bytes, int rows) {
+        server().ownerConnection()->exec(
+            "with claimed as (update public.sync_accounts set stored_bytes = $2::bigint, last_seq = 10000 "
+            "                 where user_id = $1::uuid returning user_id) "
+            "insert into public.sync_records (user_id, kind, record_key, seq, updated_at, data) "
+            "select c.user_id, 'preferences', 'big' || n, 1000 + n, 1, jsonb_build_object('blob', repeat('b', 60000)) "
+            "from claimed c, generate_series(1, $3::integer) n",
+            {heavy.userId, std::to_string(bytes), std::to_string(rows)});
+    };
+    auto stored = [&] {
+        return std::stoll(server().ownerConnection()->exec("select stored_bytes from public.sync_accounts where user_id = $1::uuid",
+                                                           {heavy.userId}).text(0, 0));
+    };
+    claim(268435456, 0);  // at the quota by the count, far below it in fact: counted again, let through
+    push(heavy, {{"progress", {progress("p", "second", 1, 1)}}});
+    EXPECT_LT(stored(), 10000);
+    claim(270000000, 4500);  // 270 MB of records
+    auto full = server().rpc("sync_push", {{"changes", {{"verifier", verifier}, {"progress", {progress("p", "third", 1, 1)}}}}},
+                             heavy.accessToken);
+    EXPECT_EQ(full.status, 413);
+    EXPECT_NE(full.body.value("message", "").find("256 MiB"), std::string::npos) << full.body;
 }
 
 }  // namespace
