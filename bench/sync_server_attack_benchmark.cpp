@@ -268,6 +268,29 @@ void twinMerges(benchmark::State& state) {
     });
 }
 
+void poolStarvation(benchmark::State& state) {
+    measure(state, [&](const auto& bystander) {
+        // One account's write position held (as by a slow push) while eight more of its pushes
+        // queue behind it; another account's request is timed meanwhile.
+        const std::string url = Target::get().url();
+        std::string token = Target::get().accountWithKeys("starver");
+        std::string body = json{{"changes", {{"verifier", "dg=="}, {"progress", json::array()}}}}.dump();
+        zuno::test::sendAt(url, apiKey, "/rest/v1/rpc/sync_push", body, token);
+        zuno::server::PgConnection owner(zuno::server::LocalCluster::conninfoFor(Target::get().dir() + "/cluster"));
+        zuno::server::PgTransaction held(owner);
+        owner.exec("select 1 from public.sync_accounts a join zuno_auth.users u on u.id = a.user_id "
+                   "where u.email like 'starver%' for update");
+        std::vector<std::future<void>> queued;
+        for (int i = 0; i < 8; ++i) {
+            queued.push_back(std::async(std::launch::async, [&] { zuno::test::sendAt(url, apiKey, "/rest/v1/rpc/sync_push", body, token); }));
+        }
+        std::this_thread::sleep_for(300ms);
+        bystander();
+        held.commit();
+        for (auto& push : queued) push.get();
+    });
+}
+
 void codesAmongMillions(benchmark::State& state) {
     measure(state, [&](const auto& bystander) {
         // Two million codes of a day ago, then one more asked for.
@@ -302,6 +325,7 @@ BENCHMARK(slowClients)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTim
 BENCHMARK(largePush)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(acceptedPush)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(twinMerges)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(poolStarvation)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(codesAmongMillions)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(deepNesting)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
