@@ -8,14 +8,13 @@
 #include <benchmark/benchmark.h>
 #include <gdk/gdkkeysyms.h>
 #include <gtkmm/adjustment.h>
-#include <gtkmm/main.h>
 #include <gtkmm/window.h>
 
 #include "bench_support.h"
 #include "support/window_input.h"
 #include "ui/controls/art_tile.h"
 #include "ui/controls/rail.h"
-#include "ui/theme/theme.h"
+#include "ui/window_bench.h"
 
 namespace zuno {
 namespace {
@@ -47,13 +46,7 @@ struct RailWindow {
     }
     ~RailWindow() { cairo_surface_destroy(frame); }
 
-    void drawFrame() {
-        gtk_container_check_resize(GTK_CONTAINER(window.gobj()));
-        while (gtk_events_pending()) gtk_main_iteration_do(false);
-        cairo_t* cr = cairo_create(frame);
-        gtk_widget_draw(GTK_WIDGET(window.gobj()), cr);
-        cairo_destroy(cr);
-    }
+    void drawFrame() { bench::drawWindowFrame(window.gobj(), frame); }
 };
 
 void BM_RailFirstFrame(benchmark::State& state) {
@@ -110,12 +103,4 @@ BENCHMARK(BM_RailArrowKeyFrame)->UseManualTime()->Unit(benchmark::kMillisecond)-
 }  // namespace
 }  // namespace zuno
 
-int main(int argc, char** argv) {
-    int gtkArgc = 1;
-    Gtk::Main kit(gtkArgc, argv);
-    zuno::theme::installTheme(Gdk::Screen::get_default());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return zuno::bench::windowBenchmarkMain(argc, argv); }
