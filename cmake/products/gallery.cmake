@@ -18,6 +18,7 @@ if(NOT ZUNO_SANITIZE)
       tests/ui/controls/rail_test.cpp
       tests/ui/controls/overlays_test.cpp
       tests/ui/controls/messages_test.cpp
+      tests/ui/controls/control_states_test.cpp
       tests/ui/artwork/artwork_service_test.cpp
       tests/ui/desktop/web_address_test.cpp
       ${gallery_window_sources}
