@@ -8,12 +8,12 @@ if(NOT ZUNO_SANITIZE)
   zuno_window_test(zuno_ui_window_tests OWN_MAIN
     SOURCES
       tests/support/window_test_main.cpp
-      tests/ui/theme_test.cpp
-      tests/ui/input_test.cpp
-      tests/ui/controls_test.cpp
-      tests/ui/virtual_grid_test.cpp
-      tests/ui/gamepad_test.cpp
-      tests/ui/gallery_test.cpp
+      tests/ui/theme/theme_test.cpp
+      tests/ui/input/input_test.cpp
+      tests/ui/controls/controls_test.cpp
+      tests/ui/controls/virtual_grid_test.cpp
+      tests/ui/gamepad/gamepad_test.cpp
+      tests/tools/gallery/gallery_test.cpp
       tests/ui/controls/keyed_list_test.cpp
       tests/ui/controls/rail_test.cpp
       tests/ui/controls/overlays_test.cpp
