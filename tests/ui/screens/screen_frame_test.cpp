@@ -27,6 +27,9 @@ public:
         : Screen(choice.key, choice.title), updates_(updates), slices_(slices) {}
     SliceMask slices() const override { return slices_; }
     void update(const AppModel&) override { ++updates_; }
+    void windowResized() override { ++resizes; }
+
+    int resizes = 0;
 
 private:
     int& updates_;
@@ -134,6 +137,18 @@ TEST_F(ScreenFrameTest, ANewLanguageBuildsTheScreenAfreshAndFullScreenEndsWithPl
     harness.model().showSettings();
     ASSERT_TRUE(settleModel());
     EXPECT_FALSE(shell->context().fullscreen());
+}
+
+TEST_F(ScreenFrameTest, TheWindowSizeAndWidthClassReachTheScreen) {
+    EXPECT_EQ(shell->context().windowWidth(), 1024);
+    EXPECT_EQ(shell->context().widthClass(), WidthClass::wide);
+    auto* screen = dynamic_cast<CountingScreen*>(frame->screen());
+    ASSERT_NE(screen, nullptr);
+    const int before = screen->resizes;
+    shell->resize(700, 600);
+    EXPECT_EQ(shell->context().windowWidth(), 700);
+    EXPECT_EQ(shell->context().widthClass(), WidthClass::compact);
+    EXPECT_GT(screen->resizes, before) << "told on a later loop turn";
 }
 
 // The top-level window that stands over `parent` as a modal dialog, if any.
