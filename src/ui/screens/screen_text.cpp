@@ -1,5 +1,7 @@
 #include "ui/screens/screen_text.h"
 
+#include <gtkmm/cssprovider.h>
+
 #include "ui/theme/theme.h"
 
 namespace zuno {
@@ -27,6 +29,16 @@ Gtk::Label& screenText(const std::string& text, const type::TextStyle& style, Te
         if (auto accessible = label->get_accessible()) accessible->set_role(Atk::ROLE_HEADING);
     }
     return *label;
+}
+
+void setStyle(Gtk::Widget& widget, const std::string& css) {
+    auto provider = Gtk::CssProvider::create();
+    provider->load_from_data("* { " + css + " }");
+    widget.get_style_context()->add_provider(provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+void removeChildren(Gtk::Box& box) {
+    for (Gtk::Widget* child : box.get_children()) box.remove(*child);
 }
 
 }  // namespace zuno
