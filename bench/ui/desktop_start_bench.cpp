@@ -39,16 +39,19 @@ fs::path benchRoot() {
 
 // --- The child: the application until its first real frame -----------------------------------
 
-GtkWidget* firstLabel(GtkWidget* widget) {
-    if (GTK_IS_LABEL(widget) && *gtk_label_get_text(GTK_LABEL(widget)) != '\0') return widget;
-    if (!GTK_IS_CONTAINER(widget)) return nullptr;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-    GtkWidget* found = nullptr;
-    for (GList* child = children; child != nullptr && found == nullptr; child = child->next) {
-        found = firstLabel(GTK_WIDGET(child->data));
+// The first few texts of `widget`'s labels, joined with " | ", to say which screen is shown.
+void screenTexts(GtkWidget* widget, std::string& into, int& left) {
+    if (left <= 0) return;
+    if (GTK_IS_LABEL(widget) && *gtk_label_get_text(GTK_LABEL(widget)) != '\0') {
+        if (!into.empty()) into += " | ";
+        into += gtk_label_get_text(GTK_LABEL(widget));
+        --left;
+        return;
     }
+    if (!GTK_IS_CONTAINER(widget)) return;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* child = children; child != nullptr; child = child->next) screenTexts(GTK_WIDGET(child->data), into, left);
     g_list_free(children);
-    return found;
 }
 
 struct Child {
@@ -62,12 +65,13 @@ void afterPaint(GdkFrameClock* clock, gpointer data) {
     // The view is the application code's; a real screen is in it once start-up has shown one.
     GtkWidget* view = gtk_bin_get_child(GTK_BIN(window));
     GtkWidget* screen = view != nullptr && GTK_IS_BIN(view) ? gtk_bin_get_child(GTK_BIN(view)) : nullptr;
-    GtkWidget* label = screen != nullptr ? firstLabel(screen) : nullptr;
-    if (label == nullptr) return;
+    std::string text;
+    int left = 3;
+    if (screen != nullptr) screenTexts(screen, text, left);
+    if (text.empty()) return;
     child.reported = true;
     g_signal_handlers_disconnect_by_func(clock, reinterpret_cast<gpointer>(afterPaint), data);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - processStart).count();
-    std::string text = gtk_label_get_text(GTK_LABEL(label));
     for (char& c : text) {
         if (c == '\n') c = ' ';
     }
@@ -163,7 +167,7 @@ void coldStart(benchmark::State& state, const fs::path& dataHome, bool fresh) {
         state.SetIterationTime(wall);
     }
     state.counters["in_process_ms"] = inProcess / static_cast<double>(state.iterations());
-    state.SetLabel("first text: " + screen);
+    state.SetLabel("first texts: " + screen.substr(0, 90));
 }
 
 void BM_DesktopColdStartFresh(benchmark::State& state) { coldStart(state, benchRoot() / "fresh", true); }
