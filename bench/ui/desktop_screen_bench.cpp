@@ -1,7 +1,8 @@
-// zuno-desktop's cold start under a virtual X server: a new process running the real runner and
-// application code until the first frame that shows a real screen (not the empty view of the
-// start-up), on a fresh data directory (the disclaimer) and on one that holds a playlist of
-// 100 000 titles. The child reports the time since its own start and the screen's first text;
+// zuno-desktop's cold start under a virtual X server until the first frame that shows a real
+// screen (not the empty view of the start-up): a new process running the real runner and
+// application code, on a fresh data directory (the disclaimer) and on one that holds a playlist
+// of 100 000 titles. (The desktop benchmark under bench/desktop times the first frame of any
+// kind and what the player's libraries cost it.) The child reports the time since its own start and the screen's first text;
 // the parent measures the wall time from the spawn. Run it with xvfb-run.
 
 #include <chrono>
@@ -170,14 +171,14 @@ void coldStart(benchmark::State& state, const fs::path& dataHome, bool fresh) {
     state.SetLabel("first texts: " + screen.substr(0, 90));
 }
 
-void BM_DesktopColdStartFresh(benchmark::State& state) { coldStart(state, benchRoot() / "fresh", true); }
+void BM_DesktopFirstScreenFresh(benchmark::State& state) { coldStart(state, benchRoot() / "fresh", true); }
 
-void BM_DesktopColdStart100kLibrary(benchmark::State& state) { coldStart(state, libraryHome(), false); }
+void BM_DesktopFirstScreen100kLibrary(benchmark::State& state) { coldStart(state, libraryHome(), false); }
 
 }  // namespace
 
-BENCHMARK(BM_DesktopColdStartFresh)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_DesktopColdStart100kLibrary)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DesktopFirstScreenFresh)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DesktopFirstScreen100kLibrary)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--child") == 0) return runChild();
