@@ -216,6 +216,11 @@ public:
     bool changePending() const noexcept { return core_.changePending(); }
     // Whether the home removal's five-second timer is running.
     bool removalTimerPending() const noexcept { return removalTimer_.pending(); }
+    // Whether a timer of the model waits to do something (the removal, the searches); the
+    // 30-second clock excluded.
+    bool timersPending() const noexcept {
+        return removalTimer_.pending() || searchTimer_.pending() || peopleTimer_.pending();
+    }
 
 private:
     using Update = ModelCore::Update;

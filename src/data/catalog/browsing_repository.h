@@ -43,7 +43,7 @@ public:
     static constexpr std::size_t favoritesLimit = 100;
 
     // Both must outlive the repository and every task it returned.
-    BrowsingRepository(AppDatabase& database, PlaylistRepository& playlists, Clock& clock = processClock());
+    BrowsingRepository(AppDatabase& database, PlaylistRepository& playlists, Clock& clock);
 
     void setJournal(SyncJournal& journal) { journal_ = &journal; }
 
