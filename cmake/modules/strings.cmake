@@ -6,6 +6,7 @@ zuno_module(strings
     src/ui/strings/message_text.cpp
     src/ui/strings/strings.cpp
     src/ui/strings/localized_message.cpp
+    src/ui/strings/format.cpp
     src/ui/strings/strings_en.cpp
     src/ui/strings/strings_ar.cpp
     src/ui/strings/strings_de.cpp
@@ -18,4 +19,5 @@ zuno_module(strings
   DEPS zuno_base PkgConfig::GLIB
   TESTS
     tests/ui/strings/strings_test.cpp
+    tests/ui/strings/format_test.cpp
 )

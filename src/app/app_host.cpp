@@ -4,8 +4,9 @@
 
 #include "app/app_main.h"
 #include "player/playback_engine.h"
+#include "state/app_model.h"
 #include "state/services.h"
-#include "ui/controls/artwork_cache.h"
+#include "ui/artwork/artwork_service.h"
 
 namespace zuno {
 
@@ -16,10 +17,10 @@ AppHost::AppHost(std::vector<std::string> arguments) : arguments_(std::move(argu
 // Stop the start-up before the services it may still be building go away.
 AppHost::~AppHost() {
     startup_.cancelAll();
-    // The artwork cache outlives the services; it must not keep their transport.
-    if (services_ && ArtworkCache::instance().transport() == &services_->transport()) {
-        ArtworkCache::instance().setTransport(nullptr);
-    }
+    // The screens listen to the model: they go first, then the model, then the services.
+    if (get_child() != nullptr) remove();
+    model_.reset();
+    artwork_.reset();
 }
 
 void AppHost::start(Gtk::Window& window) { startup_.spawn(appMain(&window, this), "start-up"); }
@@ -31,6 +32,10 @@ void AppHost::showScreen(Gtk::Widget& screen) {
 }
 
 void AppHost::keepServices(std::unique_ptr<Services> services) { services_ = std::move(services); }
+
+void AppHost::keepArtwork(std::unique_ptr<ArtworkService> artwork) { artwork_ = std::move(artwork); }
+
+void AppHost::keepModel(std::unique_ptr<AppModel> model) { model_ = std::move(model); }
 
 void AppHost::keepPlaybackEngine(std::unique_ptr<PlaybackEngine> engine) { engine_ = std::move(engine); }
 

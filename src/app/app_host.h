@@ -15,6 +15,8 @@
 
 namespace zuno {
 
+class AppModel;
+class ArtworkService;
 class PlaybackEngine;
 class Services;
 
@@ -33,6 +35,12 @@ public:
     void showScreen(Gtk::Widget& screen);
 
     void keepServices(std::unique_ptr<Services> services);
+    // The model on the kept services.
+    void keepModel(std::unique_ptr<AppModel> model);
+    AppModel* model() const noexcept { return model_.get(); }
+    // Pictures for the screens, through the services' transport.
+    void keepArtwork(std::unique_ptr<ArtworkService> artwork);
+    ArtworkService* artwork() const noexcept { return artwork_.get(); }
     // The video engine made at start-up, for every view below that plays.
     void keepPlaybackEngine(std::unique_ptr<PlaybackEngine> engine);
     PlaybackEngine* playbackEngine() const noexcept { return engine_.get(); }
@@ -41,6 +49,8 @@ private:
     std::vector<std::string> arguments_;
     std::unique_ptr<PlaybackEngine> engine_;
     std::unique_ptr<Services> services_;
+    std::unique_ptr<ArtworkService> artwork_;
+    std::unique_ptr<AppModel> model_;
     TaskScope startup_;
 };
 

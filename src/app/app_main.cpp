@@ -5,15 +5,17 @@
 #include "app/app_host.h"
 #include "app/window_options.h"
 #include "player/playback_engine.h"
+#include "state/app_model.h"
 #include "state/services.h"
-#include "ui/controls/artwork_cache.h"
+#include "ui/artwork/artwork_service.h"
 #include "ui/gamepad/gamepads.h"
 #include "ui/input/input_mode.h"
-#include "ui/language.h"
-#include "ui/screens/root_view.h"
+#include "ui/language_switch.h"
+#include "ui/screens/screen_frame.h"
+#include "ui/screens/screen_registry.h"
 #include "ui/screens/storage_failure_screen.h"
 #include "ui/strings/languages.h"
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
 
 namespace zuno {
 
@@ -58,10 +60,22 @@ Task<void> appMain(Gtk::Window* window, AppHost* host) {
         host->showScreen(*Gtk::manage(new StorageFailureScreen()));
         co_return;
     }
+    Services& kept = *services;
     // Artwork comes through the application's one transport, like every other download.
-    ArtworkCache::instance().setTransport(&services->transport());
+    host->keepArtwork(std::make_unique<ArtworkService>(&kept.transport(), ArtworkService::defaultDiskDir()));
     host->keepServices(std::move(services));
-    host->showScreen(*Gtk::manage(new RootView()));
+    host->keepModel(std::make_unique<AppModel>(
+        kept, AppModelOptions{.deviceLanguage = deviceLanguage(),
+                              .applyLanguage = [](std::string_view code) { return applyLanguage(code); }}));
+    AppModel& model = *host->model();
+    host->showScreen(*Gtk::manage(new ScreenFrame(
+        ScreenContext::Parts{.model = model, .window = *window, .playbackEngine = host->playbackEngine(),
+                             .clock = kept.clock(),
+                             .artwork = host->artwork()},
+        installedScreens())));
+    // The root view is on screen while the model reads profiles and playlists, so the first
+    // frames show the start-up screen.
+    co_await model.start();
 }
 
 }  // namespace zuno

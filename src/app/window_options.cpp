@@ -7,7 +7,7 @@
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/stylecontext.h>
 
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
 
 namespace zuno {
 

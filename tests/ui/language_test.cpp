@@ -1,7 +1,7 @@
 // Switching the interface language in a real window under a virtual X server: Arabic mirrors the
 // layout and GTK's own texts at once, and switching back restores both.
 
-#include "ui/language.h"
+#include "ui/language_switch.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>

@@ -1,7 +1,7 @@
 #include "ui/controls/more_button.h"
 
+#include "ui/strings/format.h"
 #include "ui/strings/strings.h"
-#include "ui/theme/format.h"
 
 namespace zuno {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ui/input/confirm.h"
+#include "ui/controls/confirm.h"
 #include "ui/strings/strings.h"
 
 namespace zuno {

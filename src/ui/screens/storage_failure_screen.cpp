@@ -6,7 +6,7 @@
 #include <atk/atk.h>
 
 #include "ui/strings/strings.h"
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
 
 namespace zuno {
 

@@ -102,6 +102,7 @@ std::string css(double scale) {
     rule(".zuno-secondary-text", "color: " + c(palette::secondaryText) + ";");
     rule(".zuno-muted-text", "color: " + c(palette::mutedText) + ";");
     rule(".zuno-faint-text", "color: " + c(palette::faintText) + ";");
+    rule(".zuno-accent-text", "color: " + c(palette::accentLight) + ";");
     rule(".zuno-danger-light", "color: " + c(palette::dangerLight) + ";");
 
     // Surfaces: the focusable base of every control. Hover uses the line colour; the key-mode
@@ -203,6 +204,8 @@ std::string css(double scale) {
     rule(".zuno-dialog", "background-color: " + c(palette::panel) + "; border-radius: 20px; "
                          "padding: 28px; border: 1px solid " + c(palette::line) + ";");
     rule(".zuno-scrim", "background-color: rgba(0, 0, 0, 0.6);");
+    rule(".zuno-sheet", "background-color: " + c(palette::panel) + "; border-left: 1px solid " + c(palette::line) + ";");
+    rule(".zuno-sheet:dir(rtl)", "border-left: none; border-right: 1px solid " + c(palette::line) + ";");
     rule(".zuno-menu", "background-color: " + c(palette::panel) + "; border-radius: 12px; border: 1px solid " +
                            c(palette::border) + "; padding: 6px;");
     rule(".zuno-menu-row", "min-height: 44px; padding: 0 12px; border-radius: 8px; color: " +
