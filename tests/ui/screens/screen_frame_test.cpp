@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "state/app_model.h"
-#include "state/model_harness.h"
+#include "support/model_harness.h"
 #include "support/screen_harness.h"
 #include "ui/screens/placeholder_screen.h"
 #include "ui/screens/screen_registry.h"
