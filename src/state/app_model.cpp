@@ -503,12 +503,56 @@ unsigned long long AppModel::registerLeaveGuard() {
 }
 
 void AppModel::setLeaveGuardDirty(unsigned long long guard, bool dirty) {
-    if (!state().navigation.leaveGuards.contains(guard)) return;
+    const auto& guards = state().navigation.leaveGuards;
+    const auto found = guards.find(guard);
+    if (found == guards.end() || found->second == dirty) return;
     set([&](AppState& state) { state.navigation.leaveGuards[guard] = dirty; });
 }
 
 void AppModel::unregisterLeaveGuard(unsigned long long guard) {
+    if (!state().navigation.leaveGuards.contains(guard)) return;
     set([&](AppState& state) { state.navigation.leaveGuards.erase(guard); });
+}
+
+bool AppModel::hasUnsavedInput() const {
+    const auto& guards = state().navigation.leaveGuards;
+    return std::any_of(guards.begin(), guards.end(), [](const auto& entry) { return entry.second; });
+}
+
+void AppModel::leave(LeaveMove move) {
+    leave([this, move] {
+        switch (move) {
+            case LeaveMove::back: back(); break;
+            case LeaveMove::home: goHome(); break;
+            case LeaveMove::profiles: goProfiles(); break;
+        }
+    });
+}
+
+void AppModel::leave(std::function<void()> move) {
+    if (!hasUnsavedInput()) {
+        pendingLeave_ = nullptr;
+        if (state().navigation.leaveAsked) set([](AppState& state) { state.navigation.leaveAsked = false; });
+        move();
+        return;
+    }
+    pendingLeave_ = std::move(move);
+    set([](AppState& state) { state.navigation.leaveAsked = true; });
+}
+
+void AppModel::confirmLeave() {
+    if (!state().navigation.leaveAsked) return;
+    auto move = std::exchange(pendingLeave_, nullptr);
+    set([](AppState& state) {
+        state.navigation.leaveAsked = false;
+        for (auto& [guard, dirty] : state.navigation.leaveGuards) dirty = false;
+    });
+    if (move) move();
+}
+
+void AppModel::cancelLeave() {
+    pendingLeave_ = nullptr;
+    set([](AppState& state) { state.navigation.leaveAsked = false; });
 }
 
 void AppModel::setReturnFocus(std::string screenKey, std::optional<std::string> controlKey) {

@@ -27,6 +27,7 @@
 #include "data/storage/change_bus.h"
 #include "state/app_model_state.h"
 #include "state/latest_request.h"
+#include "state/leave_guard_registry.h"
 #include "state/model_core.h"
 #include "state/model_timer.h"
 #include "state/recent_cache.h"
@@ -43,7 +44,7 @@ struct AppModelOptions {
     std::function<std::string(std::string_view)> applyLanguage;
 };
 
-class AppModel {
+class AppModel final : public LeaveGuardRegistry {
 public:
     using Listener = ModelCore::Listener;
 
@@ -97,10 +98,26 @@ public:
     void openOfflineSeries(std::string key);
     void dismissError();
 
-    // Leave guards of screens with unsaved input; the back check of the window reads them.
-    unsigned long long registerLeaveGuard();
-    void setLeaveGuardDirty(unsigned long long guard, bool dirty);
-    void unregisterLeaveGuard(unsigned long long guard);
+    // Leave guards of screens with unsaved input (navigation.leaveGuards). goHome and goProfiles
+    // drop them all; screens unregister their own when they go.
+    unsigned long long registerLeaveGuard() override;
+    void setLeaveGuardDirty(unsigned long long guard, bool dirty) override;
+    void unregisterLeaveGuard(unsigned long long guard) override;
+    // Some registered guard holds unsaved changes.
+    bool hasUnsavedInput() const;
+
+    // The leave check, for every move away from a screen that the user starts (back and Escape,
+    // the navigation bar's Home and profile chip, a screen's own route change). Without unsaved
+    // input the move runs at once. Otherwise the model keeps it and sets navigation.leaveAsked:
+    // the shell asks "discard or keep editing" and answers with confirmLeave (the guards are
+    // marked clean, then the move runs) or cancelLeave (the move is dropped). A leave asked for
+    // while a question is open replaces the waiting move. `move` runs on the main loop and may
+    // call any action.
+    enum class LeaveMove { back, home, profiles };
+    void leave(LeaveMove move);
+    void leave(std::function<void()> move);
+    void confirmLeave();
+    void cancelLeave();
     void setReturnFocus(std::string screenKey, std::optional<std::string> controlKey);
 
     // --- Profiles and per-profile settings ------------------------------------------------
@@ -354,6 +371,7 @@ private:
     bool staleRefreshRunning_ = false;
     std::vector<std::function<void()>> unsubscribe_;
     std::vector<PeopleFrame> frames_;
+    std::function<void()> pendingLeave_;
     LatestRequest personRequests_;
     RecentCache<std::vector<DetailPeopleRow>> peopleCache_{detailCacheSize};
     // Keyed by item id + "@" + language.

@@ -112,7 +112,8 @@ private:
 // actions wait. The origins say where back goes (the table in AppModel). `leaveGuards`: the
 // registered guards of screens with unsaved input (guard id → has unsaved changes); the leave
 // check reads them. `returnFocus`: screen key → the control to focus when that screen is shown
-// again (the detail page uses "detail:" + item id).
+// again (the detail page uses "detail:" + item id). `leaveAsked`: a leave waits for the user's
+// answer; the shell shows the discard question (see AppModel::leave).
 struct NavigationSlice {
     AppRoute route = AppRoute::profiles;
     bool busy = false;
@@ -124,6 +125,7 @@ struct NavigationSlice {
     AppRoute downloadsOrigin = AppRoute::home;
     std::map<unsigned long long, bool> leaveGuards;
     std::map<std::string, std::string> returnFocus;
+    bool leaveAsked = false;
 
     bool operator==(const NavigationSlice&) const = default;
 };

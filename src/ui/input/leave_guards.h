@@ -1,27 +1,18 @@
 #pragma once
 
-// LeaveGuards: which guards on screen hold unsaved input, and the leave check that asks before
-// a move throws that input away. The application model holds one. Main loop only.
+// The window's side of the leave check. The guards themselves live in the application model
+// (LeaveGuardRegistry, AppModel::leave); this asks the user the one question the check needs.
+// Main loop only.
 
 #include <functional>
-#include <map>
 
 #include <gtkmm/window.h>
 
 namespace zuno {
 
-class LeaveGuards {
-public:
-    void set(const void* guard, bool unsaved) { flags_[guard] = unsaved; }
-    void remove(const void* guard) { flags_.erase(guard); }
-    bool anyUnsaved() const;
-
-    // Runs `move` at once without unsaved input; otherwise asks first (discard or keep editing)
-    // and runs it only when the user discards.
-    void leave(Gtk::Window& window, std::function<void()> move) const;
-
-private:
-    std::map<const void*, bool> flags_;
-};
+// Asks over `window` whether to throw unsaved input away ("discard" or "keep editing") and
+// passes the answer on: true to discard. The shell asks it while the model's
+// navigation.leaveAsked is set and answers with confirmLeave or cancelLeave.
+void askToDiscard(Gtk::Window& window, std::function<void(bool discard)> answer);
 
 }  // namespace zuno

@@ -4,8 +4,7 @@
 #include <utility>
 
 #include "state/app_model.h"
-#include "ui/controls/confirm.h"
-#include "ui/strings/strings.h"
+#include "ui/input/leave_guards.h"
 #include "ui/theme/theme.h"
 
 namespace zuno {
@@ -52,16 +51,13 @@ bool ScreenContext::noteWindowSize(int width, int height) {
 }
 
 void leaveThroughModelGuards(const AppModel& model, Gtk::Window& window, std::function<void()> move) {
-    const auto& guards = model.state().navigation.leaveGuards;
-    if (std::none_of(guards.begin(), guards.end(), [](const auto& entry) { return entry.second; })) {
+    if (!model.hasUnsavedInput()) {
         move();
         return;
     }
-    const Strings& S = currentStrings();
-    confirm(window, ConfirmOptions{S.discardTitle, S.discardBody, S.discard, S.keepEditing, true, nullptr},
-            [move = std::move(move)](bool discard) {
-                if (discard) move();
-            });
+    askToDiscard(window, [move = std::move(move)](bool discard) {
+        if (discard) move();
+    });
 }
 
 }  // namespace zuno
