@@ -20,6 +20,7 @@ zuno_module(app_model
     tests/state/app_model_test.cpp
     tests/state/app_model_metadata_test.cpp
     tests/state/app_model_leave_test.cpp
+    tests/state/app_model_actions_test.cpp
   TEST_DEPS zuno_model_harness zuno_test_support zuno_test_clock
 )
 

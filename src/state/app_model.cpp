@@ -420,7 +420,12 @@ void AppModel::saveSorts(SortPreferences sorts) {
 }
 
 void AppModel::acceptDisclaimer() {
-    services_.keyValues().set(disclaimerKey, "1");
+    try {
+        services_.keyValues().set(disclaimerKey, "1");
+    } catch (const std::exception&) {
+        set([](AppState& state) { state.navigation.notice = std::string(errorText::saveChanges); });
+        return;
+    }
     set([](AppState& state) { state.settings.disclaimerAccepted = true; });
 }
 

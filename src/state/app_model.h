@@ -65,13 +65,19 @@ public:
     unsigned long long addListener(Listener listener);
     void removeListener(unsigned long long id);
 
+    // How the action contracts below read. Every action runs on the main loop, returns at once
+    // and raises nothing: a failure becomes navigation.notice (or the error field named). "Busy"
+    // means the action is ignored while navigation.busy is set; "writes" that it sets busy for
+    // its own run (and is ignored while busy). "Route" names the routes it may show; an action
+    // without one keeps the route.
+
     // --- Start-up -------------------------------------------------------------------------
     // Subscribes to the change bus, the profiles, the download queue (and the sync engine),
     // reads profiles and progress, loads the playlists, starts the 30-second clock and the
     // background work. Completes once the playlists are applied.
     Task<void> start();
-    // The start-up screen's retry: reads profiles again while they are still loading, else the
-    // playlists.
+    // The start-up screen's retry: reads profiles again while they are still loading or failed
+    // (profiles.startupError), else the playlists.
     void retryStartup();
 
     // --- Derived values --------------------------------------------------------------------
@@ -84,9 +90,15 @@ public:
     std::optional<Playlist> selectedPlaylist() const;
 
     // --- Navigation --------------------------------------------------------------------------
+    // Unchecked moves: a move the user starts goes through leave() below.
+    // Busy. Route: by the back table (people pages and series first). Clears the notice.
     void back();
+    // Busy. Drop the leave guards, the people frames and the playlist form. Route: home /
+    // profiles.
     void goHome();
     void goProfiles();
+    // Route: the one named (showDownloads and openOfflineSeries keep where back returns to).
+    // Each but openOfflineSeries clears the notice.
     void showHome();
     void showPlaylists();
     void showProfiles();
@@ -118,41 +130,58 @@ public:
     void leave(std::function<void()> move);
     void confirmLeave();
     void cancelLeave();
+    // Remembers (or, with none, forgets) the control to focus when `screenKey` is shown again.
     void setReturnFocus(std::string screenKey, std::optional<std::string> controlKey);
 
     // --- Profiles and per-profile settings ------------------------------------------------
+    // Route: home.
     void selectProfile(const Profile& profile);
+    // Route: edit.
     void editProfile(std::optional<Profile> profile);
+    // Writes. Route: profiles once saved; a refused name is the notice.
     void saveProfile(std::string name, int avatar);
+    // Writes. Route: profiles.
     void deleteProfile();
+    // Nothing without an active profile; failures: errSaveLanguage, errSavePlayback, errSaveSort.
     void saveLanguage(std::optional<std::string> code);
+    // The device-wide size, and the active profile's when there is one; failure: errSaveChanges.
     void savePosterSize(PosterSize size);
     void savePlaybackPreferences(PlaybackPreferences preferences);
     void saveSort(Library library, LibrarySort sort);
     void saveSorts(SortPreferences sorts);
+    // Failure: errSaveChanges, and the disclaimer stays unaccepted.
     void acceptDisclaimer();
 
     // --- Browser ----------------------------------------------------------------------------
+    // Each resets the focus and the selected title and reloads the list (browse.items).
     void selectLibrary(Library library);
     void filterCategory(std::optional<std::string> categoryId);
     void search(std::string text);
     void showFavorites();
     void showHistory();
+    // Route: detail; a live channel then writes and shows the player (a failed resolve is the
+    // notice).
     void selectCategoryItem(const CatalogItem& item, int index);
+    // Nothing without an active playlist. Route: browsePlaylist.
     void browseActivePlaylist();
+    // A failed list (browse.itemsFailed) is read again.
     void retryBrowse();
     // A forced guide refresh of the browsed playlist; its status comes back through the bus.
     void refreshGuide();
 
     // --- Detail -------------------------------------------------------------------------------
     void selectEpisode(const CatalogItem& episode);
-    // Fills the detail page of `item` (the selected item when none).
+    // Fills the detail page of `item` (the selected item when none); failures:
+    // detail.detailsError and detail.metadataError.
     void refreshDetails(std::optional<CatalogItem> item = std::nullopt, bool force = false);
 
     // --- People pages -------------------------------------------------------------------------
+    // Only on the detail page with a title shown. Route: person.
     void openPerson(const MediaCredit& credit);
+    // Loads the shown person again; failure: person->error.
     void loadPerson();
-    // A title chosen on a person page or in a row of the detail page.
+    // A title chosen on a person page or in a row of the detail page (nowhere else). Route:
+    // detail.
     void selectLinkedTitle(const CatalogItem& title);
     void selectPersonTitle(const FilmographyTitle& entry);
 
@@ -160,10 +189,15 @@ public:
     static constexpr long long searchDelayMs = 120;
     static constexpr long long peopleSearchDelayMs = 400;
     static constexpr std::size_t detailCacheSize = 30;
+    // Nothing without an active playlist. Route: search.
     void showSearch();
+    // Searches after a pause in the typing; a failed people search is search.peopleError.
     void setSearchQuery(std::string query);
+    // Route: detail (a live channel: writes, then the player).
     void openSearchItem(const CatalogItem& item);
+    // Route: browsePlaylist, from which back returns to the search once.
     void openSearchCategory(const Category& category);
+    // Only on the search screen. Route: person.
     void openSearchPerson(const PersonResult& result);
     // The metadata server is configured, so people can be searched.
     bool peopleSearchEnabled() const;
@@ -175,26 +209,36 @@ public:
     void retryPeopleSearch();
 
     // --- Playback ---------------------------------------------------------------------------
+    // Writes. Route: player; a failed resolve is the notice.
     void play(long long positionMs);
     void playEpisode(const CatalogItem& episode, long long positionMs = 0);
     void playNextEpisode();
     void playPreviousEpisode();
+    // Route: player; a copy that is gone: errDownloadGone.
     void playDownload(const Download& download, std::optional<long long> positionMs = std::nullopt);
     bool canChangeChannel() const;
+    // Only in the player on a live channel. Writes; a channel that left: errChannelGone.
     void changeChannel(int step);
+    // Failure: errSaveProgress.
     void saveProgress(PlaybackProgress progress);
     // The stream address of `item` (for the live preview); raises ProviderException.
     Task<std::string> resolveStream(CatalogItem item);
 
     // --- Favourites and home rows ---------------------------------------------------------
+    // Writes; nothing without an active profile.
     void toggleFavorite(const CatalogItem& item);
+    // Route: detail (a live channel: writes, then the player).
     void selectHomeItem(const CatalogItem& item);
+    // Writes. Route: player.
     void resumeHomeItem(const CatalogItem& item);
+    // Hides the title at once and writes the removal after homeUndoMs, on leaving home, or on
+    // the next removal; a failed write shows the title again with errSaveChanges.
     void removeFromHome(HomeRow row, const CatalogItem& item);
     void undoHomeRemoval();
     void finishHomeRemoval();
 
     // --- Downloads --------------------------------------------------------------------------
+    // Failure: errQueueDownload. The others report through downloads.downloads.
     void download(std::vector<CatalogItem> items, std::optional<CatalogItem> series);
     std::optional<Download> downloadFor(const std::string& id) const;
     void pauseDownload(const std::string& id);
@@ -205,22 +249,34 @@ public:
     void moveDownloadToFront(const std::string& id);
 
     // --- Playlists --------------------------------------------------------------------------
+    // Route: addPlaylist.
     void addPlaylistScreen();
     void updatePlaylistDraft(PlaylistInput input);
+    // Writes. Route: initialSync, then home once imported, or addPlaylist with the notice when
+    // the form was refused; a failed import stays on initialSync (playlists.importProgress).
     void addPlaylist(PlaylistInput input);
+    // Writes. Route: editPlaylist with the stored form.
     void editPlaylistScreen(const Playlist& playlist);
+    // Writes; nothing unless a playlist is being edited. Route: playlists once saved (refreshed
+    // when the login changed); a refused form stays with the notice.
     void savePlaylist(PlaylistInput input);
+    // Writes.
     void deletePlaylist(std::string id);
+    // Writes. Route: browsePlaylist.
     void selectPlaylist(const Playlist& playlist);
+    // Provider failures show on the playlist; others: errRefreshPlaylist.
     void refreshPlaylist(std::string id);
+    // Failure to clear: errClearCatalog.
     void clearAndRefreshPlaylist(std::string id);
     void cancelPlaylistRefresh(const std::string& id);
+    // Busy. Route: home once imported.
     void retryImport(bool clear = false);
     void cancelImport();
-    // Called when the window starts and whenever it gains focus.
+    // Called when the window starts and whenever it gains focus; one runs at a time. Failure:
+    // errRefreshPlaylists.
     void refreshStale();
 
-    // --- Sync (each returns at once; the engine reports through syncStatus) -------------
+    // --- Sync (each returns at once; the engine reports through sync.syncStatus) ----------
     void syncNow();
     void syncSendCode(std::string email);
     void syncVerifyCode(std::string code);
@@ -228,7 +284,7 @@ public:
     void syncCancelCode();
     void syncSignOut();
     void syncResetAccount();
-    // Pairing with a phone while the sync screen's pairing view is shown.
+    // Pairing with a phone while the sync screen's pairing view is shown (sync.pairingState).
     void startPairing();
     void stopPairing();
 

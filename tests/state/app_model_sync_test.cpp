@@ -83,6 +83,12 @@ TEST_F(AppModelSyncTest, SignInUnlockAndPairASecondDevice) {
     // Signing out through the model.
     second->model().syncSignOut();
     ASSERT_TRUE(waitForPhase(*second, SyncPhase::signedOut));
+
+    // A forgotten passphrase: resetting the account asks for a new one, which then unlocks.
+    m.syncResetAccount();
+    ASSERT_TRUE(waitForPhase(*first, SyncPhase::locked)) << first->state().sync.syncStatus.error.value_or("");
+    m.syncUnlock("another long and private passphrase");
+    ASSERT_TRUE(waitForPhase(*first, SyncPhase::ready)) << first->state().sync.syncStatus.error.value_or("");
 }
 
 }  // namespace
