@@ -203,5 +203,26 @@ TEST(AppModelActions, ThePeopleSearchCanBeRetriedAfterAFailure) {
     EXPECT_FALSE(h.state().search.people->empty());
 }
 
+TEST(AppModelActions, ALanguageSwitchRedrawsEverySliceOnce) {
+    std::vector<std::string> applied;
+    ModelHarness h(AppModelOptions{.deviceLanguage = "en", .applyLanguage = [&](std::string_view code) {
+                                       applied.emplace_back(code);
+                                       return std::string(code);
+                                   }});
+    h.startAtHome();
+    int turns = 0;
+    SliceMask told;
+    h.model().addListener([&](SliceMask changed) {
+        ++turns;
+        told = changed;
+    });
+    h.model().saveLanguage("de");
+    ASSERT_TRUE(h.runUntil([&] { return turns > 0; }));
+    EXPECT_EQ(h.state().settings.language, "de");
+    EXPECT_EQ(applied, std::vector<std::string>{"de"});
+    EXPECT_EQ(turns, 1);
+    EXPECT_EQ(told, SliceMask::all()) << "every text on every screen changes";
+}
+
 }  // namespace
 }  // namespace zuno
