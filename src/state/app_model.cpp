@@ -4,6 +4,8 @@
 #include <exception>
 #include <utility>
 
+#include "data/catalog/metadata_settings_store.h"
+#include "data/catalog/search_repository.h"
 #include "data/catalog/sort_preferences_store.h"
 #include "data/downloads/download_repository.h"
 #include "data/providers/playlist_repository.h"
@@ -17,8 +19,7 @@
 #include "data/storage/profile_settings_store.h"
 #include "data/storage/sqlite_key_value_store.h"
 #include "data/storage/user_repository.h"
-#include "data/catalog/metadata_settings_store.h"
-#include "data/catalog/search_repository.h"
+#include "data/sync/device_pairing.h"
 #include "data/sync/sync_engine.h"
 #include "state/services.h"
 

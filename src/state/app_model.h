@@ -23,7 +23,7 @@
 #include "base/event_loop.h"
 #include "base/task.h"
 #include "base/task_scope.h"
-#include "data/catalog/browsing_repository.h"
+#include "data/catalog/browse_request.h"
 #include "data/storage/change_bus.h"
 #include "state/app_model_state.h"
 #include "state/latest_request.h"
@@ -34,7 +34,9 @@
 
 namespace zuno {
 
+class DevicePairing;
 class Services;
+struct PairingApproval;
 
 struct AppModelOptions {
     // The language of the device, which a profile without a stored language follows.

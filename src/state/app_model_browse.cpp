@@ -2,6 +2,7 @@
 
 #include "state/app_model.h"
 
+#include "data/catalog/browsing_repository.h"
 #include "data/providers/playlist_repository.h"
 #include "data/providers/provider_exception.h"
 #include "data/records/error_text.h"

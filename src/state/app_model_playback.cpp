@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "data/catalog/browsing_repository.h"
 #include "data/downloads/download_repository.h"
 #include "data/providers/playlist_repository.h"
 #include "data/records/error_text.h"

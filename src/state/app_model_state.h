@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "data/catalog/metadata_records.h"
-#include "data/catalog/search_repository.h"
+#include "data/catalog/search_results.h"
 #include "data/catalog/sort_options.h"
 #include "data/downloads/download.h"
 #include "data/providers/playlist_input.h"
@@ -24,7 +24,7 @@
 #include "data/records/playback_preferences.h"
 #include "data/records/rows.h"
 #include "data/storage/poster_size_rules.h"
-#include "data/sync/device_pairing.h"
+#include "data/sync/device_pairing_state.h"
 #include "data/sync/sync_status.h"
 #include "state/home_rules.h"
 #include "state/shared_value.h"

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/catalog/browsing_repository.h"
 #include "data/downloads/download_repository.h"
 #include "data/providers/playlist_repository.h"
 #include "data/storage/active_playlist_store.h"
