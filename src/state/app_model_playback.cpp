@@ -19,16 +19,6 @@ namespace {
 
 long long rewound(long long positionMs) { return std::max(0LL, positionMs - AppModel::resumeRewindMs); }
 
-Library libraryOf(const CatalogItem& item) {
-    switch (item.kind) {
-        case ContentKind::LIVE: return Library::LIVE;
-        case ContentKind::SERIES:
-        case ContentKind::EPISODE: return Library::SERIES;
-        case ContentKind::MOVIE: break;
-    }
-    return Library::MOVIES;
-}
-
 }  // namespace
 
 // --- Resolving and starting ------------------------------------------------------------------
@@ -202,7 +192,7 @@ void AppModel::loadProfileData() {
 void AppModel::selectHomeItem(const CatalogItem& item) {
     const auto lineup = HomeRules::lineup(item, state().home.favoriteItems, state().home.recentItems);
     set([&](AppState& state) {
-        setBrowsingContext(state, item, libraryOf(item));
+        setBrowsingContext(state, item, libraryOf(item.kind));
         state.browse.focusIndex = 0;
     });
     openItem(item, 0, lineup);
