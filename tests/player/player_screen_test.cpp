@@ -17,7 +17,7 @@
 #include "base/event_loop.h"
 #include "data/storage/user_repository.h"
 #include "state/app_model.h"
-#include "state/model_harness.h"
+#include "support/model_harness.h"
 #include "ui/language_switch.h"
 #include "ui/screens/screen_frame.h"
 #include "ui/screens/screen_registry.h"

@@ -16,7 +16,7 @@
 #include "base/task_scope.h"
 #include "data/providers/playlist_input.h"
 #include "data/records/catalog.h"
-#include "ui/screens/m3u_file_reader.h"
+#include "data/providers/m3u/m3u_file_reader.h"
 #include "ui/screens/screen.h"
 #include "ui/screens/screen_choice.h"
 

@@ -15,7 +15,7 @@
 #include "state/app_model.h"
 #include "data/providers/m3u/m3u_catalog.h"
 #include "data/providers/m3u/m3u_parser.h"
-#include "state/model_harness.h"
+#include "support/model_harness.h"
 #include "support/fake_provider.h"
 #include "support/file_text.h"
 #include "support/loopback_server.h"
