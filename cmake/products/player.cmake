@@ -9,11 +9,10 @@ endif()
 if(NOT ZUNO_SANITIZE)
   zuno_window_test(zuno_player_screen_window_tests OWN_MAIN
     SOURCES
-      tests/ui/ui_test_main.cpp
+      tests/support/window_test_main.cpp
       tests/state/model_harness.cpp
       tests/player/player_screen_test.cpp
-    LIBS zuno_screens zuno_app_model zuno_fake_playback zuno_test_clips zuno_test_support zuno_test_clock)
-  target_include_directories(zuno_player_screen_window_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/ui)
+    LIBS zuno_screen_test_support zuno_app_model zuno_fake_playback zuno_test_clips zuno_test_support zuno_test_clock)
 endif()
 
 # The playback figures (channel switch, preview to full, saved position, 720p drops and loop

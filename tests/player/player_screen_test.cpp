@@ -18,13 +18,13 @@
 #include "data/storage/user_repository.h"
 #include "state/app_model.h"
 #include "state/model_harness.h"
-#include "ui/language_switch.h"
-#include "ui/screens/screen_frame.h"
-#include "ui/screens/screen_registry.h"
 #include "support/fake_playback.h"
 #include "support/test_clips.h"
 #include "support/test_engines.h"
-#include "ui_test_support.h"
+#include "support/window_input.h"
+#include "ui/language_switch.h"
+#include "ui/screens/screen_frame.h"
+#include "ui/screens/screen_registry.h"
 
 namespace zuno::test {
 namespace {
@@ -106,7 +106,7 @@ TEST_F(PlayerScreenTest, PlaysTheRoutesMovieAndItsProgressLandsInTheDatabase) {
 
     // Back leaves the player for the detail page.
     sendKey(window, GDK_KEY_Escape);
-    EXPECT_TRUE(waitUntil([&] { return harness.state().route != AppRoute::player; }));
+    EXPECT_TRUE(waitUntil([&] { return harness.state().navigation.route != AppRoute::player; }));
 }
 
 TEST_F(PlayerScreenTest, EveryControlHasANameAndTheSheetOpensOnTheEndEdgeInArabic) {

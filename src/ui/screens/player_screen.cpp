@@ -62,20 +62,22 @@ bool withModifiers(const GdkEventKey* event) {
 std::unique_ptr<Screen> makePlayerScreen(ScreenContext& context, const ScreenChoice& choice) {
     auto& model = context.model();
     const auto& state = model.state();
-    if (!state.playing || context.playbackEngine() == nullptr) return nullptr;
+    const auto& playback = state.playback;
+    const auto& detail = state.detail;
+    if (!playback.playing || context.playbackEngine() == nullptr) return nullptr;
     PlaybackScreenInput input;
-    input.item = *state.playing;
-    input.profileId = state.activeProfileId.value_or("");
-    input.startPositionMs = state.startPositionMs;
-    input.offline = state.playingOffline;
-    input.preferences = state.preferences;
+    input.item = *playback.playing;
+    input.profileId = state.profiles.activeProfileId.value_or("");
+    input.startPositionMs = playback.startPositionMs;
+    input.offline = playback.playingOffline;
+    input.preferences = state.settings.preferences;
     const bool episode = input.item.kind == ContentKind::EPISODE;
-    if (episode) input.episodes = state.episodes;
-    if (episode && !input.offline && state.nextEpisode && state.nextEpisode->id != input.item.id) {
-        input.nextItem = state.nextEpisode;
+    if (episode) input.episodes = detail.episodes;
+    if (episode && !input.offline && detail.nextEpisode && detail.nextEpisode->id != input.item.id) {
+        input.nextItem = detail.nextEpisode;
         input.onNext = [&model] { model.playNextEpisode(); };
     }
-    if (episode && !input.offline && state.previousEpisode && state.previousEpisode->id != input.item.id) {
+    if (episode && !input.offline && detail.previousEpisode && detail.previousEpisode->id != input.item.id) {
         input.onPrevious = [&model] { model.playPreviousEpisode(); };
     }
     if (model.canChangeChannel()) input.onChangeChannel = [&model](int step) { model.changeChannel(step); };
@@ -123,7 +125,7 @@ PlayerScreen::~PlayerScreen() {
 }
 
 void PlayerScreen::update(const AppModel& model) {
-    controller_->setPreferences(model.state().preferences);
+    controller_->setPreferences(model.state().settings.preferences);
     controller_->setFullscreenState(context_.fullscreen());
     redraw();
 }
