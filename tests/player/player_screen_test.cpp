@@ -22,6 +22,7 @@
 #include "support/test_clips.h"
 #include "support/test_engines.h"
 #include "support/window_input.h"
+#include "support/window_queries.h"
 #include "ui/language_switch.h"
 #include "ui/screens/screen_frame.h"
 #include "ui/screens/screen_registry.h"
@@ -133,7 +134,21 @@ TEST_F(PlayerScreenStatesTest, ALiveChannelThatKeepsFailingShowsTheErrorCardAndR
     auto& player = engine.last();
     player.load(0);
     EXPECT_TRUE(screen->controller().live());
+    screen->controller().pointerOverBar(true);  // the virtual clock races: keep the controls up
+    screen->controller().revealControls();
+    settle();
     screenshot("player-live-en");
+
+    // From the screen itself an arrow key goes to the bar's entry, the aspect button of a live
+    // channel; every button there has a name for assistive technology.
+    screen->grab_focus();
+    sendKey(window, GDK_KEY_Right);
+    ASSERT_TRUE(waitUntil([&] { return focusedWidget(window) != nullptr && focusedWidget(window) != screen; }));
+    EXPECT_EQ(accessibleName(*focusedWidget(window)), "Aspect");
+    for (const char* name : {"Back", "Aspect", "Speed", "Audio", "Subtitles", "Previous channel", "Next channel",
+                             "Full screen"}) {
+        EXPECT_NE(findByName(*screen, name), nullptr) << name;
+    }
     for (int failure = 1; failure <= 6; ++failure) {
         player.fail("connection refused");
         waitUntil([&] { return player.opens.size() > static_cast<std::size_t>(failure) || screen->controller().error(); });

@@ -4,7 +4,6 @@
 #include <string>
 
 #include <gdk/gdkkeysyms.h>
-#include <glibmm/main.h>
 #include <gtkmm/window.h>
 
 #include "base/clock.h"
@@ -516,7 +515,7 @@ void PlayerScreen::focusNode(PlaybackFocus node) {
     // A node that is not on screen gives the focus to the screen itself.
     if (target != this && (!target->is_visible() || !target->get_mapped() || !target->get_sensitive())) target = this;
     // After the frame, so that controls just shown can take it.
-    Glib::signal_idle().connect_once([this, target] { target->grab_focus(); });
+    focusLater_ = Timer::once(0, [target] { target->grab_focus(); });
 }
 
 bool PlayerScreen::onKey(GdkEventKey* event) {

@@ -93,6 +93,7 @@ private:
     Gtk::Box upNextBar_{Gtk::ORIENTATION_HORIZONTAL};
     std::unique_ptr<MButton> cancelButton_, playNowButton_;
     Timer upNextRefresh_;
+    Timer focusLater_;  // a focus move due after the next frame; gone with the screen
 
     BackHandler back_;
     sigc::connection keys_, keyReleases_;
