@@ -192,37 +192,25 @@ void PlayerScreen::build() {
     // Bottom bar: the time line and the buttons.
     addPlaybackStyle(time_, playbackStyle::time);
     textStyle(time_, type::label);
-    timeline_.set_draw_value(false);
-    timeline_.set_hexpand(true);
-    timeline_.set_range(0, 1);
-    timeline_.get_accessible()->set_name(S.playbackPosition);
-    timeline_.signal_key_press_event().connect(sigc::mem_fun(*this, &PlayerScreen::onTimelineKey), false);
-    timeline_.signal_focus_out_event().connect([this](GdkEventFocus*) {
-        if (controller_->scrubbing() && !dragging_) controller_->commitScrub();
-        return false;
-    });
-    timeline_.signal_button_press_event().connect(
-        [this](GdkEventButton*) {
-            dragging_ = true;
-            controller_->beginDrag();
-            return false;
-        },
-        false);
-    timeline_.signal_button_release_event().connect(
-        [this](GdkEventButton*) {
-            dragging_ = false;
-            controller_->endDrag();
-            return false;
-        },
-        false);
-    timeline_.signal_value_changed().connect([this] {
-        if (updatingTimeline_ || !dragging_) return;
-        controller_->dragTo(timeline_.get_value());
-    });
+    timeline_ = std::make_unique<PlaybackTimeline>(
+        S.playbackPosition,
+        PlaybackTimeline::Actions{.scrub = [this](int direction) { controller_->scrubPress(direction); },
+                                  .commit = [this] { controller_->commitScrub(); },
+                                  .dragBegin = [this] { controller_->beginDrag(); },
+                                  .dragTo = [this](double fraction) { controller_->dragTo(fraction); },
+                                  .dragEnd = [this] { controller_->endDrag(); },
+                                  .up = [this] { focusNode(PlaybackFocus::play); },
+                                  .down = [this] { focusNode(controller_->toolbarEntry()); }});
+    timeline_->setKeyboardNavigation([] { return InputMode::keyboardNavigation(); });
     unavailable_.set_text(live ? "● " + S.liveSeekingUnavailable : S.timelineUnavailable);
     if (live) addPlaybackStyle(unavailable_, playbackStyle::live);
+    // In line with the bar, which sits at the bottom of its area (the time bubble is above it).
+    for (auto* label : {&time_, &unavailable_}) {
+        label->set_valign(Gtk::ALIGN_END);
+        label->set_margin_bottom(PlaybackTimeline::touchHeight / 2 - 10);
+    }
     timeRow_.pack_start(time_, false, false);
-    timeRow_.pack_start(timeline_, true, true);
+    timeRow_.pack_start(*timeline_, true, true);
     timeRow_.pack_start(unavailable_, false, false);
     bottomBar_.pack_start(timeRow_, false, false);
 
@@ -408,18 +396,15 @@ void PlayerScreen::redraw() {
     bottomBar_.set_margin_start(static_cast<int>(M::gutter(context_.windowWidth())));
     bottomBar_.set_margin_end(static_cast<int>(M::gutter(context_.windowWidth())));
     time_.set_visible(seekable);
-    timeline_.set_visible(seekable);
+    timeline_->set_visible(seekable);
     unavailable_.set_visible(!seekable);
-    if (seekable && !c.scrubbing()) {
-        const double duration = static_cast<double>(state.durationMs);
+    if (seekable) {
+        // Not redrawn from the player while a scrub runs: the bar shows the target.
         const long long shown = c.shownPositionMs();
+        const double duration = static_cast<double>(state.durationMs);
         time_.set_text(format::formatTime(shown) + " / " + format::formatTime(state.durationMs));
-        updatingTimeline_ = true;
-        timeline_.set_value(std::clamp(static_cast<double>(shown) / duration, 0.0, 1.0));
-        updatingTimeline_ = false;
-        timeline_.get_accessible()->set_description(time_.get_text());
-    } else if (seekable) {
-        time_.set_text(format::formatTime(c.shownPositionMs()) + " / " + format::formatTime(state.durationMs));
+        const double played = static_cast<double>(shown) / duration;
+        timeline_->show(played, static_cast<double>(state.bufferedMs) / duration, state.durationMs, time_.get_text());
     }
     aspectButton_->set_visible(!compact);
     speedButton_->set_visible(!compact);
@@ -510,7 +495,7 @@ void PlayerScreen::focusNode(PlaybackFocus node) {
             break;
         case PlaybackFocus::startOver: target = startOverButton_.get(); break;
         case PlaybackFocus::previousChannel: target = previousChannel_.get(); break;
-        case PlaybackFocus::timeline: target = &timeline_; break;
+        case PlaybackFocus::timeline: target = timeline_.get(); break;
     }
     // A node that is not on screen gives the focus to the screen itself.
     if (target != this && (!target->is_visible() || !target->get_mapped() || !target->get_sensitive())) target = this;
@@ -532,18 +517,6 @@ bool PlayerScreen::onKeyRelease(GdkEventKey* event) {
     if (!get_mapped()) return false;
     keysDown_.erase(event->keyval);
     return controller_->key({keyOf(event->keyval), event->keyval, true, false, withModifiers(event), true});
-}
-
-bool PlayerScreen::onTimelineKey(GdkEventKey* event) {
-    const bool rightToLeft = get_direction() == Gtk::TEXT_DIR_RTL;
-    switch (event->keyval) {
-        case GDK_KEY_Left: controller_->scrubPress(rightToLeft ? 1 : -1); return true;
-        case GDK_KEY_Right: controller_->scrubPress(rightToLeft ? -1 : 1); return true;
-        case GDK_KEY_Return: case GDK_KEY_KP_Enter: case GDK_KEY_Select: controller_->commitScrub(); return true;
-        case GDK_KEY_Up: focusNode(PlaybackFocus::play); return true;
-        case GDK_KEY_Down: focusNode(controller_->toolbarEntry()); return true;
-        default: return false;
-    }
 }
 
 void PlayerScreen::updateCursor() {

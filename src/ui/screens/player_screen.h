@@ -14,11 +14,11 @@
 #include <gtkmm/eventbox.h>
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
-#include <gtkmm/scale.h>
 
 #include "base/event_loop.h"
 #include "player/playback_controller.h"
 #include "player/playback_mpris.h"
+#include "player/playback_timeline.h"
 #include "player/video_view.h"
 #include "ui/controls/m_button.h"
 #include "ui/controls/round_button.h"
@@ -49,7 +49,6 @@ private:
     void focusNode(PlaybackFocus node);
     bool onKey(GdkEventKey* event);
     bool onKeyRelease(GdkEventKey* event);
-    bool onTimelineKey(GdkEventKey* event);
     void updateCursor();
 
     ScreenContext& context_;
@@ -71,7 +70,7 @@ private:
     Gtk::Box bottomBar_{Gtk::ORIENTATION_VERTICAL, 8};
     Gtk::Box timeRow_{Gtk::ORIENTATION_HORIZONTAL, 16};
     Gtk::Label time_, unavailable_;
-    Gtk::Scale timeline_{Gtk::ORIENTATION_HORIZONTAL};
+    std::unique_ptr<PlaybackTimeline> timeline_;
     Gtk::Box buttons_{Gtk::ORIENTATION_HORIZONTAL, 12};
     Gtk::Box trackGroup_{Gtk::ORIENTATION_HORIZONTAL, 12}, navigationGroup_{Gtk::ORIENTATION_HORIZONTAL, 12};
     std::unique_ptr<RoundButton> aspectButton_, speedButton_, audioButton_, subtitlesButton_, moreButton_;
@@ -98,8 +97,6 @@ private:
     BackHandler back_;
     sigc::connection keys_, keyReleases_;
     std::set<unsigned> keysDown_;
-    bool updatingTimeline_ = false;
-    bool dragging_ = false;
     bool firstFrameSeen_ = false;
 };
 
