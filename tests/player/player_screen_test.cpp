@@ -10,21 +10,18 @@
 #include <string>
 
 #include <gdk/gdkkeysyms.h>
-#include <gdkmm/pixbuf.h>
 #include <gtest/gtest.h>
-#include <gtkmm/window.h>
 
 #include "base/event_loop.h"
 #include "data/storage/user_repository.h"
 #include "state/app_model.h"
 #include "state/model_harness.h"
 #include "support/fake_playback.h"
+#include "support/screen_harness.h"
 #include "support/test_clips.h"
 #include "support/test_engines.h"
 #include "support/window_input.h"
-#include "support/window_queries.h"
 #include "ui/language_switch.h"
-#include "ui/screens/screen_frame.h"
 #include "ui/screens/screen_registry.h"
 
 namespace zuno::test {
@@ -40,18 +37,13 @@ protected:
         harness.model().acceptDisclaimer();
         playlistId = harness.startAtHome();
         harness.provider.setFile("/movie/user/secret/10.mp4", testClips()->mp4, "video/mp4");
-        frame = std::make_unique<ScreenFrame>(ScreenContext::Parts{.model = harness.model(),
-                                                                   .window = window,
-                                                                   .playbackEngine = &engine,
-                                                                   .clock = harness.clock()},
-                                              installedScreens());
-        window.add(*frame);
-        showWindow(window, 1280, 720);
+        screens = std::make_unique<ScreenHarness>(
+            ScreenHarness::Model{harness.model(), harness.clock(), [this] { return harness.runUntilIdle(); }},
+            installedScreens(), ScreenHarness::Options{.width = 1280, .height = 720, .playbackEngine = &engine});
     }
 
     void TearDown() override {
-        window.remove();
-        frame.reset();
+        screens.reset();
         applyLanguage("en");
     }
 
@@ -62,23 +54,18 @@ protected:
         harness.model().play(0);
         EXPECT_TRUE(harness.runUntilIdle());
         settle();
-        return dynamic_cast<PlayerScreen*>(frame->screen());
+        return dynamic_cast<PlayerScreen*>(screens->frame()->screen());
     }
 
     // Saves what the window shows, for a person to look at (ZUNO_SCREENSHOTS names a folder).
     void screenshot(const std::string& name) {
-        const char* folder = std::getenv("ZUNO_SCREENSHOTS");
-        if (folder == nullptr) return;
-        auto gdkWindow = window.get_window();
-        Gdk::Pixbuf::create(gdkWindow, 0, 0, gdkWindow->get_width(), gdkWindow->get_height())
-            ->save(std::string(folder) + "/" + name + ".png", "png");
+        if (const char* folder = std::getenv("ZUNO_SCREENSHOTS")) screens->screenshot(std::string(folder) + "/" + name + ".png");
     }
 
     ModelHarness harness;
     std::string playlistId;
     Engine engine;
-    Gtk::Window window;
-    std::unique_ptr<ScreenFrame> frame;
+    std::unique_ptr<ScreenHarness> screens;
 };
 
 using PlayerScreenTest = PlayerScreenFixture<SilentEngine>;
@@ -106,11 +93,11 @@ TEST_F(PlayerScreenTest, PlaysTheRoutesMovieAndItsProgressLandsInTheDatabase) {
     screenshot("player-en");
 
     // Back leaves the player for the detail page.
-    sendKey(window, GDK_KEY_Escape);
+    screens->press(GDK_KEY_Escape);
     EXPECT_TRUE(waitUntil([&] { return harness.state().navigation.route != AppRoute::player; }));
 }
 
-TEST_F(PlayerScreenTest, EveryControlHasANameAndTheSheetOpensOnTheEndEdgeInArabic) {
+TEST_F(PlayerScreenTest, TheSheetOpensOnTheEndEdgeInArabicAndBackClosesIt) {
     applyLanguage("ar");
     auto* screen = playMovie();
     ASSERT_NE(screen, nullptr);
@@ -119,7 +106,7 @@ TEST_F(PlayerScreenTest, EveryControlHasANameAndTheSheetOpensOnTheEndEdgeInArabi
     settle();
     screenshot("player-ar-sheet");
     EXPECT_TRUE(screen->controller().panel().has_value());
-    sendKey(window, GDK_KEY_Escape);
+    screens->press(GDK_KEY_Escape);
     EXPECT_TRUE(waitUntil([&] { return !screen->controller().panel(); })) << "back did not close the sheet";
 }
 
@@ -128,7 +115,7 @@ TEST_F(PlayerScreenStatesTest, ALiveChannelThatKeepsFailingShowsTheErrorCardAndR
     harness.model().selectCategoryItem(channel, 1);
     ASSERT_TRUE(harness.runUntilIdle());
     settle();
-    auto* screen = dynamic_cast<PlayerScreen*>(frame->screen());
+    auto* screen = dynamic_cast<PlayerScreen*>(screens->frame()->screen());
     ASSERT_NE(screen, nullptr) << "a live channel does not open the player";
     ASSERT_TRUE(waitUntil([&] { return !engine.last().opens.empty(); }));
     auto& player = engine.last();
@@ -142,12 +129,12 @@ TEST_F(PlayerScreenStatesTest, ALiveChannelThatKeepsFailingShowsTheErrorCardAndR
     // From the screen itself an arrow key goes to the bar's entry, the aspect button of a live
     // channel; every button there has a name for assistive technology.
     screen->grab_focus();
-    sendKey(window, GDK_KEY_Right);
-    ASSERT_TRUE(waitUntil([&] { return focusedWidget(window) != nullptr && focusedWidget(window) != screen; }));
-    EXPECT_EQ(accessibleName(*focusedWidget(window)), "Aspect");
+    screens->press(GDK_KEY_Right);
+    ASSERT_TRUE(screens->waitUntil([&] { return screens->focused() != nullptr && screens->focused() != screen; }));
+    EXPECT_EQ(screens->focusedName(), "Aspect");
     for (const char* name : {"Back", "Aspect", "Speed", "Audio", "Subtitles", "Previous channel", "Next channel",
                              "Full screen"}) {
-        EXPECT_NE(findByName(*screen, name), nullptr) << name;
+        EXPECT_NE(screens->find(name), nullptr) << name;
     }
     for (int failure = 1; failure <= 6; ++failure) {
         player.fail("connection refused");
