@@ -92,6 +92,19 @@ TEST_F(PlayerScreenTest, PlaysTheRoutesMovieAndItsProgressLandsInTheDatabase) {
     settle();
     screenshot("player-en");
 
+    // The keyboard moves between the rows: Down from the play button to the timeline, Up from
+    // the buttons back to it.
+    screen->controller().revealControls();
+    settle();
+    auto* play = screens->find("Pause");
+    ASSERT_NE(play, nullptr);
+    play->grab_focus();
+    screens->press(GDK_KEY_Down);
+    EXPECT_TRUE(screens->waitUntil([&] { return screens->focusedName() == "Playback position"; })) << screens->focusedName();
+    screens->find("Aspect")->grab_focus();
+    screens->press(GDK_KEY_Up);
+    EXPECT_TRUE(screens->waitUntil([&] { return screens->focusedName() == "Playback position"; })) << screens->focusedName();
+
     // Back leaves the player for the detail page.
     screens->press(GDK_KEY_Escape);
     EXPECT_TRUE(waitUntil([&] { return harness.state().navigation.route != AppRoute::player; }));

@@ -185,6 +185,12 @@ void PlayerScreen::build() {
     centre_.pack_start(*seekBack_, false, false);
     centre_.pack_start(*playButton_, false, false);
     centre_.pack_start(*seekForward_, false, false);
+    // Down from the centre row goes to the timeline when it can seek, else to the bar's entry.
+    centre_.signal_key_press_event().connect([this](GdkEventKey* event) {
+        if (event->keyval != GDK_KEY_Down) return false;
+        focusNode(controller_->seekable() ? PlaybackFocus::timeline : controller_->toolbarEntry());
+        return true;
+    });
     centre_.set_halign(Gtk::ALIGN_CENTER);
     centre_.set_valign(Gtk::ALIGN_CENTER);
     overlay_.add_overlay(centre_);
@@ -248,6 +254,14 @@ void PlayerScreen::build() {
     buttons_.pack_start(swapped ? trackGroup_ : navigationGroup_, true, true);
     (swapped ? trackGroup_ : navigationGroup_).set_halign(Gtk::ALIGN_END);
     buttons_.pack_end(*fullscreenButton_, false, false);
+    // Up from the buttons goes to the timeline when it can seek, else to the play button.
+    buttons_.signal_key_press_event().connect([this](GdkEventKey* event) {
+        if (event->keyval != GDK_KEY_Up) return false;
+        if (controller_->seekable()) focusNode(PlaybackFocus::timeline);
+        else if (!controller_->live()) focusNode(PlaybackFocus::play);
+        else return false;
+        return true;
+    });
     bottomBar_.pack_start(buttons_, false, false);
     bottomBar_.set_valign(Gtk::ALIGN_END);
     addPlaybackStyle(bottomBar_, playbackStyle::bar);
