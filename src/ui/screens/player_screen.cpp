@@ -300,6 +300,7 @@ void PlayerScreen::build() {
     errorHeading_.set_text(S.playbackFailed);
     textStyle(errorHeading_, type::titleLarge);
     errorMessage_.set_line_wrap(true);
+    errorMessage_.set_justify(Gtk::JUSTIFY_CENTER);
     errorMessage_.set_max_width_chars(48);
     retryButton_ = std::make_unique<MButton>(S.retry, [this] { controller_->retry(); },
                                              MButton::Options{.kind = ButtonKind::primary, .icon = IconName::refresh});
@@ -310,7 +311,15 @@ void PlayerScreen::build() {
     errorButtons->set_halign(Gtk::ALIGN_CENTER);
     errorButtons->pack_start(*retryButton_, false, false);
     errorButtons->pack_start(*errorBack_, false, false);
-    for (auto* widget : {static_cast<Gtk::Widget*>(&errorTitle_), static_cast<Gtk::Widget*>(&errorHeading_),
+    // An alert tile between the title and the heading.
+    addPlaybackStyle(alertTile_, playbackStyle::pill);
+    alertTile_.set_halign(Gtk::ALIGN_CENTER);
+    alertTile_.set_size_request(56, 56);
+    alertIcon_.set_halign(Gtk::ALIGN_CENTER);
+    alertIcon_.set_valign(Gtk::ALIGN_CENTER);
+    alertTile_.pack_start(alertIcon_, true, true);
+    for (auto* widget : {static_cast<Gtk::Widget*>(&errorTitle_), static_cast<Gtk::Widget*>(&alertTile_),
+                         static_cast<Gtk::Widget*>(&errorHeading_),
                          static_cast<Gtk::Widget*>(&errorMessage_), static_cast<Gtk::Widget*>(errorButtons)}) {
         errorCard_.pack_start(*widget, false, false);
     }
@@ -337,7 +346,6 @@ void PlayerScreen::build() {
         announceAsLiveRegion(upNextCard_);
     }
     upNextBar_.set_size_request(280, 4);
-    addPlaybackStyle(upNextBar_, playbackStyle::live);
     cancelButton_ = std::make_unique<MButton>(S.cancel, [this] { controller_->cancelUpNext(); });
     playNowButton_ = std::make_unique<MButton>(S.playNow, [this] { controller_->playNextNow(); },
                                                MButton::Options{.kind = ButtonKind::primary});
@@ -449,7 +457,7 @@ void PlayerScreen::redraw() {
     upNextCard_.set_visible(upNext.has_value() && !error);
     if (upNext) {
         upNextIn_.set_text(S.upNextIn(static_cast<int>((*upNext + 999) / 1000)));
-        upNextBar_.set_size_request(static_cast<int>(280.0 * static_cast<double>(*upNext) / 5000.0), 4);
+        upNextBar_.setValue(static_cast<double>(*upNext) / static_cast<double>(PlaybackController::upNextMs));
         if (!upNextRefresh_.pending()) {
             upNextRefresh_ = Timer::every(200, [this] { redraw(); });
             playNowButton_->grab_focus();

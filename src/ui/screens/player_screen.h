@@ -21,11 +21,14 @@
 #include "player/playback_timeline.h"
 #include "player/video_view.h"
 #include "ui/controls/m_button.h"
+#include "ui/controls/m_icon.h"
+#include "ui/controls/progress_bar_m.h"
 #include "ui/controls/round_button.h"
 #include "ui/controls/spinner.h"
 #include "ui/input/back_navigation.h"
 #include "ui/screens/screen.h"
 #include "ui/screens/screen_choice.h"
+#include "ui/theme/palette.h"
 
 namespace zuno {
 
@@ -84,12 +87,14 @@ private:
 
     Gtk::Box errorCard_{Gtk::ORIENTATION_VERTICAL, 12};
     Gtk::Label errorTitle_, errorHeading_, errorMessage_;
+    Gtk::Box alertTile_;
+    MIcon alertIcon_{IconName::alert, 32, palette::danger};
     std::unique_ptr<MButton> retryButton_, errorBack_;
     Gtk::Label reconnectingPill_;
 
     Gtk::Box upNextCard_{Gtk::ORIENTATION_VERTICAL, 8};
     Gtk::Label upNextEyebrow_, upNextTitle_, upNextSubtitle_, upNextIn_;
-    Gtk::Box upNextBar_{Gtk::ORIENTATION_HORIZONTAL};
+    ProgressBarM upNextBar_{1.0, 4, palette::accent, palette::line};
     std::unique_ptr<MButton> cancelButton_, playNowButton_;
     Timer upNextRefresh_;
     Timer focusLater_;  // a focus move due after the next frame; gone with the screen
