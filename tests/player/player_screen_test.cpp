@@ -162,5 +162,34 @@ TEST_F(PlayerScreenStatesTest, ALiveChannelThatKeepsFailingShowsTheErrorCardAndR
     EXPECT_FALSE(screen->controller().error());
 }
 
+TEST_F(PlayerScreenStatesTest, AFinishedEpisodeCountsDownToTheNextAndPlaysIt) {
+    // The series page lists the episodes first.
+    harness.model().browseActivePlaylist();
+    ASSERT_TRUE(harness.runUntilIdle());
+    harness.model().selectLibrary(Library::SERIES);
+    harness.model().selectCategoryItem(harness.item(ModelHarness::seriesId(playlistId, 20)), 0);
+    ASSERT_TRUE(harness.runUntilIdle());
+    harness.model().playEpisode(harness.item(ModelHarness::episodeId(playlistId, 301)), 0);
+    ASSERT_TRUE(harness.runUntilIdle());
+    settle();
+    auto* screen = dynamic_cast<PlayerScreen*>(screens->frame()->screen());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(screen->controller().input().nextItem) << "the model gave the first episode no next one";
+    ASSERT_TRUE(waitUntil([&] { return !engine.last().opens.empty(); }));
+    auto& player = engine.last();
+    player.load(45 * 60'000);
+    player.setPosition(45 * 60'000 - 2'000);
+    screen->controller().pointerOverBar(true);
+    player.complete();
+    ASSERT_TRUE(screen->controller().upNextRemainingMs().has_value());
+    EXPECT_NE(screens->find("Play now"), nullptr);
+    // The virtual clock runs the countdown out as soon as the loop is idle.
+    const std::string next = ModelHarness::episodeId(playlistId, 302);
+    EXPECT_TRUE(waitUntil([&] {
+        harness.runUntilIdle(std::chrono::milliseconds(200));
+        return harness.state().playback.playing && harness.state().playback.playing->id.str() == next;
+    }, 10s)) << "the next episode did not play";
+}
+
 }  // namespace
 }  // namespace zuno::test
