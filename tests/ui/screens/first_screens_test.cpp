@@ -502,6 +502,48 @@ TEST_P(Forms, RejectedInputStaysWithItsMessage) {
     }
 }
 
+using HomeRows = FirstScreens;
+
+// A favourite removed from its row while its tile has the focus: the tile goes at once and the
+// focus moves to the next tile, which the row keeps.
+TEST_P(HomeRows, RemovingFromARowMovesTheFocusToTheNextTile) {
+    harness().model().acceptDisclaimer();
+    const std::string playlistId = harness().startAtHome();
+    const CatalogItem film = harness().item(ModelHarness::movieId(playlistId, 10));
+    const CatalogItem other = harness().item(ModelHarness::movieId(playlistId, 11));
+    harness().model().toggleFavorite(film);
+    ASSERT_TRUE(settleModel());
+    harness().model().toggleFavorite(other);
+    ASSERT_TRUE(settleModel());
+    ASSERT_EQ(frame->choice().kind, ScreenKind::home);
+    const std::string filmKey = "home-tile-" + film.id.str();
+    const std::string otherKey = "home-tile-" + other.id.str();
+    ASSERT_NE(findKey(window, filmKey), nullptr);
+    ASSERT_NE(findKey(window, otherKey), nullptr);
+    picture("home-rows");
+
+    // A new size lays the rows out again, with new tiles.
+    waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    auto* tile = findKey(window, filmKey);
+    ASSERT_NE(tile, nullptr);
+    tile->grab_focus();
+    settle();
+    ASSERT_EQ(focusedKey(window), filmKey);
+    harness().model().removeFromHome(HomeRow::favorites, film);
+    settle();
+    EXPECT_EQ(findKey(window, filmKey), nullptr) << "the tile stays until the removal is written";
+    EXPECT_EQ(focusedKey(window), otherKey);
+    // The test clock lets the five seconds pass as soon as the loop is idle: the removal is
+    // written and the tile stays gone.
+    ASSERT_TRUE(settleModel());
+    EXPECT_FALSE(harness().state().home.favoriteIds->contains(film.id.str()));
+    EXPECT_EQ(findKey(window, filmKey), nullptr);
+    EXPECT_NE(findKey(window, otherKey), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(English, HomeRows, testing::Values("en"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
 INSTANTIATE_TEST_SUITE_P(English, Forms, testing::Values("en"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
