@@ -276,6 +276,8 @@ BENCHMARK(BM_FirstScreenColdStart)->UseManualTime()->Unit(benchmark::kMillisecon
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Each line reaches the benchmark as it is written, so its wall times are the child's.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (argc >= 3 && std::strcmp(argv[1], "--one-start") == 0) return oneStart(argv[2], argc == 4);
     if (argc == 3 && std::strcmp(argv[1], "--prepare") == 0) return prepare(argv[2]);
     self = std::filesystem::read_symlink("/proc/self/exe").string();
