@@ -387,6 +387,9 @@ PlaylistFormScreen::PlaylistFormScreen(ScreenContext& context, const ScreenChoic
 }
 
 PlaylistFormScreen::~PlaylistFormScreen() {
+    // A chooser still open answers no one.
+    chosen_.disconnect();
+    if (chooser_) chooser_->hide();
     reading_.cancelAll();
     context_.model().unregisterLeaveGuard(guard_);
 }
@@ -416,11 +419,12 @@ void PlaylistFormScreen::showType() {
 
 void PlaylistFormScreen::chooseFile() {
     const Strings& s = currentStrings();
-    auto chooser = Gtk::FileChooserNative::create(s.chooseFile, context_.window(), Gtk::FILE_CHOOSER_ACTION_OPEN);
-    chooser->set_select_multiple(false);
-    chooser->signal_response().connect([this, chooser](int response) {
+    chosen_.disconnect();
+    chooser_ = Gtk::FileChooserNative::create(s.chooseFile, context_.window(), Gtk::FILE_CHOOSER_ACTION_OPEN);
+    chooser_->set_select_multiple(false);
+    chosen_ = chooser_->signal_response().connect([this](int response) {
         if (response != GTK_RESPONSE_ACCEPT) return;
-        const std::string path = chooser->get_filename();
+        const std::string path = chooser_->get_filename();
         if (path.empty()) return;
         reading_.spawn([](PlaylistFormScreen* self, std::string path) -> Task<void> {
             try {
@@ -437,7 +441,7 @@ void PlaylistFormScreen::chooseFile() {
             self->update(self->context_.model());
         }(this, path), "read the chosen M3U file");
     });
-    chooser->show();
+    chooser_->show();
 }
 
 void PlaylistFormScreen::submit() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <gtkmm/box.h>
+#include <gtkmm/filechoosernative.h>
 #include <gtkmm/label.h>
 
 #include "base/event_loop.h"
@@ -66,6 +67,8 @@ private:
     M3uFileReader reader_;
     TaskScope reading_;
     Timer pasted_;
+    Glib::RefPtr<Gtk::FileChooserNative> chooser_;
+    sigc::connection chosen_;
 
     Gtk::Label* hint_ = nullptr;
     MTextField* name_ = nullptr;
