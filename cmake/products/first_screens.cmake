@@ -19,11 +19,10 @@ endif()
 if(NOT ZUNO_SANITIZE)
   zuno_window_test(zuno_first_screens_window_tests OWN_MAIN
     SOURCES
-      tests/ui/ui_test_main.cpp
+      tests/support/window_test_main.cpp
       tests/state/model_harness.cpp
       tests/ui/screens/first_screens_test.cpp
-    LIBS zuno_screens zuno_app_model zuno_test_support zuno_test_clock)
-  target_include_directories(zuno_first_screens_window_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/ui)
+    LIBS zuno_screen_test_support zuno_app_model zuno_test_support zuno_test_clock)
   target_compile_definitions(zuno_first_screens_window_tests PRIVATE ZUNO_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata")
 endif()
 

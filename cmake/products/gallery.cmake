@@ -7,7 +7,7 @@ if(NOT ZUNO_SANITIZE)
 
   zuno_window_test(zuno_ui_window_tests OWN_MAIN
     SOURCES
-      tests/ui/ui_test_main.cpp
+      tests/support/window_test_main.cpp
       tests/ui/theme_test.cpp
       tests/ui/input_test.cpp
       tests/ui/controls_test.cpp
@@ -17,8 +17,11 @@ if(NOT ZUNO_SANITIZE)
       tests/ui/controls/keyed_list_test.cpp
       tests/ui/controls/rail_test.cpp
       tests/ui/controls/overlays_test.cpp
+      tests/ui/controls/messages_test.cpp
+      tests/ui/artwork/artwork_service_test.cpp
+      tests/ui/desktop/web_address_test.cpp
       ${gallery_window_sources}
-    LIBS zuno_ui zuno_language zuno_core zuno_test_support
+    LIBS zuno_ui zuno_language zuno_core zuno_test_support zuno_window_test_support
     DEPENDS zuno-gallery)
   target_include_directories(zuno_ui_window_tests PRIVATE ${PROJECT_SOURCE_DIR}/tools/gallery)
 

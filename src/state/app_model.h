@@ -150,6 +150,12 @@ public:
     void openSearchPerson(const PersonResult& result);
     // The metadata server is configured, so people can be searched.
     bool peopleSearchEnabled() const;
+    // People are searched for the current query: people search is enabled and the trimmed
+    // query is longer than two characters (UTF-16 units). The one count the screen goes by.
+    bool peopleSearchApplies() const;
+    // Runs the people search for the current query again (after a failure); ignored when people
+    // search does not apply.
+    void retryPeopleSearch();
 
     // --- Playback ---------------------------------------------------------------------------
     void play(long long positionMs);

@@ -15,9 +15,23 @@ constexpr std::size_t peopleQueryMinimum = 3;
 
 bool blank(std::string_view text) { return text::trim(text).empty(); }
 
+bool longEnoughForPeople(std::string_view query) {
+    return text::utf16Length(text::trim(query)) >= peopleQueryMinimum;
+}
+
 }  // namespace
 
 bool AppModel::peopleSearchEnabled() const { return state().settings.peopleSearchEnabled; }
+
+bool AppModel::peopleSearchApplies() const {
+    return peopleSearchEnabled() && longEnoughForPeople(state().search.query);
+}
+
+void AppModel::retryPeopleSearch() {
+    if (!peopleSearchApplies()) return;
+    peopleTimer_.cancel();
+    spawn(peopleSearch(), "search people");
+}
 
 void AppModel::showSearch() {
     if (!state().playlists.activePlaylistId) return;
@@ -35,7 +49,7 @@ void AppModel::showSearch() {
 
 void AppModel::setSearchQuery(std::string query) {
     if (query == state().search.query) return;
-    const bool wantPeople = text::utf16Length(text::trim(query)) >= peopleQueryMinimum && peopleSearchEnabled();
+    const bool wantPeople = longEnoughForPeople(query) && peopleSearchEnabled();
     set([&](AppState& state) {
         auto& view = state.search;
         if (!view.playlistId) view.playlistId = state.playlists.activePlaylistId;
@@ -74,7 +88,7 @@ Task<void> AppModel::catalogSearch() {
 
 Task<void> AppModel::peopleSearch() {
     const std::string query = state().search.query;
-    if (text::utf16Length(text::trim(query)) < peopleQueryMinimum) co_return;
+    if (!longEnoughForPeople(query)) co_return;
     set([](AppState& state) {
         state.search.peopleBusy = true;
         state.search.peopleError = false;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
 
+#include "support/window_input.h"
 #include "ui/controls/button_kind.h"
 #include "ui/controls/confirm.h"
 #include "ui/controls/m_button.h"
@@ -19,7 +20,6 @@
 #include "ui/input/input_mode.h"
 #include "ui/input/leave_guards.h"
 #include "ui/theme/theme.h"
-#include "ui_test_support.h"
 
 namespace zuno {
 namespace {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <cairo.h>
+#include <glib.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 
@@ -9,10 +11,15 @@
 #include "ui/controls/art_tile.h"
 #include "ui/controls/choice_row.h"
 #include "ui/controls/m_button.h"
+#include "ui/controls/media_art.h"
 #include "ui/controls/modal_card.h"
+#include "ui/controls/nav_bar.h"
 #include "ui/controls/popup_menu.h"
+#include "ui/controls/progress_ring.h"
 #include "ui/controls/rail.h"
 #include "ui/controls/side_sheet.h"
+#include "ui/controls/state_message.h"
+#include "ui/controls/tone.h"
 #include "ui/strings/format.h"
 #include "ui/strings/languages.h"
 #include "ui/strings/poster_size_text.h"
@@ -28,6 +35,39 @@ namespace {
 const char* const kTitles[] = {"Harbour Signal", "Velvet Orbit", "ليالي القاهرة", "Cedar Tide", "Northern Lights",
                                "Midnight Atlas", "رحلة إلى البحر", "Echo Ember", "Signal Harbour", "Orbit Velvet"};
 const char* const kPeople[] = {"Maya Okafor", "Jonas Lind", "سارة المصري", "Ilse Varga", "Tomás Reyes", "Aiko Mori"};
+
+// A picture written once to the temporary directory, as a downloaded artwork file would be:
+// `backdrop` a 16 : 9 scene with a bright band at its top; otherwise a wide logo on nothing.
+std::string samplePicture(bool backdrop) {
+    const std::string path = std::string(g_get_tmp_dir()) + (backdrop ? "/zuno-gallery-backdrop.png" : "/zuno-gallery-logo.png");
+    const int w = backdrop ? 640 : 480, h = backdrop ? 360 : 120;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(surface);
+    if (backdrop) {
+        cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, h);
+        cairo_pattern_add_color_stop_rgb(sky, 0, 0.95, 0.62, 0.30);
+        cairo_pattern_add_color_stop_rgb(sky, 1, 0.10, 0.12, 0.30);
+        cairo_set_source(cr, sky);
+        cairo_paint(cr);
+        cairo_pattern_destroy(sky);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_rectangle(cr, 0, 0, w, 24);
+        cairo_fill(cr);
+    } else {
+        cairo_set_source_rgb(cr, 0.95, 0.33, 0.45);
+        cairo_arc(cr, 60, h / 2.0, 44, 0, 2 * G_PI);
+        cairo_fill(cr);
+        cairo_rectangle(cr, 130, 36, 320, 48);
+        cairo_fill(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_write_to_png(surface, path.c_str());
+    cairo_surface_destroy(surface);
+    gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+    std::string address = uri != nullptr ? uri : "";
+    g_free(uri);
+    return address;
+}
 
 std::vector<std::string> keysOf(std::size_t count, const char* prefix) {
     std::vector<std::string> keys;
@@ -149,6 +189,75 @@ void KitWindow::buildOverlays(Gtk::Box& column) {
     body.pack_start(row, Gtk::PACK_SHRINK);
 }
 
+// Artwork placement (a backdrop centred and top-aligned, a fitted logo), message states with
+// icons of their own, progress rings with and without a value, and the navigation bar at a
+// wide and a compact width.
+void KitWindow::buildLayout(Gtk::Box& column) {
+    const Strings& S = currentStrings();
+    const int gutter = static_cast<int>(M::gutter(width_));
+    Gtk::Box& body = section(column, galleryTexts(currentLanguage()).layout);
+
+    auto& art = make<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 18);
+    art.set_margin_start(gutter);
+    const std::string backdrop = samplePicture(true), logo = samplePicture(false);
+    const struct {
+        const std::string& address;
+        MediaArt::Fit fit;
+        MediaArt::Alignment alignment;
+        int width, height;
+    } pictures[] = {{backdrop, MediaArt::Fit::cover, MediaArt::Alignment::centre, 300, 110},
+                    {backdrop, MediaArt::Fit::cover, MediaArt::Alignment::top, 300, 110},
+                    {logo, MediaArt::Fit::contain, MediaArt::Alignment::centre, 240, 120},
+                    {"smb://server/poster.jpg", MediaArt::Fit::cover, MediaArt::Alignment::centre, 120, 180}};
+    for (const auto& picture : pictures) {
+        auto& media = make<MediaArt>(12);
+        media.set_size_request(picture.width, picture.height);
+        media.set_valign(Gtk::ALIGN_START);
+        media.setFit(picture.fit, picture.alignment);
+        media.setArtwork(&artwork_);
+        media.setSource(picture.address, 4);
+        art.pack_start(media, Gtk::PACK_SHRINK);
+    }
+    auto& rings = make<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+    rings.set_valign(Gtk::ALIGN_CENTER);
+    auto& turning = make<ProgressRing>(28);
+    turning.setValue(std::nullopt);
+    auto& done = make<ProgressRing>(28);
+    done.setValue(0.7);
+    rings.pack_start(turning, Gtk::PACK_SHRINK);
+    rings.pack_start(done, Gtk::PACK_SHRINK);
+    art.pack_start(rings, Gtk::PACK_SHRINK);
+    body.pack_start(art, Gtk::PACK_SHRINK);
+
+    auto& states = make<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+    states.set_homogeneous(true);
+    states.set_margin_start(gutter);
+    states.set_margin_end(gutter);
+    auto& searched = make<StateMessage>(Tone::neutral, IconName::search, S.searchNoResultsHint, S.browserSearchHelp);
+    auto& history = make<StateMessage>(Tone::warning, IconName::history, S.browserHistoryEmpty, "");
+    history.addAction(make<MButton>(S.retry, [] {}, MButton::Options{.kind = ButtonKind::primary, .icon = IconName::refresh}));
+    states.pack_start(searched, Gtk::PACK_EXPAND_WIDGET);
+    states.pack_start(history, Gtk::PACK_EXPAND_WIDGET);
+    body.pack_start(states, Gtk::PACK_SHRINK);
+
+    for (const double barWidth : {static_cast<double>(width_), 600.0}) {
+        auto& bar = make<NavBar>(NavBar::Options{.onBack = [] {},
+                                                 .windowWidth = barWidth,
+                                                 .profile = ProfileChip{"Maya", 3, 2},
+                                                 .goHome = [] {},
+                                                 .goProfiles = [] {}});
+        bar.set_margin_start(gutter);
+        bar.set_margin_end(gutter);
+        if (barWidth < 640) {
+            bar.set_size_request(600 - 2 * gutter, -1);
+            bar.set_halign(Gtk::ALIGN_START);
+        }
+        bar.addTrailing(make<MButton>(S.search, [] {}, MButton::Options{.kind = ButtonKind::ghost, .icon = IconName::search,
+                                                                          .iconOnly = barWidth < 640}));
+        body.pack_start(bar, Gtk::PACK_SHRINK);
+    }
+}
+
 Gtk::Window* KitWindow::openCard() {
     const Strings& S = currentStrings();
     ModalCard* card = ModalCard::open(*this, kTitles[4], 520);
@@ -184,6 +293,7 @@ KitWindow::KitWindow(int width) : width_(width) {
     column.pack_start(heading, Gtk::PACK_SHRINK);
     buildOverlays(column);
     buildRails(column);
+    buildLayout(column);
     scroller.add(column);
     layer_.add(scroller);
     add(layer_);

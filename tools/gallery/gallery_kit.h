@@ -12,6 +12,7 @@
 #include <gtkmm/overlay.h>
 
 #include "gallery_page.h"
+#include "ui/artwork/artwork_service.h"
 
 namespace zuno {
 
@@ -35,6 +36,7 @@ public:
 private:
     void buildRails(Gtk::Box& column);
     void buildOverlays(Gtk::Box& column);
+    void buildLayout(Gtk::Box& column);
     Gtk::Window* openCard();
     Gtk::Box& section(Gtk::Box& column, std::string_view title);
 
@@ -47,6 +49,8 @@ private:
     }
 
     int width_;
+    // The page's pictures are local files; nothing is fetched.
+    ArtworkService artwork_{nullptr, ArtworkService::defaultDiskDir()};
     std::vector<std::unique_ptr<Gtk::Widget>> owned_;
     std::vector<Rail*> rails_;
     Gtk::Overlay layer_;

@@ -48,6 +48,9 @@ public:
     // The artwork's height at the tile's width.
     int tileHeight() const;
     void setCaptionScale(double scale);
+    // Where the artwork comes from (not owned).
+    void setArtwork(ArtworkService* artwork) { art_.setArtwork(artwork); }
+    MediaArt& art() { return art_; }
     // How often bind() changed what the tile shows.
     int binds() const { return binds_; }
 

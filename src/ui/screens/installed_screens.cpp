@@ -2,8 +2,10 @@
 
 #include "ui/screens/frame_screens.h"
 #include "ui/screens/home_screen.h"
+#include "ui/screens/person_screen.h"
 #include "ui/screens/playlist_screens.h"
 #include "ui/screens/profile_screens.h"
+#include "ui/screens/search_screen.h"
 #include "ui/screens/settings_screen.h"
 
 namespace zuno {
@@ -11,6 +13,8 @@ namespace zuno {
 // One line per screen: its kind and how it is built from the context and the choice.
 ScreenRegistry installedScreens() {
     ScreenRegistry screens;
+    screens.add(ScreenKind::person, [](ScreenContext& c, const ScreenChoice& s) { return std::make_unique<PersonScreen>(c, s); });
+    screens.add(ScreenKind::search, [](ScreenContext& c, const ScreenChoice& s) { return std::make_unique<SearchScreen>(c, s); });
     screens.add(ScreenKind::disclaimer, [](ScreenContext& c, const ScreenChoice& s) { return std::make_unique<DisclaimerScreen>(c, s); });
     screens.add(ScreenKind::startup, [](ScreenContext& c, const ScreenChoice& s) { return std::make_unique<StartupScreen>(c, s); });
     screens.add(ScreenKind::about, [](ScreenContext& c, const ScreenChoice& s) { return std::make_unique<AboutScreen>(c, s); });

@@ -17,7 +17,8 @@ ScreenContext::ScreenContext(Parts parts)
       clock_(parts.clock),
       leaveCheck_(std::move(parts.leaveCheck)),
       fullscreenSwitch_(std::move(parts.fullscreenSwitch)),
-      layer_(parts.layer) {
+      layer_(parts.layer),
+      artwork_(parts.artwork) {
     width_ = window_.get_width();
     height_ = window_.get_height();
 }

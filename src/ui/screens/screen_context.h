@@ -1,8 +1,8 @@
 #pragma once
 
 // ScreenContext: what the shell hands every screen besides the model's state: the model for its
-// actions, the window, the playback engine, the clock, the leave check, the full-screen switch,
-// and the window's size and width class. The shell owns it and keeps the size and full-screen
+// actions, the window, the playback engine, the clock, the artwork service, the leave check,
+// the full-screen switch, and the window's size and width class. The shell owns it and keeps the size and full-screen
 // flag current; screens hold a reference for as long as they live. Main loop only.
 
 #include <functional>
@@ -15,6 +15,7 @@
 namespace zuno {
 
 class AppModel;
+class ArtworkService;
 class Clock;
 class PlaybackEngine;
 
@@ -34,6 +35,8 @@ public:
         FullscreenSwitch fullscreenSwitch{};  // none: the window's own full-screen request
         // The layer above the screen where sheets and floating bars go (the shell's frame).
         Gtk::Overlay* layer = nullptr;
+        // Where tiles and pages get their pictures; none: placeholders only.
+        ArtworkService* artwork = nullptr;
     };
 
     explicit ScreenContext(Parts parts);
@@ -44,6 +47,8 @@ public:
     Gtk::Window& window() const noexcept { return window_; }
     PlaybackEngine* playbackEngine() const noexcept { return engine_; }
     Clock& clock() const noexcept { return clock_; }
+    // Where pictures come from (give it to every MediaArt and ArtTile); may be none in tests.
+    ArtworkService* artwork() const noexcept { return artwork_; }
     // The layer above the screen for side sheets and floating bars; the shell always has one.
     Gtk::Overlay& layer() const { return *layer_; }
     void setLayer(Gtk::Overlay& layer) { layer_ = &layer; }
@@ -72,6 +77,7 @@ private:
     LeaveCheck leaveCheck_;
     FullscreenSwitch fullscreenSwitch_;
     Gtk::Overlay* layer_;
+    ArtworkService* artwork_;
     bool fullscreen_ = false;
     int width_ = 0;
     int height_ = 0;

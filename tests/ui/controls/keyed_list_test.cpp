@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
 
+#include "support/window_input.h"
 #include "ui/controls/m_button.h"
-#include "ui/ui_test_support.h"
 
 namespace zuno {
 namespace {

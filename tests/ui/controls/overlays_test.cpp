@@ -9,13 +9,13 @@
 #include <gtkmm/overlay.h>
 #include <gtkmm/window.h>
 
+#include "support/window_input.h"
 #include "ui/controls/m_button.h"
 #include "ui/controls/modal_card.h"
 #include "ui/controls/nav_bar.h"
 #include "ui/controls/popup_menu.h"
 #include "ui/controls/side_sheet.h"
 #include "ui/input/back_navigation.h"
-#include "ui/ui_test_support.h"
 
 namespace zuno {
 namespace {

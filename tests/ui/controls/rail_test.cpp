@@ -11,11 +11,11 @@
 #include <gtkmm/adjustment.h>
 #include <gtkmm/window.h>
 
+#include "support/window_input.h"
 #include "ui/controls/art_tile.h"
 #include "ui/strings/languages.h"
 #include "ui/strings/poster_size_text.h"
 #include "ui/strings/strings.h"
-#include "ui/ui_test_support.h"
 
 namespace zuno {
 namespace {

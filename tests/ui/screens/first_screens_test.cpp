@@ -28,7 +28,7 @@
 #include "ui/language_switch.h"
 #include "ui/screens/screen_frame.h"
 #include "ui/screens/screen_registry.h"
-#include "ui_test_support.h"
+#include "support/window_input.h"
 
 namespace zuno::test {
 namespace {

@@ -8,13 +8,12 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <gtkmm/window.h>
 
 #include "state/app_model.h"
 #include "state/model_harness.h"
+#include "support/screen_harness.h"
 #include "ui/screens/placeholder_screen.h"
 #include "ui/screens/screen_registry.h"
-#include "ui_test_support.h"
 
 namespace zuno::test {
 namespace {
@@ -46,49 +45,42 @@ protected:
                 return std::make_unique<CountingScreen>(choice, updates[kind], slices);
             });
         }
-        frame = std::make_unique<ScreenFrame>(
-            ScreenContext::Parts{.model = harness.model(), .window = window, .clock = harness.clock()}, registry);
-        window.add(*frame);
-        showWindow(window, 1024, 700);
+        shell = std::make_unique<ScreenHarness>(
+            ScreenHarness::Model{harness.model(), harness.clock(), [this] { return harness.runUntilIdle(); }}, registry,
+            ScreenHarness::Options{.width = 1024, .height = 700});
+        frame = shell->frame();
     }
 
-    void TearDown() override {
-        window.remove();
-        frame.reset();
-    }
-
-    bool settleModel() {
-        const bool idle = harness.runUntilIdle();
-        settle();
-        return idle;
-    }
+    bool settleModel() { return shell->settle(); }
+    std::string title() { return shell->window().get_title(); }
 
     ModelHarness harness;
     std::string playlistId;
-    Gtk::Window window;
     ScreenRegistry registry;
     std::map<ScreenKind, int> updates;
-    std::unique_ptr<ScreenFrame> frame;
+    std::unique_ptr<ScreenHarness> shell;
+    ScreenFrame* frame = nullptr;
 };
 
 TEST_F(ScreenFrameTest, RegisteredScreensAppearForTheirRouteAndOthersShowThePlaceholder) {
     EXPECT_EQ(frame->choice().kind, ScreenKind::home);
     EXPECT_NE(dynamic_cast<CountingScreen*>(frame->screen()), nullptr);
-    EXPECT_EQ(window.get_title(), "ZUNO");
+    EXPECT_EQ(title(), "ZUNO");
 
     harness.model().showSettings();
     ASSERT_TRUE(settleModel());
     EXPECT_EQ(frame->choice().kind, ScreenKind::settings);
     EXPECT_NE(dynamic_cast<CountingScreen*>(frame->screen()), nullptr);
-    EXPECT_EQ(window.get_title(), "Settings · ZUNO");
+    EXPECT_EQ(title(), "Settings · ZUNO");
 
     // Nobody has registered the downloads screen: the route still shows, with its title.
     harness.model().showDownloads();
     ASSERT_TRUE(settleModel());
     EXPECT_EQ(frame->choice().kind, ScreenKind::downloads);
     EXPECT_NE(dynamic_cast<PlaceholderScreen*>(frame->screen()), nullptr);
-    EXPECT_EQ(window.get_title(), "Downloads · ZUNO");
-    EXPECT_EQ(frame->screen()->get_parent(), frame.get());
+    EXPECT_EQ(title(), "Downloads · ZUNO");
+    EXPECT_EQ(frame->screen()->get_parent(), frame);
+    EXPECT_EQ(shell->texts(), (std::vector<std::string>{"downloads\nDownloads"}));
 }
 
 TEST_F(ScreenFrameTest, AScreenIsUpdatedOnlyForItsSlicesAndRebuiltOnlyWhenItsKeyChanges) {
@@ -116,13 +108,13 @@ TEST_F(ScreenFrameTest, AScreenIsUpdatedOnlyForItsSlicesAndRebuiltOnlyWhenItsKey
     EXPECT_EQ(frame->screen()->key(), ModelHarness::movieId(playlistId, 10));
     const int detailBuilt = frame->screensBuilt();
     EXPECT_EQ(detailBuilt, afterSettings + 1);
-    EXPECT_EQ(window.get_title(), "Film · ZUNO");
+    EXPECT_EQ(title(), "Film · ZUNO");
 
     harness.model().selectCategoryItem(harness.item(ModelHarness::movieId(playlistId, 11)), 1);
     ASSERT_TRUE(settleModel());
     EXPECT_EQ(frame->screen()->key(), ModelHarness::movieId(playlistId, 11));
     EXPECT_GT(frame->screensBuilt(), detailBuilt);
-    EXPECT_EQ(window.get_title(), "Other Film · ZUNO");
+    EXPECT_EQ(title(), "Other Film · ZUNO");
 }
 
 }  // namespace

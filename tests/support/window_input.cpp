@@ -1,12 +1,8 @@
-// Window tests of the interface foundation: GTK on the test's virtual display, the real theme
-// and the input-mode hook installed once, as start-up does.
+#include "support/window_input.h"
 
-#include <gtest/gtest.h>
-#include <gtkmm/main.h>
+#include <cstring>
 
-#include "ui/input/input_mode.h"
-#include "ui/theme/theme.h"
-#include "ui_test_support.h"
+#include <gtk/gtk.h>
 
 namespace zuno::test {
 
@@ -109,6 +105,18 @@ void sendClick(Gtk::Window& window, double x, double y, unsigned button) {
     }
 }
 
+void clickWidget(Gtk::Widget& widget, unsigned button) {
+    auto* window = dynamic_cast<Gtk::Window*>(widget.get_toplevel());
+    if (window == nullptr) return;
+    int x = 0, y = 0;
+    widget.translate_coordinates(*window, widget.get_allocated_width() / 2, widget.get_allocated_height() / 2, x, y);
+    sendClick(*window, x, y, button);
+}
+
+void pause(std::chrono::milliseconds span) {
+    waitUntil([] { return false; }, span);
+}
+
 void showWindow(Gtk::Window& window, int width, int height) {
     window.set_default_size(width, height);
     window.show_all();
@@ -119,14 +127,3 @@ void showWindow(Gtk::Window& window, int width, int height) {
 }
 
 }  // namespace zuno::test
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    // Listing the tests (ctest's discovery, which may run without a display) needs no window.
-    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-    int gtkArgc = 1;
-    Gtk::Main kit(gtkArgc, argv);
-    zuno::theme::installTheme(Gdk::Screen::get_default());
-    zuno::watchInputMode();
-    return RUN_ALL_TESTS();
-}
