@@ -426,22 +426,30 @@ void PlaylistFormScreen::chooseFile() {
         if (response != GTK_RESPONSE_ACCEPT) return;
         const std::string path = chooser_->get_filename();
         if (path.empty()) return;
-        reading_.spawn([](PlaylistFormScreen* self, std::string path) -> Task<void> {
-            try {
-                M3uFile file = co_await self->reader_.read(path);
-                PlaylistInput next = self->form_;
-                next.file = std::move(file);
-                self->fileError_.reset();
-                self->change(std::move(next));
-            } catch (const ProviderException& error) {
-                self->fileError_ = error.what();
-            }
-            self->showType();
-            self->shownNotice_ = std::string("\x01");  // draw the banners again
-            self->update(self->context_.model());
-        }(this, path), "read the chosen M3U file");
+        readFile(path);
     });
     chooser_->show();
+}
+
+void PlaylistFormScreen::readFile(const std::string& path) {
+    // The last file's refusal goes while the next one is read.
+    fileError_.reset();
+    shownNotice_ = std::string("\x01");
+    update(context_.model());
+    reading_.spawn([](PlaylistFormScreen* self, std::string path) -> Task<void> {
+        try {
+            M3uFile file = co_await self->reader_.read(path);
+            PlaylistInput next = self->form_;
+            next.file = std::move(file);
+            self->fileError_.reset();
+            self->change(std::move(next));
+        } catch (const ProviderException& error) {
+            self->fileError_ = error.what();
+        }
+        self->showType();
+        self->shownNotice_ = std::string("\x01");  // draw the banners again
+        self->update(self->context_.model());
+    }(this, path), "read the chosen M3U file");
 }
 
 void PlaylistFormScreen::submit() {

@@ -52,6 +52,8 @@ public:
     ~PlaylistFormScreen() override;
     SliceMask slices() const override { return {Slice::navigation, Slice::playlists}; }
     void update(const AppModel& model) override;
+    // Reads the file the chooser gave, off the loop; a refusal shows in the form's banner.
+    void readFile(const std::string& path);
 
 private:
     void change(PlaylistInput form);

@@ -3,6 +3,9 @@
 // English and Arabic at 1280×720 and 1920×1080 kept in ui-artefacts/.
 
 #include <filesystem>
+#include <fstream>
+
+#include <sys/stat.h>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +22,7 @@
 #include "support/fake_provider.h"
 #include "support/file_text.h"
 #include "support/loopback_server.h"
+#include "support/temp_dir.h"
 #include "support/test_data.h"
 #include "ui/controls/choice_row.h"
 #include "ui/controls/m_button.h"
@@ -26,6 +30,7 @@
 #include "ui/controls/surface.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/language_switch.h"
+#include "ui/screens/playlist_screens.h"
 #include "ui/screens/screen_frame.h"
 #include "ui/screens/screen_registry.h"
 #include "support/window_input.h"
@@ -543,6 +548,54 @@ TEST_P(HomeRows, RemovingFromARowMovesTheFocusToTheNextTile) {
 
 INSTANTIATE_TEST_SUITE_P(English, HomeRows, testing::Values("en"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// Files the chooser may hand over that are no playlist: each is refused with its message in the
+// form at once, and the window goes on answering keys.
+TEST_P(Forms, ChosenFilesThatAreNoPlaylistAreRefusedAtOnce) {
+    harness().model().acceptDisclaimer();
+    harness().start();
+    const Profile ana = harness().createProfile("Ana");
+    harness().model().selectProfile(ana);
+    harness().model().addPlaylistScreen();
+    ASSERT_TRUE(settleModel());
+    PlaylistInput fileForm = harness().state().playlists.playlistForm;
+    fileForm.type = PlaylistType::m3uFile;
+    harness().model().updatePlaylistDraft(fileForm);
+    ASSERT_TRUE(settleModel());
+    auto* form = dynamic_cast<PlaylistFormScreen*>(frame->screen());
+    ASSERT_NE(form, nullptr);
+
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo.m3u").c_str(), 0600), 0);
+    { std::ofstream(dir / "huge.m3u"); }
+    fs::resize_file(dir / "huge.m3u", 300ull * 1000 * 1000);
+    std::ofstream(dir / "binary.m3u", std::ios::binary) << std::string("#EXTM3U\n\xff\xfe\0\x01\n", 12);
+    std::ofstream(dir / "empty-list.m3u") << "#EXTM3U\n#EXTINF:-1,No address\n";
+    const std::string notM3u = "The link did not return an M3U playlist.";
+    const std::pair<fs::path, std::string> cases[] = {
+        {dir / "fifo.m3u", notM3u},
+        {"/dev/zero", notM3u},
+        {dir / "huge.m3u", "The M3U playlist is too large for this device."},
+        {dir / "binary.m3u", notM3u},
+        {dir / "empty-list.m3u", notM3u},
+    };
+    for (const auto& [path, message] : cases) {
+        form->readFile(path.string());
+        EXPECT_EQ(findKey(window, "playlist-form-notice"), nullptr) << "the last refusal stays while " << path << " is read";
+        ASSERT_TRUE(waitUntil([&] { return findKey(window, "playlist-form-notice") != nullptr; }, std::chrono::seconds(5)))
+            << path;
+        auto* banner = findKey(window, "playlist-form-notice");
+        EXPECT_NE(banner->get_accessible()->get_name().find(message), std::string::npos)
+            << path << ": " << banner->get_accessible()->get_name();
+        EXPECT_FALSE(harness().state().playlists.playlistForm.file.has_value()) << path;
+        // Still answering: Tab moves the focus.
+        const std::string before = focusedKey(window);
+        sendKey(window, GDK_KEY_Tab);
+        EXPECT_NE(focusedKey(window), before) << path;
+        harness().model().dismissError();
+        settle();
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(English, Forms, testing::Values("en"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
