@@ -597,6 +597,62 @@ TEST_P(Forms, ChosenFilesThatAreNoPlaylistAreRefusedAtOnce) {
     }
 }
 
+using ShellChoices = FirstScreens;
+
+// The screen, its key and the window title for each place the model's actions lead to, from
+// the home screen of a profile with an imported playlist.
+TEST_P(ShellChoices, EachRouteShowsItsScreenAndTitle) {
+    EXPECT_EQ(frame->choice().kind, ScreenKind::disclaimer) << "before the disclaimer, whatever comes";
+    EXPECT_TRUE(atRoot(harness().model()));
+    harness().model().acceptDisclaimer();
+    const std::string playlistId = harness().startAtHome();
+    const std::string profileId = *harness().state().profiles.activeProfileId;
+    const CatalogItem film = harness().item(ModelHarness::movieId(playlistId, 10));
+    AppModel& model = harness().model();
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        ScreenKind kind;
+        std::string key;
+        std::string title;  // of the window
+    };
+    const std::vector<Case> cases = {
+        {"home", [] {}, ScreenKind::home, profileId, "ZUNO"},
+        {"settings", [&] { model.showSettings(); }, ScreenKind::settings, profileId, "Settings · ZUNO"},
+        {"about", [&] { model.showAbout(); }, ScreenKind::about, "", "About ZUNO · ZUNO"},
+        {"sync", [&] { model.showSync(); }, ScreenKind::sync, "", "Sync · ZUNO"},
+        {"playlists", [&] { model.showPlaylists(); }, ScreenKind::playlists, "", "Your playlists · ZUNO"},
+        {"add form", [&] { model.addPlaylistScreen(); }, ScreenKind::playlistForm, "add", "Connect your playlist · ZUNO"},
+        {"downloads", [&] { model.showDownloads(); }, ScreenKind::downloads, "", "Downloads · ZUNO"},
+        {"offline series", [&] { model.openOfflineSeries("show"); }, ScreenKind::offlineSeries, "show",
+         "Downloads · ZUNO"},
+        {"search", [&] { model.showSearch(); }, ScreenKind::search, "search:" + playlistId, "Search · ZUNO"},
+        {"browser", [&] { model.browseActivePlaylist(); }, ScreenKind::browser, profileId + ":" + playlistId,
+         "My TV · ZUNO"},
+        {"detail", [&] { model.selectCategoryItem(film, 0); }, ScreenKind::detail, film.id.str(), "Film · ZUNO"},
+        {"new profile", [&] { model.editProfile(std::nullopt); }, ScreenKind::profileEditor, "new", "ZUNO"},
+        {"picker", [&] { model.showProfiles(); }, ScreenKind::profilePicker, "", "ZUNO"},
+    };
+    for (const Case& c : cases) {
+        model.goHome();
+        ASSERT_TRUE(settleModel()) << c.name;
+        if (harness().state().profiles.activeProfileId != profileId) {
+            model.selectProfile(harness().state().profiles.profiles.front());
+            ASSERT_TRUE(settleModel()) << c.name;
+        }
+        c.act();
+        ASSERT_TRUE(settleModel()) << c.name;
+        EXPECT_EQ(frame->choice().kind, c.kind) << c.name;
+        EXPECT_EQ(frame->choice().key, c.key) << c.name;
+        EXPECT_EQ(window.get_title(), c.title) << c.name;
+    }
+    // The picker is the root: no back action.
+    EXPECT_TRUE(atRoot(model));
+}
+
+INSTANTIATE_TEST_SUITE_P(English, ShellChoices, testing::Values("en"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
 INSTANTIATE_TEST_SUITE_P(English, Forms, testing::Values("en"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
