@@ -3,9 +3,9 @@
 // (GTK, language and theme, input watchers and the video engine, the window, storage and
 // services, the model, the shell's frame) and reports the time from its start to the first
 // painted frame and each step's share. On a fresh data directory the first screen is the
-// disclaimer; on one with a 100 000-title playlist imported (and a profile with full rows), the
-// run goes on to the home screen, then measures the frame after an arrow key on a rail and the
-// longest main-loop stall while that playlist refreshes. Run it with xvfb-run.
+// disclaimer; on one with a 100 000-title playlist imported, the run goes on to the home screen,
+// fills its favourites row with 30 titles, then measures the frame after an arrow key on that
+// rail and the longest main-loop stall while the playlist refreshes. Run it with xvfb-run.
 //
 //   zuno_first_screen_bench                         the benchmark (starts itself once per run)
 //   zuno_first_screen_bench --one-start DIR [home]  one start on DIR, printing "phase-ms NAME MS"
@@ -91,6 +91,17 @@ void waitForPaint(Gtk::Window& window) {
     g_signal_handler_disconnect(frames, handler);
 }
 
+// The widget named `key` under `root`, or null.
+Gtk::Widget* named(Gtk::Widget& root, const std::string& key) {
+    if (root.get_name() == key) return &root;
+    if (auto* container = dynamic_cast<Gtk::Container*>(&root)) {
+        for (Gtk::Widget* child : container->get_children()) {
+            if (Gtk::Widget* found = named(*child, key)) return found;
+        }
+    }
+    return nullptr;
+}
+
 // Turns the loop until `condition` holds.
 void loopUntil(const std::function<bool()>& condition) {
     while (!condition()) gtk_main_iteration_do(true);
@@ -115,7 +126,23 @@ void goHome(zuno::AppModel& model, zuno::Services& services, zuno::ScreenFrame& 
     phase("home-first-paint");
     std::printf("home-frame-ms %.2f\n", msSince(started));
 
-    // An arrow key as the X server sends it, to the next control of the home screen.
+    // Full rows: 30 favourites from the movies, then home again with the first one focused.
+    model.browseActivePlaylist();
+    model.selectLibrary(zuno::Library::MOVIES);
+    loopUntil([&] { return model.state().browse.items && !(*model.state().browse.items)->empty(); });
+    const std::vector<zuno::CatalogItem> movies = **model.state().browse.items;
+    for (std::size_t i = 0; i < 30 && i < movies.size(); ++i) model.toggleFavorite(movies[i]);
+    model.goHome();
+    loopUntil([&] {
+        return frame.choice().kind == zuno::ScreenKind::home && model.state().home.visibleFavorites.size() >= 30;
+    });
+    waitForPaint(window);
+    Gtk::Widget* first = named(*frame.screen(), "home-tile-" + movies.front().id.str());
+    if (first != nullptr) first->grab_focus();
+    waitForPaint(window);
+    phase("home-full-rows");
+
+    // An arrow key as the X server sends it, to the next tile of the favourites.
     const auto pressed = Clock::now();
     gdk_test_simulate_key(window.get_window()->gobj(), -1, -1, GDK_KEY_Right, GdkModifierType(0), GDK_KEY_PRESS);
     waitForPaint(window);
