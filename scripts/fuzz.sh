@@ -25,6 +25,8 @@ case $target in
   metadata_answer) seed_root=tests/fixtures; seed_dir=metadata; seed_glob='*.json'; options=(-max_len=16384) ;;
   # The sync service's replies have no real samples; their seeds live in fuzz/seeds/<target>.
   sealed_payload|sync_pull_reply|pairing_reply) seed_dir=; seed_glob='*'; options=(-max_len=4096) ;;
+  # Playlists hold every kind of text; the target cuts them into pieces and breaks nothing itself.
+  utf8_decoder) seed_dir=m3u; seed_glob='*.m3u'; options=(-max_len=4096) ;;
   *) echo "fuzz: unknown target '$target'" >&2; exit 2 ;;
 esac
 

@@ -54,7 +54,7 @@ M3uList readFile(const std::string& path) {
     try {
         std::size_t got = 0;
         while ((got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
-            feed(decoder.feed(std::string_view(buffer.data(), got)));
+            feed(decoder.feedView(std::string_view(buffer.data(), got)));
         }
         feed(decoder.finish());
     } catch (...) {
