@@ -5,6 +5,7 @@
 // file chooser, the unsaved-changes guard over its fields) and the import progress screen with
 // one row per library. Main loop only.
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "base/task_scope.h"
 #include "data/providers/playlist_input.h"
 #include "data/records/catalog.h"
+#include "ui/controls/keyed_list.h"
 #include "ui/screens/m3u_file_reader.h"
 #include "ui/screens/screen.h"
 #include "ui/screens/screen_choice.h"
@@ -39,8 +41,21 @@ public:
     void update(const AppModel& model) override;
 
 private:
+    // What a card shows.
+    struct CardShown {
+        Playlist playlist;
+        bool active = false;
+        bool busy = false;
+        bool operator==(const CardShown&) const = default;
+    };
+    // Draws a card; returns its main button.
+    MButton& fillCard(Gtk::Box& card, const Playlist& playlist, bool active, bool busy, bool first);
+
     ScreenContext& context_;
-    Gtk::Box content_{Gtk::ORIENTATION_VERTICAL, 16};
+    Gtk::Box content_{Gtk::ORIENTATION_VERTICAL, 16};  // the notice and the empty state
+    KeyedList cards_{Gtk::ORIENTATION_VERTICAL, 16};
+    std::map<std::string, std::optional<CardShown>> cardsShown_;
+    bool cardsBuilt_ = false;
     std::optional<std::vector<Playlist>> shownPlaylists_;
     std::optional<std::string> shownActive_, shownNotice_;
     std::optional<bool> shownBusy_;

@@ -650,6 +650,23 @@ TEST_P(ShellChoices, EachRouteShowsItsScreenAndTitle) {
     EXPECT_TRUE(atRoot(model));
 }
 
+// A refresh of one playlist redraws its card only; the focus stays on the other card's button.
+TEST_P(ShellChoices, PlaylistCardsKeepTheFocusWhileAnotherRefreshes) {
+    harness().model().acceptDisclaimer();
+    const std::string first = harness().startAtHome();
+    const std::string second = harness().addPlaylistThroughModel("Second TV");
+    harness().model().showPlaylists();
+    ASSERT_TRUE(settleModel());
+    ASSERT_EQ(frame->choice().kind, ScreenKind::playlists);
+    auto* button = findKey(window, "playlist-main-" + second);
+    ASSERT_NE(button, nullptr);
+    button->grab_focus();
+    settle();
+    harness().model().refreshPlaylist(first);
+    ASSERT_TRUE(settleModel());
+    EXPECT_EQ(focusedKey(window), "playlist-main-" + second);
+}
+
 INSTANTIATE_TEST_SUITE_P(English, ShellChoices, testing::Values("en"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
