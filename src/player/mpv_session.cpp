@@ -39,6 +39,12 @@ const char* protocolsFor(MediaOrigin origin) {
     return protocolWhitelist;
 }
 constexpr const char* reconnectOptions = "reconnect=1,reconnect_streamed=1,reconnect_delay_max=4";
+// The only containers opened, all through the lavf demuxer. The engine's own playlist reader and
+// the text subtitle readers take a whole stream into memory, beside the bounded demuxer cache:
+// a link that streams endless text would grow the process until the engine aborts. Such a link
+// now ends with the engine's own message ("unrecognized file format").
+constexpr const char* formatWhitelist =
+    "format_whitelist=mpegts,hls,dash,mov,matroska,flv,avi,mpeg,mpegvideo,asf,ogg,wav,aac,mp3,ac3,eac3,flac,h264,hevc,rtp";
 
 // Reply ids of the observed properties.
 enum Observed : std::uint64_t {
@@ -230,6 +236,7 @@ MpvSession::MpvSession(const SessionOptions& options) : wakeup_([this] { drain()
         setOption("demuxer-lavf-o", std::string("protocol_whitelist=[") + protocolsFor(options.origin) + "]");
         setOption("network-timeout", "20");
         setOption("stream-lavf-o", options.reconnect ? reconnectOptions : "");
+        setOption("demuxer", "lavf");
         // Subtitles are drawn by the view from the current subtitle text, not by the engine.
         setOption("sub-visibility", "no");
         // Only the media's own tracks: no subtitle or audio files picked up from beside it.
@@ -251,6 +258,8 @@ MpvSession::MpvSession(const SessionOptions& options) : wakeup_([this] { drain()
             if (options.silent) setOption("ao", "null");
         }
         if (mpv_initialize(handle_) < 0) throw std::runtime_error("The video engine could not be started.");
+        const char* onlyMedia[] = {"change-list", "demuxer-lavf-o", "append", formatWhitelist, nullptr};
+        if (mpv_command(handle_, onlyMedia) < 0) throw std::runtime_error("The video engine could not be started.");
         mpv_request_log_messages(handle_, "error");
         mpv_observe_property(handle_, timePos, "time-pos", MPV_FORMAT_DOUBLE);
         mpv_observe_property(handle_, duration, "duration", MPV_FORMAT_DOUBLE);
