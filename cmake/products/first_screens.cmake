@@ -27,6 +27,7 @@ endif()
 # Cold start to the first frame of the first screen (run under xvfb-run).
 if(NOT ZUNO_SANITIZE AND TARGET benchmark::benchmark)
   add_executable(zuno_first_screen_bench bench/ui/first_screen_bench.cpp)
+  target_include_directories(zuno_first_screen_bench PRIVATE ${PROJECT_SOURCE_DIR}/bench)
   target_link_libraries(zuno_first_screen_bench PRIVATE zuno_screens zuno_language zuno_player_engine zuno_core
                         benchmark::benchmark)
 endif()
