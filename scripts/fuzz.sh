@@ -4,7 +4,7 @@
 #   scripts/fuzz.sh <target> <seconds> [libFuzzer options...]   one target, for as long as asked
 #   scripts/fuzz.sh --smoke [seconds]                            every target, a few seconds each
 #   targets: m3u_parser, xtream_decoder, json, xmltv_parser, metadata_answer, sealed_payload,
-#   sync_pull_reply, pairing_reply (and every other zuno_<target>_fuzz the build makes)
+#   sync_pull_reply, pairing_reply, utf8_decoder (and every zuno_<target>_fuzz the build makes)
 # Seeds are copied from ../shared/testdata into build-fuzz/seeds/<target> at each run; what the
 # fuzzer learns stays in build-fuzz/corpus/<target>, and crashes, hangs and sanitizer reports
 # are written to build-fuzz/findings/<target>/ (each becomes a fixture test and a fix). The
@@ -14,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 usage() {
-  echo "usage: scripts/fuzz.sh <m3u_parser|xtream_decoder|json|xmltv_parser|metadata_answer|sealed_payload|sync_pull_reply|pairing_reply> <seconds> [libFuzzer options...]" >&2
+  echo "usage: scripts/fuzz.sh <m3u_parser|xtream_decoder|json|xmltv_parser|metadata_answer|sealed_payload|sync_pull_reply|pairing_reply|utf8_decoder> <seconds> [libFuzzer options...]" >&2
   echo "       scripts/fuzz.sh --smoke [seconds]" >&2
   exit 2
 }
@@ -33,6 +33,8 @@ describe() {
     metadata_answer) seed_root=tests/fixtures; seed_dir=metadata; seed_glob='*.json'; options=(-max_len=16384) ;;
     # The sync service's replies have no real samples; their seeds live in fuzz/seeds/<target>.
     sealed_payload|sync_pull_reply|pairing_reply) seed_dir=; seed_glob='*'; options=(-max_len=4096) ;;
+    # Playlists hold every kind of text; the target cuts them into pieces and breaks nothing itself.
+    utf8_decoder) seed_dir=m3u; seed_glob='*.m3u'; options=(-max_len=4096) ;;
     *) return 1 ;;
   esac
 }

@@ -11,6 +11,7 @@ packages=(
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev postgresql-15 libpq-dev
   xvfb xauth xdotool ffmpeg
   fonts-manrope fonts-noto-core zbar-tools
+  dbus-daemon
 )
 [[ "${1:-}" == "--fuzz" ]] && packages+=(clang libclang-rt-14-dev)
 

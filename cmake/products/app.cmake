@@ -9,7 +9,7 @@ if(NOT ZUNO_SANITIZE)
     src/app/window_options.cpp
   )
   target_include_directories(zuno-app PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(zuno-app PUBLIC PkgConfig::GTKMM PRIVATE zuno_screens zuno_ui zuno_core zuno_language zuno_player_engine)
+  target_link_libraries(zuno-app PUBLIC PkgConfig::GTKMM PRIVATE zuno_screens zuno_ui zuno_core zuno_language zuno_player_engine zuno_player_view)
   # Only the entry point is exported; the core's static libraries stay private to the library.
   set_target_properties(zuno-app PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_link_options(zuno-app PRIVATE -Wl,--exclude-libs,ALL)

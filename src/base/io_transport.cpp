@@ -428,7 +428,7 @@ std::size_t Transfer::receiveBody(std::string_view bytes) {
             collected_.append(bytes);
             break;
         case BodyMode::Stream: {
-            auto piece = decoder_.feed(bytes);
+            const std::string_view piece = decoder_.feedView(bytes);  // valid text is not copied
             if (!piece.empty()) request_.onChunk(piece);
             break;
         }

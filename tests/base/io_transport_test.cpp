@@ -466,7 +466,8 @@ TEST_F(IoTransportTest, BusySocketStarvesNeitherWaitingTasksNorDrawing) {
 
     EXPECT_TRUE(test::runLoopUntil([&] { return waiterDone; })) << "the waiting task starved";
     EXPECT_GT(received, receivedBefore) << "the transfer starved";
-    EXPECT_GE(frames.drawn, 3) << frames.queued << " frames queued";
+    // While the flood goes on: however fast the waiter was done, frames keep being drawn.
+    EXPECT_TRUE(test::runLoopUntil([&] { return frames.drawn >= 3; })) << frames.queued << " frames queued";
     frameClock.cancel();
     test::runLoopUntil([&] { return !frames.pending; });  // the idle refers to `frames`
     scope.cancelAll();

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "player/test_clips.h"
+#include "support/test_clips.h"
 #include "support/file_text.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"

@@ -1,12 +1,16 @@
 #include "ui/screens/screen_registry.h"
 
+#include "ui/screens/downloads_screen.h"
 #include "ui/screens/frame_screens.h"
 #include "ui/screens/home_screen.h"
+#include "ui/screens/offline_series_screen.h"
 #include "ui/screens/person_screen.h"
+#include "ui/screens/player_screen.h"
 #include "ui/screens/playlist_screens.h"
 #include "ui/screens/profile_screens.h"
 #include "ui/screens/search_screen.h"
 #include "ui/screens/settings_screen.h"
+#include "ui/screens/sync_screen.h"
 
 namespace zuno {
 
@@ -28,6 +32,16 @@ ScreenRegistry installedScreens() {
     for (ScreenKind page : {ScreenKind::startupError, ScreenKind::unavailable, ScreenKind::loading}) {
         screens.add(page, [](ScreenContext& c, const ScreenChoice& s) { return std::make_unique<ShellPage>(c, s); });
     }
+    screens.add(ScreenKind::downloads, [](ScreenContext& context, const ScreenChoice& choice) {
+        return std::make_unique<DownloadsScreen>(context, choice.key);
+    });
+    screens.add(ScreenKind::offlineSeries, [](ScreenContext& context, const ScreenChoice& choice) {
+        return std::make_unique<OfflineSeriesScreen>(context, choice.key);
+    });
+    screens.add(ScreenKind::sync, [](ScreenContext& context, const ScreenChoice& choice) {
+        return std::make_unique<SyncScreen>(context, choice.key);
+    });
+    screens.add(ScreenKind::player, makePlayerScreen);
     return screens;
 }
 

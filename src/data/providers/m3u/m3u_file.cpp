@@ -58,7 +58,7 @@ void readM3uFile(const std::string& path, const std::function<void(std::string_v
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) refuse(errorText::m3uFileUnreadable);
         if (got == 0) break;
-        feed(decoder.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got))));
+        feed(decoder.feedView(std::string_view(buffer.data(), static_cast<std::size_t>(got))));
     }
     feed(decoder.finish());
 }
