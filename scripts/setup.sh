@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache
   libgtkmm-3.0-dev libmpv-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev libpcre2-dev
   libexpat1-dev zlib1g-dev libqrencode-dev librsvg2-dev libsimdjson-dev nlohmann-json3-dev
-  libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev postgresql-15 libpq-dev
+  libcpp-httplib-dev libmicrohttpd-dev libgtest-dev libgmock-dev libbenchmark-dev postgresql-15 libpq-dev
   xvfb xauth xdotool ffmpeg
   fonts-manrope fonts-noto-core zbar-tools
   dbus-daemon

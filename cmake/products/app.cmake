@@ -56,3 +56,11 @@ if(NOT ZUNO_SANITIZE)
     LIBS PkgConfig::GLIB
     DEPENDS zuno-desktop)
 endif()
+
+# zuno-desktop's cold start to its first real frame (run under a virtual X server).
+if(NOT ZUNO_SANITIZE AND TARGET benchmark::benchmark)
+  add_executable(zuno_desktop_screen_bench bench/ui/desktop_screen_bench.cpp)
+  target_link_libraries(zuno_desktop_screen_bench PRIVATE zuno_runner zuno-app zuno_core benchmark::benchmark)
+  target_compile_definitions(zuno_desktop_screen_bench PRIVATE ZUNO_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  add_dependencies(zuno_desktop_screen_bench zuno-tool)
+endif()
