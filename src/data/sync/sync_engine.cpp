@@ -214,7 +214,7 @@ Task<void> SyncEngine::doVerifyCode(std::string code) {
 
 Task<void> SyncEngine::doUnlock(std::string passphrase) {
     std::optional<Session> session = co_await client_.currentSession();
-    if (!session) throw SyncError(SyncErrorKind::auth, std::string(errorText::signInToSync));
+    if (!session) throw SyncError(SyncErrorKind::auth, errorText::signInToSync);
     auto parameters = co_await client_.keyParameters();
     std::optional<SyncKeys> adopted;
     if (!parameters) {

@@ -16,7 +16,7 @@
 namespace zuno {
 
 // What gatedGet raises for a URL that is not an absolute http(s) URL with a host.
-inline constexpr std::string_view incompleteUrlText = errorText::completeUrl;
+inline constexpr ErrorText incompleteUrlText = errorText::completeUrl;
 
 // Returns only responses with a status below 400. `crossServerText` is the message raised when
 // the request ends on another host or scheme while `allowRedirects` is false. `gate` must
