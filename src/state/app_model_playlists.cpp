@@ -128,9 +128,7 @@ void AppModel::refreshPlaylist(std::string id) { spawn(refreshPlaylistTask(std::
 
 Task<void> AppModel::refreshPlaylistTask(std::string id) {
     try {
-        co_await services_.playlists().sync(id);
-        co_await syncGuide(id, true);
-        forgetScheduled(id);
+        co_await services_.refreshPlaylist(id);
     } catch (const ProviderException&) {
         // The playlist's own error field shows it.
     } catch (const std::exception&) {

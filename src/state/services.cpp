@@ -7,6 +7,7 @@
 
 #include <glib.h>
 
+#include "base/application_id.h"
 #include "base/clock.h"
 #include "base/io_transport.h"
 #include "base/task_scope.h"
@@ -42,7 +43,6 @@ namespace zuno {
 
 namespace {
 
-constexpr const char* kApplicationId = "com.morvane.apps.zuno";
 constexpr const char* kDatabaseFile = "zuno.db";
 constexpr const char* kDownloadsDirectory = "downloads";
 
@@ -57,14 +57,10 @@ void createDirectory(const std::string& path) {
     }
 }
 
-// A catalog refresh of a playlist that sync created or whose login changed, then, once it has
-// succeeded, a forced guide refresh; their failures show on the playlist and its guide status.
-Task<void> refreshSyncedPlaylist(PlaylistRepository& playlists, GuideRepository& guide, std::string id) {
+// `task`, with its failure dropped: it already shows where the user looks.
+Task<void> quietly(Task<void> task) {
     try {
-        Task<void> catalog = playlists.sync(id);
-        co_await std::move(catalog);
-        Task<void> programmes = guide.sync(std::move(id), true);
-        co_await std::move(programmes);
+        co_await std::move(task);
     } catch (...) {
     }
 }
@@ -82,7 +78,7 @@ SearchRepository::PeopleSearch peopleSearch(MetadataServerClient* client) {
 SyncEndpoint SyncEndpoint::fromBuild() { return {ZUNO_SYNC_URL, ZUNO_SYNC_KEY}; }
 
 std::string applicationSupportDirectory() {
-    return std::string(g_get_user_data_dir()) + "/" + kApplicationId;
+    return std::string(g_get_user_data_dir()) + "/" + applicationId;
 }
 
 Services::Services(std::unique_ptr<AppDatabase> database, std::string supportDirectory, std::shared_ptr<Clock> clock,
@@ -121,7 +117,8 @@ Services::Services(std::unique_ptr<AppDatabase> database, std::string supportDir
           *clock_,
           [this](std::string id) {
               scheduler_->forget(id);
-              syncWork_->spawn(refreshSyncedPlaylist(*playlists_, *guide_, std::move(id)), "synced playlist refresh");
+              // Its failures show on the playlist and its guide status.
+              syncWork_->spawn(quietly(refreshPlaylist(std::move(id))), "synced playlist refresh");
           },
           [this](std::string id) { scheduler_->forget(id); })),
       syncWork_(std::make_unique<TaskScope>()),
@@ -145,6 +142,15 @@ Services::Services(std::unique_ptr<AppDatabase> database, std::string supportDir
 }
 
 void Services::startBackgroundWork() { backgroundLock_->start(); }
+
+Task<void> Services::refreshPlaylist(std::string playlistId) {
+    // Made apart from the co_await: GCC 12 destroys closure temporaries of an awaited call twice.
+    Task<void> catalog = playlists_->sync(playlistId);
+    co_await std::move(catalog);
+    Task<void> programmes = guide_->sync(playlistId, true);
+    co_await std::move(programmes);
+    scheduler_->forget(playlistId);
+}
 
 bool Services::runsBackgroundWork() const noexcept { return backgroundLock_->held(); }
 

@@ -112,6 +112,11 @@ public:
     void startBackgroundWork();
     bool runsBackgroundWork() const noexcept;
 
+    // A refresh the user or sync asks for: the playlist's catalog, then, once it has succeeded,
+    // a forced guide refresh; then the refresh scheduler forgets the playlist's earlier
+    // failures. Raises what the catalog or guide raised.
+    Task<void> refreshPlaylist(std::string playlistId);
+
 private:
     Services(std::unique_ptr<AppDatabase> database, std::string supportDirectory, std::shared_ptr<Clock> clock,
              SyncEndpoint sync, const AppConfig& config);
