@@ -157,7 +157,7 @@ bool Services::runsBackgroundWork() const noexcept { return backgroundLock_->hel
 Services::~Services() = default;
 
 Task<std::unique_ptr<Services>> Services::create() {
-    co_return co_await create(applicationSupportDirectory());
+    co_return co_await create(applicationSupportDirectory(), sharedProcessClock());
 }
 
 Task<std::unique_ptr<Services>> Services::create(std::string supportDirectory, std::shared_ptr<Clock> clock,
@@ -165,7 +165,7 @@ Task<std::unique_ptr<Services>> Services::create(std::string supportDirectory, s
     createDirectory(supportDirectory);
     auto database = AppDatabase::open(joinPath(supportDirectory, kDatabaseFile));
     database->keyValues();  // loads every stored pair now, so a bad store fails start-up
-    if (!clock) clock = sharedProcessClock();
+    if (!clock) throw std::invalid_argument("Services need a clock");
     co_return std::unique_ptr<Services>(
         new Services(std::move(database), std::move(supportDirectory), std::move(clock),
                      sync ? std::move(*sync) : SyncEndpoint::fromBuild(), config ? *config : AppConfig::current()));

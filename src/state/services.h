@@ -63,10 +63,11 @@ public:
     // when storage cannot be opened (directory, database file, schema migration, key-value load).
     static Task<std::unique_ptr<Services>> create();
     // The same on the given application-support directory, which is created with its missing
-    // parents when it does not exist. `clock` is the one clock of every service; the process
-    // clock when none is given. `sync` and `config` name another sync service or configuration
-    // than the build's (the command-line tool, tests).
-    static Task<std::unique_ptr<Services>> create(std::string supportDirectory, std::shared_ptr<Clock> clock = nullptr,
+    // parents when it does not exist. `clock` (not null) is the one clock of every service: the
+    // process clock (sharedProcessClock) in a program, a test clock in tests. `sync` and
+    // `config` name another sync service or configuration than the build's (the command-line
+    // tool, tests).
+    static Task<std::unique_ptr<Services>> create(std::string supportDirectory, std::shared_ptr<Clock> clock,
                                                   std::optional<SyncEndpoint> sync = std::nullopt,
                                                   std::optional<AppConfig> config = std::nullopt);
 
