@@ -9,5 +9,6 @@ zuno_module(base
   TESTS
     tests/base/task_test.cpp
     tests/base/mutex_test.cpp
+    tests/base/recent_cache_test.cpp
   TEST_DEPS zuno_test_support
 )

@@ -21,6 +21,7 @@
 
 #include "base/clock.h"
 #include "base/event_loop.h"
+#include "base/recent_cache.h"
 #include "base/task.h"
 #include "base/task_scope.h"
 #include "data/catalog/browse_request.h"
@@ -30,7 +31,6 @@
 #include "state/leave_guard_registry.h"
 #include "state/model_core.h"
 #include "state/model_timer.h"
-#include "state/recent_cache.h"
 
 namespace zuno {
 
