@@ -21,6 +21,7 @@
 
 #include "base/clock.h"
 #include "base/io_transport.h"
+#include "base/listener_list.h"
 #include "base/task.h"
 #include "base/task_scope.h"
 #include "data/downloads/download.h"
@@ -112,9 +113,7 @@ private:
     int retries_ = 0;
     DownloadWait lastWait_ = DownloadWait::network;
     DownloadActivity activity_;
-    std::map<unsigned long long, Listener> listeners_;
-    unsigned long long nextListener_ = 1;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    ListenerList<const DownloadActivity&> listeners_;
 
     // Declared last: their tasks use everything above and are destroyed first.
     TaskScope retryTimer_;
