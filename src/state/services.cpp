@@ -145,7 +145,7 @@ void Services::startBackgroundWork() { backgroundLock_->start(); }
 
 Task<void> Services::refreshPlaylist(std::string playlistId) {
     // Made apart from the co_await: GCC 12 destroys closure temporaries of an awaited call twice.
-    Task<void> catalog = playlists_->sync(playlistId);
+    Task<void> catalog = playlists_->sync(playlistId, true);
     co_await std::move(catalog);
     Task<void> programmes = guide_->sync(playlistId, true);
     co_await std::move(programmes);
