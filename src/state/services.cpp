@@ -17,6 +17,7 @@
 #include "data/catalog/metadata_repository.h"
 #include "data/catalog/metadata_server_client.h"
 #include "data/catalog/metadata_settings_store.h"
+#include "data/catalog/refresh_scheduler.h"
 #include "data/catalog/search_repository.h"
 #include "data/catalog/sort_preferences_store.h"
 #include "data/downloads/download_repository.h"
@@ -35,7 +36,6 @@
 #include "data/sync/sync_service_client.h"
 #include "data/sync/sync_session.h"
 #include "data/sync/sync_transport.h"
-#include "data/sync/sync_scheduler.h"
 #include "state/app_config.h"
 #include "state/background_lock.h"
 
@@ -103,7 +103,7 @@ Services::Services(std::unique_ptr<AppDatabase> database, std::string supportDir
       activePlaylist_(std::make_unique<ActivePlaylistStore>(*keyValues_, *clock_)),
       sortPreferences_(std::make_unique<SortPreferencesStore>(*keyValues_, *clock_)),
       profileSettings_(std::make_unique<ProfileSettingsStore>(*keyValues_, *clock_)),
-      scheduler_(std::make_unique<SyncScheduler>(*playlists_, *guide_, *clock_)),
+      scheduler_(std::make_unique<RefreshScheduler>(*playlists_, *guide_, *clock_)),
       // Rows a previous run left DOWNLOADING go back to the queue here, whichever process runs it.
       downloads_(std::make_unique<DownloadRepository>(*database_, *cipher_, joinPath(supportDirectory, kDownloadsDirectory),
                                                       *clock_)),

@@ -39,7 +39,7 @@ class SqliteKeyValueStore;
 class SyncEngine;
 class SyncServiceClient;
 class TaskScope;
-class SyncScheduler;
+class RefreshScheduler;
 class UserRepository;
 class XmlTvClient;
 
@@ -95,7 +95,7 @@ public:
     ProfileSettingsStore& profileSettings() const noexcept { return *profileSettings_; }
     // The background refresh of catalogs and guides; it runs only in the process that holds
     // the background lock (started with the other background work).
-    SyncScheduler& scheduler() const noexcept { return *scheduler_; }
+    RefreshScheduler& scheduler() const noexcept { return *scheduler_; }
     // Offline downloads under "downloads" in the support directory (made when first needed).
     DownloadRepository& downloads() const noexcept { return *downloads_; }
     SyncServiceClient& syncClient() const noexcept { return *syncClient_; }
@@ -141,7 +141,7 @@ private:
     std::unique_ptr<ActivePlaylistStore> activePlaylist_;
     std::unique_ptr<SortPreferencesStore> sortPreferences_;
     std::unique_ptr<ProfileSettingsStore> profileSettings_;
-    std::unique_ptr<SyncScheduler> scheduler_;
+    std::unique_ptr<RefreshScheduler> scheduler_;
     std::unique_ptr<DownloadRepository> downloads_;
     std::unique_ptr<SealedSessionStore> syncSessions_;
     std::unique_ptr<SyncServiceClient> syncClient_;

@@ -26,7 +26,7 @@
 #include "data/storage/temp_database.h"
 #include "data/storage/user_repository.h"
 #include "data/sync/sync_engine.h"
-#include "data/sync/sync_scheduler.h"
+#include "data/catalog/refresh_scheduler.h"
 #include "state/app_config.h"
 
 namespace fs = std::filesystem;
