@@ -225,6 +225,9 @@ public:
     void saveProgress(PlaybackProgress progress);
     // The stream address of `item` (for the live preview); raises ProviderException.
     Task<std::string> resolveStream(CatalogItem item);
+    // The playlist whose channel the live preview loads or plays (none when it plays nothing):
+    // its downloads wait meanwhile, as they do while the player streams.
+    void setPreviewPlaylist(std::optional<std::string> playlistId);
 
     // --- Favourites and home rows ---------------------------------------------------------
     // Writes; nothing without an active profile.
@@ -437,6 +440,8 @@ private:
     Requests requests_;
     std::set<Store> deferredStores_;
     LatestRequest detailRequests_;
+    std::optional<std::string> previewPlaylistId_;
+    void applyPlaybackHold();
     unsigned long long nextLeaveGuard_ = 1;
     bool staleRefreshRunning_ = false;
     std::vector<std::function<void()>> unsubscribe_;

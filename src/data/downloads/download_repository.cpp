@@ -650,15 +650,6 @@ std::optional<Download> DownloadRepository::local(const std::string& id) {
 
 fs::path DownloadRepository::file(const Download& download) const { return finalFile(download); }
 
-long long DownloadRepository::usedBytes(const std::vector<Download>& downloads) {
-    long long used = 0;
-    for (const auto& download : downloads) {
-        used += download.state == DownloadState::COMPLETED && download.filePath ? download.totalBytes
-                                                                                : download.bytesDownloaded;
-    }
-    return used;
-}
-
 std::function<void()> DownloadRepository::listen(Listener listener) { return listeners_.add(std::move(listener)); }
 
 fs::path DownloadRepository::playlistDirectory(const std::string& playlistId) const {

@@ -73,8 +73,6 @@ public:
     std::optional<Download> local(const std::string& id);
     // The finished file of a download.
     std::filesystem::path file(const Download& download) const;
-    // Completed downloads with a file count their total size, the others what they have so far.
-    static long long usedBytes(const std::vector<Download>& downloads);
 
     const DownloadActivity& activity() const noexcept { return activity_; }
     // Returns the function that removes the listener.

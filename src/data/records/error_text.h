@@ -56,6 +56,11 @@ inline constexpr ErrorText notXtream{"errNotXtream", "The server is not a suppor
 inline constexpr ErrorText notM3u{"errNotM3u", "The link did not return an M3U playlist."};
 inline constexpr ErrorText m3uRejected{"errM3uRejected", "The provider refused the M3U link. Check that it is complete and still valid."};
 inline constexpr ErrorText m3uTooLarge{"errM3uTooLarge", "The M3U playlist is too large for this device."};
+inline constexpr ErrorText providerAnswerTooLarge{"errProviderTooLarge", "The provider's answer is too large for this device."};
+inline constexpr ErrorText connectionCut{"errConnectionCut", "The provider closed the connection before its answer was complete. Try again."};
+inline constexpr ErrorText m3uFileNotPlaylist{"errM3uFileNotPlaylist", "The file is not an M3U playlist."};
+inline constexpr ErrorText m3uFileUnreadable{"errM3uFileUnreadable", "The M3U file could not be read. Check that it may be opened."};
+inline constexpr ErrorText m3uNotAFile{"errM3uNotAFile", "Choose an M3U file, not a folder or a device."};
 inline constexpr ErrorText m3uStreamMissing{"errM3uStreamMissing", "This title is no longer in the M3U playlist. Refresh the playlist."};
 inline constexpr ErrorText m3uFileMissing{"errM3uFileMissing", "Choose the M3U file again to refresh this playlist."};
 inline constexpr ErrorText m3uLink{"errM3uLink", "Enter the M3U link."};

@@ -82,6 +82,30 @@ std::string PairingRules::deviceNameFromHost(std::string_view hostName) {
     return std::string(text::utf16Prefix(name, deviceNameLength));
 }
 
+bool PairingRules::acceptsVerificationUrl(std::string_view url) {
+    for (char c : url) {
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) return false;
+    }
+    const std::string lower = text::asciiLower(url);
+    bool secure = lower.starts_with("https://");
+    if (!secure && !lower.starts_with("http://")) return false;
+    std::string_view rest = std::string_view(lower).substr(secure ? 8 : 7);
+    const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    if (authority.find('@') != std::string_view::npos) return false;
+    std::string_view host = authority;
+    if (host.starts_with("[")) {
+        const auto close = host.find(']');
+        if (close == std::string_view::npos) return false;
+        host = host.substr(0, close + 1);
+    } else {
+        host = host.substr(0, host.find(':'));
+    }
+    if (host.empty()) return false;
+    if (secure) return true;
+    const bool dottedNumbers = host.find_first_not_of("0123456789.") == std::string_view::npos;
+    return host == "localhost" || host == "[::1]" || (dottedNumbers && host.starts_with("127."));
+}
+
 std::string newPairingSecret() { return toBase64Url(secureRandomBytes(secretLength)); }
 
 std::string toBase64Url(const std::vector<unsigned char>& bytes) { return base64UrlEncode(bytes); }
@@ -173,14 +197,22 @@ Task<void> DevicePairing::run(std::optional<PairingNotice> notice, std::uint64_t
             if (!live()) co_return;
             continue;
         }
+        const auto unavailable = [] {
+            return DevicePairingState{DevicePairingPhase::unavailable, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+        };
         if (!started) {
-            setState(DevicePairingState{DevicePairingPhase::unavailable, std::nullopt, std::nullopt, std::nullopt, std::nullopt});
+            setState(unavailable());
             co_return;
         }
         if (started->status == "slowDown") {
             co_await waitSeconds(std::max(slowDownMinimumSeconds, started->retryIn.value_or(slowDownDefaultSeconds)));
             if (!live()) co_return;
             continue;
+        }
+        // An address that is not https would send the secret in the clear: no pairing then.
+        if (!PairingRules::acceptsVerificationUrl(started->verificationUrl)) {
+            setState(unavailable());
+            co_return;
         }
 
         deviceCode_ = started->deviceCode;

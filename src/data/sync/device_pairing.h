@@ -47,6 +47,11 @@ public:
     // The device name from a host name: a trailing ".local" removed, trimmed, cut to its first
     // 60 characters.
     static std::string deviceNameFromHost(std::string_view hostName);
+    // Whether a verification address from the service may be shown and put into the link,
+    // which carries the pairing secret: an https address with a host, or a plain http one
+    // only on a loopback host (a service run on this computer). No user information, spaces
+    // or control characters.
+    static bool acceptsVerificationUrl(std::string_view url);
 };
 
 // The pairing secret: 32 secure random bytes as Base64url without padding (43 characters).

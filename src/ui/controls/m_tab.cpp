@@ -28,6 +28,12 @@ MTab::MTab(const std::string& label, bool selected, std::function<void()> action
     setChosen(selected);
 }
 
+void MTab::setLabel(const std::string& label) {
+    if (label_.get_text() == label) return;
+    label_.set_text(label);
+    setAccessibleLabel(label);
+}
+
 void MTab::setChosen(bool selected) {
     setSelected(selected);
     dot_.set_visible(selected);

@@ -17,6 +17,8 @@ class MTab : public Surface {
 public:
     MTab(const std::string& label, bool selected, std::function<void()> action);
     void setChosen(bool selected);
+    // A new text (a count that changes) without rebuilding the tab under the focus.
+    void setLabel(const std::string& label);
 
 private:
     Gtk::Box row_{Gtk::ORIENTATION_HORIZONTAL, 8};

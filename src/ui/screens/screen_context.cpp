@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "state/app_model.h"
-#include "ui/input/leave_guards.h"
+#include "ui/controls/confirm.h"
 #include "ui/theme/theme.h"
 
 namespace zuno {
@@ -55,9 +55,7 @@ void leaveThroughModelGuards(const AppModel& model, Gtk::Window& window, std::fu
         move();
         return;
     }
-    askToDiscard(window, [move = std::move(move)](bool discard) {
-        if (discard) move();
-    });
+    confirmDiscard(window, std::move(move));
 }
 
 }  // namespace zuno

@@ -10,9 +10,11 @@ namespace zuno {
 ScreenFrame::ScreenFrame(ScreenContext::Parts parts, ScreenRegistry registry)
     : context_(std::move(parts)),
       registry_(std::move(registry)),
-      back_(context_.window(), [this] {
-          if (!atRoot(context_.model())) context_.model().back();
-      }) {
+      back_(context_.window(),
+            [this] {
+                if (!atRoot(context_.model())) context_.leave([this] { context_.model().back(); });
+            }),
+      notice_(context_.model()) {
     get_style_context()->add_class(theme::kPage);
     context_.setLayer(*this);
     set_hexpand(true);
@@ -28,6 +30,7 @@ ScreenFrame::ScreenFrame(ScreenContext::Parts parts, ScreenRegistry registry)
         },
         false);
     allocated_ = signal_size_allocate().connect(sigc::mem_fun(*this, &ScreenFrame::onAllocated));
+    add_overlay(notice_);
     refresh();
     model.refreshStale();
 }
@@ -37,8 +40,9 @@ ScreenFrame::~ScreenFrame() {
     windowState_.disconnect();
     focus_.disconnect();
     allocated_.disconnect();
-    // The screen goes before the context it refers to.
-    if (screen_) Gtk::Bin::remove();
+    // The screen goes before the context it refers to (unless the toolkit has taken the frame
+    // apart already, with its window).
+    if (screen_ && gobj() != nullptr && get_child() != nullptr) Gtk::Bin::remove();
     screen_.reset();
 }
 
@@ -47,6 +51,7 @@ void ScreenFrame::refresh(SliceMask changed) {
     // Playback has ended: the window returns from full screen.
     if (context_.fullscreen() && model.state().navigation.route != AppRoute::player) context_.setFullscreen(false);
     show(chooseScreen(model), changed);
+    notice_.update(model);
 }
 
 void ScreenFrame::show(ScreenChoice choice, SliceMask changed) {

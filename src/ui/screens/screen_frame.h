@@ -20,6 +20,7 @@
 #include "ui/screens/screen_choice.h"
 #include "ui/screens/screen_context.h"
 #include "ui/screens/screen_registry.h"
+#include "ui/screens/shell_notice.h"
 
 namespace zuno {
 
@@ -57,6 +58,7 @@ private:
     int built_ = 0;
     unsigned long long listener_ = 0;
     BackDispatcher back_;
+    ShellNotice notice_;
     Timer resized_;
     sigc::connection windowState_, focus_, allocated_;
 };

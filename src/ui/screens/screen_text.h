@@ -1,12 +1,15 @@
 #pragma once
 
 // Labels of the first screens in one of the theme's text styles and text colours, so every
-// screen sets wrapping, alignment and the heading role the same way. Main loop only.
+// screen sets wrapping, alignment and the heading role the same way; and the two small widget
+// chores the screens share. Main loop only.
 
 #include <string>
 
+#include <gtkmm/box.h>
 #include <gtkmm/label.h>
 
+#include "data/records/catalog_kinds.h"
 #include "ui/theme/type_scale.h"
 
 namespace zuno {
@@ -22,5 +25,17 @@ struct TextOptions {
 
 // A managed label (owned by the container it is added to).
 Gtk::Label& screenText(const std::string& text, const type::TextStyle& style, TextOptions options = {});
+// The same styling for a label the screen owns itself.
+void styleText(Gtk::Label& label, const type::TextStyle& style, TextOptions options = {});
+
+// A library's name in the interface language ("Live TV", "Movies", "Series").
+std::string libraryName(Library library);
+
+// Style rules of one widget alone ("background-color: ...; border-radius: ..."), for the few
+// colours and shapes the theme has no class for.
+void setStyle(Gtk::Widget& widget, const std::string& css);
+
+// Empties a box that a screen fills again.
+void removeChildren(Gtk::Box& box);
 
 }  // namespace zuno

@@ -1,5 +1,6 @@
 #include "ui/theme/theme.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -67,6 +68,35 @@ std::string cssColor(std::uint32_t argb) {
 }
 
 std::string styleClass(const type::TextStyle& style) { return std::string("zuno-") + style.name; }
+
+namespace {
+
+constexpr int kMaxRadius = 48;
+
+// The palette's colours, for the text-colour classes.
+constexpr std::uint32_t kForegrounds[] = {
+    palette::ink,           palette::panel,        palette::raised,     palette::line,
+    palette::raisedStrong,  palette::border,       palette::text,       palette::softText,
+    palette::mutedText,     palette::secondaryText, palette::faintText, palette::disabled,
+    palette::accent,        palette::accentStrong, palette::accentLight, palette::danger,
+    palette::dangerLight,   palette::success,      palette::warning,    palette::white};
+
+int headlineSize(double windowWidth) { return static_cast<int>(std::lround(type::headline(windowWidth).size)); }
+
+}  // namespace
+
+std::string foregroundClass(std::uint32_t argb) {
+    char name[32];
+    std::snprintf(name, sizeof name, "zuno-fg-%08x", argb);
+    return name;
+}
+
+std::string radiusClass(double radius) {
+    const long whole = std::clamp(std::lround(radius), 0L, static_cast<long>(kMaxRadius));
+    return "zuno-radius-" + std::to_string(whole);
+}
+
+std::string headlineClass(double windowWidth) { return "zuno-headline-" + std::to_string(headlineSize(windowWidth)); }
 
 std::string css(double scale) {
     std::string s;
@@ -217,6 +247,17 @@ std::string css(double scale) {
                                "min-height: 52px; box-shadow: 0 10px 24px rgba(0, 0, 0, 0.45);");
     rule(".zuno-undo-bar .zuno-button.ghost", "color: " + c(palette::accentStrong) + ";");
     rule(".zuno-section-title", "color: " + c(palette::secondaryText) + ";");
+
+    // Last, so that they win over the controls' own rules.
+    for (std::uint32_t colour : kForegrounds) rule("label." + foregroundClass(colour), "color: " + c(colour) + ";");
+    for (int radius = 0; radius <= kMaxRadius; ++radius) {
+        rule("." + std::string(kSurface) + "." + radiusClass(radius), "border-radius: " + std::to_string(radius) + "px;");
+    }
+    for (int size = headlineSize(0); size <= headlineSize(1e6); ++size) {
+        type::TextStyle style = type::headline(size * 48.0);
+        style.size = size;
+        rule("." + headlineClass(size * 48.0), fontRule(style, scale));
+    }
     return s;
 }
 

@@ -201,6 +201,46 @@ TEST_F(PairingTest, AfterStopALateReplyChangesNothing) {
     EXPECT_EQ(states.back().userCode, "ZZZZZZZZ");
 }
 
+TEST_F(PairingTest, AVerificationAddressThatIsNotHttpsIsNoPairingAndShowsNoLink) {
+    for (const std::string address : {"http://sync.example/pair", "", "javascript:alert(1)"}) {
+        SCOPED_TRACE(address);
+        states.clear();
+        JsonResponse start = pending();
+        (*start.body)["verificationUrl"] = address;
+        starts = {start};
+        startPairing();
+        ASSERT_TRUE(runUntil([&] { return !states.empty(); }));
+        EXPECT_EQ(states.back().phase, DevicePairingPhase::unavailable);
+        for (const auto& state : states) EXPECT_FALSE(state.link) << "the secret never leaves in a link";
+        EXPECT_EQ(clock.pendingDelays(), 0u) << "no polling";
+        pairing.reset();
+    }
+}
+
+TEST(PairingRulesTest, OnlyHttpsVerificationAddressesOrPlainHttpOnLoopback) {
+    struct Case {
+        std::string url;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"https://sync.example/pair", true},
+        {"HTTPS://sync.example:8443", true},
+        {"http://127.0.0.1:54321/pair", true},
+        {"http://localhost/pair", true},
+        {"http://[::1]:80/pair", true},
+        {"http://sync.example/pair", false},
+        {"http://127.0.0.1.evil.example/pair", false},
+        {"http://localhost@evil.example/pair", false},
+        {"https://user@sync.example/pair", false},
+        {"https:///pair", false},
+        {"https://sync.example/pa ir", false},
+        {"ftp://sync.example/pair", false},
+        {"sync.example/pair", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PairingRules::acceptsVerificationUrl(c.url), c.accepted) << c.url;
+}
+
 TEST(PairingRulesTest, CodesDelaysNamesAndLinks) {
     EXPECT_EQ(PairingRules::displayCode("ABCDEFGH"), "ABCD-EFGH");
     EXPECT_EQ(PairingRules::displayCode("ABCDEF"), "ABCDEF");

@@ -186,7 +186,7 @@ void ProviderRequestGate::raiseTransportFailure(const std::string& key, const Tr
         throw ProviderException(secureConnectionText, {.providerWide = true, .cause = cause});
     }
     auto state = recordFailure(key, ProviderHttpFailure(503, std::nullopt));
-    throw ProviderException(connectText,
+    throw ProviderException(error.cutShort() ? errorText::connectionCut : connectText,
                             {.retryable = true, .providerWide = true, .retryAt = state.cooldownUntil, .cause = cause});
 }
 

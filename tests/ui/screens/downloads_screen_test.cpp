@@ -1,0 +1,225 @@
+// The downloads screens on the real window over the model on real services: a movie and three
+// episodes of the fake provider's media (made by ffmpeg), one slowed and one refused, go through
+// the queue with its live rows, pause all and resume all, reorder, the movies and series tabs,
+// the offline series screen with remove-all, and the finished movie played with the provider
+// gone. Screenshots in English and Arabic land in the build's "screenshots" directory.
+
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <gtkmm/window.h>
+
+#include "support/test_clips.h"
+#include "screens/screen_probe.h"
+#include "state/app_model.h"
+#include "support/model_harness.h"
+#include "support/loop_wait.h"
+#include "ui/language_switch.h"
+#include "ui/screens/downloads_screen.h"
+#include "ui/screens/screen_frame.h"
+#include "ui/screens/screen_registry.h"
+#include "ui/strings/strings.h"
+#include "support/window_input.h"
+
+namespace zuno::test {
+namespace {
+
+const std::filesystem::path shots = std::filesystem::path(ZUNO_BIN_DIR) / ".." / "screenshots";
+
+class DownloadsScreenTest : public testing::Test {
+protected:
+    void SetUp() override {
+        // A third episode, so a season has something left to do while the others finish.
+        harness.provider.setAction("get_series_info",
+                                   R"j({"info":{"plot":"Series plot"},"episodes":{"1":[
+                           {"id":"301","episode_num":1,"title":"Pilot","container_extension":"mp4"},
+                           {"id":"302","episode_num":2,"title":"Second","container_extension":"mp4"},
+                           {"id":"303","episode_num":3,"title":"Third","container_extension":"mp4"}]}})j");
+        harness.model().acceptDisclaimer();
+        playlist = harness.startAtHome();
+        frame = std::make_unique<ScreenFrame>(
+            ScreenContext::Parts{.model = harness.model(), .window = window, .clock = harness.clock()},
+            installedScreens());
+        window.add(*frame);
+        showWindow(window, 1280, 860);
+    }
+    void TearDown() override {
+        window.remove();
+        frame.reset();
+        applyLanguage("en");
+    }
+    bool settleModel() {
+        const bool idle = harness.runUntilIdle();
+        settle();
+        frame->refresh();
+        settle();
+        return idle;
+    }
+    std::optional<Download> download(const std::string& id) { return harness.model().downloadFor(id); }
+    Gtk::Widget* named(const std::string& name, bool prefix = false) { return findNamed(*frame, name, prefix); }
+    void activate(const std::string& name) {
+        Gtk::Widget* widget = named(name);
+        ASSERT_NE(widget, nullptr) << name;
+        widget->grab_focus();
+        sendKey(window, GDK_KEY_Return);
+    }
+
+    ModelHarness harness{AppModelOptions{.applyLanguage = [](std::string_view code) { return applyLanguage(code); }}};
+    std::string playlist;
+    Gtk::Window window;
+    std::unique_ptr<ScreenFrame> frame;
+};
+
+TEST_F(DownloadsScreenTest, TheQueueMovesLiveAndEveryTabShowsWhatIsFinished) {
+    const auto& clips = testClips();
+    if (!clips) GTEST_SKIP() << "ffmpeg is missing or could not make the clips";
+    AppModel& model = harness.model();
+    harness.provider.setFile("/movie/user/secret/10.mp4", clips->mp4, "video/mp4");
+    // Slow enough that the queue is seen moving.
+    harness.provider.failPath("/movie/user/secret/10.mp4", Fault::slow(4 * 1024, std::chrono::milliseconds(50)));
+    harness.provider.setFile("/series/user/secret/301.mp4", clips->mp4, "video/mp4");
+    harness.provider.setFile("/series/user/secret/302.mp4", clips->mp4, "video/mp4");
+    harness.provider.failPath("/series/user/secret/303.mp4", Fault::httpStatus(403));
+
+    const CatalogItem movie = harness.item(ModelHarness::movieId(playlist, 10));
+    const CatalogItem series = harness.item(ModelHarness::seriesId(playlist, 20));
+    // Episodes as the series page lists them (the catalog reads them when the series is opened).
+    std::vector<CatalogItem> episodes;
+    for (const auto& [id, title] : std::vector<std::pair<int, std::string>>{{301, "Pilot"}, {302, "Second"}, {303, "Third"}}) {
+        CatalogItem episode;
+        episode.id = ModelHarness::episodeId(playlist, id);
+        episode.playlistId = playlist;
+        episode.kind = ContentKind::EPISODE;
+        episode.title = title;
+        episode.remoteId = std::to_string(id);
+        episode.extension = "mp4";
+        episode.parentId = series.id;
+        episode.seasonNumber = 1;
+        episode.episodeNumber = id - 300;
+        episodes.push_back(episode);
+    }
+    model.download({movie}, std::nullopt);
+    model.download(episodes, series);
+    model.showDownloads();
+    model.selectDownloadTab(DownloadTab::queue);
+    const bool started = waitUntil([&] { settleModel(); return named("Pause download") != nullptr; }, std::chrono::seconds(20));
+    if (!started) {
+        for (const auto& d : harness.state().downloads.downloads) ADD_FAILURE() << d.id << " " << name(d.state) << " " << d.bytesDownloaded << " " << d.error.value_or("");
+        for (const auto& t : shownTexts(*frame)) ADD_FAILURE() << t;
+    }
+    ASSERT_TRUE(started);
+
+    // The active card, the rows numbered from 2 and "Pause all".
+    EXPECT_NE(named("Pause all"), nullptr);
+    EXPECT_TRUE(showsText(*frame, "2. Show · Pilot"));
+    EXPECT_TRUE(showsText(*frame, "Queue  4"));
+    writeScreenshot(window, shots / "downloads-queue-en.png");
+
+    // A row under the focus keeps its widgets while the activity reports arrive.
+    Gtk::Widget* cancelPilot = named("Cancel download, Show · Pilot");
+    ASSERT_NE(cancelPilot, nullptr);
+    cancelPilot->grab_focus();
+    const long long before = download(movie.id.str())->bytesDownloaded;
+    ASSERT_TRUE(waitUntil([&] { settleModel(); return download(movie.id.str())->bytesDownloaded > before; },
+                          std::chrono::seconds(20)));
+    EXPECT_EQ(window.get_focus(), cancelPilot) << "the row was rebuilt under the focus";
+
+    // Reorder: the third episode is taken next.
+    activate("Download next, Show · Third");
+    ASSERT_TRUE(settleModel());
+    const auto pending = model.pendingDownloads();
+    ASSERT_GE(pending.size(), 2u);
+    EXPECT_EQ(pending[0].id, episodes[2].id.str()) << "moved to the front of the pending";
+
+    // Pause all, then resume all.
+    activate("Pause all");
+    ASSERT_TRUE(waitUntil([&] { settleModel(); return named("Resume all") != nullptr; }));
+    EXPECT_TRUE(model.pendingDownloads().empty());
+    EXPECT_TRUE(showsText(*frame, "Paused and failed"));
+    activate("Resume all");
+    ASSERT_TRUE(waitUntil([&] { settleModel(); return named("Pause all") != nullptr; }));
+
+    // Everything ends: three finished, the refused one failed with its stored reason.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            settleModel();
+            return model.pendingDownloads().empty();
+        },
+        std::chrono::seconds(60)));
+    EXPECT_EQ(download(episodes[2].id.str())->state, DownloadState::FAILED);
+    EXPECT_TRUE(showsText(*frame, "The provider refused the download (HTTP 403). Another device may be using the connection."));
+    EXPECT_NE(named("Resume download, Show · Third"), nullptr);
+    EXPECT_NE(named("Resume all"), nullptr);
+
+    // Movies tab: the movie; series tab: the show with its two finished episodes.
+    model.selectDownloadTab(DownloadTab::movies);
+    ASSERT_TRUE(settleModel());
+    EXPECT_NE(named("Film,", true), nullptr);
+    writeScreenshot(window, shots / "downloads-movies-en.png");
+    model.selectDownloadTab(DownloadTab::series);
+    ASSERT_TRUE(settleModel());
+    EXPECT_TRUE(showsText(*frame, "2 episodes · " + formatBytes(2 * download(episodes[0].id.str())->totalBytes)));
+    EXPECT_TRUE(showsText(*frame, "Ready to watch"));
+
+    // The offline series screen in order, then remove-all goes back.
+    activate(named("Show,", true) ? accessibleName(*named("Show,", true)) : "Show");
+    ASSERT_TRUE(settleModel());
+    ASSERT_EQ(harness.state().navigation.route, AppRoute::offlineSeries);
+    const auto texts = shownTexts(*frame);
+    const auto pilot = std::find(texts.begin(), texts.end(), "Pilot");
+    const auto third = std::find(texts.begin(), texts.end(), "Third");
+    ASSERT_NE(pilot, texts.end());
+    EXPECT_LT(pilot, third);
+    EXPECT_TRUE(showsText(*frame, "S1 · E1 · " + formatBytes(download(episodes[0].id.str())->totalBytes)));
+    writeScreenshot(window, shots / "offline-series-en.png");
+    model.saveLanguage("ar");
+    ASSERT_TRUE(settleModel());
+    EXPECT_NE(named(stringTable("ar").downloadRemoveAll), nullptr) << "built again in Arabic";
+    writeScreenshot(window, shots / "offline-series-ar.png");
+    model.selectDownloadTab(DownloadTab::queue);
+    model.back();
+    ASSERT_TRUE(settleModel());
+    writeScreenshot(window, shots / "downloads-queue-ar.png");
+    model.saveLanguage("en");
+    model.openOfflineSeries(series.id.str());
+    ASSERT_TRUE(settleModel());
+    activate("Remove all episodes");
+    ASSERT_TRUE(waitUntil([&] { return findNamed(*frame, "Remove") == nullptr && Gtk::Window::list_toplevels().size() > 1; }));
+    // The question is its own window: confirm it.
+    Gtk::Window* dialog = nullptr;
+    for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
+        if (w != &window && w->get_visible() && findNamed(*w, "Remove")) dialog = w;
+    }
+    ASSERT_NE(dialog, nullptr);
+    findNamed(*dialog, "Remove")->grab_focus();
+    sendKey(*dialog, GDK_KEY_Return);
+    ASSERT_TRUE(settleModel());
+    EXPECT_EQ(harness.state().navigation.route, AppRoute::downloads);
+    EXPECT_FALSE(download(episodes[0].id.str()));
+    EXPECT_FALSE(download(episodes[2].id.str())) << "the failed one goes too";
+
+    // The finished movie plays from its file with the provider gone.
+    harness.provider.failNext(Fault::httpStatus(503), 1000);
+    model.selectDownloadTab(DownloadTab::movies);
+    ASSERT_TRUE(settleModel());
+    activate(accessibleName(*named("Film,", true)));
+    Gtk::Window* movieDialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
+            if (w != &window && w->get_visible() && findNamed(*w, "Play")) movieDialog = w;
+        }
+        return movieDialog != nullptr;
+    }));
+    EXPECT_EQ(findNamed(*movieDialog, "Start over"), nullptr) << "never watched: nothing to resume";
+    writeScreenshot(*movieDialog, shots / "downloaded-movie-en.png");
+    findNamed(*movieDialog, "Play")->grab_focus();
+    sendKey(*movieDialog, GDK_KEY_Return);
+    ASSERT_TRUE(settleModel());
+    EXPECT_EQ(harness.state().navigation.route, AppRoute::player);
+    EXPECT_TRUE(harness.state().playback.playingOffline);
+    EXPECT_EQ(harness.state().playback.playing->streamUrl.view().rfind("file:", 0), 0u);
+}
+
+}  // namespace
+}  // namespace zuno::test
