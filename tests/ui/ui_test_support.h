@@ -13,6 +13,9 @@ namespace zuno::test {
 // Queues a key press (and, unless `pressOnly`, its release) on `window` as the X server would,
 // then lets the loop deliver it.
 void sendKey(Gtk::Window& window, unsigned keyval, unsigned state = 0, bool pressOnly = false);
+// The same key as a game pad's button sends it: marked as a game button, so gamepad
+// navigation turns on.
+void sendGamepadKey(Gtk::Window& window, unsigned keyval);
 // Queues a primary-button press and release at (x, y) of `window`.
 void sendClick(Gtk::Window& window, double x, double y, unsigned button = 1);
 // Runs the loop until nothing is pending (bounded).
