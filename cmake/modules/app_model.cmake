@@ -1,6 +1,7 @@
 # The application model: the state every screen draws from, its actions and its rule sets.
 zuno_module(app_model
   SOURCES
+    src/state/model_core.cpp
     src/state/app_model.cpp
     src/state/app_model_routes.cpp
     src/state/app_model_browse.cpp
@@ -15,6 +16,7 @@ zuno_module(app_model
   DEPS zuno_state zuno_profiles zuno_sync_engine zuno_sync_client zuno_guide zuno_sync_scheduler zuno_metadata zuno_search
   TESTS
     tests/state/model_harness.cpp
+    tests/state/model_core_test.cpp
     tests/state/app_model_rules_test.cpp
     tests/state/app_model_test.cpp
     tests/state/app_model_metadata_test.cpp

@@ -7,6 +7,7 @@ zuno_module(strings
     src/ui/strings/strings.cpp
     src/ui/strings/localized_message.cpp
     src/ui/strings/format.cpp
+    src/ui/strings/credit_caption.cpp
     src/ui/strings/strings_en.cpp
     src/ui/strings/strings_ar.cpp
     src/ui/strings/strings_de.cpp
@@ -20,4 +21,5 @@ zuno_module(strings
   TESTS
     tests/ui/strings/strings_test.cpp
     tests/ui/strings/format_test.cpp
+    tests/ui/strings/credit_caption_test.cpp
 )

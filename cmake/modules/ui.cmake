@@ -9,6 +9,8 @@ if(NOT ZUNO_SANITIZE)
   file(GLOB ui_sources CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/src/ui/theme/*.cpp
     ${PROJECT_SOURCE_DIR}/src/ui/controls/*.cpp
+    ${PROJECT_SOURCE_DIR}/src/ui/artwork/*.cpp
+    ${PROJECT_SOURCE_DIR}/src/ui/desktop/*.cpp
     ${PROJECT_SOURCE_DIR}/src/ui/input/*.cpp
     ${PROJECT_SOURCE_DIR}/src/ui/gamepad/*.cpp)
   zuno_module(ui NOT_CORE NO_SANITIZE

@@ -1,10 +1,16 @@
-# Window tests of the screens and the shell's frame, over the model on real services.
+# The screen test harness (a real window holding one screen or the whole shell over a model the
+# test drives) and the window tests of the screens and the shell's frame.
 if(NOT ZUNO_SANITIZE)
+  pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+  add_library(zuno_screen_test_support STATIC tests/support/screen_harness.cpp)
+  target_include_directories(zuno_screen_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(zuno_screen_test_support PUBLIC zuno_screens zuno_window_test_support)
+
   zuno_window_test(zuno_screens_window_tests OWN_MAIN
     SOURCES
-      tests/ui/ui_test_main.cpp
+      tests/support/window_test_main.cpp
       tests/state/model_harness.cpp
       tests/ui/screens/screen_frame_test.cpp
-    LIBS zuno_screens zuno_app_model zuno_test_support zuno_test_clock)
-  target_include_directories(zuno_screens_window_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/ui)
+      tests/support/screen_harness_test.cpp
+    LIBS zuno_screen_test_support zuno_app_model zuno_test_support zuno_test_clock PkgConfig::EPOXY)
 endif()

@@ -6,7 +6,7 @@
 #include "player/playback_engine.h"
 #include "state/app_model.h"
 #include "state/services.h"
-#include "ui/controls/artwork_cache.h"
+#include "ui/artwork/artwork_service.h"
 
 namespace zuno {
 
@@ -20,10 +20,7 @@ AppHost::~AppHost() {
     // The screens listen to the model: they go first, then the model, then the services.
     if (get_child() != nullptr) remove();
     model_.reset();
-    // The artwork cache outlives the services; it must not keep their transport.
-    if (services_ && ArtworkCache::instance().transport() == &services_->transport()) {
-        ArtworkCache::instance().setTransport(nullptr);
-    }
+    artwork_.reset();
 }
 
 void AppHost::start(Gtk::Window& window) { startup_.spawn(appMain(&window, this), "start-up"); }
@@ -35,6 +32,8 @@ void AppHost::showScreen(Gtk::Widget& screen) {
 }
 
 void AppHost::keepServices(std::unique_ptr<Services> services) { services_ = std::move(services); }
+
+void AppHost::keepArtwork(std::unique_ptr<ArtworkService> artwork) { artwork_ = std::move(artwork); }
 
 void AppHost::keepModel(std::unique_ptr<AppModel> model) { model_ = std::move(model); }
 

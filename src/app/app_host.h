@@ -16,6 +16,7 @@
 namespace zuno {
 
 class AppModel;
+class ArtworkService;
 class PlaybackEngine;
 class Services;
 
@@ -37,6 +38,9 @@ public:
     // The model on the kept services.
     void keepModel(std::unique_ptr<AppModel> model);
     AppModel* model() const noexcept { return model_.get(); }
+    // Pictures for the screens, through the services' transport.
+    void keepArtwork(std::unique_ptr<ArtworkService> artwork);
+    ArtworkService* artwork() const noexcept { return artwork_.get(); }
     // The video engine made at start-up, for every view below that plays.
     void keepPlaybackEngine(std::unique_ptr<PlaybackEngine> engine);
     PlaybackEngine* playbackEngine() const noexcept { return engine_.get(); }
@@ -45,6 +49,7 @@ private:
     std::vector<std::string> arguments_;
     std::unique_ptr<PlaybackEngine> engine_;
     std::unique_ptr<Services> services_;
+    std::unique_ptr<ArtworkService> artwork_;
     std::unique_ptr<AppModel> model_;
     TaskScope startup_;
 };

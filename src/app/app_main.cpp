@@ -7,7 +7,7 @@
 #include "player/playback_engine.h"
 #include "state/app_model.h"
 #include "state/services.h"
-#include "ui/controls/artwork_cache.h"
+#include "ui/artwork/artwork_service.h"
 #include "ui/gamepad/gamepads.h"
 #include "ui/input/input_mode.h"
 #include "ui/language_switch.h"
@@ -60,9 +60,9 @@ Task<void> appMain(Gtk::Window* window, AppHost* host) {
         host->showScreen(*Gtk::manage(new StorageFailureScreen()));
         co_return;
     }
-    // Artwork comes through the application's one transport, like every other download.
-    ArtworkCache::instance().setTransport(&services->transport());
     Services& kept = *services;
+    // Artwork comes through the application's one transport, like every other download.
+    host->keepArtwork(std::make_unique<ArtworkService>(&kept.transport(), ArtworkService::defaultDiskDir()));
     host->keepServices(std::move(services));
     host->keepModel(std::make_unique<AppModel>(
         kept, AppModelOptions{.deviceLanguage = deviceLanguage(),
@@ -70,7 +70,8 @@ Task<void> appMain(Gtk::Window* window, AppHost* host) {
     AppModel& model = *host->model();
     host->showScreen(*Gtk::manage(new ScreenFrame(
         ScreenContext::Parts{.model = model, .window = *window, .playbackEngine = host->playbackEngine(),
-                             .clock = kept.clock()},
+                             .clock = kept.clock(),
+                             .artwork = host->artwork()},
         installedScreens())));
     // The root view is on screen while the model reads profiles and playlists, so the first
     // frames show the start-up screen.

@@ -36,19 +36,23 @@ static gboolean screen_uses_header_bar(GtkWindow* window) {
     return my_application_uses_header_bar(FALSE, nullptr);
 }
 
+void my_application_install_title_bar(GtkWindow* window, gboolean header_bar) {
+    if (header_bar) {
+        GtkHeaderBar* bar = GTK_HEADER_BAR(gtk_header_bar_new());
+        gtk_widget_show(GTK_WIDGET(bar));
+        gtk_header_bar_set_show_close_button(bar, TRUE);
+        gtk_window_set_titlebar(window, GTK_WIDGET(bar));
+    }
+    // The window's title is the one source: a header bar without a title of its own shows every
+    // title the window is given after the bar is in place, so each screen's title reaches it.
+    gtk_window_set_title(window, kTitle);
+}
+
 static void my_application_activate(GApplication* application) {
     MyApplication* self = MY_APPLICATION(application);
     GtkWindow* window = GTK_WINDOW(gtk_application_window_new(GTK_APPLICATION(application)));
 
-    if (screen_uses_header_bar(window)) {
-        GtkHeaderBar* header_bar = GTK_HEADER_BAR(gtk_header_bar_new());
-        gtk_widget_show(GTK_WIDGET(header_bar));
-        gtk_header_bar_set_title(header_bar, kTitle);
-        gtk_header_bar_set_show_close_button(header_bar, TRUE);
-        gtk_window_set_titlebar(window, GTK_WIDGET(header_bar));
-    } else {
-        gtk_window_set_title(window, kTitle);
-    }
+    my_application_install_title_bar(window, screen_uses_header_bar(window));
 
     gtk_window_set_default_size(window, kDefaultWidth, kDefaultHeight);
     gtk_widget_show(GTK_WIDGET(window));
@@ -82,8 +86,19 @@ static gboolean my_application_local_command_line(GApplication* application, gch
     return TRUE;
 }
 
+// The task switcher and the window list show the program by its name and icon; the icon is the
+// installed theme icon named by the application id (found in the build tree before installing).
 static void my_application_startup(GApplication* application) {
     G_APPLICATION_CLASS(my_application_parent_class)->startup(application);
+    g_set_application_name(kTitle);
+#if defined(ZUNO_BUILD_ICONS_DIR) && defined(ZUNO_BUILD_BIN_DIR)
+    g_autofree char* program = g_file_read_link("/proc/self/exe", nullptr);
+    g_autofree char* folder = program != nullptr ? g_path_get_dirname(program) : nullptr;
+    if (folder != nullptr && std::strcmp(folder, ZUNO_BUILD_BIN_DIR) == 0) {
+        gtk_icon_theme_append_search_path(gtk_icon_theme_get_default(), ZUNO_BUILD_ICONS_DIR);
+    }
+#endif
+    gtk_window_set_default_icon_name(kApplicationId);
 }
 
 static void my_application_shutdown(GApplication* application) {
@@ -110,6 +125,8 @@ static void my_application_init(MyApplication* self) {
 }
 
 MyApplication* my_application_new(MyApplicationEntry entry) {
+    // The window's class (X11) is the program name; the desktop entry is matched by it.
+    g_set_prgname(kApplicationId);
     MyApplication* self = MY_APPLICATION(g_object_new(my_application_get_type(), "application-id",
                                                       kApplicationId, "flags",
                                                       G_APPLICATION_NON_UNIQUE, nullptr));

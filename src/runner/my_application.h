@@ -23,4 +23,9 @@ MyApplication* my_application_new(MyApplicationEntry entry);
 // window manager is not GNOME Shell (there the window manager draws the title bar).
 gboolean my_application_uses_header_bar(gboolean x11_screen, const char* window_manager_name);
 
+// Gives `window` the title "ZUNO" and, with `header_bar`, a client-side header bar with a close
+// button that always shows the window's current title (so a title the application code sets
+// later appears there too); without, the window manager draws the title.
+void my_application_install_title_bar(GtkWindow* window, gboolean header_bar);
+
 G_END_DECLS

@@ -17,6 +17,8 @@
 #include "data/storage/profile_settings_store.h"
 #include "data/storage/sqlite_key_value_store.h"
 #include "data/storage/user_repository.h"
+#include "data/catalog/metadata_settings_store.h"
+#include "data/catalog/search_repository.h"
 #include "data/sync/sync_engine.h"
 #include "state/services.h"
 
@@ -56,12 +58,31 @@ std::string_view name(AppRoute route) {
     return "profiles";
 }
 
+namespace {
+
+AppState initialState(Services& services, Clock& clock, const std::string& language) {
+    AppState state;
+    state.settings.language = language;
+    state.guide.now = clock.nowMs();
+    state.sync.syncStatus = services.syncEngine().status();
+    return state;
+}
+
+std::optional<std::string> playingId(const AppState& state) {
+    if (!state.playback.playing) return std::nullopt;
+    return state.playback.playing->id.str();
+}
+
+}  // namespace
+
 AppModel::AppModel(Services& services, AppModelOptions options)
-    : services_(services), clock_(services.clock()), options_(std::move(options)) {
-    state_.language = options_.deviceLanguage;
-    appliedLanguage_ = options_.deviceLanguage;
-    state_.now = clock_.nowMs();
-    state_.syncStatus = services_.syncEngine().status();
+    : services_(services),
+      clock_(services.clock()),
+      options_(std::move(options)),
+      appliedLanguage_(options_.deviceLanguage),
+      core_(initialState(services, services.clock(), options_.deviceLanguage)) {
+    core_.setReaction([this](const AppState& before, SliceMask changed) { react(before, changed); });
+    set([this](AppState& state) { readDeviceSettings(state); });
 }
 
 AppModel::~AppModel() {
@@ -69,120 +90,65 @@ AppModel::~AppModel() {
     if (pairing_) pairing_->stop();
 }
 
-unsigned long long AppModel::addListener(Listener listener) {
-    listeners_.emplace(nextListener_, std::move(listener));
-    return nextListener_++;
-}
+unsigned long long AppModel::addListener(Listener listener) { return core_.addListener(std::move(listener)); }
 
-void AppModel::removeListener(unsigned long long id) { listeners_.erase(id); }
+void AppModel::removeListener(unsigned long long id) { core_.removeListener(id); }
 
-// --- The three mechanisms -------------------------------------------------------------------
+// --- Reactions to the model's own changes ---------------------------------------------------
 
-AppModel::Watched AppModel::watched() const {
-    Watched w;
-    w.selectedPlaylistId = state_.selectedPlaylistId;
-    w.categoryId = state_.categoryId;
-    w.activeProfileId = state_.activeProfileId;
-    w.selectedId = state_.selectedId;
-    if (state_.playing) w.playingId = state_.playing->id;
-    w.query = state_.query;
-    w.favoritesOnly = state_.favoritesOnly;
-    w.historyOnly = state_.historyOnly;
-    w.playingOffline = state_.playingOffline;
-    w.route = state_.route;
-    w.library = state_.library;
-    w.titleSort = state_.sorts.of(state_.library).titles;
-    return w;
-}
-
-void AppModel::set(const Update& update) {
-    const Watched before = watched();
-    update(state_);
-    if (state_.language != appliedLanguage_) {
-        appliedLanguage_ = options_.applyLanguage ? options_.applyLanguage(state_.language) : state_.language;
+void AppModel::react(const AppState& before, SliceMask changed) {
+    const AppState& after = state();
+    if (changed.contains(Slice::settings) && after.settings.language != appliedLanguage_) {
+        appliedLanguage_ =
+            options_.applyLanguage ? options_.applyLanguage(after.settings.language) : after.settings.language;
+        // Every text changes with the language.
+        core_.redraw(SliceMask::all());
     }
-    scheduleNotify();
-    react(before);
-}
-
-void AppModel::react(const Watched& before) {
-    const Watched after = watched();
-    const bool browseChanged = before.selectedPlaylistId != after.selectedPlaylistId ||
-                               before.library != after.library || before.categoryId != after.categoryId ||
-                               before.query != after.query || before.activeProfileId != after.activeProfileId ||
-                               before.favoritesOnly != after.favoritesOnly || before.historyOnly != after.historyOnly;
-    if (browseChanged || before.titleSort != after.titleSort) loadBrowse(true);
-    if (before.selectedPlaylistId != after.selectedPlaylistId || before.library != after.library) {
+    const auto titleSort = [](const AppState& state) { return state.settings.sorts.of(state.browse.library).titles; };
+    const bool playlistChanged = before.playlists.selectedPlaylistId != after.playlists.selectedPlaylistId;
+    const bool libraryChanged = before.browse.library != after.browse.library;
+    const bool profileChanged = before.profiles.activeProfileId != after.profiles.activeProfileId;
+    const bool browseChanged = playlistChanged || libraryChanged || profileChanged ||
+                               before.browse.categoryId != after.browse.categoryId ||
+                               before.browse.query != after.browse.query ||
+                               before.browse.favoritesOnly != after.browse.favoritesOnly ||
+                               before.browse.historyOnly != after.browse.historyOnly;
+    if (browseChanged || titleSort(before) != titleSort(after)) loadBrowse(true);
+    if (playlistChanged || libraryChanged) {
         loadCategories();
         loadGuideProgrammes();
         loadSortAvailability();
     }
-    if (before.selectedPlaylistId != after.selectedPlaylistId) loadGuideStatus();
-    if (before.selectedId != after.selectedId) loadSelected();
-    if (before.activeProfileId != after.activeProfileId) {
+    if (playlistChanged) loadGuideStatus();
+    if (before.detail.selectedId != state().detail.selectedId) loadSelected();
+    if (profileChanged) {
         loadProfileData();
         set([this](AppState& state) { readProfileSettings(state); });
     }
-    if (before.route != after.route || before.playingId != after.playingId ||
-        before.playingOffline != after.playingOffline) {
+    const bool routeChanged = before.navigation.route != state().navigation.route;
+    if (routeChanged || playingId(before) != playingId(state()) ||
+        before.playback.playingOffline != state().playback.playingOffline) {
         std::optional<std::string> hold;
-        if (state_.route == AppRoute::player && state_.playing && !state_.playingOffline) {
-            hold = state_.playing->playlistId.str();
+        const auto& now = state();
+        if (now.navigation.route == AppRoute::player && now.playback.playing && !now.playback.playingOffline) {
+            hold = now.playback.playing->playlistId.str();
         }
         services_.downloads().setPlaybackHold(hold);
     }
-    if (state_.homeRemoval &&
-        (state_.route != AppRoute::home || state_.activeProfileId != state_.homeRemoval->profileId)) {
+    if (state().home.homeRemoval && (state().navigation.route != AppRoute::home ||
+                                     state().profiles.activeProfileId != state().home.homeRemoval->profileId)) {
         finishHomeRemoval();
     }
-    if (before.route == AppRoute::player && state_.route != AppRoute::player && !deferredStores_.empty()) {
+    if (before.navigation.route == AppRoute::player && state().navigation.route != AppRoute::player &&
+        !deferredStores_.empty()) {
         const auto stores = std::exchange(deferredStores_, {});
         onStoresChanged(stores);
     }
 }
 
-void AppModel::scheduleNotify() {
-    if (notification_.pending()) return;
-    notification_ = Timer::once(0, [this] { notifyListeners(); });
-}
+void AppModel::mutate(std::function<Task<void>()> action) { core_.mutate(runAction(std::move(action))); }
 
-void AppModel::notifyListeners() {
-    // A listener may remove itself or others while the copy runs.
-    auto copy = listeners_;
-    for (auto& [id, listener] : copy) {
-        if (listeners_.contains(id)) listener();
-    }
-}
-
-void AppModel::mutate(std::function<Task<void>()> action) {
-    if (state_.busy) return;
-    set([](AppState& state) { state.busy = true; });
-    spawn(runMutation(std::move(action)), "model action");
-}
-
-Task<void> AppModel::runMutation(std::function<Task<void>()> action) {
-    std::optional<std::string> notice;
-    try {
-        co_await action();
-    } catch (const ValidationError& error) {
-        notice = error.message();
-    } catch (const ProviderException& error) {
-        notice = error.message();
-    } catch (const std::exception&) {
-        notice = std::string(errorText::saveChanges);
-    }
-    set([&](AppState& state) {
-        if (notice) state.notice = notice;
-        state.busy = false;
-    });
-}
-
-std::function<bool()> AppModel::latest(const std::string& key) {
-    const unsigned long long mine = ++generations_[key];
-    return [this, key, mine] { return generations_[key] == mine; };
-}
-
-void AppModel::spawn(Task<void> task, std::string what) { work_.spawn(std::move(task), std::move(what)); }
+Task<void> AppModel::runAction(std::function<Task<void>()> action) { co_await action(); }
 
 Task<void> AppModel::ignoreFailure(Task<void> task) {
     try {
@@ -199,13 +165,13 @@ Task<void> AppModel::start() {
     unsubscribe_.push_back(services_.users().onProfilesChanged([this] {
         try {
             auto profiles = services_.users().profiles();
-            set([&](AppState& state) { state.profiles = std::move(profiles); });
+            set([&](AppState& state) { state.profiles.profiles = std::move(profiles); });
         } catch (const std::exception&) {
         }
     }));
     unsubscribe_.push_back(services_.syncEngine().subscribe([this] { onSyncStatus(); }));
     unsubscribe_.push_back(services_.downloads().listen([this](const DownloadActivity& activity) {
-        set([&](AppState& state) { state.downloadActivity = activity; });
+        set([&](AppState& state) { state.downloads.downloadActivity = activity; });
     }));
 
     co_await readProfiles();
@@ -215,7 +181,7 @@ Task<void> AppModel::start() {
         [](AppModel* self) -> Task<void> {
             for (;;) {
                 co_await self->clock_.delay(Milliseconds(clockTickMs));
-                self->set([self](AppState& state) { state.now = self->clock_.nowMs(); });
+                self->set([self](AppState& state) { state.guide.now = self->clock_.nowMs(); });
             }
         }(this),
         "model clock");
@@ -233,20 +199,20 @@ Task<void> AppModel::readProfiles() {
         failed = true;
     }
     set([&](AppState& state) {
-        state.profilesLoading = false;
+        state.profiles.profilesLoading = false;
         if (failed) {
-            state.startupError = std::string(errorText::readProfiles);
+            state.profiles.startupError = std::string(errorText::readProfiles);
         } else {
-            state.startupError.reset();
-            state.profiles = std::move(profiles);
-            state.progress = std::move(progress);
+            state.profiles.startupError.reset();
+            state.profiles.profiles = std::move(profiles);
+            state.profiles.progress = std::move(progress);
         }
     });
 }
 
 void AppModel::retryStartup() {
-    if (state_.profilesLoading || state_.startupError) {
-        set([](AppState& state) { state.profilesLoading = true; });
+    if (state().profiles.profilesLoading || state().profiles.startupError) {
+        set([](AppState& state) { state.profiles.profilesLoading = true; });
         spawn(readProfiles(), "read profiles");
     } else {
         spawn(loadPlaylists(), "load playlists");
@@ -257,9 +223,9 @@ Task<void> AppModel::loadPlaylists() {
     auto read = std::make_shared<bool>(false);
     // Made apart from the co_await: GCC 12 destroys closure temporaries of an awaited call twice.
     auto loading = load<std::vector<Playlist>>(
-        "playlists", [this] { return services_.playlists().playlists(); },
+        requests_.playlists, [this] { return services_.playlists().playlists(); },
         [read](AppState& state, std::vector<Playlist>& playlists) {
-            state.playlists = std::move(playlists);
+            state.playlists.playlists = std::move(playlists);
             *read = true;
         });
     co_await std::move(loading);
@@ -272,15 +238,15 @@ void AppModel::applyActivePlaylist(bool playlistsRead) {
         stored = services_.activePlaylist().get();
     } catch (const std::exception&) {
         set([](AppState& state) {
-            state.notice = std::string(errorText::readActivePlaylist);
-            state.activePlaylistLoaded = true;
+            state.navigation.notice = std::string(errorText::readActivePlaylist);
+            state.playlists.activePlaylistLoaded = true;
         });
         return;
     }
-    const bool known = stored && hasPlaylist(state_.playlists, *stored);
+    const bool known = stored && hasPlaylist(state().playlists.playlists, *stored);
     set([&](AppState& state) {
-        state.activePlaylistId = known ? stored : std::nullopt;
-        state.activePlaylistLoaded = true;
+        state.playlists.activePlaylistId = known ? stored : std::nullopt;
+        state.playlists.activePlaylistLoaded = true;
     });
     // Only forget the stored choice when the list was really read: a failed read must not lose it.
     if (stored && !known && playlistsRead) {
@@ -289,14 +255,14 @@ void AppModel::applyActivePlaylist(bool playlistsRead) {
         } catch (const std::exception&) {
         }
     }
-    if (state_.selectedPlaylistId && !hasPlaylist(state_.playlists, *state_.selectedPlaylistId)) {
+    if (state().playlists.selectedPlaylistId && !hasPlaylist(state().playlists.playlists, *state().playlists.selectedPlaylistId)) {
         set([](AppState& state) {
-            state.selectedPlaylistId.reset();
-            state.selectedId.reset();
+            state.playlists.selectedPlaylistId.reset();
+            state.detail.selectedId.reset();
         });
-        const auto route = state_.route;
+        const auto route = state().navigation.route;
         if (route == AppRoute::browsePlaylist || route == AppRoute::detail ||
-            (route == AppRoute::player && !state_.playingOffline)) {
+            (route == AppRoute::player && !state().playback.playingOffline)) {
             showHome();
         }
     }
@@ -304,15 +270,15 @@ void AppModel::applyActivePlaylist(bool playlistsRead) {
 
 void AppModel::loadProgress() {
     spawn(load<std::vector<PlaybackProgress>>(
-              "progress", [this] { return services_.users().progress(); },
-              [](AppState& state, std::vector<PlaybackProgress>& progress) { state.progress = std::move(progress); }),
+              requests_.progress, [this] { return services_.users().progress(); },
+              [](AppState& state, std::vector<PlaybackProgress>& progress) { state.profiles.progress = std::move(progress); }),
           "load progress");
 }
 
 void AppModel::loadDownloads() {
     spawn(load<std::vector<Download>>(
-              "downloads", [this]() -> Task<std::vector<Download>> { co_return services_.downloads().all(); },
-              [](AppState& state, std::vector<Download>& downloads) { state.downloads = std::move(downloads); }),
+              requests_.downloads, [this]() -> Task<std::vector<Download>> { co_return services_.downloads().all(); },
+              [](AppState& state, std::vector<Download>& downloads) { state.downloads.downloads = std::move(downloads); }),
           "load downloads");
 }
 
@@ -320,7 +286,7 @@ void AppModel::loadDownloads() {
 
 void AppModel::onStoresChanged(const std::set<Store>& stores) {
     if (stores.contains(Store::downloads)) loadDownloads();
-    if (state_.route == AppRoute::player) {
+    if (state().navigation.route == AppRoute::player) {
         for (Store store : stores) {
             if (store != Store::downloads) deferredStores_.insert(store);
         }
@@ -332,8 +298,8 @@ void AppModel::onStoresChanged(const std::set<Store>& stores) {
         loadCategories();
         loadSortAvailability();
     }
-    if (has(Store::items) || (has(Store::favorites) && state_.favoritesOnly) ||
-        (has(Store::progress) && state_.historyOnly)) {
+    if (has(Store::items) || (has(Store::favorites) && state().browse.favoritesOnly) ||
+        (has(Store::progress) && state().browse.historyOnly)) {
         loadBrowse(false);
     }
     if (has(Store::items)) loadSelected();
@@ -346,37 +312,38 @@ void AppModel::onStoresChanged(const std::set<Store>& stores) {
 // --- Profiles and settings -------------------------------------------------------------------
 
 void AppModel::readProfileLanguage(AppState& state) const {
-    state.languageChoice.reset();
-    if (state.activeProfileId) {
+    state.settings.languageChoice.reset();
+    if (state.profiles.activeProfileId) {
         try {
-            state.languageChoice = services_.profileSettings().language(*state.activeProfileId);
+            state.settings.languageChoice = services_.profileSettings().language(*state.profiles.activeProfileId);
         } catch (const std::exception&) {
         }
     }
-    state.language = state.languageChoice.value_or(options_.deviceLanguage);
+    state.settings.language = state.settings.languageChoice.value_or(options_.deviceLanguage);
 }
 
 void AppModel::readProfileSettings(AppState& state) const {
-    state.preferences = state.activeProfileId ? services_.playbackPreferences().read(*state.activeProfileId)
+    state.settings.preferences = state.profiles.activeProfileId ? services_.playbackPreferences().read(*state.profiles.activeProfileId)
                                               : PlaybackPreferences{};
-    state.sorts =
-        state.activeProfileId ? services_.sortPreferences().read(*state.activeProfileId) : SortPreferences{};
+    state.settings.sorts =
+        state.profiles.activeProfileId ? services_.sortPreferences().read(*state.profiles.activeProfileId) : SortPreferences{};
     readProfileLanguage(state);
+    readDeviceSettings(state);
 }
 
 void AppModel::selectProfile(const Profile& profile) {
     set([&](AppState& state) {
-        state.activeProfileId = profile.id;
-        state.selectedId.reset();
+        state.profiles.activeProfileId = profile.id;
+        state.detail.selectedId.reset();
     });
     showHome();
 }
 
 void AppModel::editProfile(std::optional<Profile> profile) {
     set([&](AppState& state) {
-        state.notice.reset();
-        state.editingProfileId = profile ? std::optional<std::string>(profile->id) : std::nullopt;
-        state.route = AppRoute::edit;
+        state.navigation.notice.reset();
+        state.profiles.editingProfileId = profile ? std::optional<std::string>(profile->id) : std::nullopt;
+        state.navigation.route = AppRoute::edit;
     });
 }
 
@@ -385,7 +352,7 @@ void AppModel::saveProfile(std::string name, int avatar) {
         return [](AppModel* self, std::optional<std::string> id, std::string name, int avatar) -> Task<void> {
             co_await self->services_.users().saveProfile(id, name, avatar);
             self->showProfiles();
-        }(this, state_.editingProfileId, name, avatar);
+        }(this, state().profiles.editingProfileId, name, avatar);
     });
 }
 
@@ -399,110 +366,119 @@ void AppModel::deleteProfile() {
                 self->services_.profileSettings().remove(*id);
             }
             self->showProfiles();
-        }(this, state_.editingProfileId);
+        }(this, state().profiles.editingProfileId);
     });
 }
 
 void AppModel::saveLanguage(std::optional<std::string> code) {
-    if (!state_.activeProfileId) return;
+    if (!state().profiles.activeProfileId) return;
     try {
-        services_.profileSettings().saveLanguage(*state_.activeProfileId, code);
+        services_.profileSettings().saveLanguage(*state().profiles.activeProfileId, code);
     } catch (const std::exception&) {
-        set([](AppState& state) { state.notice = std::string(errorText::saveLanguage); });
+        set([](AppState& state) { state.navigation.notice = std::string(errorText::saveLanguage); });
         return;
     }
     set([&](AppState& state) {
-        state.languageChoice = code;
-        state.language = code.value_or(options_.deviceLanguage);
+        state.settings.languageChoice = code;
+        state.settings.language = code.value_or(options_.deviceLanguage);
     });
 }
 
 void AppModel::savePosterSize(PosterSize size) {
     try {
         services_.keyValues().set(posterSizeKey, std::string(PosterSizeRules::encode(size)));
-        if (state_.activeProfileId) services_.profileSettings().savePosterSize(*state_.activeProfileId, size);
+        if (state().profiles.activeProfileId) services_.profileSettings().savePosterSize(*state().profiles.activeProfileId, size);
     } catch (const std::exception&) {
-        set([](AppState& state) { state.notice = std::string(errorText::saveChanges); });
+        set([](AppState& state) { state.navigation.notice = std::string(errorText::saveChanges); });
         return;
     }
-    scheduleNotify();
+    set([this](AppState& state) { state.settings.posterSize = readPosterSize(state.profiles.activeProfileId); });
 }
 
 void AppModel::savePlaybackPreferences(PlaybackPreferences preferences) {
-    if (!state_.activeProfileId) return;
+    if (!state().profiles.activeProfileId) return;
     try {
-        services_.playbackPreferences().save(*state_.activeProfileId, preferences);
+        services_.playbackPreferences().save(*state().profiles.activeProfileId, preferences);
     } catch (const std::exception&) {
-        set([](AppState& state) { state.notice = std::string(errorText::savePlayback); });
+        set([](AppState& state) { state.navigation.notice = std::string(errorText::savePlayback); });
         return;
     }
-    set([&](AppState& state) { state.preferences = preferences; });
+    set([&](AppState& state) { state.settings.preferences = preferences; });
 }
 
-void AppModel::saveSort(Library library, LibrarySort sort) { saveSorts(state_.sorts.withLibrary(library, sort)); }
+void AppModel::saveSort(Library library, LibrarySort sort) { saveSorts(state().settings.sorts.withLibrary(library, sort)); }
 
 void AppModel::saveSorts(SortPreferences sorts) {
-    if (!state_.activeProfileId) return;
+    if (!state().profiles.activeProfileId) return;
     try {
-        services_.sortPreferences().save(*state_.activeProfileId, sorts);
+        services_.sortPreferences().save(*state().profiles.activeProfileId, sorts);
     } catch (const std::exception&) {
-        set([](AppState& state) { state.notice = std::string(errorText::saveSort); });
+        set([](AppState& state) { state.navigation.notice = std::string(errorText::saveSort); });
         return;
     }
-    set([&](AppState& state) { state.sorts = sorts; });
+    set([&](AppState& state) { state.settings.sorts = sorts; });
 }
 
 void AppModel::acceptDisclaimer() {
     services_.keyValues().set(disclaimerKey, "1");
-    scheduleNotify();
+    set([](AppState& state) { state.settings.disclaimerAccepted = true; });
 }
 
 void AppModel::dismissError() {
-    set([](AppState& state) { state.notice.reset(); });
+    set([](AppState& state) { state.navigation.notice.reset(); });
 }
 
 // --- Derived values --------------------------------------------------------------------------
 
 std::optional<Profile> AppModel::activeProfile() const {
-    if (!state_.activeProfileId) return std::nullopt;
-    for (const auto& profile : state_.profiles) {
-        if (profile.id == *state_.activeProfileId) return profile;
+    if (!state().profiles.activeProfileId) return std::nullopt;
+    for (const auto& profile : state().profiles.profiles) {
+        if (profile.id == *state().profiles.activeProfileId) return profile;
     }
     return std::nullopt;
 }
 
 bool AppModel::insideProfile() const {
     if (!activeProfile()) return false;
-    switch (state_.route) {
+    switch (state().navigation.route) {
         case AppRoute::profiles:
         case AppRoute::edit: return false;
-        case AppRoute::about: return state_.aboutOrigin != AppRoute::profiles;
-        case AppRoute::sync: return state_.syncOrigin != AppRoute::profiles;
+        case AppRoute::about: return state().navigation.aboutOrigin != AppRoute::profiles;
+        case AppRoute::sync: return state().navigation.syncOrigin != AppRoute::profiles;
         default: return true;
     }
 }
 
 std::vector<PlaybackProgress> AppModel::profileProgress() const {
     std::vector<PlaybackProgress> mine;
-    if (!state_.activeProfileId) return mine;
-    for (const auto& entry : state_.progress) {
-        if (entry.profileId == *state_.activeProfileId) mine.push_back(entry);
+    if (!state().profiles.activeProfileId) return mine;
+    for (const auto& entry : state().profiles.progress) {
+        if (entry.profileId == *state().profiles.activeProfileId) mine.push_back(entry);
     }
     return mine;
 }
 
-bool AppModel::disclaimerAccepted() const { return services_.keyValues().get(disclaimerKey) == "1"; }
+bool AppModel::disclaimerAccepted() const { return state().settings.disclaimerAccepted; }
 
-PosterSize AppModel::posterSize() const {
-    if (state_.activeProfileId) {
-        if (auto size = services_.profileSettings().posterSize(*state_.activeProfileId)) return *size;
+PosterSize AppModel::posterSize() const { return state().settings.posterSize; }
+
+PosterSize AppModel::readPosterSize(const std::optional<std::string>& profileId) const {
+    if (profileId) {
+        if (auto size = services_.profileSettings().posterSize(*profileId)) return *size;
     }
     return PosterSizeRules::parse(services_.keyValues().get(posterSizeKey).value_or(""));
 }
 
+void AppModel::readDeviceSettings(AppState& state) const {
+    state.settings.disclaimerAccepted = services_.keyValues().get(disclaimerKey) == "1";
+    state.settings.posterSize = readPosterSize(state.profiles.activeProfileId);
+    state.settings.peopleSearchEnabled = services_.search().peopleSearchAvailable();
+    state.settings.metadataEnabled = services_.metadataSettings().enabled();
+}
+
 std::vector<Download> AppModel::pendingDownloads() const {
     std::vector<Download> pending;
-    for (const auto& download : state_.downloads) {
+    for (const auto& download : state().downloads.downloads) {
         if (download.state == DownloadState::QUEUED || download.state == DownloadState::DOWNLOADING) {
             pending.push_back(download);
         }
@@ -511,9 +487,9 @@ std::vector<Download> AppModel::pendingDownloads() const {
 }
 
 std::optional<Playlist> AppModel::selectedPlaylist() const {
-    if (!state_.selectedPlaylistId) return std::nullopt;
-    for (const auto& playlist : state_.playlists) {
-        if (playlist.id == *state_.selectedPlaylistId) return playlist;
+    if (!state().playlists.selectedPlaylistId) return std::nullopt;
+    for (const auto& playlist : state().playlists.playlists) {
+        if (playlist.id == *state().playlists.selectedPlaylistId) return playlist;
     }
     return std::nullopt;
 }
@@ -522,26 +498,27 @@ std::optional<Playlist> AppModel::selectedPlaylist() const {
 
 unsigned long long AppModel::registerLeaveGuard() {
     const auto id = nextLeaveGuard_++;
-    set([id](AppState& state) { state.leaveGuards[id] = false; });
+    set([id](AppState& state) { state.navigation.leaveGuards[id] = false; });
     return id;
 }
 
 void AppModel::setLeaveGuardDirty(unsigned long long guard, bool dirty) {
-    if (!state_.leaveGuards.contains(guard)) return;
-    set([&](AppState& state) { state.leaveGuards[guard] = dirty; });
+    if (!state().navigation.leaveGuards.contains(guard)) return;
+    set([&](AppState& state) { state.navigation.leaveGuards[guard] = dirty; });
 }
 
 void AppModel::unregisterLeaveGuard(unsigned long long guard) {
-    set([&](AppState& state) { state.leaveGuards.erase(guard); });
+    set([&](AppState& state) { state.navigation.leaveGuards.erase(guard); });
 }
 
 void AppModel::setReturnFocus(std::string screenKey, std::optional<std::string> controlKey) {
-    // Remembered for the next build of the screen; nothing to redraw now.
-    if (controlKey) {
-        state_.returnFocus[screenKey] = *controlKey;
-    } else {
-        state_.returnFocus.erase(screenKey);
-    }
+    set([&](AppState& state) {
+        if (controlKey) {
+            state.navigation.returnFocus[screenKey] = *controlKey;
+        } else {
+            state.navigation.returnFocus.erase(screenKey);
+        }
+    });
 }
 
 }  // namespace zuno

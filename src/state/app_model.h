@@ -3,8 +3,8 @@
 // AppModel: the one observable state of the interface and every user action. Screens draw from
 // state() and call the actions; the model calls the repositories and stores of Services and
 // listens to the change bus, the profiles, the sync engine and the download queue. Every change
-// goes through set(), and listeners hear of the changes once per loop turn, however many fields
-// changed in it. Actions return at once; their asynchronous work runs in the model's own task
+// goes through the core's set(); listeners hear once per loop turn which slices changed, and
+// nothing when no slice did. Actions return at once; their asynchronous work runs in the model's own task
 // scope and reports through the state. Main loop only. Split over several files by concern:
 // app_model.cpp (state, loading, start-up, profiles, settings, store reactions),
 // app_model_routes.cpp, app_model_browse.cpp, app_model_playback.cpp, app_model_playlists.cpp.
@@ -24,7 +24,10 @@
 #include "base/task.h"
 #include "base/task_scope.h"
 #include "data/catalog/browsing_repository.h"
+#include "data/storage/change_bus.h"
 #include "state/app_model_state.h"
+#include "state/latest_request.h"
+#include "state/model_core.h"
 #include "state/model_timer.h"
 #include "state/recent_cache.h"
 
@@ -42,7 +45,7 @@ struct AppModelOptions {
 
 class AppModel {
 public:
-    using Listener = std::function<void()>;
+    using Listener = ModelCore::Listener;
 
     static constexpr long long clockTickMs = 30000;
     static constexpr long long homeUndoMs = 5000;
@@ -54,9 +57,10 @@ public:
     AppModel(const AppModel&) = delete;
     AppModel& operator=(const AppModel&) = delete;
 
-    const AppState& state() const noexcept { return state_; }
+    const AppState& state() const noexcept { return core_.state(); }
 
-    // Listeners run on a later loop turn than the changes they report, once per turn.
+    // Listeners run on a later loop turn than the changes they report, once per turn, and are
+    // told which slices changed.
     unsigned long long addListener(Listener listener);
     void removeListener(unsigned long long id);
 
@@ -146,6 +150,12 @@ public:
     void openSearchPerson(const PersonResult& result);
     // The metadata server is configured, so people can be searched.
     bool peopleSearchEnabled() const;
+    // People are searched for the current query: people search is enabled and the trimmed
+    // query is longer than two characters (UTF-16 units). The one count the screen goes by.
+    bool peopleSearchApplies() const;
+    // Runs the people search for the current query again (after a failure); ignored when people
+    // search does not apply.
+    void retryPeopleSearch();
 
     // --- Playback ---------------------------------------------------------------------------
     void play(long long positionMs);
@@ -203,48 +213,31 @@ public:
     void syncResetAccount();
     // Pairing with a phone while the sync screen's pairing view is shown.
     void startPairing();
-    void stopPairing(bool notify = true);
+    void stopPairing();
 
     // --- For tests and diagnostics -------------------------------------------------------
     // Asynchronous work of the model still running (loads, actions, writes); timers excluded.
-    std::size_t runningWork() const noexcept { return work_.running(); }
+    std::size_t runningWork() const noexcept { return core_.running(); }
     // A change that listeners have not heard of yet.
-    bool changePending() const noexcept { return notification_.pending(); }
+    bool changePending() const noexcept { return core_.changePending(); }
     // Whether the home removal's five-second timer is running.
     bool removalTimerPending() const noexcept { return removalTimer_.pending(); }
 
 private:
-    using Update = std::function<void(AppState&)>;
+    using Update = ModelCore::Update;
 
-    // The fields whose changes set() reacts to.
-    struct Watched {
-        std::optional<std::string> selectedPlaylistId, categoryId, activeProfileId, selectedId, playingId;
-        std::string query;
-        bool favoritesOnly = false, historyOnly = false, playingOffline = false;
-        AppRoute route = AppRoute::profiles;
-        Library library = Library::LIVE;
-        TitleSort titleSort = TitleSort::provider;
-    };
-
-    // The only way the state changes: runs `update`, applies a new language, schedules the
-    // listeners and reloads what depends on the fields that changed.
-    void set(const Update& update);
-    Watched watched() const;
-    void react(const Watched& before);
-    void scheduleNotify();
-    void notifyListeners();
-
-    // Runs a writing action unless one is running: busy while it runs, its failure becomes the
-    // notice and goes no further.
+    void set(const Update& update) { core_.set(update); }
+    // Reloads what depends on the fields that changed, and applies a new interface language.
+    void react(const AppState& before, SliceMask changed);
+    // Runs a writing action through the core; `action` is called only once the action starts.
     void mutate(std::function<Task<void>()> action);
-    Task<void> runMutation(std::function<Task<void>()> action);
-    // A test that tells whether the request it was made for is still the latest for `key`.
-    std::function<bool()> latest(const std::string& key);
-    // Fetches and applies unless a newer request for the key was made meanwhile; never raises.
+    static Task<void> runAction(std::function<Task<void>()> action);
     template <typename T>
-    Task<void> load(std::string key, std::function<Task<T>()> fetch, std::function<void(AppState&, T&)> apply,
-                    Update onError = {});
-    void spawn(Task<void> task, std::string what);
+    Task<void> load(LatestRequest& request, std::function<Task<T>()> fetch,
+                    std::function<void(AppState&, T&)> apply, Update onError = {}) {
+        return core_.load<T>(request, std::move(fetch), std::move(apply), std::move(onError));
+    }
+    void spawn(Task<void> task, std::string what) { core_.spawn(std::move(task), std::move(what)); }
 
     // Loaders.
     Task<void> readProfiles();
@@ -262,6 +255,9 @@ private:
     Task<void> loadSelectedAndDependents();
     void readProfileSettings(AppState& state) const;
     void readProfileLanguage(AppState& state) const;
+    // The device-wide settings in the key-value store and the profile's poster size.
+    void readDeviceSettings(AppState& state) const;
+    PosterSize readPosterSize(const std::optional<std::string>& profileId) const;
     BrowseRequest browseRequest() const;
 
     // Reactions.
@@ -286,7 +282,7 @@ private:
     Task<void> switchChannel(std::size_t index);
     Task<void> writeRemoval(HomeRemoval removal);
     Task<void> saveProgressTask(PlaybackProgress progress);
-    Task<void> detailsTask(CatalogItem item, bool force, unsigned long long generation, std::shared_ptr<Event> done);
+    Task<void> detailsTask(CatalogItem item, bool force, LatestRequest::Ticket generation, std::shared_ptr<Event> done);
     std::optional<PlaybackProgress> progressFor(const CatalogItem& item) const;
 
     // Playlist helpers.
@@ -307,19 +303,19 @@ private:
     // Metadata, people and related titles of the detail page.
     bool detailMetadataFor(const std::string& itemId) const;
     void resetDetailRecords(AppState& state, const std::string& itemId) const;
-    void startMetadata(const CatalogItem& item, bool force, unsigned long long generation,
+    void startMetadata(const CatalogItem& item, bool force, LatestRequest::Ticket generation,
                        std::shared_ptr<Event> providerDone);
     void clearPeopleFrames();
     bool backThroughPeopleFrames();
     bool metadataEnabled() const;
-    Task<void> metadataTask(CatalogItem item, bool force, unsigned long long generation,
+    Task<void> metadataTask(CatalogItem item, bool force, LatestRequest::Ticket generation,
                             std::shared_ptr<Event> providerDone);
     Task<void> loadDetailPeople(CatalogItem item, MediaMetadata metadata);
-    Task<void> loadDetailRelated(CatalogItem item, MediaMetadata metadata, unsigned long long generation);
+    Task<void> loadDetailRelated(CatalogItem item, MediaMetadata metadata, LatestRequest::Ticket generation);
     // Applies `change` to the shown person (and its frame) while that person's load is current.
-    void updatePerson(unsigned long long generation, long long creditId,
+    void updatePerson(LatestRequest::Ticket generation, long long creditId,
                       const std::function<void(PersonView&)>& change);
-    Task<void> personTask(unsigned long long generation, long long creditId);
+    Task<void> personTask(LatestRequest::Ticket generation, long long creditId);
     void returnToDetail();
     Task<void> catalogSearch();
     Task<void> peopleSearch();
@@ -338,21 +334,22 @@ private:
     Services& services_;
     Clock& clock_;
     AppModelOptions options_;
-    AppState state_;
     std::string appliedLanguage_;
 
-    std::map<unsigned long long, Listener> listeners_;
-    unsigned long long nextListener_ = 1;
-    Timer notification_;
-
-    std::map<std::string, unsigned long long> generations_;
+    // One per kind of load: a newer request of a kind drops the answers to the older ones.
+    struct Requests {
+        LatestRequest playlists, progress, downloads, categories, browse, guideStatus, guideProgrammes,
+            sortAvailability, selected, episodes, next, previous, favoriteIds, favoriteItems, continueItems,
+            recentItems, search, searchPeople;
+    };
+    Requests requests_;
     std::set<Store> deferredStores_;
-    unsigned long long detailGeneration_ = 0;
+    LatestRequest detailRequests_;
     unsigned long long nextLeaveGuard_ = 1;
     bool staleRefreshRunning_ = false;
     std::vector<std::function<void()>> unsubscribe_;
     std::vector<PeopleFrame> frames_;
-    unsigned long long personGeneration_ = 0;
+    LatestRequest personRequests_;
     RecentCache<std::vector<DetailPeopleRow>> peopleCache_{detailCacheSize};
     // Keyed by item id + "@" + language.
     RecentCache<DetailRelated> relatedCache_{detailCacheSize};
@@ -361,33 +358,14 @@ private:
     // callback, while its task is still running.
     std::unique_ptr<DevicePairing> retiredPairing_;
     Timer retirePairing_;
-    unsigned long long pairingGeneration_ = 0;
+    LatestRequest pairingRequests_;
 
     // Declared last: their tasks use everything above and are destroyed first.
+    ModelCore core_;
     ModelTimer removalTimer_;
     ModelTimer searchTimer_;
     ModelTimer peopleTimer_;
     TaskScope clockTicker_;
-    TaskScope work_;
 };
-
-template <typename T>
-Task<void> AppModel::load(std::string key, std::function<Task<T>()> fetch, std::function<void(AppState&, T&)> apply,
-                          Update onError) {
-    const auto isLatest = latest(key);
-    std::optional<T> result;
-    bool failed = false;
-    try {
-        result.emplace(co_await fetch());
-    } catch (const std::exception&) {
-        failed = true;
-    }
-    if (!isLatest()) co_return;
-    if (failed) {
-        if (onError) set(onError);
-        co_return;
-    }
-    set([&](AppState& state) { apply(state, *result); });
-}
 
 }  // namespace zuno

@@ -18,70 +18,70 @@ namespace {
 constexpr std::size_t peopleRowTitles = 12;
 
 std::optional<DetailMetadata> metadataOf(const AppState& state, const std::optional<std::string>& itemId) {
-    if (itemId && state.metadata && state.metadata->itemId == *itemId) return state.metadata;
+    if (itemId && state.detail.metadata && state.detail.metadata->itemId == *itemId) return state.detail.metadata;
     return std::nullopt;
 }
 
 }  // namespace
 
 bool AppModel::detailMetadataFor(const std::string& itemId) const {
-    return state_.metadata && state_.metadata->itemId == itemId;
+    return state().detail.metadata && state().detail.metadata->itemId == itemId;
 }
 
 void AppModel::resetDetailRecords(AppState& state, const std::string& itemId) const {
-    state.metadata.reset();
-    state.metadataLoading = false;
-    state.metadataError.reset();
-    state.related.reset();
+    state.detail.metadata.reset();
+    state.detail.metadataLoading = false;
+    state.detail.metadataError.reset();
+    state.detail.related.reset();
     if (const auto* rows = peopleCache_.find(itemId)) {
-        state.people = DetailPeople{itemId, *rows};
+        state.detail.people = DetailPeople{itemId, *rows};
     } else {
-        state.people.reset();
+        state.detail.people.reset();
     }
 }
 
 bool AppModel::metadataEnabled() const { return services_.metadataSettings().enabled(); }
 
-void AppModel::startMetadata(const CatalogItem& item, bool force, unsigned long long generation,
+void AppModel::startMetadata(const CatalogItem& item, bool force, LatestRequest::Ticket generation,
                              std::shared_ptr<Event> providerDone) {
     if (!metadataEnabled()) return;
-    set([](AppState& state) { state.metadataLoading = true; });
+    set([](AppState& state) { state.detail.metadataLoading = true; });
     spawn(metadataTask(item, force, generation, std::move(providerDone)), "load metadata");
 }
 
-Task<void> AppModel::metadataTask(CatalogItem item, bool force, unsigned long long generation,
+Task<void> AppModel::metadataTask(CatalogItem item, bool force, LatestRequest::Ticket generation,
                                   std::shared_ptr<Event> providerDone) {
-    const auto current = [this, generation] { return generation == detailGeneration_; };
+    const auto current = [this, generation] { return generation.current(); };
     auto& metadata = services_.metadata();
-    const std::string language = state_.language;
+    const std::string language = state().settings.language;
     try {
         const auto firstId = metadata.providerTmdbId(item);
         std::optional<MediaMetadata> found = co_await metadata.lookup(item, force, language);
         if (found && current()) {
             set([&](AppState& state) {
-                state.metadata = DetailMetadata{item.id.str(), *found};
-                state.metadataLoading = false;
+                state.detail.metadata = DetailMetadata{item.id.str(), *found};
+                state.detail.metadataLoading = false;
             });
         }
         co_await providerDone->wait();
         // The provider's details may have named the title's metadata id only now.
         const auto secondId = metadata.providerTmdbId(item);
         if (secondId != firstId && (!found || secondId != std::optional<long long>(found->tmdbId))) {
-            if (current()) set([](AppState& state) { state.metadataLoading = true; });
+            if (current()) set([](AppState& state) { state.detail.metadataLoading = true; });
             found = co_await metadata.lookup(item, true, language);
-            if (!found && current()) set([](AppState& state) { state.metadata.reset(); });
+            if (!found && current()) set([](AppState& state) { state.detail.metadata.reset(); });
         }
-        if (found && current()) set([&](AppState& state) { state.metadata = DetailMetadata{item.id.str(), *found}; });
+        if (found && current()) set([&](AppState& state) { state.detail.metadata = DetailMetadata{item.id.str(), *found}; });
         if (found) {
             spawn(loadDetailRelated(item, *found, generation), "load related titles");
             spawn(loadDetailPeople(item, *found), "load people rows");
         }
     } catch (const ProviderException& error) {
-        if (current()) set([&](AppState& state) { state.metadataError = error.message(); });
+        if (current()) set([&](AppState& state) { state.detail.metadataError = error.message(); });
     } catch (const std::exception&) {
-        if (current()) set([](AppState& state) { state.metadataError = std::string(errorText::tmdbUnavailable); });
+        if (current()) set([](AppState& state) { state.detail.metadataError = std::string(errorText::tmdbUnavailable); });
     }
-    if (current()) set([](AppState& state) { state.metadataLoading = false; });
+    if (current()) set([](AppState& state) { state.detail.metadataLoading = false; });
 }
 
 Task<void> AppModel::loadDetailPeople(CatalogItem item, MediaMetadata metadata) {
@@ -102,7 +102,7 @@ Task<void> AppModel::loadDetailPeople(CatalogItem item, MediaMetadata metadata) 
     auto& filmography = services_.metadata().filmography();
     const std::string playlistId = item.playlistId.str();
     filmography.warm(playlistId);
-    const std::string language = state_.language;
+    const std::string language = state().settings.language;
     std::vector<DetailPeopleRow> rows;
     for (const auto& candidate : candidates) {
         try {
@@ -117,8 +117,8 @@ Task<void> AppModel::loadDetailPeople(CatalogItem item, MediaMetadata metadata) 
             if (titles.size() > peopleRowTitles) titles.resize(peopleRowTitles);
             rows.push_back(DetailPeopleRow{candidate.credit, candidate.isDirector, std::move(titles)});
             peopleCache_.put(item.id.str(), rows);
-            if (state_.route == AppRoute::detail && state_.selectedId == item.id) {
-                set([&](AppState& state) { state.people = DetailPeople{item.id.str(), rows}; });
+            if (state().navigation.route == AppRoute::detail && state().detail.selectedId == item.id) {
+                set([&](AppState& state) { state.detail.people = DetailPeople{item.id.str(), rows}; });
             }
         } catch (const std::exception&) {
             // One person's failure leaves the other's row.
@@ -126,22 +126,22 @@ Task<void> AppModel::loadDetailPeople(CatalogItem item, MediaMetadata metadata) 
     }
 }
 
-Task<void> AppModel::loadDetailRelated(CatalogItem item, MediaMetadata metadata, unsigned long long generation) {
-    if (!metadata.verified || !state_.activePlaylistId || item.playlistId != *state_.activePlaylistId) co_return;
-    const std::string language = state_.language;
+Task<void> AppModel::loadDetailRelated(CatalogItem item, MediaMetadata metadata, LatestRequest::Ticket generation) {
+    if (!metadata.verified || !state().playlists.activePlaylistId || item.playlistId != *state().playlists.activePlaylistId) co_return;
+    const std::string language = state().settings.language;
     std::optional<long long> lastSync;
-    for (const auto& playlist : state_.playlists) {
+    for (const auto& playlist : state().playlists.playlists) {
         if (playlist.id == item.playlistId) lastSync = playlist.lastSync;
     }
     try {
         auto rows = co_await services_.metadata().filmography().relatedTitles(item, metadata.tmdbId, language);
-        if (generation != detailGeneration_ || !state_.activePlaylistId || item.playlistId != *state_.activePlaylistId ||
-            state_.language != language) {
+        if (!generation.current() || !state().playlists.activePlaylistId || item.playlistId != *state().playlists.activePlaylistId ||
+            state().settings.language != language) {
             co_return;
         }
         DetailRelated related{item.id.str(), language, lastSync, std::move(rows)};
         relatedCache_.put(item.id.str() + "@" + language, related);
-        set([&](AppState& state) { state.related = related; });
+        set([&](AppState& state) { state.detail.related = related; });
     } catch (const std::exception&) {
     }
 }
@@ -149,40 +149,40 @@ Task<void> AppModel::loadDetailRelated(CatalogItem item, MediaMetadata metadata,
 // --- People pages ----------------------------------------------------------------------------
 
 void AppModel::openPerson(const MediaCredit& credit) {
-    if (state_.route != AppRoute::detail || !state_.selected || !state_.selectedId) return;
-    PersonView view{credit, state_.selected->playlistId.str(), std::nullopt, {}, true, std::nullopt};
-    frames_.push_back(PeopleFrame{false, view, *state_.selectedId, state_.seriesContextId, state_.detailOrigin,
-                                  metadataOf(state_, state_.selectedId), std::nullopt});
+    if (state().navigation.route != AppRoute::detail || !state().detail.selected || !state().detail.selectedId) return;
+    PersonView view{credit, state().detail.selected->playlistId.str(), std::nullopt, {}, true, std::nullopt};
+    frames_.push_back(PeopleFrame{false, view, *state().detail.selectedId, state().detail.seriesContextId, state().navigation.detailOrigin,
+                                  metadataOf(state(), state().detail.selectedId), std::nullopt});
     set([&](AppState& state) {
         state.person = view;
-        state.route = AppRoute::person;
+        state.navigation.route = AppRoute::person;
     });
     loadPerson();
 }
 
 void AppModel::openSearchPerson(const PersonResult& result) {
-    if (state_.route != AppRoute::search || !state_.search.playlistId) return;
+    if (state().navigation.route != AppRoute::search || !state().search.playlistId) return;
     const MediaCredit credit{result.id, result.name, result.department.value_or(""), result.profileUrl};
-    PersonView view{credit, *state_.search.playlistId, std::nullopt, {}, true, std::nullopt};
+    PersonView view{credit, *state().search.playlistId, std::nullopt, {}, true, std::nullopt};
     frames_.clear();
-    frames_.push_back(PeopleFrame{true, view, state_.selectedId.value_or(""), state_.seriesContextId,
-                                  state_.detailOrigin, std::nullopt, std::nullopt});
+    frames_.push_back(PeopleFrame{true, view, state().detail.selectedId.value_or(""), state().detail.seriesContextId,
+                                  state().navigation.detailOrigin, std::nullopt, std::nullopt});
     set([&](AppState& state) {
         state.person = view;
-        state.route = AppRoute::person;
+        state.navigation.route = AppRoute::person;
     });
     loadPerson();
 }
 
 void AppModel::loadPerson() {
-    if (!state_.person) return;
-    spawn(personTask(++personGeneration_, state_.person->credit.id), "load person");
+    if (!state().person) return;
+    spawn(personTask(personRequests_.next(), state().person->credit.id), "load person");
 }
 
-void AppModel::updatePerson(unsigned long long generation, long long creditId,
+void AppModel::updatePerson(LatestRequest::Ticket generation, long long creditId,
                             const std::function<void(PersonView&)>& change) {
-    if (generation != personGeneration_ || !state_.person || state_.person->credit.id != creditId) return;
-    PersonView view = *state_.person;
+    if (!generation.current() || !state().person || state().person->credit.id != creditId) return;
+    PersonView view = *state().person;
     change(view);
     if (!frames_.empty() && frames_.back().person && frames_.back().person->credit.id == creditId) {
         frames_.back().person = view;
@@ -190,9 +190,9 @@ void AppModel::updatePerson(unsigned long long generation, long long creditId,
     set([&](AppState& state) { state.person = view; });
 }
 
-Task<void> AppModel::personTask(unsigned long long generation, long long creditId) {
-    const std::string playlistId = state_.person->playlistId;
-    const std::string language = state_.language;
+Task<void> AppModel::personTask(LatestRequest::Ticket generation, long long creditId) {
+    const std::string playlistId = state().person->playlistId;
+    const std::string language = state().settings.language;
     auto& filmography = services_.metadata().filmography();
     updatePerson(generation, creditId, [](PersonView& view) {
         view.busy = true;
@@ -227,19 +227,19 @@ Task<void> AppModel::personTask(unsigned long long generation, long long creditI
 }
 
 void AppModel::selectLinkedTitle(const CatalogItem& title) {
-    if (state_.route == AppRoute::person && !frames_.empty()) {
+    if (state().navigation.route == AppRoute::person && !frames_.empty()) {
         frames_.back().linkedTitleId = title.id;
-    } else if (state_.route == AppRoute::detail) {
-        frames_.push_back(PeopleFrame{false, std::nullopt, state_.selectedId.value_or(""), state_.seriesContextId,
-                                      state_.detailOrigin, metadataOf(state_, state_.selectedId), title.id.str()});
+    } else if (state().navigation.route == AppRoute::detail) {
+        frames_.push_back(PeopleFrame{false, std::nullopt, state().detail.selectedId.value_or(""), state().detail.seriesContextId,
+                                      state().navigation.detailOrigin, metadataOf(state(), state().detail.selectedId), title.id.str()});
     } else {
         return;
     }
     set([&](AppState& state) {
-        state.seriesContextId.reset();
-        state.focusEpisodeId.reset();
-        state.selectedId = title.id;
-        state.route = AppRoute::detail;
+        state.detail.seriesContextId.reset();
+        state.detail.focusEpisodeId.reset();
+        state.detail.selectedId = title.id;
+        state.navigation.route = AppRoute::detail;
     });
     refreshDetails(title);
 }
@@ -250,24 +250,24 @@ void AppModel::returnToDetail() {
     if (frames_.empty()) return;
     PeopleFrame frame = std::move(frames_.back());
     frames_.pop_back();
-    ++personGeneration_;
-    ++detailGeneration_;
-    const auto* related = relatedCache_.find(frame.detailItemId + "@" + state_.language);
+    personRequests_.supersede();
+    detailRequests_.supersede();
+    const auto* related = relatedCache_.find(frame.detailItemId + "@" + state().settings.language);
     const auto* rows = peopleCache_.find(frame.detailItemId);
     set([&](AppState& state) {
-        state.selectedId = frame.detailItemId;
-        state.seriesContextId = frame.seriesContextId;
-        state.focusEpisodeId.reset();
-        state.detailOrigin = frame.origin;
-        state.metadata = frame.metadata;
-        state.related = related ? std::optional<DetailRelated>(*related) : std::nullopt;
-        state.people = rows ? std::optional<DetailPeople>(DetailPeople{frame.detailItemId, *rows}) : std::nullopt;
-        state.detailsLoading = false;
-        state.metadataLoading = false;
-        state.detailsError.reset();
-        state.metadataError.reset();
+        state.detail.selectedId = frame.detailItemId;
+        state.detail.seriesContextId = frame.seriesContextId;
+        state.detail.focusEpisodeId.reset();
+        state.navigation.detailOrigin = frame.origin;
+        state.detail.metadata = frame.metadata;
+        state.detail.related = related ? std::optional<DetailRelated>(*related) : std::nullopt;
+        state.detail.people = rows ? std::optional<DetailPeople>(DetailPeople{frame.detailItemId, *rows}) : std::nullopt;
+        state.detail.detailsLoading = false;
+        state.detail.metadataLoading = false;
+        state.detail.detailsError.reset();
+        state.detail.metadataError.reset();
         state.person.reset();
-        state.route = AppRoute::detail;
+        state.navigation.route = AppRoute::detail;
     });
 }
 
@@ -275,31 +275,31 @@ void AppModel::clearPeopleFrames() { frames_.clear(); }
 
 bool AppModel::backThroughPeopleFrames() {
     PeopleFrame* frame = frames_.empty() ? nullptr : &frames_.back();
-    if (state_.route == AppRoute::detail && frame && frame->linkedTitleId && frame->linkedTitleId == state_.selectedId) {
+    if (state().navigation.route == AppRoute::detail && frame && frame->linkedTitleId && frame->linkedTitleId == state().detail.selectedId) {
         if (frame->person) {
             frame->linkedTitleId.reset();
             const PersonView person = *frame->person;
             set([&](AppState& state) {
                 state.person = person;
-                state.route = AppRoute::person;
+                state.navigation.route = AppRoute::person;
             });
         } else {
             returnToDetail();
         }
         return true;
     }
-    if (state_.route != AppRoute::person) return false;
+    if (state().navigation.route != AppRoute::person) return false;
     if (frame && frame->fromSearch) {
         frames_.pop_back();
-        ++personGeneration_;
+        personRequests_.supersede();
         set([](AppState& state) {
             state.person.reset();
-            state.route = AppRoute::search;
+            state.navigation.route = AppRoute::search;
         });
     } else if (frame) {
         returnToDetail();
     } else {
-        set([](AppState& state) { state.route = AppRoute::detail; });
+        set([](AppState& state) { state.navigation.route = AppRoute::detail; });
     }
     return true;
 }

@@ -11,33 +11,33 @@ namespace zuno {
 
 void AppModel::loadGuideProgrammes() {
     spawn(load<std::map<std::string, std::vector<Programme>>>(
-              "guideProgrammes",
-              [this, id = state_.selectedPlaylistId, library = state_.library]()
+              requests_.guideProgrammes,
+              [this, id = state().playlists.selectedPlaylistId, library = state().browse.library]()
                   -> Task<std::map<std::string, std::vector<Programme>>> {
                   std::map<std::string, std::vector<Programme>> none;
                   if (library != Library::LIVE || !id) return readyTask(std::move(none));
                   return readyTask(services_.guide().programmes(*id));
               },
               [](AppState& state, std::map<std::string, std::vector<Programme>>& guide) {
-                  state.guide = std::move(guide);
+                  state.guide.guide = std::move(guide);
               }),
           "load guide programmes");
 }
 
 void AppModel::loadGuideStatus() {
     spawn(load<std::optional<GuideStatus>>(
-              "guideStatus",
-              [this, id = state_.selectedPlaylistId.value_or("")]() -> Task<std::optional<GuideStatus>> {
+              requests_.guideStatus,
+              [this, id = state().playlists.selectedPlaylistId.value_or("")]() -> Task<std::optional<GuideStatus>> {
                   return readyTask(services_.guide().status(id));
               },
-              [](AppState& state, std::optional<GuideStatus>& status) { state.guideStatus = std::move(status); }),
+              [](AppState& state, std::optional<GuideStatus>& status) { state.guide.guideStatus = std::move(status); }),
           "load guide status");
 }
 
 void AppModel::refreshGuideIfStale(const std::string& playlistId) { startGuideRefresh(playlistId, false); }
 
 void AppModel::refreshGuide() {
-    if (state_.selectedPlaylistId) startGuideRefresh(*state_.selectedPlaylistId, true);
+    if (state().playlists.selectedPlaylistId) startGuideRefresh(*state().playlists.selectedPlaylistId, true);
 }
 
 void AppModel::startGuideRefresh(const std::string& playlistId, bool force) {

@@ -48,44 +48,44 @@ Task<AppModel::Resolved> AppModel::resolve(CatalogItem item) {
 Task<void> AppModel::playResolved(CatalogItem item, long long positionMs) {
     auto resolved = co_await resolve(item);
     set([&](AppState& state) {
-        state.playingOffline = resolved.offline;
-        state.playing = std::move(resolved.item);
-        state.startPositionMs = rewound(positionMs);
-        state.route = AppRoute::player;
+        state.playback.playingOffline = resolved.offline;
+        state.playback.playing = std::move(resolved.item);
+        state.playback.startPositionMs = rewound(positionMs);
+        state.navigation.route = AppRoute::player;
     });
 }
 
 void AppModel::play(long long positionMs) {
     mutate([this, positionMs]() -> Task<void> {
-        if (!state_.selected) return readyTask();
-        return playResolved(*state_.selected, positionMs);
+        if (!state().detail.selected) return readyTask();
+        return playResolved(*state().detail.selected, positionMs);
     });
 }
 
 void AppModel::playEpisode(const CatalogItem& episode, long long positionMs) {
     mutate([this, episode, positionMs]() -> Task<void> {
         set([&](AppState& state) {
-            state.seriesContextId = episode.parentId;
-            state.selectedId = episode.id;
+            state.detail.seriesContextId = episode.parentId;
+            state.detail.selectedId = episode.id;
         });
         return playResolved(episode, positionMs);
     });
 }
 
 void AppModel::playNextEpisode() {
-    const auto& next = state_.nextEpisode;
-    if (next && (!state_.selected || next->id != state_.selected->id)) playEpisode(*next, 0);
+    const auto& next = state().detail.nextEpisode;
+    if (next && (!state().detail.selected || next->id != state().detail.selected->id)) playEpisode(*next, 0);
 }
 
 void AppModel::playPreviousEpisode() {
-    const auto& previous = state_.previousEpisode;
-    if (previous && (!state_.selected || previous->id != state_.selected->id)) playEpisode(*previous, 0);
+    const auto& previous = state().detail.previousEpisode;
+    if (previous && (!state().detail.selected || previous->id != state().detail.selected->id)) playEpisode(*previous, 0);
 }
 
 void AppModel::playDownload(const Download& download, std::optional<long long> positionMs) {
     const auto local = services_.downloads().local(download.id);
     if (!local) {
-        set([](AppState& state) { state.notice = std::string(errorText::downloadGone); });
+        set([](AppState& state) { state.navigation.notice = std::string(errorText::downloadGone); });
         return;
     }
     const CatalogItem item = local->item();
@@ -96,14 +96,14 @@ void AppModel::playDownload(const Download& download, std::optional<long long> p
         position = progress->positionMs;
     }
     set([&](AppState& state) {
-        state.detailOrigin = AppRoute::downloads;
-        state.lineup.clear();
-        state.selectedPlaylistId = local->playlistId;
-        state.selectedId = local->id;
-        state.playingOffline = true;
-        state.playing = item;
-        state.startPositionMs = rewound(position);
-        state.route = AppRoute::player;
+        state.navigation.detailOrigin = AppRoute::downloads;
+        state.playback.lineup.clear();
+        state.playlists.selectedPlaylistId = local->playlistId;
+        state.detail.selectedId = local->id;
+        state.playback.playingOffline = true;
+        state.playback.playing = item;
+        state.playback.startPositionMs = rewound(position);
+        state.navigation.route = AppRoute::player;
     });
 }
 
@@ -115,44 +115,44 @@ Task<std::string> AppModel::resolveStream(CatalogItem item) {
 // --- Channels --------------------------------------------------------------------------------
 
 bool AppModel::canChangeChannel() const {
-    return state_.playing && state_.playing->kind == ContentKind::LIVE &&
-           PlaybackRules::channel(state_.lineup, state_.playing->id, 1).has_value();
+    return state().playback.playing && state().playback.playing->kind == ContentKind::LIVE &&
+           PlaybackRules::channel(state().playback.lineup, state().playback.playing->id, 1).has_value();
 }
 
 void AppModel::changeChannel(int step) {
-    if (state_.route != AppRoute::player || !state_.playing || state_.playing->kind != ContentKind::LIVE) return;
-    const auto index = PlaybackRules::channel(state_.lineup, state_.playing->id, step);
+    if (state().navigation.route != AppRoute::player || !state().playback.playing || state().playback.playing->kind != ContentKind::LIVE) return;
+    const auto index = PlaybackRules::channel(state().playback.lineup, state().playback.playing->id, step);
     if (!index) return;
     mutate([this, index = *index]() { return switchChannel(index); });
 }
 
 Task<void> AppModel::switchChannel(std::size_t index) {
-    auto channel = co_await services_.playlists().item(state_.lineup.at(index));
+    auto channel = co_await services_.playlists().item(state().playback.lineup.at(index));
     check(channel.has_value(), errorText::channelGone);
     auto resolved = co_await services_.playlists().resolvePlayback(*channel);
     set([&](AppState& state) {
-        state.selectedId = resolved.id;
-        state.playing = std::move(resolved);
-        state.startPositionMs = 0;
-        if (state.detailOrigin == AppRoute::browsePlaylist) state.focusIndex = static_cast<int>(index);
+        state.detail.selectedId = resolved.id;
+        state.playback.playing = std::move(resolved);
+        state.playback.startPositionMs = 0;
+        if (state.navigation.detailOrigin == AppRoute::browsePlaylist) state.browse.focusIndex = static_cast<int>(index);
     });
 }
 
 // --- Progress --------------------------------------------------------------------------------
 
 std::optional<PlaybackProgress> AppModel::progressFor(const CatalogItem& item) const {
-    if (!state_.activeProfileId) return std::nullopt;
-    for (const auto& entry : state_.progress) {
-        if (entry.profileId == *state_.activeProfileId && Progress::matches(entry, item)) return entry;
+    if (!state().profiles.activeProfileId) return std::nullopt;
+    for (const auto& entry : state().profiles.progress) {
+        if (entry.profileId == *state().profiles.activeProfileId && Progress::matches(entry, item)) return entry;
     }
     return std::nullopt;
 }
 
 void AppModel::saveProgress(PlaybackProgress progress) {
-    if (state_.route == AppRoute::player && state_.playing && state_.activeProfileId &&
-        progress.profileId == *state_.activeProfileId && Progress::matches(progress, *state_.playing)) {
-        // Quietly: a player that is rebuilt continues from here, nothing needs drawing.
-        state_.startPositionMs = progress.positionMs;
+    if (state().navigation.route == AppRoute::player && state().playback.playing && state().profiles.activeProfileId &&
+        progress.profileId == *state().profiles.activeProfileId && Progress::matches(progress, *state().playback.playing)) {
+        // A player that is rebuilt continues from here; a running one has nothing to redraw.
+        set([&](AppState& state) { state.playback.startPositionMs = progress.positionMs; });
     }
     spawn(saveProgressTask(std::move(progress)), "save progress");
 }
@@ -161,53 +161,53 @@ Task<void> AppModel::saveProgressTask(PlaybackProgress progress) {
     try {
         co_await services_.users().saveProgress(std::move(progress));
     } catch (const std::exception&) {
-        set([](AppState& state) { state.notice = std::string(errorText::saveProgress); });
+        set([](AppState& state) { state.navigation.notice = std::string(errorText::saveProgress); });
     }
 }
 
 // --- Favourites and profile data -------------------------------------------------------------
 
 void AppModel::toggleFavorite(const CatalogItem& item) {
-    if (!state_.activeProfileId) return;
-    const bool on = !state_.favoriteIds.contains(item.id.str());
-    mutate([this, profile = *state_.activeProfileId, item, on]() {
+    if (!state().profiles.activeProfileId) return;
+    const bool on = !state().home.favoriteIds->contains(item.id.str());
+    mutate([this, profile = *state().profiles.activeProfileId, item, on]() {
         return services_.browsing().setFavorite(profile, item, on);
     });
 }
 
 void AppModel::loadProfileData() {
-    const std::string profile = state_.activeProfileId.value_or("");
+    const std::string profile = state().profiles.activeProfileId.value_or("");
     auto& browsing = services_.browsing();
     spawn(load<std::set<std::string>>(
-              "favoriteIds", [&browsing, profile] { return browsing.favoriteIds(profile); },
-              [](AppState& state, std::set<std::string>& ids) { state.favoriteIds = std::move(ids); }),
+              requests_.favoriteIds, [&browsing, profile] { return browsing.favoriteIds(profile); },
+              [](AppState& state, std::set<std::string>& ids) { state.home.favoriteIds = std::move(ids); }),
           "load favourite ids");
     spawn(load<std::vector<CatalogItem>>(
-              "favoriteItems", [&browsing, profile] { return browsing.favorites(profile); },
-              [](AppState& state, std::vector<CatalogItem>& items) { state.favoriteItems = std::move(items); }),
+              requests_.favoriteItems, [&browsing, profile] { return browsing.favorites(profile); },
+              [](AppState& state, std::vector<CatalogItem>& items) { state.home.favoriteItems = std::move(items); }),
           "load favourites");
     spawn(load<std::vector<CatalogItem>>(
-              "continue", [&browsing, profile] { return browsing.history(profile, true); },
-              [](AppState& state, std::vector<CatalogItem>& items) { state.continueItems = std::move(items); }),
+              requests_.continueItems, [&browsing, profile] { return browsing.history(profile, true); },
+              [](AppState& state, std::vector<CatalogItem>& items) { state.home.continueItems = std::move(items); }),
           "load continue watching");
     spawn(load<std::vector<CatalogItem>>(
-              "recent", [&browsing, profile] { return browsing.history(profile, false); },
-              [](AppState& state, std::vector<CatalogItem>& items) { state.recentItems = std::move(items); }),
+              requests_.recentItems, [&browsing, profile] { return browsing.history(profile, false); },
+              [](AppState& state, std::vector<CatalogItem>& items) { state.home.recentItems = std::move(items); }),
           "load recent");
 }
 
 // --- Home rows -------------------------------------------------------------------------------
 
 void AppModel::selectHomeItem(const CatalogItem& item) {
-    const auto lineup = HomeRules::lineup(item, state_.favoriteItems, state_.recentItems);
+    const auto lineup = HomeRules::lineup(item, state().home.favoriteItems, state().home.recentItems);
     set([&](AppState& state) {
         setBrowsingContext(state, item, libraryOf(item));
-        state.focusIndex = 0;
+        state.browse.focusIndex = 0;
     });
     openItem(item, 0, lineup);
     set([&](AppState& state) {
-        state.detailOrigin = AppRoute::home;
-        state.seriesContextId = item.parentId;
+        state.navigation.detailOrigin = AppRoute::home;
+        state.detail.seriesContextId = item.parentId;
     });
 }
 
@@ -221,36 +221,39 @@ void AppModel::resumeHomeItem(const CatalogItem& item) {
 }
 
 void AppModel::removeFromHome(HomeRow row, const CatalogItem& item) {
-    if (!state_.activeProfileId) return;
+    if (!state().profiles.activeProfileId) return;
     finishHomeRemoval();
-    HomeRemoval removal{*state_.activeProfileId, row, item};
-    state_.removalWriting = false;
+    HomeRemoval removal{*state().profiles.activeProfileId, row, item};
     set([&](AppState& state) {
-        state.homeRemoval = removal;
-        state.hiddenRemovals.push_back(removal);
+        state.home.removalWriting = false;
+        state.home.homeRemoval = removal;
+        state.home.hiddenRemovals.push_back(removal);
     });
     removalTimer_.start(clock_, homeUndoMs, [this] { finishHomeRemoval(); });
 }
 
 void AppModel::undoHomeRemoval() {
-    if (!state_.homeRemoval || state_.removalWriting) return;
+    if (!state().home.homeRemoval || state().home.removalWriting) return;
     removalTimer_.cancel();
     set([](AppState& state) {
-        const auto id = state.homeRemoval->item.id;
-        const auto row = state.homeRemoval->row;
-        std::erase_if(state.hiddenRemovals,
+        const auto id = state.home.homeRemoval->item.id;
+        const auto row = state.home.homeRemoval->row;
+        std::erase_if(state.home.hiddenRemovals,
                       [&](const HomeRemoval& hidden) { return hidden.item.id == id && hidden.row == row; });
-        state.homeRemoval.reset();
+        state.home.homeRemoval.reset();
     });
 }
 
 void AppModel::finishHomeRemoval() {
-    if (!state_.homeRemoval) return;
+    if (!state().home.homeRemoval) return;
     removalTimer_.cancel();
-    HomeRemoval removal = *state_.homeRemoval;
-    state_.removalWriting = true;
-    // Cleared before the write starts, so that the set() below cannot finish it a second time.
-    set([](AppState& state) { state.homeRemoval.reset(); });
+    HomeRemoval removal = *state().home.homeRemoval;
+    // Cleared before the write starts, so that the reaction to this change cannot finish it a
+    // second time.
+    set([](AppState& state) {
+        state.home.removalWriting = true;
+        state.home.homeRemoval.reset();
+    });
     spawn(writeRemoval(std::move(removal)), "write home removal");
 }
 
@@ -266,17 +269,17 @@ Task<void> AppModel::writeRemoval(HomeRemoval removal) {
         failed = true;
     }
     const auto unhide = [&](AppState& state) {
-        const auto match = std::find_if(state.hiddenRemovals.begin(), state.hiddenRemovals.end(),
+        const auto match = std::find_if(state.home.hiddenRemovals.begin(), state.home.hiddenRemovals.end(),
                                         [&](const HomeRemoval& hidden) {
                                             return hidden.item.id == removal.item.id && hidden.row == removal.row &&
                                                    hidden.profileId == removal.profileId;
                                         });
-        if (match != state.hiddenRemovals.end()) state.hiddenRemovals.erase(match);
+        if (match != state.home.hiddenRemovals.end()) state.home.hiddenRemovals.erase(match);
     };
     if (failed) {
         set([&](AppState& state) {
             unhide(state);
-            state.notice = std::string(errorText::saveChanges);
+            state.navigation.notice = std::string(errorText::saveChanges);
         });
         co_return;
     }
@@ -288,12 +291,12 @@ Task<void> AppModel::writeRemoval(HomeRemoval removal) {
         auto favorites = co_await browsing.favorites(profile);
         auto unfinished = co_await browsing.history(profile, true);
         auto recent = co_await browsing.history(profile, false);
-        if (state_.activeProfileId == profile) {
+        if (state().profiles.activeProfileId == profile) {
             set([&](AppState& state) {
-                state.favoriteIds = std::move(favoriteIds);
-                state.favoriteItems = std::move(favorites);
-                state.continueItems = std::move(unfinished);
-                state.recentItems = std::move(recent);
+                state.home.favoriteIds = std::move(favoriteIds);
+                state.home.favoriteItems = std::move(favorites);
+                state.home.continueItems = std::move(unfinished);
+                state.home.recentItems = std::move(recent);
             });
         }
     } catch (const std::exception&) {
@@ -307,12 +310,12 @@ void AppModel::download(std::vector<CatalogItem> items, std::optional<CatalogIte
     try {
         services_.downloads().enqueue(items, series);
     } catch (const std::exception&) {
-        set([](AppState& state) { state.notice = std::string(errorText::queueDownload); });
+        set([](AppState& state) { state.navigation.notice = std::string(errorText::queueDownload); });
     }
 }
 
 std::optional<Download> AppModel::downloadFor(const std::string& id) const {
-    for (const auto& download : state_.downloads) {
+    for (const auto& download : state().downloads.downloads) {
         if (download.id == id) return download;
     }
     return std::nullopt;

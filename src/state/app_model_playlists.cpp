@@ -30,24 +30,24 @@ bool failed(const std::optional<PlaylistImportProgress>& report) {
 
 void AppModel::addPlaylistScreen() {
     set([](AppState& state) {
-        state.notice.reset();
-        state.playlistForm = PlaylistInput{};
-        state.importProgress.reset();
-        state.route = AppRoute::addPlaylist;
+        state.navigation.notice.reset();
+        state.playlists.playlistForm = PlaylistInput{};
+        state.playlists.importProgress.reset();
+        state.navigation.route = AppRoute::addPlaylist;
     });
 }
 
 void AppModel::updatePlaylistDraft(PlaylistInput input) {
-    set([&](AppState& state) { state.playlistForm = std::move(input); });
+    set([&](AppState& state) { state.playlists.playlistForm = std::move(input); });
 }
 
 void AppModel::addPlaylist(PlaylistInput input) {
-    if (state_.busy) return;
+    if (state().navigation.busy) return;
     set([&](AppState& state) {
-        state.notice.reset();
-        state.playlistForm = input;
-        state.importProgress = freshReport(std::string(text::trim(input.name)), std::nullopt);
-        state.route = AppRoute::initialSync;
+        state.navigation.notice.reset();
+        state.playlists.playlistForm = input;
+        state.playlists.importProgress = freshReport(std::string(text::trim(input.name)), std::nullopt);
+        state.navigation.route = AppRoute::initialSync;
     });
     mutate([this, input = std::move(input)]() { return addPlaylistTask(input); });
 }
@@ -57,14 +57,14 @@ Task<void> AppModel::addPlaylistTask(PlaylistInput input) {
     try {
         id = co_await services_.playlists().add(
             input, [this](const PlaylistImportProgress& report) {
-                set([&](AppState& state) { state.importProgress = report; });
+                set([&](AppState& state) { state.playlists.importProgress = report; });
             });
     } catch (const std::exception&) {
-        set([](AppState& state) { state.route = AppRoute::addPlaylist; });
+        set([](AppState& state) { state.navigation.route = AppRoute::addPlaylist; });
         throw;
     }
-    set([](AppState& state) { state.playlistForm = PlaylistInput{}; });
-    if (failed(state_.importProgress)) co_return;
+    set([](AppState& state) { state.playlists.playlistForm = PlaylistInput{}; });
+    if (failed(state().playlists.importProgress)) co_return;
     showHome();
     startGuideRefresh(id, false);
 }
@@ -72,30 +72,30 @@ Task<void> AppModel::addPlaylistTask(PlaylistInput input) {
 void AppModel::editPlaylistScreen(const Playlist& playlist) {
     mutate([this, id = playlist.id]() -> Task<void> {
         return [](AppModel* self, std::string id) -> Task<void> {
-            self->set([](AppState& state) { state.notice.reset(); });
+            self->set([](AppState& state) { state.navigation.notice.reset(); });
             auto form = co_await self->services_.playlists().editable(id);
             self->set([&](AppState& state) {
-                state.playlistForm = std::move(form);
-                state.editingPlaylistId = id;
-                state.route = AppRoute::editPlaylist;
+                state.playlists.playlistForm = std::move(form);
+                state.playlists.editingPlaylistId = id;
+                state.navigation.route = AppRoute::editPlaylist;
             });
         }(this, id);
     });
 }
 
 void AppModel::savePlaylist(PlaylistInput input) {
-    if (!state_.editingPlaylistId || state_.busy) return;
+    if (!state().playlists.editingPlaylistId || state().navigation.busy) return;
     set([&](AppState& state) {
-        state.playlistForm = input;
-        state.notice.reset();
+        state.playlists.playlistForm = input;
+        state.navigation.notice.reset();
     });
-    mutate([this, id = *state_.editingPlaylistId, input = std::move(input)]() -> Task<void> {
+    mutate([this, id = *state().playlists.editingPlaylistId, input = std::move(input)]() -> Task<void> {
         return [](AppModel* self, std::string id, PlaylistInput input) -> Task<void> {
             const bool refresh = co_await self->services_.playlists().update(id, input);
             self->set([](AppState& state) {
-                state.playlistForm = PlaylistInput{};
-                state.editingPlaylistId.reset();
-                state.route = AppRoute::playlists;
+                state.playlists.playlistForm = PlaylistInput{};
+                state.playlists.editingPlaylistId.reset();
+                state.navigation.route = AppRoute::playlists;
             });
             if (refresh) self->refreshPlaylist(id);
         }(this, id, input);
@@ -107,9 +107,9 @@ void AppModel::deletePlaylist(std::string id) {
         return [](AppModel* self, std::string id) -> Task<void> {
             co_await self->services_.playlists().remove(id);
             self->forgetScheduled(id);
-            if (self->state_.activePlaylistId == id) {
+            if (self->state().playlists.activePlaylistId == id) {
                 self->services_.activePlaylist().select(std::nullopt, false);
-                self->set([](AppState& state) { state.activePlaylistId.reset(); });
+                self->set([](AppState& state) { state.playlists.activePlaylistId.reset(); });
             }
         }(this, id);
     });
@@ -118,7 +118,7 @@ void AppModel::deletePlaylist(std::string id) {
 void AppModel::selectPlaylist(const Playlist& playlist) {
     mutate([this, id = playlist.id]() -> Task<void> {
         services_.activePlaylist().select(id);
-        set([&](AppState& state) { state.activePlaylistId = id; });
+        set([&](AppState& state) { state.playlists.activePlaylistId = id; });
         openPlaylist(id);
         return readyTask();
     });
@@ -134,18 +134,18 @@ Task<void> AppModel::refreshPlaylistTask(std::string id) {
     } catch (const ProviderException&) {
         // The playlist's own error field shows it.
     } catch (const std::exception&) {
-        set([](AppState& state) { state.notice = std::string(errorText::refreshPlaylist); });
+        set([](AppState& state) { state.navigation.notice = std::string(errorText::refreshPlaylist); });
     }
 }
 
 void AppModel::clearAndRefreshPlaylist(std::string id) {
-    set([](AppState& state) { state.notice.reset(); });
+    set([](AppState& state) { state.navigation.notice.reset(); });
     spawn(
         [](AppModel* self, std::string id) -> Task<void> {
             try {
                 co_await self->services_.playlists().clearSaved(id);
             } catch (const std::exception&) {
-                self->set([](AppState& state) { state.notice = std::string(errorText::clearCatalog); });
+                self->set([](AppState& state) { state.navigation.notice = std::string(errorText::clearCatalog); });
                 co_return;
             }
             self->refreshPlaylist(id);
@@ -156,12 +156,12 @@ void AppModel::clearAndRefreshPlaylist(std::string id) {
 void AppModel::cancelPlaylistRefresh(const std::string& id) { services_.playlists().cancelSync(id); }
 
 void AppModel::retryImport(bool clear) {
-    if (!state_.importProgress || !state_.importProgress->playlistId || state_.busy) return;
-    const std::string name = state_.importProgress->playlistName;
-    const std::string id = *state_.importProgress->playlistId;
+    if (!state().playlists.importProgress || !state().playlists.importProgress->playlistId || state().navigation.busy) return;
+    const std::string name = state().playlists.importProgress->playlistName;
+    const std::string id = *state().playlists.importProgress->playlistId;
     set([&](AppState& state) {
-        state.notice.reset();
-        state.importProgress = freshReport(name, id);
+        state.navigation.notice.reset();
+        state.playlists.importProgress = freshReport(name, id);
     });
     mutate([this, name, id, clear]() { return retryImportTask(name, id, clear); });
 }
@@ -176,28 +176,28 @@ Task<void> AppModel::retryImportTask(std::string name, std::string id, bool clea
         }
         if (!cleared) {
             set([&](AppState& state) {
-                state.importProgress = freshReport(name, id, ImportStage::FAILED);
-                state.importProgress->error = std::string(errorText::clearCatalog);
+                state.playlists.importProgress = freshReport(name, id, ImportStage::FAILED);
+                state.playlists.importProgress->error = std::string(errorText::clearCatalog);
             });
             co_return;
         }
     }
     try {
         co_await services_.playlists().sync(id, true, [this](const PlaylistImportProgress& report) {
-            set([&](AppState& state) { state.importProgress = report; });
+            set([&](AppState& state) { state.playlists.importProgress = report; });
         });
     } catch (const ProviderException&) {
         // The failed report shows it.
     }
-    if (failed(state_.importProgress)) co_return;
+    if (failed(state().playlists.importProgress)) co_return;
     forgetScheduled(id);
     showHome();
     startGuideRefresh(id, true);
 }
 
 void AppModel::cancelImport() {
-    if (state_.importProgress && state_.importProgress->playlistId) {
-        services_.playlists().cancelSync(*state_.importProgress->playlistId);
+    if (state().playlists.importProgress && state().playlists.importProgress->playlistId) {
+        services_.playlists().cancelSync(*state().playlists.importProgress->playlistId);
     }
 }
 
@@ -213,7 +213,7 @@ Task<void> AppModel::refreshStaleTask() {
         co_await services_.playlists().refreshStale();
         co_await refreshStaleGuides();
     } catch (const std::exception&) {
-        set([](AppState& state) { state.notice = std::string(errorText::refreshPlaylists); });
+        set([](AppState& state) { state.navigation.notice = std::string(errorText::refreshPlaylists); });
     }
     staleRefreshRunning_ = false;
 }

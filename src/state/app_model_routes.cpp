@@ -6,152 +6,152 @@ namespace zuno {
 
 void AppModel::showHome() {
     set([](AppState& state) {
-        state.notice.reset();
-        state.selectedPlaylistId = state.activePlaylistId;
-        state.route = AppRoute::home;
+        state.navigation.notice.reset();
+        state.playlists.selectedPlaylistId = state.playlists.activePlaylistId;
+        state.navigation.route = AppRoute::home;
     });
 }
 
 void AppModel::showPlaylists() {
     set([](AppState& state) {
-        state.notice.reset();
-        state.route = AppRoute::playlists;
+        state.navigation.notice.reset();
+        state.navigation.route = AppRoute::playlists;
     });
 }
 
 void AppModel::showProfiles() {
     set([](AppState& state) {
-        state.notice.reset();
-        state.route = AppRoute::profiles;
+        state.navigation.notice.reset();
+        state.navigation.route = AppRoute::profiles;
     });
 }
 
 void AppModel::showSettings() {
     set([](AppState& state) {
-        state.notice.reset();
-        state.route = AppRoute::settings;
+        state.navigation.notice.reset();
+        state.navigation.route = AppRoute::settings;
     });
 }
 
 void AppModel::showSync() {
     set([](AppState& state) {
-        state.notice.reset();
-        state.syncOrigin = state.route == AppRoute::home ? AppRoute::home : AppRoute::profiles;
-        state.route = AppRoute::sync;
+        state.navigation.notice.reset();
+        state.navigation.syncOrigin = state.navigation.route == AppRoute::home ? AppRoute::home : AppRoute::profiles;
+        state.navigation.route = AppRoute::sync;
     });
 }
 
 void AppModel::showAbout() {
     set([](AppState& state) {
-        state.notice.reset();
-        state.aboutOrigin = state.route == AppRoute::settings ? AppRoute::settings : AppRoute::profiles;
-        state.route = AppRoute::about;
+        state.navigation.notice.reset();
+        state.navigation.aboutOrigin = state.navigation.route == AppRoute::settings ? AppRoute::settings : AppRoute::profiles;
+        state.navigation.route = AppRoute::about;
     });
 }
 
 void AppModel::showDownloads() {
     set([](AppState& state) {
-        state.notice.reset();
-        if (state.route != AppRoute::downloads && state.route != AppRoute::offlineSeries) {
-            state.downloadsOrigin = state.route == AppRoute::profiles ? AppRoute::profiles : AppRoute::home;
+        state.navigation.notice.reset();
+        if (state.navigation.route != AppRoute::downloads && state.navigation.route != AppRoute::offlineSeries) {
+            state.navigation.downloadsOrigin = state.navigation.route == AppRoute::profiles ? AppRoute::profiles : AppRoute::home;
         }
-        state.offlineSeriesKey.reset();
-        state.route = AppRoute::downloads;
+        state.downloads.offlineSeriesKey.reset();
+        state.navigation.route = AppRoute::downloads;
     });
 }
 
 void AppModel::openOfflineSeries(std::string key) {
     set([&](AppState& state) {
-        state.offlineSeriesKey = std::move(key);
-        state.route = AppRoute::offlineSeries;
+        state.downloads.offlineSeriesKey = std::move(key);
+        state.navigation.route = AppRoute::offlineSeries;
     });
 }
 
 void AppModel::selectDownloadTab(DownloadTab tab) {
-    set([tab](AppState& state) { state.downloadTab = tab; });
+    set([tab](AppState& state) { state.downloads.downloadTab = tab; });
 }
 
 void AppModel::leaveDeepScreen() {
     clearPeopleFrames();
     set([](AppState& state) {
-        state.leaveGuards.clear();
-        state.seriesContextId.reset();
-        state.focusEpisodeId.reset();
-        state.playlistForm = PlaylistInput{};
-        state.editingPlaylistId.reset();
+        state.navigation.leaveGuards.clear();
+        state.detail.seriesContextId.reset();
+        state.detail.focusEpisodeId.reset();
+        state.playlists.playlistForm = PlaylistInput{};
+        state.playlists.editingPlaylistId.reset();
     });
 }
 
 void AppModel::goHome() {
-    if (state_.busy) return;
+    if (state().navigation.busy) return;
     leaveDeepScreen();
     showHome();
 }
 
 void AppModel::goProfiles() {
-    if (state_.busy) return;
+    if (state().navigation.busy) return;
     leaveDeepScreen();
     showProfiles();
 }
 
 void AppModel::back() {
-    if (state_.busy) return;
+    if (state().navigation.busy) return;
     set([](AppState& state) {
-        state.notice.reset();
-        if (state.route == AppRoute::editPlaylist) {
-            state.playlistForm = PlaylistInput{};
-            state.editingPlaylistId.reset();
+        state.navigation.notice.reset();
+        if (state.navigation.route == AppRoute::editPlaylist) {
+            state.playlists.playlistForm = PlaylistInput{};
+            state.playlists.editingPlaylistId.reset();
         }
     });
-    const AppRoute route = state_.route;
+    const AppRoute route = state().navigation.route;
 
-    if (route == AppRoute::detail && state_.seriesContextId) {
-        showSeries(*state_.seriesContextId, state_.selectedId);
+    if (route == AppRoute::detail && state().detail.seriesContextId) {
+        showSeries(*state().detail.seriesContextId, state().detail.selectedId);
         return;
     }
-    if (route == AppRoute::player && state_.playing && state_.playing->kind == ContentKind::EPISODE &&
-        state_.playing->parentId &&
-        !(state_.playingOffline && state_.detailOrigin == AppRoute::downloads)) {
-        showSeries(state_.playing->parentId->str(), state_.playing->id.str());
+    if (route == AppRoute::player && state().playback.playing && state().playback.playing->kind == ContentKind::EPISODE &&
+        state().playback.playing->parentId &&
+        !(state().playback.playingOffline && state().navigation.detailOrigin == AppRoute::downloads)) {
+        showSeries(state().playback.playing->parentId->str(), state().playback.playing->id.str());
         return;
     }
     if (backThroughPeopleFrames()) return;
 
     set([](AppState& state) {
         const auto toHomeMarked = [&state] {
-            state.route = AppRoute::home;
-            state.selectedPlaylistId = state.activePlaylistId;
+            state.navigation.route = AppRoute::home;
+            state.playlists.selectedPlaylistId = state.playlists.activePlaylistId;
         };
-        switch (state.route) {
+        switch (state.navigation.route) {
             case AppRoute::player:
-                if (state.playingOffline && state.detailOrigin == AppRoute::downloads) {
-                    state.route = state.offlineSeriesKey ? AppRoute::offlineSeries : AppRoute::downloads;
-                } else if (state.playing && state.playing->kind == ContentKind::LIVE) {
-                    state.route = state.detailOrigin.value_or(AppRoute::browsePlaylist);
+                if (state.playback.playingOffline && state.navigation.detailOrigin == AppRoute::downloads) {
+                    state.navigation.route = state.downloads.offlineSeriesKey ? AppRoute::offlineSeries : AppRoute::downloads;
+                } else if (state.playback.playing && state.playback.playing->kind == ContentKind::LIVE) {
+                    state.navigation.route = state.navigation.detailOrigin.value_or(AppRoute::browsePlaylist);
                 } else {
-                    state.route = AppRoute::detail;
+                    state.navigation.route = AppRoute::detail;
                 }
                 break;
-            case AppRoute::detail: state.route = state.detailOrigin.value_or(AppRoute::home); break;
+            case AppRoute::detail: state.navigation.route = state.navigation.detailOrigin.value_or(AppRoute::home); break;
             case AppRoute::browsePlaylist:
-                if (state.browseOrigin == AppRoute::search) {
-                    state.browseOrigin = AppRoute::home;
-                    state.route = AppRoute::search;
+                if (state.navigation.browseOrigin == AppRoute::search) {
+                    state.navigation.browseOrigin = AppRoute::home;
+                    state.navigation.route = AppRoute::search;
                 } else {
                     toHomeMarked();
                 }
                 break;
             case AppRoute::playlists: toHomeMarked(); break;
-            case AppRoute::search: state.route = AppRoute::home; break;
+            case AppRoute::search: state.navigation.route = AppRoute::home; break;
             case AppRoute::addPlaylist:
             case AppRoute::editPlaylist:
-            case AppRoute::initialSync: state.route = AppRoute::playlists; break;
-            case AppRoute::sync: state.route = state.syncOrigin; break;
-            case AppRoute::about: state.route = state.aboutOrigin; break;
-            case AppRoute::settings: state.route = AppRoute::home; break;
-            case AppRoute::offlineSeries: state.route = AppRoute::downloads; break;
-            case AppRoute::downloads: state.route = state.downloadsOrigin; break;
-            default: state.route = AppRoute::profiles; break;
+            case AppRoute::initialSync: state.navigation.route = AppRoute::playlists; break;
+            case AppRoute::sync: state.navigation.route = state.navigation.syncOrigin; break;
+            case AppRoute::about: state.navigation.route = state.navigation.aboutOrigin; break;
+            case AppRoute::settings: state.navigation.route = AppRoute::home; break;
+            case AppRoute::offlineSeries: state.navigation.route = AppRoute::downloads; break;
+            case AppRoute::downloads: state.navigation.route = state.navigation.downloadsOrigin; break;
+            default: state.navigation.route = AppRoute::profiles; break;
         }
     });
 }

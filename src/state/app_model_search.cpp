@@ -15,30 +15,44 @@ constexpr std::size_t peopleQueryMinimum = 3;
 
 bool blank(std::string_view text) { return text::trim(text).empty(); }
 
+bool longEnoughForPeople(std::string_view query) {
+    return text::utf16Length(text::trim(query)) >= peopleQueryMinimum;
+}
+
 }  // namespace
 
-bool AppModel::peopleSearchEnabled() const { return services_.search().peopleSearchAvailable(); }
+bool AppModel::peopleSearchEnabled() const { return state().settings.peopleSearchEnabled; }
+
+bool AppModel::peopleSearchApplies() const {
+    return peopleSearchEnabled() && longEnoughForPeople(state().search.query);
+}
+
+void AppModel::retryPeopleSearch() {
+    if (!peopleSearchApplies()) return;
+    peopleTimer_.cancel();
+    spawn(peopleSearch(), "search people");
+}
 
 void AppModel::showSearch() {
-    if (!state_.activePlaylistId) return;
+    if (!state().playlists.activePlaylistId) return;
     clearPeopleFrames();
     set([](AppState& state) {
-        if (state.search.playlistId != state.activePlaylistId) {
+        if (state.search.playlistId != state.playlists.activePlaylistId) {
             state.search = SearchView{};
-            state.search.playlistId = state.activePlaylistId;
+            state.search.playlistId = state.playlists.activePlaylistId;
         }
-        state.notice.reset();
-        state.route = AppRoute::search;
+        state.navigation.notice.reset();
+        state.navigation.route = AppRoute::search;
     });
-    if (!blank(state_.search.query)) spawn(catalogSearch(), "search the catalog");
+    if (!blank(state().search.query)) spawn(catalogSearch(), "search the catalog");
 }
 
 void AppModel::setSearchQuery(std::string query) {
-    if (query == state_.search.query) return;
-    const bool wantPeople = text::utf16Length(text::trim(query)) >= peopleQueryMinimum && peopleSearchEnabled();
+    if (query == state().search.query) return;
+    const bool wantPeople = longEnoughForPeople(query) && peopleSearchEnabled();
     set([&](AppState& state) {
         auto& view = state.search;
-        if (!view.playlistId) view.playlistId = state.activePlaylistId;
+        if (!view.playlistId) view.playlistId = state.playlists.activePlaylistId;
         view.query = query;
         if (blank(query)) view.results.reset();
         if (!wantPeople) view.people = std::vector<PersonResult>{};
@@ -50,17 +64,17 @@ void AppModel::setSearchQuery(std::string query) {
     if (wantPeople) {
         peopleTimer_.start(clock_, peopleSearchDelayMs, [this] { spawn(peopleSearch(), "search people"); });
     } else {
-        latest("searchPeople");  // a people search still running is no longer wanted
+        requests_.searchPeople.supersede();  // a people search still running is no longer wanted
     }
 }
 
 Task<void> AppModel::catalogSearch() {
-    const auto playlistId = state_.search.playlistId;
-    const std::string query = state_.search.query;
+    const auto playlistId = state().search.playlistId;
+    const std::string query = state().search.query;
     if (!playlistId) co_return;
-    const auto isLatest = latest("search");
+    const auto ticket = requests_.search.next();
     const auto stillAsked = [&] {
-        return isLatest() && state_.search.playlistId == playlistId && state_.search.query == query;
+        return ticket.current() && state().search.playlistId == playlistId && state().search.query == query;
     };
     std::optional<SearchResults> results;
     try {
@@ -73,21 +87,21 @@ Task<void> AppModel::catalogSearch() {
 }
 
 Task<void> AppModel::peopleSearch() {
-    const std::string query = state_.search.query;
-    if (text::utf16Length(text::trim(query)) < peopleQueryMinimum) co_return;
+    const std::string query = state().search.query;
+    if (!longEnoughForPeople(query)) co_return;
     set([](AppState& state) {
         state.search.peopleBusy = true;
         state.search.peopleError = false;
     });
-    const auto isLatest = latest("searchPeople");
+    const auto ticket = requests_.searchPeople.next();
     std::vector<PersonResult> people;
     bool failed = false;
     try {
-        people = co_await services_.search().people(query, state_.language);
+        people = co_await services_.search().people(query, state().settings.language);
     } catch (const std::exception&) {
         failed = true;
     }
-    if (!isLatest() || state_.search.query != query) co_return;
+    if (!ticket.current() || state().search.query != query) co_return;
     set([&](AppState& state) {
         state.search.people = std::move(people);
         state.search.peopleBusy = false;
@@ -100,26 +114,26 @@ void AppModel::openSearchItem(const CatalogItem& item) {
     if (item.kind == ContentKind::LIVE) library = Library::LIVE;
     if (item.kind == ContentKind::SERIES) library = Library::SERIES;
     std::vector<std::string> lineup;
-    if (item.kind == ContentKind::LIVE && state_.search.results) {
-        for (const auto& channel : state_.search.results->channels) lineup.push_back(channel.id.str());
+    if (item.kind == ContentKind::LIVE && state().search.results) {
+        for (const auto& channel : state().search.results->channels) lineup.push_back(channel.id.str());
     }
     set([&](AppState& state) {
         setBrowsingContext(state, item, library);
-        state.focusIndex = 0;
+        state.browse.focusIndex = 0;
     });
     openItem(item, 0, std::move(lineup));
     set([](AppState& state) {
-        state.detailOrigin = AppRoute::search;
-        state.seriesContextId.reset();
+        state.navigation.detailOrigin = AppRoute::search;
+        state.detail.seriesContextId.reset();
     });
 }
 
 void AppModel::openSearchCategory(const Category& category) {
     openPlaylist(category.playlistId);
     set([&](AppState& state) {
-        state.library = category.library;
-        state.categoryId = category.id;
-        state.browseOrigin = AppRoute::search;
+        state.browse.library = category.library;
+        state.browse.categoryId = category.id;
+        state.navigation.browseOrigin = AppRoute::search;
     });
 }
 

@@ -13,22 +13,22 @@ namespace zuno {
 
 void AppModel::onSyncStatus() {
     const SyncStatus status = services_.syncEngine().status();
-    const bool completed = status.lastSyncAt != state_.syncStatus.lastSyncAt;
-    set([&](AppState& state) { state.syncStatus = status; });
-    if (!completed || !state_.activeProfileId) return;
+    const bool completed = status.lastSyncAt != state().sync.syncStatus.lastSyncAt;
+    set([&](AppState& state) { state.sync.syncStatus = status; });
+    if (!completed || !state().profiles.activeProfileId) return;
     // A sync may have brought the profile's settings from another device. Playback preferences
     // wait while a title plays, so the player's settings do not change under the viewer.
-    const std::string profile = *state_.activeProfileId;
-    if (state_.route != AppRoute::player) {
+    const std::string profile = *state().profiles.activeProfileId;
+    if (state().navigation.route != AppRoute::player) {
         auto preferences = services_.playbackPreferences().read(profile);
-        if (preferences != state_.preferences) set([&](AppState& state) { state.preferences = preferences; });
+        if (preferences != state().settings.preferences) set([&](AppState& state) { state.settings.preferences = preferences; });
     }
     auto sorts = services_.sortPreferences().read(profile);
-    if (sorts != state_.sorts) set([&](AppState& state) { state.sorts = sorts; });
+    if (sorts != state().settings.sorts) set([&](AppState& state) { state.settings.sorts = sorts; });
     AppState probe;
-    probe.activeProfileId = profile;
+    probe.profiles.activeProfileId = profile;
     readProfileLanguage(probe);
-    if (probe.languageChoice != state_.languageChoice) set([this](AppState& state) { readProfileLanguage(state); });
+    if (probe.settings.languageChoice != state().settings.languageChoice) set([this](AppState& state) { readProfileLanguage(state); });
 }
 
 void AppModel::syncNow() { spawn(ignoreFailure(services_.syncEngine().syncNow()), "sync now"); }
@@ -55,16 +55,16 @@ void AppModel::syncResetAccount() {
 
 void AppModel::startPairing() {
     if (pairing_) return;
-    const auto generation = ++pairingGeneration_;
+    const auto generation = pairingRequests_.next();
     pairing_ = std::make_unique<DevicePairing>(
         services_.syncClient(), pairingDeviceName(),
         [this](PairingApproval approval) { return approvePairing(std::move(approval)); },
         [this, generation](const DevicePairingState& pairingState) {
-            if (generation != pairingGeneration_) return;
-            set([&](AppState& state) { state.pairingState = pairingState; });
+            if (!generation.current()) return;
+            set([&](AppState& state) { state.sync.pairingState = pairingState; });
         },
         clock_);
-    set([this](AppState& state) { state.pairingState = pairing_->state(); });
+    set([this](AppState& state) { state.sync.pairingState = pairing_->state(); });
     pairing_->start();
 }
 
@@ -76,17 +76,13 @@ Task<void> AppModel::approvePairing(PairingApproval approval) {
     stopPairing();
 }
 
-void AppModel::stopPairing(bool notify) {
+void AppModel::stopPairing() {
     if (!pairing_) return;
-    ++pairingGeneration_;
+    pairingRequests_.supersede();
     pairing_->stop();
     retiredPairing_ = std::move(pairing_);
     retirePairing_ = Timer::once(0, [this] { retiredPairing_.reset(); });
-    if (notify) {
-        set([](AppState& state) { state.pairingState.reset(); });
-    } else {
-        state_.pairingState.reset();
-    }
+    set([](AppState& state) { state.sync.pairingState.reset(); });
 }
 
 }  // namespace zuno

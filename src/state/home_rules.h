@@ -17,6 +17,8 @@ struct HomeRemoval {
     std::string profileId;
     HomeRow row = HomeRow::favorites;
     CatalogItem item;
+
+    bool operator==(const HomeRemoval&) const = default;
 };
 
 class HomeRules {

@@ -132,7 +132,7 @@ TEST_F(AppWindow, FreshStartPreparesTheWindowAndCreatesTheDatabase) {
         gtk_window_get_size(window, &width, &height);
         if (stage == Stage::prepared) {
             texts = viewTexts(window);
-            if (!contains(texts, "disclaimer") || width != 1440 || height != 900) return false;
+            if (!contains(texts, "I understand and accept") || width != 1440 || height != 900) return false;
             title = gtk_window_get_title(window);
             gtk_window_get_position(window, &x, &y);
             GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
@@ -154,7 +154,7 @@ TEST_F(AppWindow, FreshStartPreparesTheWindowAndCreatesTheDatabase) {
 
     EXPECT_TRUE(finished) << "window at " << width << "x" << height;
     EXPECT_EQ(stage, Stage::done);
-    EXPECT_TRUE(contains(texts, "disclaimer")) << "a fresh start asks for the disclaimer first";
+    EXPECT_TRUE(contains(texts, "I understand and accept")) << "a fresh start asks for the disclaimer first";
     EXPECT_FALSE(contains(texts, kStorageFailed));
     EXPECT_EQ(title, "ZUNO");
     if (workArea.width >= 1440 && workArea.height >= 900) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -37,7 +38,7 @@ bool pollUntil(const std::function<bool()>& condition) {
 class Child {
 public:
     Child(std::vector<std::string> argv, const std::vector<std::pair<std::string, std::string>>& env,
-          bool quiet = false) {
+          bool quiet = false, const std::string& workingDirectory = {}) {
         char** environment = g_get_environ();
         for (const auto& [name, value] : env) {
             environment = g_environ_setenv(environment, name.c_str(), value.c_str(), TRUE);
@@ -46,7 +47,8 @@ public:
         for (std::string& argument : argv) args.push_back(argument.data());
         args.push_back(nullptr);
         GError* error = nullptr;
-        started_ = g_spawn_async_with_pipes(nullptr, args.data(), environment,
+        started_ = g_spawn_async_with_pipes(workingDirectory.empty() ? nullptr : workingDirectory.c_str(),
+                                            args.data(), environment,
                                             quiet ? GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD |
                                                                 G_SPAWN_STDERR_TO_DEV_NULL)
                                                   : G_SPAWN_DO_NOT_REAP_CHILD,
@@ -125,12 +127,15 @@ protected:
         fs::remove_all(root_);
     }
 
-    std::unique_ptr<Child> startDesktop() {
+    std::unique_ptr<Child> startDesktop(const fs::path& program = kDesktop,
+                                        std::vector<std::pair<std::string, std::string>> env = {},
+                                        const std::string& workingDirectory = {}) {
         // No accessibility bridge: it would start accessibility services on the test's bus.
-        std::vector<std::pair<std::string, std::string>> env{
-            {"XDG_DATA_HOME", (root_ / "data").string()}, {"NO_AT_BRIDGE", "1"}};
+        env.emplace_back("XDG_DATA_HOME", (root_ / "data").string());
+        env.emplace_back("NO_AT_BRIDGE", "1");
         if (!busAddress_.empty()) env.emplace_back("DBUS_SESSION_BUS_ADDRESS", busAddress_);
-        return std::make_unique<Child>(std::vector<std::string>{kDesktop.string()}, env);
+        return std::make_unique<Child>(std::vector<std::string>{program.string()}, env, false,
+                                       workingDirectory);
     }
 
     fs::path root_;
@@ -162,6 +167,69 @@ TEST_F(DesktopProcess, EveryStartOpensItsOwnWindow) {
     EXPECT_NE(firstWindows, secondWindows);
     EXPECT_TRUE(first->running());
     EXPECT_TRUE(second->running());
+}
+
+std::string commandOutput(const std::string& command) {
+    char* output = nullptr;
+    int status = 0;
+    std::string text;
+    if (g_spawn_command_line_sync(command.c_str(), &output, nullptr, &status, nullptr)) text = output;
+    g_free(output);
+    return text;
+}
+
+bool mapsFileUnder(GPid pid, const std::string& folder) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    for (std::string line; std::getline(maps, line);) {
+        if (line.find(folder) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// `cmake --install` into a prefix of its own, then the installed program started from an
+// unrelated directory: it opens its window with its own name and icon and draws with the fonts
+// of its installation.
+TEST_F(DesktopProcess, InstalledProgramRunsFromAnyDirectoryWithItsNameAndIcon) {
+    const fs::path prefix = root_ / "prefix";
+    const std::string install = "cmake --install " + std::string(ZUNO_BUILD_DIR) + " --prefix " + prefix.string();
+    int status = -1;
+    g_autofree char* errors = nullptr;
+    ASSERT_TRUE(g_spawn_command_line_sync(install.c_str(), nullptr, &errors, &status, nullptr));
+    ASSERT_TRUE(g_spawn_check_wait_status(status, nullptr)) << errors;
+
+    const std::string id = ZUNO_APP_ID;
+    std::vector<fs::path> expected = {
+        "bin/zuno-desktop",
+        "lib/zuno/zuno-desktop",
+        "lib/zuno/lib/libzuno-app.so",
+        "share/applications/" + id + ".desktop",
+        "share/metainfo/" + id + ".metainfo.xml",
+        "share/icons/hicolor/scalable/apps/" + id + ".svg",
+        "share/zuno/fonts/Outfit-latin-400.ttf",
+        "share/zuno/fonts/OFL-Outfit.txt",
+    };
+    for (const char* size : {"16x16", "22x22", "24x24", "32x32", "48x48", "64x64", "128x128", "256x256", "512x512"}) {
+        expected.push_back(fs::path("share/icons/hicolor") / size / "apps" / (id + ".png"));
+    }
+    for (const fs::path& file : expected) EXPECT_TRUE(fs::exists(prefix / file)) << file;
+    EXPECT_TRUE(fs::is_symlink(prefix / "bin/zuno-desktop"));
+    EXPECT_EQ(fs::read_symlink(prefix / "bin/zuno-desktop").is_relative(), true);
+
+    const fs::path elsewhere = root_ / "elsewhere";
+    fs::create_directories(elsewhere);
+    auto desktop = startDesktop(prefix / "bin/zuno-desktop",
+                                {{"XDG_DATA_DIRS", (prefix / "share").string() + ":/usr/share"}},
+                                elsewhere.string());
+    ASSERT_TRUE(desktop->started());
+    std::vector<std::string> windows;
+    ASSERT_TRUE(pollUntil([&] { return (windows = zunoWindowsOf(desktop->pid())).size() == 1; }))
+        << "the installed program opened no window";
+    const std::string properties = commandOutput("xprop -id " + windows.front() + " WM_CLASS _NET_WM_ICON");
+    EXPECT_NE(properties.find("WM_CLASS(STRING) = \"" + id + "\""), std::string::npos) << properties;
+    EXPECT_NE(properties.find("_NET_WM_ICON(CARDINAL) = "), std::string::npos) << properties;
+    EXPECT_TRUE(pollUntil([&] { return mapsFileUnder(desktop->pid(), (prefix / "share/zuno/fonts").string()); }))
+        << "the installed program does not draw with its installed fonts";
+    EXPECT_TRUE(desktop->running());
 }
 
 }  // namespace

@@ -113,4 +113,31 @@ TEST(MyApplication, HeaderBarUnlessAnotherX11WindowManagerDrawsTheTitle) {
     }
 }
 
+// A title the application code sets after start-up shows in either kind of title bar.
+TEST(MyApplication, TitleBarShowsEveryTitleTheWindowIsGiven) {
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    for (const gboolean headerBar : {gboolean{TRUE}, gboolean{FALSE}}) {
+        GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+        my_application_install_title_bar(window, headerBar);
+        GtkWidget* titleBar = gtk_window_get_titlebar(window);
+        ASSERT_EQ(GTK_IS_HEADER_BAR(titleBar), headerBar);
+        EXPECT_STREQ(gtk_window_get_title(window), "ZUNO");
+        for (const char* title : {"Settings · ZUNO", "ZUNO"}) {
+            gtk_window_set_title(window, title);
+            if (headerBar) {
+                EXPECT_STREQ(gtk_header_bar_get_title(GTK_HEADER_BAR(titleBar)), title) << title;
+                EXPECT_TRUE(gtk_header_bar_get_show_close_button(GTK_HEADER_BAR(titleBar)));
+            }
+        }
+        gtk_widget_destroy(GTK_WIDGET(window));
+    }
+}
+
+TEST(MyApplication, NamesTheProgramForTheTaskSwitcher) {
+    ASSERT_EQ(runWith({}), 0);
+    EXPECT_STREQ(g_get_prgname(), "com.morvane.apps.zuno");
+    EXPECT_STREQ(g_get_application_name(), "ZUNO");
+    EXPECT_STREQ(gtk_window_get_default_icon_name(), "com.morvane.apps.zuno");
+}
+
 }  // namespace

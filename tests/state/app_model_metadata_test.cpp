@@ -25,8 +25,8 @@ std::string lookupAnswer(long long tmdbId, const std::string& title) {
 }
 
 std::optional<long long> shownTmdbId(const AppState& state) {
-    if (!state.metadata || state.metadata->itemId != state.selectedId) return std::nullopt;
-    return state.metadata->metadata.tmdbId;
+    if (!state.detail.metadata || state.detail.metadata->itemId != state.detail.selectedId) return std::nullopt;
+    return state.detail.metadata->metadata.tmdbId;
 }
 
 TEST(AppModelMetadata, AnAnswerForATitleTheUserLeftNeverReachesTheNextOne) {
@@ -42,23 +42,23 @@ TEST(AppModelMetadata, AnAnswerForATitleTheUserLeftNeverReachesTheNextOne) {
 
     // Every state the screens are shown while the second title is open.
     int wrongShown = 0;
-    m.addListener([&] {
+    m.addListener([&](SliceMask) {
         const auto& state = h.state();
-        if (state.selectedId == other.id && state.metadata && state.metadata->itemId != other.id.str()) ++wrongShown;
+        if (state.detail.selectedId == other.id && state.detail.metadata && state.detail.metadata->itemId != other.id.str()) ++wrongShown;
     });
 
     m.selectHomeItem(film);
-    EXPECT_TRUE(h.state().metadataLoading);
+    EXPECT_TRUE(h.state().detail.metadataLoading);
     ASSERT_TRUE(test::runLoopUntil([&] { return server.requests("lookup") == 1; }));
     m.back();
     m.selectHomeItem(other);
-    ASSERT_TRUE(test::runLoopUntil([&] { return h.state().selectedId == other.id && !h.state().metadata; }));
+    ASSERT_TRUE(test::runLoopUntil([&] { return h.state().detail.selectedId == other.id && !h.state().detail.metadata; }));
     server.release();
     ASSERT_TRUE(h.runUntilIdle());
 
-    EXPECT_EQ(h.state().selectedId, other.id);
+    EXPECT_EQ(h.state().detail.selectedId, other.id);
     EXPECT_EQ(shownTmdbId(h.state()), 200);
-    EXPECT_FALSE(h.state().metadataLoading);
+    EXPECT_FALSE(h.state().detail.metadataLoading);
     EXPECT_EQ(wrongShown, 0) << "the first title's late answer was shown on the second one";
 
     // The late answer was still kept: the first title shows it again without asking.
@@ -94,8 +94,8 @@ TEST(AppModelMetadata, AMetadataIdNamedByTheProviderLaterForcesASecondLookup) {
     ASSERT_TRUE(h.runUntilIdle());
     EXPECT_EQ(server.requests("lookup"), 2);
     EXPECT_EQ(shownTmdbId(h.state()), 603) << "the forced lookup's answer replaces the title match";
-    EXPECT_EQ(h.state().metadata->metadata.title, "The Matrix");
-    EXPECT_FALSE(h.state().metadataLoading);
+    EXPECT_EQ(h.state().detail.metadata->metadata.title, "The Matrix");
+    EXPECT_FALSE(h.state().detail.metadataLoading);
 
     // Details that name the id the first lookup found ask nothing more.
     h.provider.setActionHandler("get_vod_info", detailsAfterFirstLookup(3, R"({"info":{"plot":"B plot","tmdb_id":"200"}})"));

@@ -27,7 +27,7 @@ protected:
     }
 
     static bool waitForPhase(ModelHarness& h, SyncPhase phase) {
-        return test::runLoopUntil([&] { return h.state().syncStatus.phase == phase && !h.state().syncStatus.busy; },
+        return test::runLoopUntil([&] { return h.state().sync.syncStatus.phase == phase && !h.state().sync.syncStatus.busy; },
                                   std::chrono::seconds(60));
     }
 
@@ -38,47 +38,47 @@ TEST_F(AppModelSyncTest, SignInUnlockAndPairASecondDevice) {
     const std::string email = uniqueEmail("model");
     auto first = device();
     auto& m = first->model();
-    EXPECT_EQ(first->state().syncStatus.phase, SyncPhase::signedOut);
+    EXPECT_EQ(first->state().sync.syncStatus.phase, SyncPhase::signedOut);
     m.showSync();
 
     // A wrong code leaves the screen waiting for the right one, with the engine's message.
     m.syncSendCode(email);
-    ASSERT_TRUE(waitForPhase(*first, SyncPhase::codeSent)) << first->state().syncStatus.error.value_or("");
+    ASSERT_TRUE(waitForPhase(*first, SyncPhase::codeSent)) << first->state().sync.syncStatus.error.value_or("");
     const std::string code = server().lastCode(email);
     ASSERT_FALSE(code.empty());
     m.syncVerifyCode(code == "000000" ? "111111" : "000000");
-    ASSERT_TRUE(test::runLoopUntil([&] { return first->state().syncStatus.error.has_value(); },
+    ASSERT_TRUE(test::runLoopUntil([&] { return first->state().sync.syncStatus.error.has_value(); },
                                    std::chrono::seconds(60)));
     ASSERT_TRUE(waitForPhase(*first, SyncPhase::codeSent));
 
     m.syncVerifyCode(code);
-    ASSERT_TRUE(waitForPhase(*first, SyncPhase::locked)) << first->state().syncStatus.error.value_or("");
-    EXPECT_EQ(first->state().syncStatus.email, email);
+    ASSERT_TRUE(waitForPhase(*first, SyncPhase::locked)) << first->state().sync.syncStatus.error.value_or("");
+    EXPECT_EQ(first->state().sync.syncStatus.email, email);
     m.syncUnlock(passphrase);
-    ASSERT_TRUE(waitForPhase(*first, SyncPhase::ready)) << first->state().syncStatus.error.value_or("");
-    ASSERT_TRUE(test::runLoopUntil([&] { return first->state().syncStatus.lastSyncAt.has_value(); },
+    ASSERT_TRUE(waitForPhase(*first, SyncPhase::ready)) << first->state().sync.syncStatus.error.value_or("");
+    ASSERT_TRUE(test::runLoopUntil([&] { return first->state().sync.syncStatus.lastSyncAt.has_value(); },
                                    std::chrono::seconds(60)));
 
     // The second device shows a code; the first approves it as the phone would.
     auto second = device();
     second->model().showSync();
     second->model().startPairing();
-    ASSERT_TRUE(second->state().pairingState);
+    ASSERT_TRUE(second->state().sync.pairingState);
     ASSERT_TRUE(test::runLoopUntil(
-        [&] { return second->state().pairingState && second->state().pairingState->link.has_value(); },
+        [&] { return second->state().sync.pairingState && second->state().sync.pairingState->link.has_value(); },
         std::chrono::seconds(60)));
-    const std::string link = *second->state().pairingState->link;
-    const std::string userCode = *second->state().pairingState->userCode;
+    const std::string link = *second->state().sync.pairingState->link;
+    const std::string userCode = *second->state().sync.pairingState->userCode;
     const std::string secret = link.substr(link.find("#s=") + 3);
     const auto keys = first->services().syncEngine().keys();
     ASSERT_TRUE(keys);
     runUntilComplete(first->services().syncClient().pairApprove(userCode, sealPairingKeys(secret, userCode, *keys)));
 
-    ASSERT_TRUE(waitForPhase(*second, SyncPhase::ready)) << second->state().syncStatus.error.value_or("");
-    ASSERT_TRUE(test::runLoopUntil([&] { return !second->state().pairingState.has_value(); },
+    ASSERT_TRUE(waitForPhase(*second, SyncPhase::ready)) << second->state().sync.syncStatus.error.value_or("");
+    ASSERT_TRUE(test::runLoopUntil([&] { return !second->state().sync.pairingState.has_value(); },
                                    std::chrono::seconds(30)))
         << "a successful pairing closes";
-    EXPECT_EQ(second->state().syncStatus.email, email);
+    EXPECT_EQ(second->state().sync.syncStatus.email, email);
 
     // Signing out through the model.
     second->model().syncSignOut();

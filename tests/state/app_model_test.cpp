@@ -31,15 +31,19 @@ std::vector<std::string> idsOf(const std::vector<CatalogItem>& items) {
     return ids;
 }
 
-std::vector<std::string> idsOf(const std::optional<std::vector<CatalogItem>>& items) {
-    return items ? idsOf(*items) : std::vector<std::string>{};
+std::vector<std::string> idsOf(const std::optional<SharedValue<std::vector<CatalogItem>>>& items) {
+    return items ? idsOf(**items) : std::vector<std::string>{};
 }
 
 TEST(AppModel, ListenersHearOncePerLoopTurnHoweverManyFieldsChanged) {
     ModelHarness h;
     h.start();
     int heard = 0;
-    h.model().addListener([&] { ++heard; });
+    SliceMask changed;
+    h.model().addListener([&](SliceMask slices) {
+        ++heard;
+        changed = slices;
+    });
 
     h.model().showPlaylists();
     h.model().showSettings();
@@ -47,22 +51,23 @@ TEST(AppModel, ListenersHearOncePerLoopTurnHoweverManyFieldsChanged) {
     EXPECT_EQ(heard, 0) << "listeners run on a later turn, not inside the change";
     ASSERT_TRUE(test::runLoopUntil([&] { return heard > 0; }));
     EXPECT_EQ(heard, 1);
-    EXPECT_EQ(h.state().route, AppRoute::settings);
-    EXPECT_EQ(h.state().downloadTab, DownloadTab::queue);
+    EXPECT_EQ(h.state().navigation.route, AppRoute::settings);
+    EXPECT_EQ(h.state().downloads.downloadTab, DownloadTab::queue);
+    EXPECT_EQ(changed, (SliceMask{Slice::navigation, Slice::downloads}));
 }
 
 TEST(AppModel, StartReadsProfilesAndPlaylistsAndLeavesTheStartUpState) {
     ModelHarness h;
-    EXPECT_TRUE(h.state().profilesLoading);
-    EXPECT_FALSE(h.state().activePlaylistLoaded);
+    EXPECT_TRUE(h.state().profiles.profilesLoading);
+    EXPECT_FALSE(h.state().playlists.activePlaylistLoaded);
     const auto id = h.startAtHome();
-    EXPECT_FALSE(h.state().profilesLoading);
-    EXPECT_FALSE(h.state().startupError);
-    ASSERT_EQ(h.state().profiles.size(), 1u);
+    EXPECT_FALSE(h.state().profiles.profilesLoading);
+    EXPECT_FALSE(h.state().profiles.startupError);
+    ASSERT_EQ(h.state().profiles.profiles.size(), 1u);
     EXPECT_EQ(h.model().activeProfile()->name, "Ana");
     EXPECT_TRUE(h.model().insideProfile());
-    EXPECT_EQ(h.state().route, AppRoute::home);
-    EXPECT_EQ(h.state().selectedPlaylistId, id);
+    EXPECT_EQ(h.state().navigation.route, AppRoute::home);
+    EXPECT_EQ(h.state().playlists.selectedPlaylistId, id);
     EXPECT_TRUE(h.services().runsBackgroundWork());
 }
 
@@ -90,18 +95,18 @@ TEST(AppModel, BackFollowsTheRouteTable) {
         {"home", [] {}, AppRoute::home, AppRoute::profiles},
         {"profile editor", [&] { m.editProfile(std::nullopt); }, AppRoute::edit, AppRoute::profiles},
         {"playlists, marked", [&] { m.showPlaylists(); }, AppRoute::playlists, AppRoute::home,
-         [&] { EXPECT_EQ(h.state().selectedPlaylistId, playlist); }},
+         [&] { EXPECT_EQ(h.state().playlists.selectedPlaylistId, playlist); }},
         {"add playlist", [&] { m.addPlaylistScreen(); }, AppRoute::addPlaylist, AppRoute::playlists},
         {"edit playlist resets the form",
          [&] {
              m.editPlaylistScreen(*m.selectedPlaylist());
              ASSERT_TRUE(h.runUntilIdle());
-             EXPECT_EQ(h.state().playlistForm.username, "user");
+             EXPECT_EQ(h.state().playlists.playlistForm.username, "user");
          },
          AppRoute::editPlaylist, AppRoute::playlists,
          [&] {
-             EXPECT_EQ(h.state().playlistForm, PlaylistInput{});
-             EXPECT_FALSE(h.state().editingPlaylistId);
+             EXPECT_EQ(h.state().playlists.playlistForm, PlaylistInput{});
+             EXPECT_FALSE(h.state().playlists.editingPlaylistId);
          }},
         {"sync opened at home", [&] { m.showSync(); }, AppRoute::sync, AppRoute::home},
         {"sync opened at the profiles",
@@ -135,7 +140,7 @@ TEST(AppModel, BackFollowsTheRouteTable) {
         {"offline series", [&] { m.showDownloads(); m.openOfflineSeries("k"); }, AppRoute::offlineSeries,
          AppRoute::downloads},
         {"browser from home, marked", openBrowser, AppRoute::browsePlaylist, AppRoute::home,
-         [&] { EXPECT_EQ(h.state().selectedPlaylistId, playlist); }},
+         [&] { EXPECT_EQ(h.state().playlists.selectedPlaylistId, playlist); }},
         {"detail from the browser",
          [&] {
              openBrowser();
@@ -154,8 +159,8 @@ TEST(AppModel, BackFollowsTheRouteTable) {
          },
          AppRoute::detail, AppRoute::detail,
          [&] {
-             EXPECT_EQ(h.state().selectedId, series.id);
-             EXPECT_EQ(h.state().focusEpisodeId, ModelHarness::episodeId(playlist, 302));
+             EXPECT_EQ(h.state().detail.selectedId, series.id);
+             EXPECT_EQ(h.state().detail.focusEpisodeId, ModelHarness::episodeId(playlist, 302));
          }},
         {"player of a movie",
          [&] {
@@ -172,8 +177,8 @@ TEST(AppModel, BackFollowsTheRouteTable) {
          },
          AppRoute::player, AppRoute::detail,
          [&] {
-             EXPECT_EQ(h.state().selectedId, series.id);
-             EXPECT_EQ(h.state().focusEpisodeId, ModelHarness::episodeId(playlist, 301));
+             EXPECT_EQ(h.state().detail.selectedId, series.id);
+             EXPECT_EQ(h.state().detail.focusEpisodeId, ModelHarness::episodeId(playlist, 301));
          }},
         {"player of a channel from the browser",
          [&] {
@@ -195,9 +200,9 @@ TEST(AppModel, BackFollowsTheRouteTable) {
         ASSERT_TRUE(h.runUntilIdle());
         row.reach();
         ASSERT_TRUE(h.runUntilIdle());
-        ASSERT_EQ(h.state().route, row.from) << "reached " << name(h.state().route);
+        ASSERT_EQ(h.state().navigation.route, row.from) << "reached " << name(h.state().navigation.route);
         m.back();
-        EXPECT_EQ(h.state().route, row.to) << "went to " << name(h.state().route);
+        EXPECT_EQ(h.state().navigation.route, row.to) << "went to " << name(h.state().navigation.route);
         if (row.alsoCheck) row.alsoCheck();
         ASSERT_TRUE(h.runUntilIdle());
     }
@@ -210,14 +215,14 @@ TEST(AppModel, BackAndDeepLeavingWaitForARunningActionButShowHomeDoesNot) {
     h.model().addPlaylistScreen();
     h.provider.failNext(Fault::delayed(std::chrono::milliseconds(300)));
     h.model().addPlaylist(h.xtreamInput("Second"));
-    ASSERT_TRUE(h.state().busy);
+    ASSERT_TRUE(h.state().navigation.busy);
     h.model().back();
     h.model().goProfiles();
-    EXPECT_EQ(h.state().route, AppRoute::initialSync);
+    EXPECT_EQ(h.state().navigation.route, AppRoute::initialSync);
     h.model().showHome();
-    EXPECT_EQ(h.state().route, AppRoute::home);
+    EXPECT_EQ(h.state().navigation.route, AppRoute::home);
     ASSERT_TRUE(h.runUntilIdle());
-    EXPECT_FALSE(h.state().busy);
+    EXPECT_FALSE(h.state().navigation.busy);
 }
 
 // Two reloads of the browse list whose answers come back in reverse order: the movies library
@@ -229,18 +234,18 @@ TEST(AppModel, ALateBrowseAnswerNeverReplacesANewerOne) {
     ASSERT_TRUE(h.runUntilIdle());
     const std::vector<std::string> channels{ModelHarness::liveId(playlist, 1), ModelHarness::liveId(playlist, 2),
                                             ModelHarness::liveId(playlist, 3)};
-    ASSERT_EQ(idsOf(h.state().items), channels);
+    ASSERT_EQ(idsOf(h.state().browse.items), channels);
 
     h.model().selectLibrary(Library::MOVIES);
-    EXPECT_FALSE(h.state().items) << "a new question clears the list while it loads";
+    EXPECT_FALSE(h.state().browse.items) << "a new question clears the list while it loads";
     h.model().selectLibrary(Library::LIVE);
     ASSERT_TRUE(h.runUntilIdle());
-    EXPECT_EQ(h.state().library, Library::LIVE);
-    EXPECT_EQ(idsOf(h.state().items), channels);
+    EXPECT_EQ(h.state().browse.library, Library::LIVE);
+    EXPECT_EQ(idsOf(h.state().browse.items), channels);
 
     h.model().search("tw");
     ASSERT_TRUE(h.runUntilIdle());
-    EXPECT_EQ(idsOf(h.state().items), std::vector<std::string>{channels[1]});
+    EXPECT_EQ(idsOf(h.state().browse.items), std::vector<std::string>{channels[1]});
 }
 
 TEST(AppModel, StoreChangesDuringPlaybackWaitUntilThePlayerIsLeft) {
@@ -248,24 +253,24 @@ TEST(AppModel, StoreChangesDuringPlaybackWaitUntilThePlayerIsLeft) {
     const auto playlist = h.startAtHome();
     const auto channel = h.item(ModelHarness::liveId(playlist, 1));
     const auto movie = h.item(ModelHarness::movieId(playlist, 10));
-    const auto profile = *h.state().activeProfileId;
+    const auto profile = *h.state().profiles.activeProfileId;
     h.model().browseActivePlaylist();
     ASSERT_TRUE(h.runUntilIdle());
     h.model().selectCategoryItem(channel, 0);
     ASSERT_TRUE(h.runUntilIdle());
-    ASSERT_EQ(h.state().route, AppRoute::player);
+    ASSERT_EQ(h.state().navigation.route, AppRoute::player);
 
     runUntilComplete(h.services().browsing().setFavorite(profile, movie, true));
     h.services().downloads().enqueue({movie});
     ASSERT_TRUE(h.runUntilIdle());
-    EXPECT_TRUE(h.state().favoriteIds.empty()) << "favourites must not reload while a title plays";
-    ASSERT_EQ(h.state().downloads.size(), 1u) << "the downloads list reloads during playback";
+    EXPECT_TRUE(h.state().home.favoriteIds.empty()) << "favourites must not reload while a title plays";
+    ASSERT_EQ(h.state().downloads.downloads.size(), 1u) << "the downloads list reloads during playback";
 
     h.model().back();
     ASSERT_TRUE(h.runUntilIdle());
-    EXPECT_EQ(h.state().route, AppRoute::browsePlaylist);
-    EXPECT_TRUE(h.state().favoriteIds.contains(movie.id.str()));
-    EXPECT_EQ(idsOf(h.state().favoriteItems), std::vector<std::string>{movie.id.str()});
+    EXPECT_EQ(h.state().navigation.route, AppRoute::browsePlaylist);
+    EXPECT_TRUE(h.state().home.favoriteIds->contains(movie.id.str()));
+    EXPECT_EQ(idsOf(*h.state().home.favoriteItems), std::vector<std::string>{movie.id.str()});
 }
 
 TEST(AppModel, ThePlaylistBeingBrowsedDeletedElsewhereSendsTheUserHome) {
@@ -276,10 +281,10 @@ TEST(AppModel, ThePlaylistBeingBrowsedDeletedElsewhereSendsTheUserHome) {
     // What the sync engine does for a deletion on another device: not journalled again.
     runUntilComplete(h.services().playlists().remove(playlist, false));
     ASSERT_TRUE(h.runUntilIdle());
-    EXPECT_EQ(h.state().route, AppRoute::home);
-    EXPECT_FALSE(h.state().selectedPlaylistId);
-    EXPECT_FALSE(h.state().activePlaylistId);
-    EXPECT_TRUE(h.state().playlists.empty());
+    EXPECT_EQ(h.state().navigation.route, AppRoute::home);
+    EXPECT_FALSE(h.state().playlists.selectedPlaylistId);
+    EXPECT_FALSE(h.state().playlists.activePlaylistId);
+    EXPECT_TRUE(h.state().playlists.playlists.empty());
 }
 
 TEST(AppModel, HomeRowRemovalCanBeUndoneExpiresAfterFiveSecondsAndIsWrittenOnLeaving) {
@@ -289,9 +294,9 @@ TEST(AppModel, HomeRowRemovalCanBeUndoneExpiresAfterFiveSecondsAndIsWrittenOnLea
     const auto movie = h.item(ModelHarness::movieId(playlist, 10));
     m.toggleFavorite(movie);
     ASSERT_TRUE(h.runUntilIdle());
-    ASSERT_TRUE(h.state().favoriteIds.contains(movie.id.str()));
+    ASSERT_TRUE(h.state().home.favoriteIds->contains(movie.id.str()));
     const auto shown = [&] {
-        return idsOf(HomeRules::visible(h.state().favoriteItems, HomeRow::favorites, h.state().hiddenRemovals));
+        return idsOf(HomeRules::visible(h.state().home.favoriteItems, HomeRow::favorites, h.state().home.hiddenRemovals));
     };
 
     // Undo within the five seconds.
@@ -301,47 +306,49 @@ TEST(AppModel, HomeRowRemovalCanBeUndoneExpiresAfterFiveSecondsAndIsWrittenOnLea
     m.undoHomeRemoval();
     EXPECT_EQ(shown(), std::vector<std::string>{movie.id.str()});
     ASSERT_TRUE(h.runUntilIdle());
-    EXPECT_TRUE(h.state().favoriteIds.contains(movie.id.str())) << "undone: still a favourite";
+    EXPECT_TRUE(h.state().home.favoriteIds->contains(movie.id.str())) << "undone: still a favourite";
 
     // Left alone: written when the five seconds are up.
     m.removeFromHome(HomeRow::favorites, movie);
     const long long removedAt = h.clock().elapsedMs();
     ASSERT_TRUE(h.runUntilIdle());
     EXPECT_GE(h.clock().elapsedMs() - removedAt, AppModel::homeUndoMs);
-    EXPECT_FALSE(h.state().favoriteIds.contains(movie.id.str()));
-    EXPECT_TRUE(h.state().hiddenRemovals.empty());
-    EXPECT_FALSE(h.state().homeRemoval);
+    EXPECT_FALSE(h.state().home.favoriteIds->contains(movie.id.str()));
+    EXPECT_TRUE(h.state().home.hiddenRemovals.empty());
+    EXPECT_FALSE(h.state().home.homeRemoval);
 
     // Leaving the home screen writes it at once.
     m.toggleFavorite(movie);
     ASSERT_TRUE(h.runUntilIdle());
-    ASSERT_TRUE(h.state().favoriteIds.contains(movie.id.str()));
+    ASSERT_TRUE(h.state().home.favoriteIds->contains(movie.id.str()));
     m.removeFromHome(HomeRow::favorites, movie);
     m.showSettings();
-    EXPECT_FALSE(h.state().homeRemoval);
+    EXPECT_FALSE(h.state().home.homeRemoval);
     EXPECT_FALSE(m.removalTimerPending());
     m.undoHomeRemoval();  // too late
     ASSERT_TRUE(h.runUntilIdle());
-    EXPECT_FALSE(h.state().favoriteIds.contains(movie.id.str()));
+    EXPECT_FALSE(h.state().home.favoriteIds->contains(movie.id.str()));
 }
 
 TEST(AppModel, RemovingFromContinueWatchingHidesFromRecentUntilWritten) {
     ModelHarness h;
     const auto playlist = h.startAtHome();
     const auto movie = h.item(ModelHarness::movieId(playlist, 10));
-    const auto profile = *h.state().activeProfileId;
+    const auto profile = *h.state().profiles.activeProfileId;
     runUntilComplete(h.services().users().saveProgress(
         PlaybackProgress{profile, playlist, movie.id.str(), ContentKind::MOVIE, 60000, 600000, h.clock().nowMs()}));
     ASSERT_TRUE(h.runUntilIdle());
-    ASSERT_EQ(idsOf(h.state().continueItems), std::vector<std::string>{movie.id.str()});
-    ASSERT_EQ(idsOf(h.state().recentItems), std::vector<std::string>{movie.id.str()});
+    ASSERT_EQ(idsOf(*h.state().home.continueItems), std::vector<std::string>{movie.id.str()});
+    ASSERT_EQ(idsOf(*h.state().home.recentItems), std::vector<std::string>{movie.id.str()});
 
     h.model().removeFromHome(HomeRow::continueWatching, movie);
-    EXPECT_TRUE(HomeRules::visible(h.state().recentItems, HomeRow::recent, h.state().hiddenRemovals).empty());
+    EXPECT_TRUE(h.state().home.visibleRecent.empty()) << "a continue-watching removal hides from recent too";
+    EXPECT_TRUE(h.state().home.visibleContinue.empty());
+    EXPECT_FALSE(h.state().home.recentItems.empty()) << "the rows as read keep the title until it is written";
     ASSERT_TRUE(h.runUntilIdle());
-    EXPECT_TRUE(h.state().continueItems.empty());
-    EXPECT_TRUE(h.state().recentItems.empty());
-    EXPECT_TRUE(h.state().hiddenRemovals.empty());
+    EXPECT_TRUE(h.state().home.continueItems.empty());
+    EXPECT_TRUE(h.state().home.recentItems.empty());
+    EXPECT_TRUE(h.state().home.hiddenRemovals.empty());
 }
 
 TEST(AppModel, PlaybackRewindsOnResumeAndSwitchesChannelsRoundTheLineup) {
@@ -359,10 +366,10 @@ TEST(AppModel, PlaybackRewindsOnResumeAndSwitchesChannelsRoundTheLineup) {
     for (const Start start : {Start{25000, 15000}, Start{5000, 0}, Start{0, 0}}) {
         m.play(start.requested);
         ASSERT_TRUE(h.runUntilIdle());
-        EXPECT_EQ(h.state().route, AppRoute::player);
-        EXPECT_EQ(h.state().startPositionMs, start.expected) << "resume at " << start.requested;
-        EXPECT_FALSE(h.state().playingOffline);
-        EXPECT_NE(h.state().playing->streamUrl.view().find("/movie/user/secret/10.mp4"), std::string::npos);
+        EXPECT_EQ(h.state().navigation.route, AppRoute::player);
+        EXPECT_EQ(h.state().playback.startPositionMs, start.expected) << "resume at " << start.requested;
+        EXPECT_FALSE(h.state().playback.playingOffline);
+        EXPECT_NE(h.state().playback.playing->streamUrl.view().find("/movie/user/secret/10.mp4"), std::string::npos);
         m.back();
     }
 
@@ -382,10 +389,10 @@ TEST(AppModel, PlaybackRewindsOnResumeAndSwitchesChannelsRoundTheLineup) {
     for (const Step& s : {Step{1, channelIds[0], 0}, Step{-1, channelIds[2], 2}, Step{-1, channelIds[1], 1}}) {
         m.changeChannel(s.step);
         ASSERT_TRUE(h.runUntilIdle());
-        EXPECT_EQ(h.state().playing->id, s.expected) << "step " << s.step;
-        EXPECT_EQ(h.state().selectedId, s.expected);
-        EXPECT_EQ(h.state().focusIndex, s.focus);
-        EXPECT_EQ(h.state().startPositionMs, 0);
+        EXPECT_EQ(h.state().playback.playing->id, s.expected) << "step " << s.step;
+        EXPECT_EQ(h.state().detail.selectedId, s.expected);
+        EXPECT_EQ(h.state().browse.focusIndex, s.focus);
+        EXPECT_EQ(h.state().playback.startPositionMs, 0);
     }
 
     // A channel that left the playlist.
@@ -394,14 +401,14 @@ TEST(AppModel, PlaybackRewindsOnResumeAndSwitchesChannelsRoundTheLineup) {
     ASSERT_TRUE(h.runUntilIdle());
     m.changeChannel(1);
     ASSERT_TRUE(h.runUntilIdle());
-    EXPECT_EQ(h.state().notice, std::string(errorText::channelGone));
-    EXPECT_EQ(h.state().playing->id, channelIds[1]);
+    EXPECT_EQ(h.state().navigation.notice, std::string(errorText::channelGone));
+    EXPECT_EQ(h.state().playback.playing->id, channelIds[1]);
 
     // A single channel cannot switch.
     m.back();
     m.selectHomeItem(h.item(channelIds[1]));
     ASSERT_TRUE(h.runUntilIdle());
-    EXPECT_EQ(h.state().route, AppRoute::player);
+    EXPECT_EQ(h.state().navigation.route, AppRoute::player);
     EXPECT_FALSE(m.canChangeChannel());
 }
 
@@ -420,27 +427,27 @@ TEST(AppModel, ADownloadedCopyPlaysEvenFromTheProviderList) {
     ASSERT_TRUE(h.runUntilIdle());
     h.model().play(0);
     ASSERT_TRUE(h.runUntilIdle());
-    EXPECT_EQ(h.state().route, AppRoute::player);
-    EXPECT_TRUE(h.state().playingOffline);
-    EXPECT_EQ(h.state().playing->streamUrl.view().rfind("file:", 0), 0u) << h.state().playing->streamUrl;
+    EXPECT_EQ(h.state().navigation.route, AppRoute::player);
+    EXPECT_TRUE(h.state().playback.playingOffline);
+    EXPECT_EQ(h.state().playback.playing->streamUrl.view().rfind("file:", 0), 0u) << h.state().playback.playing->streamUrl;
     EXPECT_FALSE(h.services().downloads().activity().heldPlaylistId) << "a local copy holds no downloads";
 
     // From the downloads screen, with the profile's progress as the start.
     h.model().back();
     runUntilComplete(h.services().users().saveProgress(PlaybackProgress{
-        *h.state().activeProfileId, playlist, movie.id.str(), ContentKind::MOVIE, 120000, 600000, h.clock().nowMs()}));
+        *h.state().profiles.activeProfileId, playlist, movie.id.str(), ContentKind::MOVIE, 120000, 600000, h.clock().nowMs()}));
     ASSERT_TRUE(h.runUntilIdle());
     h.model().showDownloads();
     h.model().playDownload(*h.model().downloadFor(movie.id.str()));
-    EXPECT_EQ(h.state().startPositionMs, 110000);
-    EXPECT_EQ(h.state().detailOrigin, AppRoute::downloads);
+    EXPECT_EQ(h.state().playback.startPositionMs, 110000);
+    EXPECT_EQ(h.state().navigation.detailOrigin, AppRoute::downloads);
     h.model().back();
-    EXPECT_EQ(h.state().route, AppRoute::downloads);
+    EXPECT_EQ(h.state().navigation.route, AppRoute::downloads);
 
     h.model().removeDownloads({movie.id.str()});
     ASSERT_TRUE(h.runUntilIdle());
     h.model().playDownload(Download{.id = movie.id.str()});
-    EXPECT_EQ(h.state().notice, std::string(errorText::downloadGone));
+    EXPECT_EQ(h.state().navigation.notice, std::string(errorText::downloadGone));
 }
 
 TEST(AppModel, ImportScreenFailsCancelsAndRetries) {
@@ -453,36 +460,36 @@ TEST(AppModel, ImportScreenFailsCancelsAndRetries) {
     m.addPlaylistScreen();
     const auto input = h.xtreamInput("Refused");
     m.addPlaylist(input);
-    EXPECT_EQ(h.state().route, AppRoute::initialSync);
+    EXPECT_EQ(h.state().navigation.route, AppRoute::initialSync);
     ASSERT_TRUE(h.runUntilIdle());
-    EXPECT_EQ(h.state().route, AppRoute::addPlaylist);
-    EXPECT_EQ(h.state().playlistForm, input);
-    EXPECT_EQ(h.state().notice, std::string(errorText::inactiveAccount));
+    EXPECT_EQ(h.state().navigation.route, AppRoute::addPlaylist);
+    EXPECT_EQ(h.state().playlists.playlistForm, input);
+    EXPECT_EQ(h.state().navigation.notice, std::string(errorText::inactiveAccount));
     h.provider.setCredentials("user", "secret");
 
     // An import cancelled while a library is loading stays on the import screen, failed.
     h.provider.failAction("get_vod_streams", Fault::delayed(std::chrono::milliseconds(400)));
     m.addPlaylist(h.xtreamInput("Slow"));
     ASSERT_TRUE(test::runLoopUntil([&] {
-        const auto& report = h.state().importProgress;
+        const auto& report = h.state().playlists.importProgress;
         return report && report->stage == ImportStage::IMPORTING && report->library == Library::MOVIES;
     }));
     m.cancelImport();
     ASSERT_TRUE(h.runUntilIdle());
-    EXPECT_EQ(h.state().route, AppRoute::initialSync);
-    ASSERT_TRUE(h.state().importProgress);
-    EXPECT_EQ(h.state().importProgress->stage, ImportStage::FAILED);
-    EXPECT_TRUE(h.state().importProgress->cancelled);
-    EXPECT_FALSE(h.state().busy);
+    EXPECT_EQ(h.state().navigation.route, AppRoute::initialSync);
+    ASSERT_TRUE(h.state().playlists.importProgress);
+    EXPECT_EQ(h.state().playlists.importProgress->stage, ImportStage::FAILED);
+    EXPECT_TRUE(h.state().playlists.importProgress->cancelled);
+    EXPECT_FALSE(h.state().navigation.busy);
 
     // Retry with clearing imports again from an empty catalog and goes home.
     h.provider.clearFaults();
     m.retryImport(true);
-    EXPECT_EQ(h.state().importProgress->stage, ImportStage::VALIDATING);
+    EXPECT_EQ(h.state().playlists.importProgress->stage, ImportStage::VALIDATING);
     ASSERT_TRUE(h.runUntilIdle());
-    EXPECT_EQ(h.state().importProgress->stage, ImportStage::COMPLETE);
-    EXPECT_EQ(h.state().route, AppRoute::home);
-    EXPECT_EQ(h.state().playlists.size(), 2u);
+    EXPECT_EQ(h.state().playlists.importProgress->stage, ImportStage::COMPLETE);
+    EXPECT_EQ(h.state().navigation.route, AppRoute::home);
+    EXPECT_EQ(h.state().playlists.playlists.size(), 2u);
 }
 
 TEST(AppModel, DeletingTheActivePlaylistClearsTheChoice) {
@@ -490,9 +497,9 @@ TEST(AppModel, DeletingTheActivePlaylistClearsTheChoice) {
     const auto playlist = h.startAtHome();
     h.model().deletePlaylist(playlist);
     ASSERT_TRUE(h.runUntilIdle());
-    EXPECT_FALSE(h.state().activePlaylistId);
+    EXPECT_FALSE(h.state().playlists.activePlaylistId);
     EXPECT_FALSE(h.services().activePlaylist().get());
-    EXPECT_TRUE(h.state().playlists.empty());
+    EXPECT_TRUE(h.state().playlists.playlists.empty());
 }
 
 TEST(AppModel, LanguagePosterSizeAndSortsFollowTheProfile) {
@@ -505,7 +512,7 @@ TEST(AppModel, LanguagePosterSizeAndSortsFollowTheProfile) {
     auto& m = h.model();
     const auto ana = h.createProfile("Ana");
     const auto bo = h.createProfile("Bo");
-    EXPECT_EQ(h.state().language, "de");
+    EXPECT_EQ(h.state().settings.language, "de");
 
     // Without a profile only the device-wide poster size changes.
     m.savePosterSize(PosterSize::larger);
@@ -513,23 +520,23 @@ TEST(AppModel, LanguagePosterSizeAndSortsFollowTheProfile) {
     EXPECT_FALSE(h.services().profileSettings().posterSize(ana.id));
 
     m.selectProfile(ana);
-    EXPECT_EQ(h.state().language, "de") << "a profile without a language follows the device";
+    EXPECT_EQ(h.state().settings.language, "de") << "a profile without a language follows the device";
     m.saveLanguage("fr");
     m.savePosterSize(PosterSize::smaller);
     m.saveSort(Library::MOVIES, LibrarySort{CategorySort::name, TitleSort::name});
-    EXPECT_EQ(h.state().language, "fr");
+    EXPECT_EQ(h.state().settings.language, "fr");
     EXPECT_EQ(applied, std::vector<std::string>{"fr"});
 
     m.goProfiles();
     m.selectProfile(bo);
-    EXPECT_EQ(h.state().language, "de");
-    EXPECT_EQ(h.state().sorts, SortPreferences{});
+    EXPECT_EQ(h.state().settings.language, "de");
+    EXPECT_EQ(h.state().settings.sorts, SortPreferences{});
     EXPECT_EQ(m.posterSize(), PosterSize::smaller) << "Bo has none of his own: the device-wide size";
 
     m.goProfiles();
     m.selectProfile(ana);
-    EXPECT_EQ(h.state().language, "fr");
-    EXPECT_EQ(h.state().sorts.movies.titles, TitleSort::name);
+    EXPECT_EQ(h.state().settings.language, "fr");
+    EXPECT_EQ(h.state().settings.sorts.movies.titles, TitleSort::name);
     EXPECT_EQ(applied, (std::vector<std::string>{"fr", "de", "fr"}));
     ASSERT_TRUE(h.runUntilIdle());
 }
@@ -541,23 +548,23 @@ TEST(AppModel, ProfilesAreSavedAndDeletedThroughTheEditor) {
     m.editProfile(std::nullopt);
     m.saveProfile("", 0);
     ASSERT_TRUE(h.runUntilIdle());
-    EXPECT_EQ(h.state().route, AppRoute::edit);
-    EXPECT_EQ(h.state().notice, std::string(errorText::profileName));
+    EXPECT_EQ(h.state().navigation.route, AppRoute::edit);
+    EXPECT_EQ(h.state().navigation.notice, std::string(errorText::profileName));
 
     m.saveProfile("Ana", 3);
     ASSERT_TRUE(h.runUntilIdle());
-    EXPECT_EQ(h.state().route, AppRoute::profiles);
-    ASSERT_EQ(h.state().profiles.size(), 1u);
-    const auto ana = h.state().profiles[0];
+    EXPECT_EQ(h.state().navigation.route, AppRoute::profiles);
+    ASSERT_EQ(h.state().profiles.profiles.size(), 1u);
+    const auto ana = h.state().profiles.profiles[0];
     m.selectProfile(ana);
     m.savePlaybackPreferences(PlaybackPreferences{}.copyWith({.speed = 1.5}));
-    EXPECT_EQ(h.state().preferences.speed, 1.5);
+    EXPECT_EQ(h.state().settings.preferences.speed, 1.5);
 
     m.goProfiles();
     m.editProfile(ana);
     m.deleteProfile();
     ASSERT_TRUE(h.runUntilIdle());
-    EXPECT_TRUE(h.state().profiles.empty());
+    EXPECT_TRUE(h.state().profiles.profiles.empty());
     EXPECT_EQ(h.services().playbackPreferences().read(ana.id), PlaybackPreferences{});
 }
 
@@ -574,7 +581,7 @@ TEST(AppModelSearch, TypingSearchesAfterAPauseAndOpensWhatWasFound) {
     const auto playlist = h.startAtHome();
     auto& m = h.model();
     m.showSearch();
-    ASSERT_EQ(h.state().route, AppRoute::search);
+    ASSERT_EQ(h.state().navigation.route, AppRoute::search);
     for (const char* typed : {"f", "fi", "fil"}) m.setSearchQuery(typed);
     EXPECT_FALSE(h.state().search.results) << "nothing is searched before the pause";
     EXPECT_EQ(h.state().search.peopleBusy, m.peopleSearchEnabled());
@@ -597,11 +604,11 @@ TEST(AppModelSearch, TypingSearchesAfterAPauseAndOpensWhatWasFound) {
     ASSERT_TRUE(h.runUntilIdle());
     const auto film = h.state().search.results->movies.at(0).item;
     m.openSearchItem(film);
-    EXPECT_EQ(h.state().route, AppRoute::detail);
-    EXPECT_EQ(h.state().library, Library::MOVIES);
+    EXPECT_EQ(h.state().navigation.route, AppRoute::detail);
+    EXPECT_EQ(h.state().browse.library, Library::MOVIES);
     ASSERT_TRUE(h.runUntilIdle());
     m.back();
-    EXPECT_EQ(h.state().route, AppRoute::search);
+    EXPECT_EQ(h.state().navigation.route, AppRoute::search);
 
     // A category found opens the browser; back returns to the search once.
     m.setSearchQuery("film");
@@ -611,18 +618,18 @@ TEST(AppModelSearch, TypingSearchesAfterAPauseAndOpensWhatWasFound) {
     const auto category = h.state().search.results->categories.at(0);
     EXPECT_EQ(category.name, "Films");
     m.openSearchCategory(category);
-    EXPECT_EQ(h.state().route, AppRoute::browsePlaylist);
-    EXPECT_EQ(h.state().library, Library::MOVIES);
-    EXPECT_EQ(h.state().categoryId, category.id);
+    EXPECT_EQ(h.state().navigation.route, AppRoute::browsePlaylist);
+    EXPECT_EQ(h.state().browse.library, Library::MOVIES);
+    EXPECT_EQ(h.state().browse.categoryId, category.id);
     ASSERT_TRUE(h.runUntilIdle());
     m.back();
-    EXPECT_EQ(h.state().route, AppRoute::search);
+    EXPECT_EQ(h.state().navigation.route, AppRoute::search);
     m.back();
-    EXPECT_EQ(h.state().route, AppRoute::home);
+    EXPECT_EQ(h.state().navigation.route, AppRoute::home);
     m.browseActivePlaylist();
     m.back();
-    EXPECT_EQ(h.state().route, AppRoute::home) << "a later visit from home goes back home";
-    EXPECT_EQ(h.state().selectedPlaylistId, playlist);
+    EXPECT_EQ(h.state().navigation.route, AppRoute::home) << "a later visit from home goes back home";
+    EXPECT_EQ(h.state().playlists.selectedPlaylistId, playlist);
 }
 
 // Person → title → another person → back, back, back: the second person's title, the first
@@ -640,14 +647,14 @@ TEST(AppModelPeople, BackUnwindsPeopleAndLinkedTitlesInOrder) {
     m.selectHomeItem(film);
     ASSERT_TRUE(h.runUntilIdle());
     m.openPerson(first);
-    EXPECT_EQ(h.state().route, AppRoute::person);
+    EXPECT_EQ(h.state().navigation.route, AppRoute::person);
     EXPECT_TRUE(h.state().person->busy);
     ASSERT_TRUE(h.runUntilIdle());
     EXPECT_FALSE(h.state().person->busy);
 
     m.selectLinkedTitle(other);
-    EXPECT_EQ(h.state().route, AppRoute::detail);
-    EXPECT_EQ(h.state().selectedId, other.id);
+    EXPECT_EQ(h.state().navigation.route, AppRoute::detail);
+    EXPECT_EQ(h.state().detail.selectedId, other.id);
     ASSERT_TRUE(h.runUntilIdle());
     m.openPerson(second);
     ASSERT_TRUE(h.runUntilIdle());
@@ -665,22 +672,22 @@ TEST(AppModelPeople, BackUnwindsPeopleAndLinkedTitlesInOrder) {
     for (std::size_t i = 0; i < steps.size(); ++i) {
         m.back();
         ASSERT_TRUE(h.runUntilIdle());
-        EXPECT_EQ(h.state().route, steps[i].route) << "back " << i + 1 << " went to " << name(h.state().route);
+        EXPECT_EQ(h.state().navigation.route, steps[i].route) << "back " << i + 1 << " went to " << name(h.state().navigation.route);
         if (steps[i].route == AppRoute::person) {
             EXPECT_EQ(h.state().person->credit.id, steps[i].personId) << "back " << i + 1;
         } else if (steps[i].route == AppRoute::detail) {
-            EXPECT_EQ(h.state().selectedId, steps[i].selectedId) << "back " << i + 1;
+            EXPECT_EQ(h.state().detail.selectedId, steps[i].selectedId) << "back " << i + 1;
         }
     }
-    EXPECT_EQ(h.state().detailOrigin, AppRoute::home) << "the first page's origin came back with it";
+    EXPECT_EQ(h.state().navigation.detailOrigin, AppRoute::home) << "the first page's origin came back with it";
 
     // A person opened from search goes back to search.
     m.showSearch();
     m.openSearchPerson(PersonResult{.id = 3, .name = "Found"});
-    EXPECT_EQ(h.state().route, AppRoute::person);
+    EXPECT_EQ(h.state().navigation.route, AppRoute::person);
     ASSERT_TRUE(h.runUntilIdle());
     m.back();
-    EXPECT_EQ(h.state().route, AppRoute::search);
+    EXPECT_EQ(h.state().navigation.route, AppRoute::search);
     EXPECT_FALSE(h.state().person);
 }
 

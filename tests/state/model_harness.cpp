@@ -67,7 +67,7 @@ PlaylistInput ModelHarness::xtreamInput(std::string name) const {
 std::string ModelHarness::addPlaylistThroughModel(std::string name) {
     model_->addPlaylist(xtreamInput(std::move(name)));
     EXPECT_TRUE(runUntilIdle());
-    const auto& report = state().importProgress;
+    const auto& report = state().playlists.importProgress;
     EXPECT_TRUE(report && report->playlistId) << "the import reported no playlist id";
     return report && report->playlistId ? *report->playlistId : std::string();
 }
@@ -83,13 +83,13 @@ std::string ModelHarness::startAtHome() {
     const Profile profile = createProfile("Ana");
     model_->selectProfile(profile);
     const std::string id = addPlaylistThroughModel();
-    for (const auto& playlist : state().playlists) {
+    for (const auto& playlist : state().playlists.playlists) {
         if (playlist.id == id) model_->selectPlaylist(playlist);
     }
     EXPECT_TRUE(runUntilIdle());
     model_->goHome();
     EXPECT_TRUE(runUntilIdle());
-    EXPECT_EQ(state().activePlaylistId, id);
+    EXPECT_EQ(state().playlists.activePlaylistId, id);
     return id;
 }
 

@@ -1,20 +1,15 @@
-// Controls that talk to the outside: the QR code (read back by a real decoder) and artwork
-// loaded through the transport with its memory and disk caches.
+// Controls checked against the outside: the QR code read back by a real decoder, and where
+// artwork is placed in its box.
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "base/io_transport.h"
-#include "support/loopback_server.h"
 #include "support/temp_dir.h"
-#include "ui/controls/artwork_cache.h"
 #include "ui/controls/media_art.h"
 #include "ui/controls/qr_code_view.h"
-#include "ui_test_support.h"
 
 namespace zuno {
 namespace {
@@ -28,6 +23,28 @@ std::string run(const std::string& command) {
     }
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
     return out;
+}
+
+TEST(MediaArt, PicturesCoverOrFitAndBackdropsAlignToTheTop) {
+    using Fit = MediaArt::Fit;
+    using Align = MediaArt::Alignment;
+    const struct {
+        const char* what;
+        double w, h, pw, ph;
+        Fit fit;
+        Align align;
+        MediaArt::Placement expected;
+    } rows[] = {
+        {"a wide picture covering a poster is cropped at both sides", 200, 300, 400, 300, Fit::cover, Align::centre, {-100, 0, 1}},
+        {"a tall picture covering a landscape box is cropped above and below", 320, 180, 160, 180, Fit::cover, Align::centre, {0, -90, 2}},
+        {"a backdrop aligned to the top keeps its top edge", 320, 180, 160, 180, Fit::cover, Align::top, {0, 0, 2}},
+        {"a logo fits inside, centred", 300, 100, 100, 100, Fit::contain, Align::centre, {100, 0, 1}},
+        {"a wide logo fits the width", 100, 100, 400, 100, Fit::contain, Align::centre, {0, 37.5, 0.25}},
+        {"an empty picture is left alone", 100, 100, 0, 0, Fit::cover, Align::centre, {0, 0, 1}},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(MediaArt::place(row.w, row.h, row.pw, row.ph, row.fit, row.align), row.expected) << row.what;
+    }
 }
 
 TEST(QrCodeView, DecodesToItsTextWithAFourModuleQuietZone) {
@@ -63,68 +80,6 @@ TEST(QrCodeView, DecodesToItsTextWithAFourModuleQuietZone) {
         cairo_surface_destroy(surface);
         EXPECT_EQ(run("zbarimg --raw -q " + png.string()), text);
     }
-}
-
-// A 2 × 3 PNG made once per run.
-std::string pngBytes() {
-    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 2, 3);
-    gdk_pixbuf_fill(pixbuf, 0x3DD68CFF);
-    gchar* buffer = nullptr;
-    gsize size = 0;
-    gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "png", nullptr, nullptr);
-    std::string bytes(buffer, size);
-    g_free(buffer);
-    g_object_unref(pixbuf);
-    return bytes;
-}
-
-TEST(MediaArt, LoadsFileAndHttpPicturesKeepsThemAndIgnoresOtherAddresses) {
-    test::TempDir dir;
-    const std::string png = pngBytes();
-    test::LoopbackServer server;
-    server.get("/poster.png", [&png](const httplib::Request&, httplib::Response& res) {
-        res.set_content(png, "image/png");
-    });
-    IoTransport transport;
-    auto& cache = ArtworkCache::instance();
-    cache.setTransport(&transport);
-    cache.setDiskDir(dir / "artwork");
-    cache.clearMemory();
-
-    const struct {
-        const char* name;
-        std::string address;
-        bool loads;
-    } rows[] = {
-        {"empty", "", false},
-        {"ftp", "ftp://example.com/a.png", false},
-        {"relative", "posters/a.png", false},
-        {"missing file", "file://" + (dir / "none.png").string(), false},
-        {"http", server.url("/poster.png"), true},
-    };
-    {
-        std::ofstream(dir / "local.png", std::ios::binary) << png;
-    }
-    for (const auto& row : rows) {
-        MediaArt art;
-        art.setSource(row.address, 3);
-        test::waitUntil([&] { return art.hasPicture(); }, std::chrono::milliseconds(row.loads ? 5000 : 300));
-        EXPECT_EQ(art.hasPicture(), row.loads) << row.name;
-    }
-    MediaArt local;
-    local.setSource("file://" + (dir / "local.png").string(), 1);
-    EXPECT_TRUE(test::waitUntil([&] { return local.hasPicture(); }));
-
-    // Memory first, then the disk copy: no second request.
-    const std::string http = server.url("/poster.png");
-    EXPECT_TRUE(cache.cached(http));
-    EXPECT_TRUE(std::filesystem::exists(cache.diskPath(http)));
-    cache.clearMemory();
-    MediaArt again;
-    again.setSource(http, 1);
-    EXPECT_TRUE(test::waitUntil([&] { return again.hasPicture(); }));
-    EXPECT_EQ(server.requestCount("/poster.png"), 1u);
-    cache.setTransport(nullptr);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include "gallery_kit.h"
 #include "gallery_texts.h"
 #include "gallery_window.h"
 #include "ui/language_switch.h"
@@ -175,6 +176,8 @@ TEST(Gallery, BuiltInEachLanguageShowsNoEnglishPlaceholder) {
             GalleryWindow window(100, 1280);
             window.buildLowerSections();
             collectTexts(GTK_WIDGET(window.gobj()), shown);
+            KitWindow kit(1280);
+            collectTexts(GTK_WIDGET(kit.gobj()), shown);
         }
         const std::set<std::string> shownSet(shown.begin(), shown.end());
         for (const auto& text : shown) {

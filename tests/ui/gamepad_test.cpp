@@ -16,10 +16,10 @@
 #include <gtkmm/box.h>
 
 #include "support/temp_dir.h"
+#include "support/window_input.h"
 #include "ui/controls/m_button.h"
 #include "ui/gamepad/gamepads.h"
 #include "ui/input/input_mode.h"
-#include "ui_test_support.h"
 
 namespace zuno {
 namespace {

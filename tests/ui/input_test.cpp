@@ -8,18 +8,18 @@
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
 
+#include "support/window_input.h"
 #include "ui/controls/button_kind.h"
+#include "ui/controls/confirm.h"
 #include "ui/controls/m_button.h"
 #include "ui/controls/m_text_field.h"
-#include "ui/input/back_navigation.h"
-#include "ui/input/change_guard.h"
-#include "ui/controls/confirm.h"
-#include "ui/input/input_mode.h"
-#include "ui/input/leave_guards.h"
 #include "ui/controls/more_actions.h"
 #include "ui/controls/nav_bar.h"
+#include "ui/input/back_navigation.h"
+#include "ui/input/change_guard.h"
+#include "ui/input/input_mode.h"
+#include "ui/input/leave_guards.h"
 #include "ui/theme/theme.h"
-#include "ui_test_support.h"
 
 namespace zuno {
 namespace {

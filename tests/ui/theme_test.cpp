@@ -7,7 +7,12 @@
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 #include <gtkmm/cssprovider.h>
+#include <gtkmm/label.h>
+#include <gtkmm/window.h>
 
+#include "ui/controls/eyebrow.h"
+#include "ui/controls/screen_header.h"
+#include "ui/controls/surface.h"
 #include "ui/theme/avatars.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/icons.h"
@@ -56,6 +61,51 @@ TEST(Theme, StyleSheetParsesAtEveryScaleAndCarriesThePalette) {
         EXPECT_NE(sheet.find(theme::cssColor(colour)), std::string::npos) << theme::cssColor(colour);
     }
     EXPECT_NE(theme::css(2.0).find("font-size: 40.00px"), std::string::npos);  // title-large × 2
+}
+
+// The style of a control comes from the one sheet: a text colour, a corner radius and a page
+// headline that follows the window width.
+TEST(Theme, ControlsTakeTheirColourRadiusAndHeadlineSizeFromTheSheet) {
+    Gtk::Window window;
+    Gtk::Box column(Gtk::ORIENTATION_VERTICAL);
+    Eyebrow eyebrow("Live", palette::accent, false);
+    Surface surface;
+    surface.setRadius(20);
+    ScreenHeader header("Title", "", 960);
+    column.pack_start(eyebrow, Gtk::PACK_SHRINK);
+    column.pack_start(surface, Gtk::PACK_SHRINK);
+    column.pack_start(header, Gtk::PACK_SHRINK);
+    window.add(column);
+    window.show_all();
+
+    Gtk::Label* label = nullptr;
+    for (Gtk::Widget* child : eyebrow.get_children()) {
+        if (auto* found = dynamic_cast<Gtk::Label*>(child)) label = found;
+    }
+    ASSERT_NE(label, nullptr);
+    GdkRGBA colour{};
+    gtk_style_context_get_color(label->get_style_context()->gobj(), GTK_STATE_FLAG_NORMAL, &colour);
+    EXPECT_EQ(static_cast<int>(colour.red * 255 + 0.5), 0xFF);
+    EXPECT_EQ(static_cast<int>(colour.green * 255 + 0.5), 0x38);
+    EXPECT_EQ(static_cast<int>(colour.blue * 255 + 0.5), 0x5C);
+
+    int radius = 0;
+    gtk_style_context_get(surface.get_style_context()->gobj(), GTK_STATE_FLAG_NORMAL, "border-radius", &radius, nullptr);
+    EXPECT_EQ(radius, 20);
+
+    const auto headlinePixels = [&] {
+        Gtk::Label* title = dynamic_cast<Gtk::Label*>(header.get_children().front());
+        PangoFontDescription* font = nullptr;
+        gtk_style_context_get(title->get_style_context()->gobj(), GTK_STATE_FLAG_NORMAL, "font", &font, nullptr);
+        const double size = pango_font_description_get_size(font) / static_cast<double>(PANGO_SCALE);
+        pango_font_description_free(font);
+        return size;
+    };
+    const double narrow = headlinePixels();
+    header.setWindowWidth(1920);
+    EXPECT_GT(headlinePixels(), narrow) << "a wider window gets a larger headline";
+    EXPECT_NE(theme::headlineClass(960), theme::headlineClass(1920));
+    EXPECT_EQ(theme::headlineClass(100), theme::headlineClass(960)) << "26 pixels at the least";
 }
 
 TEST(Fonts, OwnFamiliesResolveThroughFontconfig) {

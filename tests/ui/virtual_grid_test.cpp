@@ -1,12 +1,14 @@
 // The virtualised grid with 100 000 items in a real window: few widgets, focus by keys across
 // rows and columns, restored to an index and kept in view, columns mirrored in right-to-left.
 
+#include <algorithm>
+
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 
+#include "support/window_input.h"
 #include "ui/controls/art_tile.h"
 #include "ui/controls/virtual_grid.h"
-#include "ui_test_support.h"
 
 namespace zuno {
 namespace {
@@ -92,6 +94,48 @@ TEST(VirtualGrid, ColumnsMirrorInRightToLeft) {
     w.grid.focusIndex(0);
     test::sendKey(w.window, GDK_KEY_Left);  // left moves toward the end in right-to-left
     EXPECT_EQ(w.grid.focusedIndex(), 1u);
+}
+
+TEST(VirtualGrid, ColumnsAndGapsFollowTheWidthAndIndicesScrollToEachAlignment) {
+    GridWindow w(1'000'000);
+    // Poster columns of at least 150 pixels with 12-pixel column and 24-pixel row gaps.
+    w.grid.setLayoutRule([](int width) {
+        const int columns = std::max(1, (width + 12) / (150 + 12));
+        const int tileWidth = (width - (columns - 1) * 12) / columns;
+        return VirtualGrid::Layout{columns, tileWidth, tileWidth * 3 / 2, 12, 24};
+    });
+    w.grid.relayoutNow();
+    // Tiles reach their places with the next layout pass of the window.
+    const auto laidOut = [] { test::waitUntil([] { return false; }, std::chrono::milliseconds(40)); };
+    laidOut();
+    const int columns = w.grid.columns();
+    EXPECT_EQ(columns, (800 - 10 - 2 * 10 + 12) / 162) << "from the width inside the padding";
+    const auto first = w.position(0), second = w.position(1), below = w.position(static_cast<std::size_t>(columns));
+    EXPECT_EQ(second.first - first.first, w.grid.layout().tileWidth + 12);
+    EXPECT_EQ(below.second - first.second, w.grid.layout().tileHeight + 24);
+
+    w.grid.focusIndex(7);
+    test::settle();
+    w.window.resize(1400, 600);
+    ASSERT_TRUE(test::waitUntil([&] { return w.grid.columns() > columns; }));
+    test::settle();
+    EXPECT_EQ(w.grid.focusedIndex(), 7u) << "the focused title keeps the focus in the new layout";
+
+    const int height = w.grid.get_allocated_height();
+    const auto rowTop = [&](std::size_t index) { return w.position(index).second; };
+    w.grid.scrollToIndex(500'000, VirtualGrid::Alignment::start);
+    laidOut();
+    ASSERT_NE(w.grid.tileAt(500'000), nullptr);
+    EXPECT_NEAR(rowTop(500'000), 10, 1) << "at the top, with the ring's margin";
+    w.grid.scrollToIndex(500'000, VirtualGrid::Alignment::centre);
+    laidOut();
+    EXPECT_NEAR(rowTop(500'000) + w.grid.layout().tileHeight / 2.0, height / 2.0, 1);
+    w.grid.scrollToIndex(500'000, VirtualGrid::Alignment::end);
+    laidOut();
+    EXPECT_NEAR(rowTop(500'000) + w.grid.layout().tileHeight, height - 10, 1);
+    // About one viewport of tiles beyond the visible ones, however many items there are.
+    const std::size_t visibleRows = static_cast<std::size_t>(height / (w.grid.layout().tileHeight + 24)) + 2;
+    EXPECT_LE(w.grid.liveTiles(), 2 * visibleRows * static_cast<std::size_t>(w.grid.columns()) + w.grid.columns());
 }
 
 }  // namespace

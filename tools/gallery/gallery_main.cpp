@@ -1,7 +1,9 @@
 // zuno-gallery [--lang CODE] [--size WxH] [--text-scale F] [--screenshot FILE] [--tiles N]
-// [--open confirm|menu] [--timing]: every control in every state in the real theme and the given
-// interface language. With --screenshot it draws once, writes a PNG and exits; --open shows the
-// confirmation dialog or the menu of further actions first, so the picture includes it. With
+// [--page controls|kit] [--open NAME] [--timing]: every control in every state in the real theme
+// and the given interface language; the kit page holds the pieces screens are assembled from
+// (rails, sheets, cards, menus, grids). With --screenshot it draws once, writes a PNG and exits;
+// --open shows a page's dialog, menu or sheet first (controls: confirm, menu; kit: sheet, card,
+// popup), so the picture includes it. With
 // --timing it prints the time to its first drawn frame and what the start-up spent it on, and
 // exits after that frame unless a screenshot was asked for.
 
@@ -9,16 +11,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtkmm/main.h>
 
 #include "base/event_loop.h"
+#include "gallery_kit.h"
 #include "gallery_window.h"
 #include "ui/gamepad/gamepads.h"
 #include "ui/input/input_mode.h"
-#include "ui/controls/more_actions.h"
 #include "ui/language_switch.h"
 #include "ui/theme/theme.h"
 
@@ -38,6 +41,7 @@ struct Arguments {
     std::string screenshot;
     std::size_t tiles = 100000;
     std::string open;
+    std::string page = "controls";
     bool timing = false;
 };
 
@@ -60,7 +64,9 @@ bool parse(int argc, char** argv, Arguments& out) {
             out.tiles = std::strtoull(argv[++i], nullptr, 10);
         } else if (arg == "--open" && hasValue) {
             out.open = argv[++i];
-            if (out.open != "confirm" && out.open != "menu") return false;
+        } else if (arg == "--page" && hasValue) {
+            out.page = argv[++i];
+            if (out.page != "controls" && out.page != "kit") return false;
         } else if (arg == "--timing") {
             out.timing = true;
         } else {
@@ -142,7 +148,7 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, args)) {
         std::fprintf(stderr,
                      "usage: zuno-gallery [--lang CODE] [--size WxH] [--text-scale F] "
-                     "[--screenshot FILE] [--tiles N] [--open confirm|menu] [--timing]\n");
+                     "[--screenshot FILE] [--tiles N] [--page controls|kit] [--open NAME] [--timing]\n");
         return 2;
     }
     Phases phases;
@@ -161,7 +167,17 @@ int main(int argc, char** argv) {
     zuno::watchInputMode();
     phases.mark("theme");
 
-    zuno::GalleryWindow window(args.tiles, args.width);
+    std::unique_ptr<zuno::GalleryPage> page;
+    if (args.page == "kit") {
+        page = std::make_unique<zuno::KitWindow>(args.width);
+    } else {
+        page = std::make_unique<zuno::GalleryWindow>(args.tiles, args.width);
+    }
+    if (!args.open.empty() && !page->opens(args.open)) {
+        std::fprintf(stderr, "zuno-gallery: the %s page cannot open \"%s\"\n", args.page.c_str(), args.open.c_str());
+        return 2;
+    }
+    zuno::GalleryPage& window = *page;
     window.set_default_size(args.width, args.height);
     window.resize(args.width, args.height);
     phases.mark("build");
@@ -203,15 +219,13 @@ int main(int argc, char** argv) {
             // of a real focus as well as the states the gallery sets by hand.
             parkPointer(window);
             zuno::InputMode::noteKey(false);
-            window.grid().focusIndex(0);
-            if (args.open == "menu") window.moreActions().openMenu();
-            if (args.open == "confirm") dialog = window.openConfirm();
+            dialog = window.prepareForPicture(args.open);
             // A little later, so the grid's deferred layout has placed its tiles and the
             // highlight has faded in.
             capture = zuno::Timer::once(400, [&] {
                 // The picture is taken after the next frame, when everything added since (the
                 // lower sections) is laid out and drawn.
-                window.buildLowerSections();
+                window.completeLayout();
                 shotPending = true;
                 window.queue_draw();
             });

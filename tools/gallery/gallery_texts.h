@@ -27,6 +27,11 @@ struct GalleryTexts {
     std::string_view busy;
     std::string_view empty;
     std::string_view error;
+    // The screen kit page (--page kit).
+    std::string_view kitTitle;
+    std::string_view rails;
+    std::string_view overlays;
+    std::string_view layout;
 };
 
 // The captions of a language code; English for any code that is not one of the nine.

@@ -14,6 +14,7 @@
 #include "ui/controls/button_kind.h"
 #include "ui/controls/checkbox_row.h"
 #include "ui/controls/choice_row.h"
+#include "ui/controls/confirm.h"
 #include "ui/controls/decision_row.h"
 #include "ui/controls/eyebrow.h"
 #include "ui/controls/m_banner.h"
@@ -22,7 +23,9 @@
 #include "ui/controls/m_icon.h"
 #include "ui/controls/m_tab.h"
 #include "ui/controls/m_text_field.h"
+#include "ui/controls/more_actions.h"
 #include "ui/controls/more_button.h"
+#include "ui/controls/nav_bar.h"
 #include "ui/controls/profile_avatar.h"
 #include "ui/controls/progress_bar_m.h"
 #include "ui/controls/progress_ring.h"
@@ -36,13 +39,10 @@
 #include "ui/controls/tab_track.h"
 #include "ui/controls/tmdb_logo.h"
 #include "ui/controls/tone.h"
-#include "ui/controls/confirm.h"
-#include "ui/controls/more_actions.h"
-#include "ui/controls/nav_bar.h"
 #include "ui/controls/with_undo.h"
+#include "ui/strings/format.h"
 #include "ui/strings/languages.h"
 #include "ui/strings/strings.h"
-#include "ui/strings/format.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/theme.h"
@@ -95,6 +95,13 @@ Gtk::Window* GalleryWindow::openConfirm() {
                    ConfirmOptions{S.removePlaylistName(format::isolate(kSampleTitle)),
                                   S.removePlaylistBody, S.remove, S.cancel, true, nullptr},
                    [](bool) {});
+}
+
+Gtk::Window* GalleryWindow::prepareForPicture(const std::string& open) {
+    grid().focusIndex(0);
+    if (open == "menu") moreActions().openMenu();
+    if (open == "confirm") return openConfirm();
+    return nullptr;
 }
 
 void GalleryWindow::buildLowerSections() {

@@ -11,6 +11,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/window.h>
 
+#include "gallery_page.h"
 #include "ui/controls/virtual_grid.h"
 #include "ui/input/back_navigation.h"
 
@@ -18,7 +19,7 @@ namespace zuno {
 
 class MoreActions;
 
-class GalleryWindow : public Gtk::Window {
+class GalleryWindow : public GalleryPage {
 public:
     GalleryWindow(std::size_t tiles, int width);
     ~GalleryWindow() override;
@@ -30,6 +31,10 @@ public:
     // Builds the sections below the first screenful now if they are not built yet (the window
     // builds them on its own right after its first frame).
     void buildLowerSections();
+
+    Gtk::Window* prepareForPicture(const std::string& open) override;
+    void completeLayout() override { buildLowerSections(); }
+    bool opens(const std::string& open) const override { return open == "confirm" || open == "menu"; }
 
 private:
     Gtk::Widget& section(Gtk::Box& into, std::string_view title);

@@ -107,6 +107,8 @@ std::string metadataSourceUrl(const MediaMetadata& media) {
     return std::string(sourceSite) + (media.kind == ContentKind::MOVIE ? "movie/" : "tv/") + std::to_string(media.tmdbId);
 }
 
+std::string metadataPersonUrl(long long personId) { return std::string(sourceSite) + "person/" + std::to_string(personId); }
+
 std::optional<MediaMetadata> decodeMedia(JsonValue media, std::optional<bool> verified) {
     if (!media.is_object()) return std::nullopt;
     const auto tmdbId = integerOf(member(media, "tmdbId"));

@@ -101,12 +101,16 @@ struct RelatedFeeds {
 struct FilmographyTitle {
     CatalogItem item = {};
     PersonCredit credit = {};
+
+    bool operator==(const FilmographyTitle&) const = default;
 };
 
 // One row of related titles on a detail page: id "similar-titles" or "you-may-also-like".
 struct RelatedRow {
     std::string id = {};
     std::vector<FilmographyTitle> titles = {};
+
+    bool operator==(const RelatedRow&) const = default;
 };
 
 }  // namespace zuno

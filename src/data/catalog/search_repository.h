@@ -25,6 +25,8 @@ namespace zuno {
 struct SearchHit {
     CatalogItem item = {};
     std::optional<SearchReason> reason = {};
+
+    bool operator==(const SearchHit&) const = default;
 };
 
 struct SearchResults {
@@ -33,6 +35,8 @@ struct SearchResults {
     std::vector<SearchHit> movies = {};
     std::vector<SearchHit> series = {};
     std::vector<CatalogItem> channels = {};
+
+    bool operator==(const SearchResults&) const = default;
 };
 
 class SearchRepository {

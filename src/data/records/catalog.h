@@ -45,8 +45,9 @@ struct Category {
     bool operator==(const Category&) const = default;
 };
 
-// One channel, movie, series or episode as the interface and the player see it. Items are
-// compared by id (and playlist and kind where it matters), so there is no value equality.
+// One channel, movie, series or episode as the interface and the player see it. Its identity is
+// its id (with playlist and kind where it matters); value equality compares every field, which
+// is what the model's state slices need to tell a real change.
 // Its texts are shared: a browse list copies 100 000 items from the cached library, and a copy
 // costs a few counter increments instead of a dozen allocations.
 struct CatalogItem {
@@ -72,6 +73,8 @@ struct CatalogItem {
 
     CatalogItem withStreamUrl(std::string url) const;
     CatalogItem withChannelNumber(std::optional<int> number) const;
+
+    bool operator==(const CatalogItem&) const = default;
 };
 
 // The top-level titles of one library as the browse lists read them: the stored rows, and the

@@ -5,22 +5,65 @@
 #include "ui/theme/icons.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/rounded_rect.h"
+#include "ui/theme/theme.h"
 
 namespace zuno {
 
 namespace {
 // Padding between a tile's edge and its artwork, where the focus ring is drawn.
 constexpr double kRingInset = 5;
+
+void scaleText(Gtk::Label& label, double scale) {
+    Pango::AttrList attributes;
+    auto size = Pango::Attribute::create_attr_scale(scale);
+    attributes.insert(size);
+    label.set_attributes(attributes);
+}
+
+void setLine(Gtk::Label& label, const std::string& text, bool always = false) {
+    label.set_text(text);
+    label.set_visible(always || !text.empty());
+}
+
 }  // namespace
 
-ArtTile::ArtTile(Shape shape, int width) : shape_(shape), width_(width) {
+ArtTile::ArtTile(Shape shape, int width, bool lines, double captionScale)
+    : shape_(shape), width_(width), captionScale_(captionScale) {
     get_style_context()->add_class("zuno-selectable");
     setHighlightAllowed(false);
     overlay_.add(art_);
     overlay_.add_overlay(decorations_);
     overlay_.set_overlay_pass_through(decorations_, true);
-    add(overlay_);
-    overlay_.show_all();
+    content_.pack_start(overlay_, Gtk::PACK_SHRINK);
+    if (lines) {
+        lines_ = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
+        lines_->set_margin_start(2);
+        lines_->set_margin_end(2);
+        const struct {
+            Gtk::Label& label;
+            const type::TextStyle& style;
+            const char* colour;
+            int maxLines;
+        } rows[] = {{caption_, type::caption, "zuno-secondary-text", 1},
+                    {title_, type::label, nullptr, 2},
+                    {subtitle_, type::caption, "zuno-secondary-text", 1},
+                    {state_, type::caption, "zuno-accent-text", 1}};
+        for (const auto& row : rows) {
+            row.label.set_xalign(0);
+            row.label.set_ellipsize(Pango::ELLIPSIZE_END);
+            row.label.set_lines(row.maxLines);
+            row.label.set_line_wrap(row.maxLines > 1);
+            row.label.set_max_width_chars(1);
+            row.label.get_style_context()->add_class(theme::styleClass(row.style));
+            if (row.colour != nullptr) row.label.get_style_context()->add_class(row.colour);
+            row.label.set_no_show_all(true);
+            lines_->pack_start(row.label, Gtk::PACK_SHRINK);
+        }
+        content_.pack_start(*lines_, Gtk::PACK_SHRINK);
+        setCaptionScale(captionScale);
+    }
+    add(content_);
+    content_.show_all();
     setWidth(width);
     highlightChanged().connect([this] { queue_draw(); });
     decorations_.signal_draw().connect([this](const Cairo::RefPtr<Cairo::Context>& cr) {
@@ -54,7 +97,18 @@ ArtTile::ArtTile(Shape shape, int width) : shape_(shape), width_(width) {
 }
 
 int ArtTile::tileHeight() const {
-    return shape_ == Shape::poster ? width_ * 3 / 2 : width_ * 9 / 16;
+    switch (shape_) {
+        case Shape::poster: return width_ * 3 / 2;
+        case Shape::landscape: return width_ * 9 / 16;
+        case Shape::portrait: return width_ * 5 / 4;
+    }
+    return width_;
+}
+
+void ArtTile::setCaptionScale(double scale) {
+    captionScale_ = scale;
+    if (!lines_) return;
+    for (Gtk::Label* label : {&caption_, &title_, &subtitle_, &state_}) scaleText(*label, scale);
 }
 
 void ArtTile::setWidth(int width) {
@@ -63,8 +117,17 @@ void ArtTile::setWidth(int width) {
 }
 
 void ArtTile::bind(const Item& item) {
+    if (bound_ && item == item_) return;
+    bound_ = true;
+    ++binds_;
     item_ = item;
     setAccessibleLabel(item.title);
+    if (lines_) {
+        setLine(caption_, item.caption);
+        setLine(title_, item.title, true);
+        setLine(subtitle_, item.subtitle);
+        setLine(state_, item.state);
+    }
     art_.setSource(item.artwork, item.seed);
     decorations_.queue_draw();
 }
@@ -73,7 +136,10 @@ bool ArtTile::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
     Surface::on_draw(cr);
     cairo_t* c = cr->cobj();
     const double w = get_allocated_width();
-    const double h = get_allocated_height();
+    // The rings go round the artwork, not the lines under it.
+    const double h = lines_ ? overlay_.get_allocation().get_y() - get_allocation().get_y() +
+                                  overlay_.get_allocated_height() + kRingInset
+                            : get_allocated_height();
     const double radius = this->radius();
     if (selected()) {
         roundedRect(c, kRingInset + 1.5, kRingInset + 1.5, w - 2 * kRingInset - 3,

@@ -22,9 +22,7 @@ Eyebrow::Eyebrow(const std::string& text, std::uint32_t color, bool dot)
     }
     label_.set_text(Glib::ustring(text).uppercase());
     label_.get_style_context()->add_class(theme::styleClass(type::eyebrow));
-    color_ = Gtk::CssProvider::create();
-    color_->load_from_data("* { color: " + theme::cssColor(color) + "; }");
-    label_.get_style_context()->add_provider(color_, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+    label_.get_style_context()->add_class(theme::foregroundClass(color));
     pack_start(label_, Gtk::PACK_SHRINK);
 }
 

@@ -6,7 +6,6 @@
 #include <string>
 
 #include <gtkmm/box.h>
-#include <gtkmm/cssprovider.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/label.h>
 
@@ -19,7 +18,6 @@ public:
 private:
     Gtk::DrawingArea dot_;
     Gtk::Label label_;
-    Glib::RefPtr<Gtk::CssProvider> color_;
 };
 
 }  // namespace zuno

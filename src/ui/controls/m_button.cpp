@@ -31,7 +31,6 @@ MButton::MButton(const std::string& label, std::function<void()> action, Options
     style->add_class(options_.size == ButtonSize::small   ? "small"
                      : options_.size == ButtonSize::large ? "large"
                                                           : "normal");
-    set_size_request(options_.iconOnly ? height(options_.size) : -1, height(options_.size));
     set_hexpand(options_.expand);
     if (!options_.expand) set_halign(Gtk::ALIGN_START);
     set_valign(Gtk::ALIGN_CENTER);
@@ -43,14 +42,14 @@ MButton::MButton(const std::string& label, std::function<void()> action, Options
     labelWidget_.set_text(label);
     labelWidget_.set_ellipsize(Pango::ELLIPSIZE_END);
     labelWidget_.set_single_line_mode(true);
-    if (options_.iconOnly) {
-        style->add_class("icon-only");
-        set_tooltip_text(label);
-    } else {
-        row_.pack_start(labelWidget_, Gtk::PACK_SHRINK);
-    }
+    // Shown or hidden by setIconOnly() alone, whatever show_all() an owner runs.
+    labelWidget_.set_no_show_all(true);
+    row_.pack_start(labelWidget_, Gtk::PACK_SHRINK);
     add(row_);
     row_.show_all();
+    const bool iconOnly = options_.iconOnly;
+    options_.iconOnly = !iconOnly;
+    setIconOnly(iconOnly);
     setAccessibleLabel(label);
     setSelected(options_.selected);
     setAutofocus(options_.autofocus);
@@ -62,6 +61,20 @@ void MButton::setLabel(const std::string& label) {
     labelWidget_.set_text(label);
     if (options_.iconOnly) set_tooltip_text(label);
     setAccessibleLabel(label);
+}
+
+void MButton::setIconOnly(bool iconOnly) {
+    if (iconOnly == options_.iconOnly) return;
+    options_.iconOnly = iconOnly;
+    set_size_request(iconOnly ? height(options_.size) : -1, height(options_.size));
+    labelWidget_.set_visible(!iconOnly);
+    if (iconOnly) {
+        get_style_context()->add_class("icon-only");
+        set_tooltip_text(text_);
+    } else {
+        get_style_context()->remove_class("icon-only");
+        set_has_tooltip(false);
+    }
 }
 
 void MButton::setEnabled(bool enabled) {

@@ -38,6 +38,9 @@ public:
     void setEnabled(bool enabled);
     void setKind(ButtonKind kind);
     void setIcon(std::optional<IconName> icon);
+    // Icon only: a square button whose label becomes its tooltip.
+    void setIconOnly(bool iconOnly);
+    bool iconOnly() const { return options_.iconOnly; }
     // Busy: a spinner in place of the icon and no activation until it ends.
     void setBusy(bool busy);
     bool busy() const { return busy_; }

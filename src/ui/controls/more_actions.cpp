@@ -1,10 +1,6 @@
 #include "ui/controls/more_actions.h"
 
-#include <gtkmm/label.h>
-
 #include "ui/strings/strings.h"
-#include "ui/theme/palette.h"
-#include "ui/theme/theme.h"
 
 namespace zuno {
 
@@ -31,77 +27,24 @@ MoreActions::MoreActions(std::vector<MoreAction> actions, const std::string& lab
     pack_start(*button_, Gtk::PACK_SHRINK);
 }
 
-MoreActions::~MoreActions() {
-    // Children before what holds them: the rows leave the list and the list leaves the menu
-    // before the menu goes, and the menu goes before the button it points at.
-    for (auto& row : rows_) list_.remove(*row);
-    rows_.clear();
-    if (menu_) {
-        menu_->remove();
-        menu_.reset();
-    }
-}
+// The menu goes before the button it points at.
+MoreActions::~MoreActions() { menu_.reset(); }
 
-bool MoreActions::menuOpen() const { return menu_ && menu_->get_visible(); }
+bool MoreActions::menuOpen() const { return menu_ && menu_->isOpen(); }
 
-std::vector<Surface*> MoreActions::menuRows() const {
-    std::vector<Surface*> rows;
-    for (const auto& row : rows_) rows.push_back(row.get());
-    return rows;
-}
+std::vector<Surface*> MoreActions::menuRows() const { return menu_ ? menu_->rows() : std::vector<Surface*>{}; }
 
 void MoreActions::openMenu() {
     if (actions_.size() < 2 || !button_) return;
     if (!menu_) {
-        menu_ = std::make_unique<Gtk::Popover>(*button_);
-        menu_->set_position(Gtk::POS_BOTTOM);
-        menu_->get_style_context()->add_class("zuno-menu");
-        list_.set_size_request(200, -1);
-        for (std::size_t i = 0; i < actions_.size(); ++i) {
-            const MoreAction& entry = actions_[i];
-            auto row = std::make_unique<Surface>();
-            row->get_style_context()->add_class("zuno-menu-row");
-            const bool destructive = entry.kind == ButtonKind::destructive;
-            if (destructive) row->get_style_context()->add_class("destructive");
-            auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
-            if (entry.icon) {
-                auto* icon = Gtk::make_managed<MIcon>(*entry.icon, 20);
-                content->pack_start(*icon, Gtk::PACK_SHRINK);
-            }
-            auto* text = Gtk::make_managed<Gtk::Label>(entry.label);
-            text->set_xalign(0);
-            text->set_ellipsize(Pango::ELLIPSIZE_END);
-            text->set_max_width_chars(34);
-            content->pack_start(*text, Gtk::PACK_EXPAND_WIDGET);
-            row->add(*content);
-            row->set_size_request(-1, 44);
-            row->setAccessibleLabel(entry.label);
-            if (entry.enabled) {
-                row->setPrimaryAction([this, i] {
-                    // Close first and give focus back to the menu button; then run the action.
-                    menu_->popdown();
-                    button_->grab_focus();
-                    auto action = actions_[i].action;
-                    if (action) action();
-                });
-            }
-            list_.pack_start(*row, Gtk::PACK_SHRINK);
-            rows_.push_back(std::move(row));
+        std::vector<MenuEntry> entries;
+        for (const MoreAction& action : actions_) {
+            entries.push_back(MenuEntry{action.key, action.label, action.icon, action.action, action.enabled,
+                                        action.kind == ButtonKind::destructive});
         }
-        menu_->add(list_);
-        list_.show_all();
-        menu_->signal_closed().connect([this] { button_->grab_focus(); });
+        menu_ = std::make_unique<PopupMenu>(*button_, std::move(entries));
     }
-    // Anchored 8 pixels below the button.
-    Gdk::Rectangle anchor(0, button_->get_allocated_height() + 8 - 1, button_->get_allocated_width(), 1);
-    menu_->set_pointing_to(anchor);
-    menu_->popup();
-    for (const auto& row : rows_) {
-        if (row->hasPrimaryAction()) {
-            row->grab_focus();
-            break;
-        }
-    }
+    menu_->open();
 }
 
 }  // namespace zuno

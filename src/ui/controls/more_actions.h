@@ -10,10 +10,10 @@
 #include <vector>
 
 #include <gtkmm/box.h>
-#include <gtkmm/popover.h>
 
 #include "ui/controls/button_kind.h"
 #include "ui/controls/m_button.h"
+#include "ui/controls/popup_menu.h"
 #include "ui/theme/icons.h"
 
 namespace zuno {
@@ -45,9 +45,7 @@ public:
 private:
     std::vector<MoreAction> actions_;
     std::unique_ptr<MButton> button_;
-    std::unique_ptr<Gtk::Popover> menu_;
-    std::vector<std::unique_ptr<Surface>> rows_;
-    Gtk::Box list_{Gtk::ORIENTATION_VERTICAL, 2};
+    std::unique_ptr<PopupMenu> menu_;
 };
 
 }  // namespace zuno

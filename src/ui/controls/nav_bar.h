@@ -1,7 +1,9 @@
 #pragma once
 
 // NavBar: the top bar of inner screens: back button, the screen's own elements and trailing
-// actions, then NavLinks (Home and the profile chip) inside a profile. One focus group.
+// actions, then NavLinks (Home and the profile chip) inside a profile. One focus group. Below
+// 640 pixels of window width the buttons show icons only and the chip only the avatar. Home and
+// the chip go through the leave check, so unsaved input is not thrown away without asking.
 
 #include <functional>
 #include <memory>
@@ -9,6 +11,7 @@
 #include <string>
 
 #include <gtkmm/box.h>
+#include <gtkmm/label.h>
 
 #include "ui/controls/m_button.h"
 #include "ui/controls/surface.h"
@@ -31,6 +34,9 @@ public:
         bool atHome = false;                   // Home is then selected and inert
         std::function<void()> goHome{};
         std::function<void()> goProfiles{};
+        // Runs a move away from the screen, asking first when input would be lost; none: the
+        // move runs at once.
+        std::function<void(std::function<void()>)> leaveCheck{};
     };
     explicit NavBar(Options options);
 
@@ -38,7 +44,10 @@ public:
     void addLeading(Gtk::Widget& widget);
     void addTrailing(Gtk::Widget& widget);
     MButton& backButton() { return *back_; }
+    // Follows the window's width: icon-only buttons and a name-less chip below 640 pixels.
     void setWindowWidth(double windowWidth);
+    MButton* homeButton() { return home_.get(); }
+    Surface* profileChip() { return chip_.get(); }
 
 private:
     Options options_;
@@ -48,6 +57,8 @@ private:
     Gtk::Box links_{Gtk::ORIENTATION_HORIZONTAL, 10};
     std::unique_ptr<MButton> home_;
     std::unique_ptr<Surface> chip_;
+    Gtk::Box* chipContent_ = nullptr;
+    Gtk::Label* chipName_ = nullptr;
 };
 
 }  // namespace zuno

@@ -1,7 +1,5 @@
 #include "ui/controls/screen_header.h"
 
-#include <cstdio>
-
 #include "ui/theme/theme.h"
 
 namespace zuno {
@@ -21,17 +19,14 @@ ScreenHeader::ScreenHeader(const std::string& title, const std::string& subtitle
         subtitle_.get_style_context()->add_class("zuno-secondary-text");
         pack_start(subtitle_, Gtk::PACK_SHRINK);
     }
-    size_ = Gtk::CssProvider::create();
-    title_.get_style_context()->add_provider(size_, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
     setWindowWidth(windowWidth);
 }
 
 void ScreenHeader::setWindowWidth(double windowWidth) {
-    const auto style = type::headline(windowWidth);
-    char rule[256];
-    std::snprintf(rule, sizeof rule, "* { font-family: %s; font-weight: %d; font-size: %.1fpx; }",
-                  type::fontFamilyCss(style.family), style.weight, style.size * theme::textScale());
-    size_->load_from_data(rule);
+    auto style = title_.get_style_context();
+    if (!sizeClass_.empty()) style->remove_class(sizeClass_);
+    sizeClass_ = theme::headlineClass(windowWidth);
+    style->add_class(sizeClass_);
 }
 
 }  // namespace zuno

@@ -6,7 +6,6 @@
 #include <string>
 
 #include <gtkmm/box.h>
-#include <gtkmm/cssprovider.h>
 #include <gtkmm/label.h>
 
 namespace zuno {
@@ -18,7 +17,7 @@ public:
 
 private:
     Gtk::Label title_, subtitle_;
-    Glib::RefPtr<Gtk::CssProvider> size_;
+    std::string sizeClass_;
 };
 
 }  // namespace zuno

@@ -74,13 +74,10 @@ void Surface::setHighlightAllowed(bool allowed) {
 
 void Surface::setRadius(double radius) {
     radius_ = radius;
-    if (!radiusStyle_) {
-        radiusStyle_ = Gtk::CssProvider::create();
-        get_style_context()->add_provider(radiusStyle_, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
-    }
-    char rule[96];
-    std::snprintf(rule, sizeof rule, "* { border-radius: %.1fpx; }", radius);
-    radiusStyle_->load_from_data(rule);
+    auto style = get_style_context();
+    if (!radiusClass_.empty()) style->remove_class(radiusClass_);
+    radiusClass_ = theme::radiusClass(radius);
+    style->add_class(radiusClass_);
 }
 
 void Surface::on_clicked() {

@@ -12,7 +12,6 @@
 #include <string>
 
 #include <gtkmm/button.h>
-#include <gtkmm/cssprovider.h>
 #include <gtkmm/gesturelongpress.h>
 
 namespace zuno {
@@ -36,7 +35,7 @@ public:
     bool selected() const { return selected_; }
     void setHighlightAllowed(bool allowed);
     void setAutofocus(bool autofocus) { autofocus_ = autofocus; }
-    // Corner radius in logical pixels (12 unless set).
+    // Corner radius in whole logical pixels, 0 to 48 (12 unless set).
     void setRadius(double radius);
     double radius() const { return radius_; }
 
@@ -73,7 +72,7 @@ private:
     bool styledHighlight_ = true;
     bool hovered_ = false;
     double radius_ = 12;
-    Glib::RefPtr<Gtk::CssProvider> radiusStyle_;
+    std::string radiusClass_;
     Glib::RefPtr<Gtk::GestureLongPress> longPress_;
     sigc::connection modeConnection_;
     sigc::signal<void()> highlightChanged_;

@@ -12,6 +12,7 @@ VirtualGrid::VirtualGrid(Options options, Factory factory, Binder binder)
       options_(options),
       factory_(std::move(factory)),
       binder_(std::move(binder)),
+      layout_(layoutFor(0)),
       adjustment_(Gtk::Adjustment::create(0, 0, 1, 40, 400, 1)),
       scrollbar_(adjustment_, Gtk::ORIENTATION_VERTICAL) {
     viewport_.set_hexpand(true);
@@ -27,7 +28,31 @@ VirtualGrid::VirtualGrid(Options options, Factory factory, Binder binder)
 VirtualGrid::~VirtualGrid() = default;
 
 std::size_t VirtualGrid::rows() const {
-    return columns_ <= 0 ? 0 : (count_ + columns_ - 1) / columns_;
+    const auto columns = static_cast<std::size_t>(layout_.columns);
+    return columns == 0 ? 0 : (count_ + columns - 1) / columns;
+}
+
+VirtualGrid::Layout VirtualGrid::layoutFor(int width) const {
+    const int inner = std::max(1, width - 2 * options_.padding);
+    if (rule_) {
+        Layout layout = rule_(inner);
+        layout.columns = options_.list ? 1 : std::max(1, layout.columns);
+        layout.tileWidth = options_.list ? inner : std::max(1, layout.tileWidth);
+        layout.tileHeight = std::max(1, layout.tileHeight);
+        return layout;
+    }
+    Layout layout{1, options_.tileWidth, options_.tileHeight, options_.spacing, options_.spacing};
+    if (options_.list) {
+        layout.tileWidth = inner;
+    } else {
+        layout.columns = std::max(1, (inner + options_.spacing) / (options_.tileWidth + options_.spacing));
+    }
+    return layout;
+}
+
+void VirtualGrid::setLayoutRule(LayoutRule rule) {
+    rule_ = std::move(rule);
+    scheduleRelayout();
 }
 
 void VirtualGrid::setCount(std::size_t count) {
@@ -72,23 +97,35 @@ bool VirtualGrid::on_scroll_event(GdkEventScroll* event) {
 }
 
 void VirtualGrid::place(Gtk::Widget& tile, std::size_t index) {
-    const int column = static_cast<int>(index % columns_);
-    const long long row = static_cast<long long>(index / columns_);
-    const int tileWidth = options_.list ? std::max(1, width_ - 2 * options_.padding) : options_.tileWidth;
-    int x = options_.padding + column * (tileWidth + options_.spacing);
+    const auto columns = static_cast<std::size_t>(layout_.columns);
+    const int column = static_cast<int>(index % columns);
+    const long long row = static_cast<long long>(index / columns);
+    const int tileWidth = layout_.tileWidth;
+    int x = options_.padding + column * (tileWidth + layout_.columnGap);
     if (get_direction() == Gtk::TEXT_DIR_RTL) x = width_ - x - tileWidth;
     const double y = options_.padding + row * static_cast<double>(rowHeight()) - adjustment_->get_value();
-    tile.set_size_request(tileWidth, options_.tileHeight);
+    tile.set_size_request(tileWidth, layout_.tileHeight);
     viewport_.move(tile, x, static_cast<int>(std::lround(y)));
 }
 
 void VirtualGrid::relayoutNow() {
     relayout_.cancel();
     if (width_ <= 0 || height_ <= 0) return;
-    const int usable = width_ - 2 * options_.padding + options_.spacing;
-    columns_ = options_.list ? 1 : std::max(1, usable / (options_.tileWidth + options_.spacing));
+    const Layout layout = layoutFor(width_);
+    std::optional<std::size_t> refocus;
+    if (layout != layout_) {
+        refocus = focusedIndex();
+        layout_ = layout;
+        // Indices move to other places (and tiles to other sizes): bind afresh.
+        for (auto& [index, tile] : live_) {
+            boundTo_.erase(tile);
+            tile->hide();
+            spare_.push_back(tile);
+        }
+        live_.clear();
+    }
     const double content = 2.0 * options_.padding + rows() * static_cast<double>(rowHeight()) -
-                           (rows() > 0 ? options_.spacing : 0);
+                           (rows() > 0 ? layout_.rowGap : 0);
     const double page = height_;
     const double value = std::clamp(adjustment_->get_value(), 0.0, std::max(0.0, content - page));
     adjustment_->freeze_notify();
@@ -99,16 +136,17 @@ void VirtualGrid::relayoutNow() {
     if (value != adjustment_->get_value()) adjustment_->set_value(value);
     adjustment_->thaw_notify();
 
-    // Visible rows, with one row of margin above and below.
+    // Visible rows, and half a viewport more above and below.
     const double top = adjustment_->get_value() - options_.padding;
-    long long firstRow = static_cast<long long>(std::floor(top / rowHeight())) - 1;
-    long long lastRow = static_cast<long long>(std::floor((top + page) / rowHeight())) + 1;
+    long long firstRow = static_cast<long long>(std::floor((top - page / 2) / rowHeight()));
+    long long lastRow = static_cast<long long>(std::floor((top + page * 1.5) / rowHeight()));
     firstRow = std::max(0LL, firstRow);
     lastRow = std::min(static_cast<long long>(rows()) - 1, lastRow);
     std::size_t first = 0, last = 0;  // [first, last)
     if (lastRow >= firstRow && count_ > 0) {
-        first = static_cast<std::size_t>(firstRow) * columns_;
-        last = std::min(count_, static_cast<std::size_t>(lastRow + 1) * columns_);
+        const auto columns = static_cast<std::size_t>(layout_.columns);
+        first = static_cast<std::size_t>(firstRow) * columns;
+        last = std::min(count_, static_cast<std::size_t>(lastRow + 1) * columns);
     }
 
     // Recycle tiles that left the range (keeping a focused one would strand the focus
@@ -147,6 +185,10 @@ void VirtualGrid::relayoutNow() {
         }
         place(*tile, index);
     }
+    // A new layout moved the focused item: it keeps the focus at its new place.
+    if (refocus) {
+        if (Gtk::Widget* tile = tileAt(*refocus)) tile->grab_focus();
+    }
 }
 
 Gtk::Widget* VirtualGrid::tileAt(std::size_t index) const {
@@ -167,18 +209,26 @@ std::optional<std::size_t> VirtualGrid::focusedIndex() const {
     return std::nullopt;
 }
 
-void VirtualGrid::scrollToIndex(std::size_t index) {
-    if (count_ == 0 || columns_ <= 0) return;
+void VirtualGrid::scrollToIndex(std::size_t index, Alignment alignment) {
+    if (count_ == 0 || layout_.columns <= 0) return;
     index = std::min(index, count_ - 1);
-    const double rowTop = options_.padding + static_cast<double>(index / columns_) * rowHeight();
-    const double rowBottom = rowTop + options_.tileHeight;
+    const double rowTop =
+        options_.padding + static_cast<double>(index / static_cast<std::size_t>(layout_.columns)) * rowHeight();
+    const double rowBottom = rowTop + layout_.tileHeight;
     const double value = adjustment_->get_value();
     const double page = adjustment_->get_page_size();
     double target = value;
     // The ring around a focused tile reaches into the padding: keep that margin in view too.
-    const double margin = std::min<double>(options_.padding, options_.spacing);
-    if (rowTop - margin < value) target = rowTop - margin;
-    if (rowBottom + margin > value + page) target = rowBottom + margin - page;
+    const double margin = std::min<double>(options_.padding, layout_.rowGap);
+    switch (alignment) {
+    case Alignment::nearest:
+        if (rowTop - margin < value) target = rowTop - margin;
+        if (rowBottom + margin > value + page) target = rowBottom + margin - page;
+        break;
+    case Alignment::start: target = rowTop - margin; break;
+    case Alignment::centre: target = (rowTop + rowBottom - page) / 2; break;
+    case Alignment::end: target = rowBottom + margin - page; break;
+    }
     target = std::clamp(target, 0.0, std::max(0.0, adjustment_->get_upper() - page));
     if (target != value) adjustment_->set_value(target);
     relayoutNow();
@@ -200,7 +250,7 @@ bool VirtualGrid::onTileKey(GdkEventKey* event, Gtk::Widget* tile) {
     auto current = indexOf(*tile);
     if (!current || count_ == 0) return false;
     const long long index = static_cast<long long>(*current);
-    const long long columns = columns_;
+    const long long columns = layout_.columns;
     const bool rtl = get_direction() == Gtk::TEXT_DIR_RTL;
     const long long visibleRows =
         std::max(1LL, static_cast<long long>(adjustment_->get_page_size() / rowHeight()));

@@ -7,7 +7,7 @@ namespace zuno {
 
 DownloadDisplay downloadDisplay(const AppModel& model, const std::string& itemId) {
     const AppState& state = model.state();
-    return downloadDisplay(model.downloadFor(itemId), {state.downloads, state.downloadActivity});
+    return downloadDisplay(model.downloadFor(itemId), {state.downloads.downloads, state.downloads.downloadActivity});
 }
 
 void confirmRemoveDownload(AppModel& model, Gtk::Window& parent, const std::string& id,

@@ -87,16 +87,16 @@ void DownloadsScreen::windowResized() {
 void DownloadsScreen::update(const AppModel& model) {
     const AppState& state = model.state();
     const std::vector<PlaybackProgress> progress = model.profileProgress();
-    const bool sameData = drawn_ && state.downloads == drawnDownloads_ && state.downloadActivity == drawnActivity_ &&
+    const bool sameData = drawn_ && state.downloads.downloads == drawnDownloads_ && state.downloads.downloadActivity == drawnActivity_ &&
                           progress == drawnProgress_;
-    if (sameData && shownTab_ == state.downloadTab) return;
+    if (sameData && shownTab_ == state.downloads.downloadTab) return;
     drawn_ = true;
-    drawnDownloads_ = state.downloads;
-    drawnActivity_ = state.downloadActivity;
+    drawnDownloads_ = state.downloads.downloads;
+    drawnActivity_ = state.downloads.downloadActivity;
     drawnProgress_ = progress;
     updateTabs(model);
-    if (shownTab_ != state.downloadTab) showTab(state.downloadTab);
-    switch (state.downloadTab) {
+    if (shownTab_ != state.downloads.downloadTab) showTab(state.downloads.downloadTab);
+    switch (state.downloads.downloadTab) {
     case DownloadTab::movies: updateMovies(model); break;
     case DownloadTab::series: updateSeries(model); break;
     case DownloadTab::queue: updateQueue(model); break;
@@ -106,13 +106,13 @@ void DownloadsScreen::update(const AppModel& model) {
 void DownloadsScreen::updateTabs(const AppModel& model) {
     const AppState& state = model.state();
     const Strings& s = currentStrings();
-    const auto pending = DownloadViewRules::pending(state.downloads);
+    const auto pending = DownloadViewRules::pending(state.downloads.downloads);
     queueTab_.setLabel(pending.empty() ? s.downloadsTabQueue
                                        : s.downloadsTabQueue + "  " + std::to_string(pending.size()));
-    moviesTab_.setChosen(state.downloadTab == DownloadTab::movies);
-    seriesTab_.setChosen(state.downloadTab == DownloadTab::series);
-    queueTab_.setChosen(state.downloadTab == DownloadTab::queue);
-    storage_.set_text(s.downloadsStorage(formatBytes(DownloadRepository::usedBytes(state.downloads))));
+    moviesTab_.setChosen(state.downloads.downloadTab == DownloadTab::movies);
+    seriesTab_.setChosen(state.downloads.downloadTab == DownloadTab::series);
+    queueTab_.setChosen(state.downloads.downloadTab == DownloadTab::queue);
+    storage_.set_text(s.downloadsStorage(formatBytes(DownloadRepository::usedBytes(state.downloads.downloads))));
 }
 
 void DownloadsScreen::showTab(DownloadTab tab) {
@@ -203,7 +203,7 @@ void DownloadsScreen::syncGrid(const std::vector<std::string>& keys, const std::
 
 void DownloadsScreen::updateMovies(const AppModel& model) {
     const Strings& s = currentStrings();
-    const auto movies = DownloadViewRules::completedMovies(model.state().downloads);
+    const auto movies = DownloadViewRules::completedMovies(model.state().downloads.downloads);
     if (movies.empty()) {
         showEmpty(IconName::film, s.downloadsEmptyMovies, s.downloadsEmptyMoviesHint);
         return;
@@ -224,7 +224,7 @@ void DownloadsScreen::updateMovies(const AppModel& model) {
 void DownloadsScreen::updateSeries(const AppModel& model) {
     const Strings& s = currentStrings();
     const auto groups = DownloadViewRules::seriesGroups(
-        model.state().downloads, [&model](const Download& d) { return downloadWatched(model, d); });
+        model.state().downloads.downloads, [&model](const Download& d) { return downloadWatched(model, d); });
     if (groups.empty()) {
         showEmpty(IconName::tv, s.downloadsEmptySeries, s.downloadsEmptySeriesHint);
         return;
@@ -254,7 +254,7 @@ void DownloadsScreen::updateSeries(const AppModel& model) {
 void DownloadsScreen::updateQueue(const AppModel& model) {
     const AppState& state = model.state();
     const Strings& s = currentStrings();
-    const QueueLayout layout = DownloadViewRules::queue(state.downloads, state.downloadActivity);
+    const QueueLayout layout = DownloadViewRules::queue(state.downloads.downloads, state.downloads.downloadActivity);
     if (layout.empty()) {
         showEmpty(IconName::download, s.downloadsEmptyQueue, s.downloadsEmptyQueueHint);
         return;
@@ -271,8 +271,8 @@ void DownloadsScreen::updateQueue(const AppModel& model) {
     pauseAll_.set_visible(layout.anyPending);
     resumeAll_.set_visible(!layout.anyPending);
     card_.set_visible(layout.active.has_value());
-    if (layout.active) card_.bind(*layout.active, state.downloadActivity);
-    const DownloadQueueView view{state.downloads, state.downloadActivity};
+    if (layout.active) card_.bind(*layout.active, state.downloads.downloadActivity);
+    const DownloadQueueView view{state.downloads.downloads, state.downloads.downloadActivity};
 
     std::vector<std::string> keys;
     for (const auto& entry : layout.upNext) keys.push_back(entry.download.id);

@@ -70,14 +70,14 @@ void OfflineSeriesScreen::showSeries() {
 
 void OfflineSeriesScreen::update(const AppModel& model) {
     const AppState& state = model.state();
-    const auto episodes = DownloadViewRules::episodesOf(state.downloads, parentId_);
+    const auto episodes = DownloadViewRules::episodesOf(state.downloads.downloads, parentId_);
     const auto progress = model.profileProgress();
-    if (drawn_ && episodes == drawnEpisodes_ && state.downloadActivity == drawnActivity_ && progress == drawnProgress_)
+    if (drawn_ && episodes == drawnEpisodes_ && state.downloads.downloadActivity == drawnActivity_ && progress == drawnProgress_)
         return;
     const bool firstDraw = !drawn_;
     drawn_ = true;
     drawnEpisodes_ = episodes;
-    drawnActivity_ = state.downloadActivity;
+    drawnActivity_ = state.downloads.downloadActivity;
     drawnProgress_ = progress;
     episodes_ = episodes;
 
@@ -102,7 +102,7 @@ void OfflineSeriesScreen::update(const AppModel& model) {
     summary_.set_text(currentStrings().downloadsEpisodes(completed) + " · " +
                       formatBytes(DownloadViewRules::completedBytes(episodes)));
 
-    const DownloadQueueView view{state.downloads, state.downloadActivity};
+    const DownloadQueueView view{state.downloads.downloads, state.downloads.downloadActivity};
     std::vector<std::string> keys;
     for (const Download& episode : episodes) keys.push_back(episode.id);
     rows_.sync(

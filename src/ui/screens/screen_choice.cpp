@@ -31,7 +31,7 @@ ScreenChoice startup(StartupStage stage) {
 
 const Playlist* playlistWithId(const AppState& state, const std::optional<std::string>& id) {
     if (!id) return nullptr;
-    for (const auto& playlist : state.playlists) {
+    for (const auto& playlist : state.playlists.playlists) {
         if (playlist.id == *id) return &playlist;
     }
     return nullptr;
@@ -39,14 +39,14 @@ const Playlist* playlistWithId(const AppState& state, const std::optional<std::s
 
 // A detail or player route whose item is not there: still loading, or gone.
 ScreenChoice missingItem(const AppState& state) {
-    if (!state.selectedMissing && state.selectedId) return make(ScreenKind::loading, *state.selectedId);
+    if (!state.detail.selectedMissing && state.detail.selectedId) return make(ScreenKind::loading, *state.detail.selectedId);
     return unavailable(currentStrings().itemUnavailable, false);
 }
 
 ScreenChoice byRoute(const AppModel& model, const Profile& profile) {
     const AppState& state = model.state();
     const Strings& S = currentStrings();
-    switch (state.route) {
+    switch (state.navigation.route) {
         case AppRoute::browsePlaylist: {
             auto playlist = model.selectedPlaylist();
             if (!playlist) return unavailable(S.playlistUnavailable, true);
@@ -55,17 +55,17 @@ ScreenChoice byRoute(const AppModel& model, const Profile& profile) {
         case AppRoute::initialSync:
             return make(ScreenKind::importProgress, {}, S.syncingPlaylist);
         case AppRoute::detail: {
-            if (!state.selected || !state.selectedId || state.selected->id != *state.selectedId) {
+            if (!state.detail.selected || !state.detail.selectedId || state.detail.selected->id != *state.detail.selectedId) {
                 return missingItem(state);
             }
-            const CatalogItem& item = *state.selected;
+            const CatalogItem& item = *state.detail.selected;
             std::string title = item.title.str();
-            if (state.metadata && state.metadata->itemId == item.id) title = state.metadata->metadata.title;
+            if (state.detail.metadata && state.detail.metadata->itemId == item.id) title = state.detail.metadata->metadata.title;
             return make(ScreenKind::detail, item.id.str(), title);
         }
         case AppRoute::editPlaylist: {
             ScreenChoice choice =
-                make(ScreenKind::playlistForm, "edit:" + state.editingPlaylistId.value_or(""), S.editPlaylist);
+                make(ScreenKind::playlistForm, "edit:" + state.playlists.editingPlaylistId.value_or(""), S.editPlaylist);
             choice.editing = true;
             return choice;
         }
@@ -74,10 +74,10 @@ ScreenChoice byRoute(const AppModel& model, const Profile& profile) {
         case AppRoute::playlists:
             return make(ScreenKind::playlists, {}, S.yourPlaylists);
         case AppRoute::offlineSeries:
-            return make(ScreenKind::offlineSeries, state.offlineSeriesKey.value_or(""), S.downloads);
+            return make(ScreenKind::offlineSeries, state.downloads.offlineSeriesKey.value_or(""), S.downloads);
         case AppRoute::search: {
             const Playlist* playlist = playlistWithId(state, state.search.playlistId);
-            if (playlist == nullptr) playlist = playlistWithId(state, state.activePlaylistId);
+            if (playlist == nullptr) playlist = playlistWithId(state, state.playlists.activePlaylistId);
             if (playlist == nullptr) return unavailable(S.playlistUnavailable, true);
             return make(ScreenKind::search, "search:" + playlist->id, S.search);
         }
@@ -86,8 +86,8 @@ ScreenChoice byRoute(const AppModel& model, const Profile& profile) {
             return make(ScreenKind::person, "person:" + std::to_string(state.person->credit.id),
                         state.person->credit.name);
         case AppRoute::player: {
-            if (!state.playing) return missingItem(state);
-            const CatalogItem& item = *state.playing;
+            if (!state.playback.playing) return missingItem(state);
+            const CatalogItem& item = *state.playback.playing;
             return make(ScreenKind::player,
                         item.id.str() + ":" + profile.id + ":" + std::to_string(javaHashCode(item.streamUrl.view())),
                         item.title.str());
@@ -95,7 +95,7 @@ ScreenChoice byRoute(const AppModel& model, const Profile& profile) {
         case AppRoute::downloads:
             return make(ScreenKind::downloads, {}, S.downloads);
         case AppRoute::home:
-            if (!state.activePlaylistLoaded) return startup(StartupStage::playlists);
+            if (!state.playlists.activePlaylistLoaded) return startup(StartupStage::playlists);
             return make(ScreenKind::home, profile.id);
         case AppRoute::profiles:
         case AppRoute::edit:
@@ -142,28 +142,28 @@ ScreenChoice chooseScreen(const AppModel& model) {
     const AppState& state = model.state();
     const Strings& S = currentStrings();
     if (!model.disclaimerAccepted()) return make(ScreenKind::disclaimer);
-    if (state.profilesLoading) return startup(StartupStage::profiles);
-    if (state.startupError) {
-        ScreenChoice choice = make(ScreenKind::startupError, *state.startupError);
-        choice.message = *state.startupError;
+    if (state.profiles.profilesLoading) return startup(StartupStage::profiles);
+    if (state.profiles.startupError) {
+        ScreenChoice choice = make(ScreenKind::startupError, *state.profiles.startupError);
+        choice.message = *state.profiles.startupError;
         return choice;
     }
-    if (state.route == AppRoute::about) return make(ScreenKind::about, {}, S.aboutTitle);
-    if (state.route == AppRoute::edit) {
-        return make(ScreenKind::profileEditor, state.editingProfileId.value_or("new"));
+    if (state.navigation.route == AppRoute::about) return make(ScreenKind::about, {}, S.aboutTitle);
+    if (state.navigation.route == AppRoute::edit) {
+        return make(ScreenKind::profileEditor, state.profiles.editingProfileId.value_or("new"));
     }
-    if (state.route == AppRoute::sync) return make(ScreenKind::sync, {}, S.sync);
+    if (state.navigation.route == AppRoute::sync) return make(ScreenKind::sync, {}, S.sync);
     const auto profile = model.activeProfile();
-    if (state.route == AppRoute::settings && profile) return make(ScreenKind::settings, profile->id, S.settingsTitle);
-    if (state.route == AppRoute::profiles || !profile) return make(ScreenKind::profilePicker);
+    if (state.navigation.route == AppRoute::settings && profile) return make(ScreenKind::settings, profile->id, S.settingsTitle);
+    if (state.navigation.route == AppRoute::profiles || !profile) return make(ScreenKind::profilePicker);
     return byRoute(model, *profile);
 }
 
 bool atRoot(const AppModel& model) {
     const AppState& state = model.state();
-    if (!model.disclaimerAccepted() || state.route == AppRoute::profiles) return true;
-    return !model.activeProfile() && state.route != AppRoute::edit && state.route != AppRoute::sync &&
-           state.route != AppRoute::about;
+    if (!model.disclaimerAccepted() || state.navigation.route == AppRoute::profiles) return true;
+    return !model.activeProfile() && state.navigation.route != AppRoute::edit && state.navigation.route != AppRoute::sync &&
+           state.navigation.route != AppRoute::about;
 }
 
 std::string windowTitle(const std::optional<std::string>& screenTitle) {

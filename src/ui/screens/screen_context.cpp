@@ -16,7 +16,9 @@ ScreenContext::ScreenContext(Parts parts)
       engine_(parts.playbackEngine),
       clock_(parts.clock),
       leaveCheck_(std::move(parts.leaveCheck)),
-      fullscreenSwitch_(std::move(parts.fullscreenSwitch)) {
+      fullscreenSwitch_(std::move(parts.fullscreenSwitch)),
+      layer_(parts.layer),
+      artwork_(parts.artwork) {
     width_ = window_.get_width();
     height_ = window_.get_height();
 }
@@ -50,7 +52,7 @@ bool ScreenContext::noteWindowSize(int width, int height) {
 }
 
 void leaveThroughModelGuards(const AppModel& model, Gtk::Window& window, std::function<void()> move) {
-    const auto& guards = model.state().leaveGuards;
+    const auto& guards = model.state().navigation.leaveGuards;
     if (std::none_of(guards.begin(), guards.end(), [](const auto& entry) { return entry.second; })) {
         move();
         return;

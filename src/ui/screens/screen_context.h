@@ -1,12 +1,13 @@
 #pragma once
 
 // ScreenContext: what the shell hands every screen besides the model's state: the model for its
-// actions, the window, the playback engine, the clock, the leave check, the full-screen switch,
-// and the window's size and width class. The shell owns it and keeps the size and full-screen
+// actions, the window, the playback engine, the clock, the artwork service, the leave check,
+// the full-screen switch, and the window's size and width class. The shell owns it and keeps the size and full-screen
 // flag current; screens hold a reference for as long as they live. Main loop only.
 
 #include <functional>
 
+#include <gtkmm/overlay.h>
 #include <gtkmm/window.h>
 
 #include "ui/theme/layout_metrics.h"
@@ -14,6 +15,7 @@
 namespace zuno {
 
 class AppModel;
+class ArtworkService;
 class Clock;
 class PlaybackEngine;
 
@@ -31,6 +33,10 @@ public:
         Clock& clock;
         LeaveCheck leaveCheck{};            // none: the model's leave guards, asked with confirm
         FullscreenSwitch fullscreenSwitch{};  // none: the window's own full-screen request
+        // The layer above the screen where sheets and floating bars go (the shell's frame).
+        Gtk::Overlay* layer = nullptr;
+        // Where tiles and pages get their pictures; none: placeholders only.
+        ArtworkService* artwork = nullptr;
     };
 
     explicit ScreenContext(Parts parts);
@@ -41,6 +47,11 @@ public:
     Gtk::Window& window() const noexcept { return window_; }
     PlaybackEngine* playbackEngine() const noexcept { return engine_; }
     Clock& clock() const noexcept { return clock_; }
+    // Where pictures come from (give it to every MediaArt and ArtTile); may be none in tests.
+    ArtworkService* artwork() const noexcept { return artwork_; }
+    // The layer above the screen for side sheets and floating bars; the shell always has one.
+    Gtk::Overlay& layer() const { return *layer_; }
+    void setLayer(Gtk::Overlay& layer) { layer_ = &layer; }
 
     // The leave check every move away from unsaved input goes through (Home, the profile chip,
     // back): runs `move` now when nothing is unsaved, otherwise after "Discard" in the dialog.
@@ -65,6 +76,8 @@ private:
     Clock& clock_;
     LeaveCheck leaveCheck_;
     FullscreenSwitch fullscreenSwitch_;
+    Gtk::Overlay* layer_;
+    ArtworkService* artwork_;
     bool fullscreen_ = false;
     int width_ = 0;
     int height_ = 0;

@@ -10,14 +10,17 @@ namespace zuno {
 ScreenFrame::ScreenFrame(ScreenContext::Parts parts, ScreenRegistry registry)
     : context_(std::move(parts)),
       registry_(std::move(registry)),
-      back_(context_.window(), [this] {
-          if (!atRoot(context_.model())) context_.model().back();
-      }) {
+      back_(context_.window(),
+            [this] {
+                if (!atRoot(context_.model())) context_.leave([this] { context_.model().back(); });
+            }),
+      notice_(context_.model()) {
     get_style_context()->add_class(theme::kPage);
+    context_.setLayer(*this);
     set_hexpand(true);
     set_vexpand(true);
     AppModel& model = context_.model();
-    listener_ = model.addListener([this] { refresh(); });
+    listener_ = model.addListener([this](SliceMask changed) { refresh(changed); });
     windowState_ = context_.window().signal_window_state_event().connect(
         sigc::mem_fun(*this, &ScreenFrame::onWindowState), false);
     focus_ = context_.window().signal_focus_in_event().connect(
@@ -27,6 +30,7 @@ ScreenFrame::ScreenFrame(ScreenContext::Parts parts, ScreenRegistry registry)
         },
         false);
     allocated_ = signal_size_allocate().connect(sigc::mem_fun(*this, &ScreenFrame::onAllocated));
+    add_overlay(notice_);
     refresh();
     model.refreshStale();
 }
@@ -41,19 +45,20 @@ ScreenFrame::~ScreenFrame() {
     screen_.reset();
 }
 
-void ScreenFrame::refresh() {
+void ScreenFrame::refresh(SliceMask changed) {
     const AppModel& model = context_.model();
     // Playback has ended: the window returns from full screen.
-    if (context_.fullscreen() && model.state().route != AppRoute::player) context_.setFullscreen(false);
-    show(chooseScreen(model));
+    if (context_.fullscreen() && model.state().navigation.route != AppRoute::player) context_.setFullscreen(false);
+    show(chooseScreen(model), changed);
+    notice_.update(model);
 }
 
-void ScreenFrame::show(ScreenChoice choice) {
+void ScreenFrame::show(ScreenChoice choice, SliceMask changed) {
     const AppModel& model = context_.model();
-    const bool fresh = !screen_ || choice.identity() != choice_.identity() || model.state().language != language_;
+    const bool fresh = !screen_ || choice.identity() != choice_.identity() || model.state().settings.language != language_;
     choice_ = std::move(choice);
     if (fresh) {
-        language_ = model.state().language;
+        language_ = model.state().settings.language;
         auto next = registry_.build(context_, choice_);
         if (screen_) Gtk::Bin::remove();
         screen_ = std::move(next);
@@ -62,7 +67,11 @@ void ScreenFrame::show(ScreenChoice choice) {
         screen_->show();
     }
     screen_->setTitle(choice_.title);
-    screen_->update(model);
+    if (fresh) {
+        screen_->updateFor(model, SliceMask::all());
+    } else if (changed.any(screen_->slices())) {
+        screen_->updateFor(model, changed);
+    }
     syncWindowTitle();
 }
 

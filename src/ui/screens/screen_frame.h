@@ -2,7 +2,8 @@
 
 // ScreenFrame: the frame of the shell. It maps the model's state to exactly one screen (built
 // through the registry, a fresh one whenever the choice's identity or the interface language
-// changes, updated in place otherwise), keeps the window title in step with that screen, wires
+// changes, updated in place when one of the slices it draws from changed, left alone otherwise),
+// keeps the window title in step with that screen, wires
 // the window's back keys to the model's back (none at the root), follows the window's focus,
 // size and full-screen state, and leaves full screen when playback ends. An overlay, so that
 // the shell's banner can float above the screen. Main loop only.
@@ -19,6 +20,7 @@
 #include "ui/screens/screen_choice.h"
 #include "ui/screens/screen_context.h"
 #include "ui/screens/screen_registry.h"
+#include "ui/screens/shell_notice.h"
 
 namespace zuno {
 
@@ -37,11 +39,12 @@ public:
     // How many screens the frame has built since it was made.
     int screensBuilt() const noexcept { return built_; }
 
-    // Brings the frame in line with the model now, without waiting for the model's listener.
-    void refresh();
+    // Brings the frame in line with the model now after a change of `changed`, without waiting
+    // for the model's listener.
+    void refresh(SliceMask changed = SliceMask::all());
 
 private:
-    void show(ScreenChoice choice);
+    void show(ScreenChoice choice, SliceMask changed);
     void syncWindowTitle();
     void onAllocated(Gtk::Allocation& allocation);
     bool onWindowState(GdkEventWindowState* event);
@@ -55,6 +58,7 @@ private:
     int built_ = 0;
     unsigned long long listener_ = 0;
     BackDispatcher back_;
+    ShellNotice notice_;
     Timer resized_;
     sigc::connection windowState_, focus_, allocated_;
 };

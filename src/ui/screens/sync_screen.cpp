@@ -43,7 +43,7 @@ void headingStyle(Gtk::Label& label, const std::string& text) {
     label.get_accessible()->set_role(Atk::ROLE_HEADING);
 }
 
-const SyncStatus& statusOf(const AppModel& model) { return model.state().syncStatus; }
+const SyncStatus& statusOf(const AppModel& model) { return model.state().sync.syncStatus; }
 
 // A spinner beside a text (checking the account, unlocking, syncing).
 class SpinnerLine : public Gtk::Box {
@@ -110,7 +110,7 @@ public:
         busy_ = status.busy;
         send_.setLabel(status.busy ? currentStrings().syncSending : currentStrings().syncEmailCode);
         send_.setEnabled(SyncFormRules::canSendCode(email_.text(), status.busy));
-        const auto& pairing = model.state().pairingState;
+        const auto& pairing = model.state().sync.pairingState;
         const bool unavailable = pairing && pairing->phase == DevicePairingPhase::unavailable;
         if (host_) host_->update(pairing, width);
         const bool hostShown = host_ && !unavailable;
@@ -503,7 +503,7 @@ void SyncScreen::windowResized() {
 }
 
 void SyncScreen::update(const AppModel& model) {
-    const SyncStatus& status = model.state().syncStatus;
+    const SyncStatus& status = model.state().sync.syncStatus;
     nav_->backButton().setEnabled(!status.busy);
     const std::string key = SyncFormRules::stepKey(status);
     if (!step_ || key != stepKey_) {

@@ -153,6 +153,7 @@ namespace zuno {
     X(Text, couldNotFinishSync) \
     X(Text, syncCancelled) \
     X(Text, syncingPlaylist) \
+    X(Text, yourPlaylist) \
     X(Text, checkingAccount) \
     X(Text, librariesReady) \
     X(Text, importCouldNotFinish) \

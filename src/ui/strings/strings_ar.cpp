@@ -207,6 +207,7 @@ const Strings& arabicStrings() {
         .couldNotFinishSync = "تعذّر إكمال المزامنة",
         .syncCancelled = "أُلغيت المزامنة",
         .syncingPlaylist = "جارٍ مزامنة قائمة التشغيل",
+        .yourPlaylist = "قائمة التشغيل الخاصة بك",
         .checkingAccount = "جارٍ التحقق من حسابك لدى المزوّد…",
         .librariesReady = "مكتباتك جاهزة.",
         .importCouldNotFinish = "تعذّر إكمال الاستيراد.",

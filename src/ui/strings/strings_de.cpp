@@ -198,6 +198,7 @@ const Strings& germanStrings() {
         .couldNotFinishSync = "Synchronisierung nicht abgeschlossen",
         .syncCancelled = "Synchronisierung abgebrochen",
         .syncingPlaylist = "Playlist wird synchronisiert",
+        .yourPlaylist = "Deine Playlist",
         .checkingAccount = "Dein Anbieterkonto wird geprüft …",
         .librariesReady = "Deine Mediatheken sind bereit.",
         .importCouldNotFinish = "Der Import konnte nicht abgeschlossen werden.",

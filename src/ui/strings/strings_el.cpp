@@ -202,6 +202,7 @@ const Strings& greekStrings() {
         .couldNotFinishSync = "Ο συγχρονισμός δεν ολοκληρώθηκε",
         .syncCancelled = "Ο συγχρονισμός ακυρώθηκε",
         .syncingPlaylist = "Συγχρονισμός λίστας",
+        .yourPlaylist = "Η λίστα σας",
         .checkingAccount = "Έλεγχος του λογαριασμού σας στον πάροχο…",
         .librariesReady = "Οι βιβλιοθήκες σας είναι έτοιμες.",
         .importCouldNotFinish = "Η εισαγωγή δεν ολοκληρώθηκε.",

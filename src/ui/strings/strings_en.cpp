@@ -169,6 +169,7 @@ const Strings& englishStrings() {
         .couldNotFinishSync = "Couldn't finish sync",
         .syncCancelled = "Sync cancelled",
         .syncingPlaylist = "Syncing playlist",
+        .yourPlaylist = "Your playlist",
         .checkingAccount = "Checking your provider account…",
         .librariesReady = "Your libraries are ready.",
         .importCouldNotFinish = "The import could not finish.",

@@ -202,6 +202,7 @@ const Strings& spanishStrings() {
         .couldNotFinishSync = "No se pudo completar la sincronización",
         .syncCancelled = "Sincronización cancelada",
         .syncingPlaylist = "Sincronizando lista",
+        .yourPlaylist = "Tu lista de reproducción",
         .checkingAccount = "Comprobando tu cuenta del proveedor…",
         .librariesReady = "Tus bibliotecas están listas.",
         .importCouldNotFinish = "No se pudo completar la importación.",

@@ -202,6 +202,7 @@ const Strings& frenchStrings() {
         .couldNotFinishSync = "Synchronisation inachevée",
         .syncCancelled = "Synchronisation annulée",
         .syncingPlaylist = "Synchronisation de la playlist",
+        .yourPlaylist = "Votre playlist",
         .checkingAccount = "Vérification de votre compte fournisseur…",
         .librariesReady = "Vos bibliothèques sont prêtes.",
         .importCouldNotFinish = "L’importation n’a pas pu aboutir.",

@@ -202,6 +202,7 @@ const Strings& italianStrings() {
         .couldNotFinishSync = "Impossibile completare la sincronizzazione",
         .syncCancelled = "Sincronizzazione annullata",
         .syncingPlaylist = "Sincronizzazione della playlist",
+        .yourPlaylist = "La tua playlist",
         .checkingAccount = "Verifica dell’account del provider…",
         .librariesReady = "Le tue raccolte sono pronte.",
         .importCouldNotFinish = "Impossibile completare l’importazione.",

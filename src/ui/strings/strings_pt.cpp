@@ -202,6 +202,7 @@ const Strings& portugueseStrings() {
         .couldNotFinishSync = "Não foi possível concluir a sincronização",
         .syncCancelled = "Sincronização cancelada",
         .syncingPlaylist = "Sincronizando a playlist",
+        .yourPlaylist = "Sua playlist",
         .checkingAccount = "Verificando sua conta no provedor…",
         .librariesReady = "Suas bibliotecas estão prontas.",
         .importCouldNotFinish = "Não foi possível concluir a importação.",

@@ -209,6 +209,7 @@ const Strings& russianStrings() {
         .couldNotFinishSync = "Не удалось завершить синхронизацию",
         .syncCancelled = "Синхронизация отменена",
         .syncingPlaylist = "Синхронизация плейлиста",
+        .yourPlaylist = "Ваш плейлист",
         .checkingAccount = "Проверка аккаунта у провайдера…",
         .librariesReady = "Ваши медиатеки готовы.",
         .importCouldNotFinish = "Не удалось завершить импорт.",

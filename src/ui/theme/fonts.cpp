@@ -8,7 +8,20 @@
 
 namespace zuno::theme {
 
-std::string appFontsDir() { return ZUNO_FONTS_DIR; }
+// An installed program reads its fonts from the data folder of its installation, found from
+// where the program itself is (not the working directory); a program in the build tree reads them
+// next to the sources.
+std::string appFontsDir() {
+#ifdef ZUNO_INSTALLED_FONTS_FROM_PROGRAM
+    std::error_code error;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const auto installed = program.parent_path() / ZUNO_INSTALLED_FONTS_FROM_PROGRAM;
+        if (std::filesystem::is_directory(installed, error)) return installed.lexically_normal().string();
+    }
+#endif
+    return ZUNO_FONTS_DIR;
+}
 
 bool loadAppFonts() {
     static const bool loaded = [] {

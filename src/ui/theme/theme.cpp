@@ -1,5 +1,6 @@
 #include "ui/theme/theme.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -68,6 +69,35 @@ std::string cssColor(std::uint32_t argb) {
 
 std::string styleClass(const type::TextStyle& style) { return std::string("zuno-") + style.name; }
 
+namespace {
+
+constexpr int kMaxRadius = 48;
+
+// The palette's colours, for the text-colour classes.
+constexpr std::uint32_t kForegrounds[] = {
+    palette::ink,           palette::panel,        palette::raised,     palette::line,
+    palette::raisedStrong,  palette::border,       palette::text,       palette::softText,
+    palette::mutedText,     palette::secondaryText, palette::faintText, palette::disabled,
+    palette::accent,        palette::accentStrong, palette::accentLight, palette::danger,
+    palette::dangerLight,   palette::success,      palette::warning,    palette::white};
+
+int headlineSize(double windowWidth) { return static_cast<int>(std::lround(type::headline(windowWidth).size)); }
+
+}  // namespace
+
+std::string foregroundClass(std::uint32_t argb) {
+    char name[32];
+    std::snprintf(name, sizeof name, "zuno-fg-%08x", argb);
+    return name;
+}
+
+std::string radiusClass(double radius) {
+    const long whole = std::clamp(std::lround(radius), 0L, static_cast<long>(kMaxRadius));
+    return "zuno-radius-" + std::to_string(whole);
+}
+
+std::string headlineClass(double windowWidth) { return "zuno-headline-" + std::to_string(headlineSize(windowWidth)); }
+
 std::string css(double scale) {
     std::string s;
     auto rule = [&s](const std::string& selector, const std::string& body) {
@@ -102,6 +132,7 @@ std::string css(double scale) {
     rule(".zuno-secondary-text", "color: " + c(palette::secondaryText) + ";");
     rule(".zuno-muted-text", "color: " + c(palette::mutedText) + ";");
     rule(".zuno-faint-text", "color: " + c(palette::faintText) + ";");
+    rule(".zuno-accent-text", "color: " + c(palette::accentLight) + ";");
     rule(".zuno-danger-light", "color: " + c(palette::dangerLight) + ";");
 
     // Surfaces: the focusable base of every control. Hover uses the line colour; the key-mode
@@ -203,6 +234,8 @@ std::string css(double scale) {
     rule(".zuno-dialog", "background-color: " + c(palette::panel) + "; border-radius: 20px; "
                          "padding: 28px; border: 1px solid " + c(palette::line) + ";");
     rule(".zuno-scrim", "background-color: rgba(0, 0, 0, 0.6);");
+    rule(".zuno-sheet", "background-color: " + c(palette::panel) + "; border-left: 1px solid " + c(palette::line) + ";");
+    rule(".zuno-sheet:dir(rtl)", "border-left: none; border-right: 1px solid " + c(palette::line) + ";");
     rule(".zuno-menu", "background-color: " + c(palette::panel) + "; border-radius: 12px; border: 1px solid " +
                            c(palette::border) + "; padding: 6px;");
     rule(".zuno-menu-row", "min-height: 44px; padding: 0 12px; border-radius: 8px; color: " +
@@ -214,6 +247,17 @@ std::string css(double scale) {
                                "min-height: 52px; box-shadow: 0 10px 24px rgba(0, 0, 0, 0.45);");
     rule(".zuno-undo-bar .zuno-button.ghost", "color: " + c(palette::accentStrong) + ";");
     rule(".zuno-section-title", "color: " + c(palette::secondaryText) + ";");
+
+    // Last, so that they win over the controls' own rules.
+    for (std::uint32_t colour : kForegrounds) rule("label." + foregroundClass(colour), "color: " + c(colour) + ";");
+    for (int radius = 0; radius <= kMaxRadius; ++radius) {
+        rule("." + std::string(kSurface) + "." + radiusClass(radius), "border-radius: " + std::to_string(radius) + "px;");
+    }
+    for (int size = headlineSize(0); size <= headlineSize(1e6); ++size) {
+        type::TextStyle style = type::headline(size * 48.0);
+        style.size = size;
+        rule("." + headlineClass(size * 48.0), fontRule(style, scale));
+    }
     return s;
 }
 

@@ -31,6 +31,14 @@ std::string cssColor(std::uint32_t argb);
 // The CSS class of a text style.
 std::string styleClass(const type::TextStyle& style);
 
+// The class that gives a label a palette colour as its text colour (the sheet has one for each
+// colour of the palette; any other colour is left to the label's place in the style tree).
+std::string foregroundClass(std::uint32_t argb);
+// The class of a surface's corner radius, in whole pixels from 0 to 48.
+std::string radiusClass(double radius);
+// The class of the page headline at a window width (its size follows the width).
+std::string headlineClass(double windowWidth);
+
 // The theme's style sheet with every font size multiplied by `textScale`.
 std::string css(double textScale = 1.0);
 

@@ -2,7 +2,7 @@
 // episodes of the fake provider's media (made by ffmpeg), one slowed and one refused, go through
 // the queue with its live rows, pause all and resume all, reorder, the movies and series tabs,
 // the offline series screen with remove-all, and the finished movie played with the provider
-// gone. Screenshots in English and Arabic land in the build's "screenshots" directory.
+// gone. Screenshots in English and Arabic land in the build's "ui-artefacts" directory.
 
 #include <memory>
 #include <string>
@@ -11,21 +11,45 @@
 #include <gtkmm/window.h>
 
 #include "player/test_clips.h"
-#include "screens/screen_probe.h"
 #include "state/app_model.h"
 #include "state/model_harness.h"
 #include "support/loop_wait.h"
+#include "support/screen_harness.h"
+#include "support/window_input.h"
+#include "support/window_queries.h"
+#include "ui/input/input_mode.h"
 #include "ui/language_switch.h"
-#include "ui/screens/downloads_screen.h"
-#include "ui/screens/screen_frame.h"
-#include "ui/screens/screen_registry.h"
 #include "ui/strings/strings.h"
-#include "ui_test_support.h"
 
 namespace zuno::test {
 namespace {
 
-const std::filesystem::path shots = std::filesystem::path(ZUNO_BIN_DIR) / ".." / "screenshots";
+const std::filesystem::path shots = std::filesystem::path(ZUNO_BIN_DIR).parent_path() / "ui-artefacts";
+
+// The first drawn control under `root` whose accessible name is `name`, or starts with it.
+Gtk::Widget* findNamed(Gtk::Widget& root, const std::string& name, bool prefix = false) {
+    Gtk::Widget* found = nullptr;
+    std::function<void(Gtk::Widget&)> walk = [&](Gtk::Widget& widget) {
+        if (found != nullptr || !widget.get_mapped()) return;
+        const std::string own = accessibleName(widget);
+        if (own == name || (prefix && own.rfind(name, 0) == 0)) {
+            found = &widget;
+            return;
+        }
+        if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+            std::vector<Gtk::Widget*> children;
+            gtk_container_forall(
+                container->gobj(),
+                [](GtkWidget* child, gpointer data) {
+                    static_cast<std::vector<Gtk::Widget*>*>(data)->push_back(Glib::wrap(child));
+                },
+                &children);
+            for (Gtk::Widget* child : children) walk(*child);
+        }
+    };
+    walk(root);
+    return found;
+}
 
 class DownloadsScreenTest : public testing::Test {
 protected:
@@ -38,37 +62,31 @@ protected:
                            {"id":"303","episode_num":3,"title":"Third","container_extension":"mp4"}]}})j");
         harness.model().acceptDisclaimer();
         playlist = harness.startAtHome();
-        frame = std::make_unique<ScreenFrame>(
-            ScreenContext::Parts{.model = harness.model(), .window = window, .clock = harness.clock()},
-            installedScreens());
-        window.add(*frame);
-        showWindow(window, 1280, 860);
+        screen = std::make_unique<ScreenHarness>(
+            ScreenHarness::Model{harness.model(), harness.clock(), [this] { return harness.runUntilIdle(); }},
+            installedScreens(), ScreenHarnessOptions{.width = 1280, .height = 860});
     }
     void TearDown() override {
-        window.remove();
-        frame.reset();
+        screen.reset();
         applyLanguage("en");
     }
-    bool settleModel() {
-        const bool idle = harness.runUntilIdle();
-        settle();
-        frame->refresh();
-        settle();
-        return idle;
-    }
+    bool settleModel() { return screen->settle(); }
     std::optional<Download> download(const std::string& id) { return harness.model().downloadFor(id); }
-    Gtk::Widget* named(const std::string& name, bool prefix = false) { return findNamed(*frame, name, prefix); }
+    Gtk::Widget* named(const std::string& name, bool prefix = false) { return findNamed(screen->window(), name, prefix); }
+    bool showsText(const std::string& text) {
+        const auto texts = screen->texts();
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
     void activate(const std::string& name) {
         Gtk::Widget* widget = named(name);
         ASSERT_NE(widget, nullptr) << name;
         widget->grab_focus();
-        sendKey(window, GDK_KEY_Return);
+        screen->press(GDK_KEY_Return);
     }
 
     ModelHarness harness{AppModelOptions{.applyLanguage = [](std::string_view code) { return applyLanguage(code); }}};
     std::string playlist;
-    Gtk::Window window;
-    std::unique_ptr<ScreenFrame> frame;
+    std::unique_ptr<ScreenHarness> screen;
 };
 
 TEST_F(DownloadsScreenTest, TheQueueMovesLiveAndEveryTabShowsWhatIsFinished) {
@@ -105,16 +123,30 @@ TEST_F(DownloadsScreenTest, TheQueueMovesLiveAndEveryTabShowsWhatIsFinished) {
     model.selectDownloadTab(DownloadTab::queue);
     const bool started = waitUntil([&] { settleModel(); return named("Pause download") != nullptr; }, std::chrono::seconds(20));
     if (!started) {
-        for (const auto& d : harness.state().downloads) ADD_FAILURE() << d.id << " " << name(d.state) << " " << d.bytesDownloaded << " " << d.error.value_or("");
-        for (const auto& t : shownTexts(*frame)) ADD_FAILURE() << t;
+        for (const auto& d : harness.state().downloads.downloads) ADD_FAILURE() << d.id << " " << name(d.state) << " " << d.bytesDownloaded << " " << d.error.value_or("");
+        for (const auto& t : screen->texts()) ADD_FAILURE() << t;
     }
     ASSERT_TRUE(started);
 
     // The active card, the rows numbered from 2 and "Pause all".
     EXPECT_NE(named("Pause all"), nullptr);
-    EXPECT_TRUE(showsText(*frame, "2. Show · Pilot"));
-    EXPECT_TRUE(showsText(*frame, "Queue  4"));
-    writeScreenshot(window, shots / "downloads-queue-en.png");
+    EXPECT_TRUE(showsText("2. Show · Pilot"));
+    EXPECT_TRUE(showsText("Queue  4"));
+    screen->screenshot(shots / "downloads-queue-en.png");
+
+    // A game pad walks every control of the queue, each with its name.
+    named("Pause all")->grab_focus();
+    std::vector<std::string> walked;
+    for (int i = 0; i < 12; ++i) {
+        walked.push_back(screen->focusedName());
+        sendGamepadKey(screen->window(), GDK_KEY_Tab);
+    }
+    EXPECT_TRUE(InputMode::gamepadNavigation());
+    for (const auto& name : walked) EXPECT_FALSE(name.empty()) << "a control without a name";
+    for (const std::string wanted : {"Pause download", "Cancel download, Film", "Download next, Show · Second",
+                                     "Cancel download, Show · Third"}) {
+        EXPECT_NE(std::find(walked.begin(), walked.end(), wanted), walked.end()) << wanted;
+    }
 
     // A row under the focus keeps its widgets while the activity reports arrive.
     Gtk::Widget* cancelPilot = named("Cancel download, Show · Pilot");
@@ -123,7 +155,7 @@ TEST_F(DownloadsScreenTest, TheQueueMovesLiveAndEveryTabShowsWhatIsFinished) {
     const long long before = download(movie.id.str())->bytesDownloaded;
     ASSERT_TRUE(waitUntil([&] { settleModel(); return download(movie.id.str())->bytesDownloaded > before; },
                           std::chrono::seconds(20)));
-    EXPECT_EQ(window.get_focus(), cancelPilot) << "the row was rebuilt under the focus";
+    EXPECT_EQ(screen->window().get_focus(), cancelPilot) << "the row was rebuilt under the focus";
 
     // Reorder: the third episode is taken next.
     activate("Download next, Show · Third");
@@ -136,7 +168,7 @@ TEST_F(DownloadsScreenTest, TheQueueMovesLiveAndEveryTabShowsWhatIsFinished) {
     activate("Pause all");
     ASSERT_TRUE(waitUntil([&] { settleModel(); return named("Resume all") != nullptr; }));
     EXPECT_TRUE(model.pendingDownloads().empty());
-    EXPECT_TRUE(showsText(*frame, "Paused and failed"));
+    EXPECT_TRUE(showsText("Paused and failed"));
     activate("Resume all");
     ASSERT_TRUE(waitUntil([&] { settleModel(); return named("Pause all") != nullptr; }));
 
@@ -148,7 +180,7 @@ TEST_F(DownloadsScreenTest, TheQueueMovesLiveAndEveryTabShowsWhatIsFinished) {
         },
         std::chrono::seconds(60)));
     EXPECT_EQ(download(episodes[2].id.str())->state, DownloadState::FAILED);
-    EXPECT_TRUE(showsText(*frame, "The provider refused the download (HTTP 403). Another device may be using the connection."));
+    EXPECT_TRUE(showsText("The provider refused the download (HTTP 403). Another device may be using the connection."));
     EXPECT_NE(named("Resume download, Show · Third"), nullptr);
     EXPECT_NE(named("Resume all"), nullptr);
 
@@ -156,46 +188,46 @@ TEST_F(DownloadsScreenTest, TheQueueMovesLiveAndEveryTabShowsWhatIsFinished) {
     model.selectDownloadTab(DownloadTab::movies);
     ASSERT_TRUE(settleModel());
     EXPECT_NE(named("Film,", true), nullptr);
-    writeScreenshot(window, shots / "downloads-movies-en.png");
+    screen->screenshot(shots / "downloads-movies-en.png");
     model.selectDownloadTab(DownloadTab::series);
     ASSERT_TRUE(settleModel());
-    EXPECT_TRUE(showsText(*frame, "2 episodes · " + formatBytes(2 * download(episodes[0].id.str())->totalBytes)));
-    EXPECT_TRUE(showsText(*frame, "Ready to watch"));
+    EXPECT_TRUE(showsText("2 episodes · " + formatBytes(2 * download(episodes[0].id.str())->totalBytes)));
+    EXPECT_TRUE(showsText("Ready to watch"));
 
     // The offline series screen in order, then remove-all goes back.
     activate(named("Show,", true) ? accessibleName(*named("Show,", true)) : "Show");
     ASSERT_TRUE(settleModel());
-    ASSERT_EQ(harness.state().route, AppRoute::offlineSeries);
-    const auto texts = shownTexts(*frame);
+    ASSERT_EQ(harness.state().navigation.route, AppRoute::offlineSeries);
+    const auto texts = screen->texts();
     const auto pilot = std::find(texts.begin(), texts.end(), "Pilot");
     const auto third = std::find(texts.begin(), texts.end(), "Third");
     ASSERT_NE(pilot, texts.end());
     EXPECT_LT(pilot, third);
-    EXPECT_TRUE(showsText(*frame, "S1 · E1 · " + formatBytes(download(episodes[0].id.str())->totalBytes)));
-    writeScreenshot(window, shots / "offline-series-en.png");
+    EXPECT_TRUE(showsText("S1 · E1 · " + formatBytes(download(episodes[0].id.str())->totalBytes)));
+    screen->screenshot(shots / "offline-series-en.png");
     model.saveLanguage("ar");
     ASSERT_TRUE(settleModel());
     EXPECT_NE(named(stringTable("ar").downloadRemoveAll), nullptr) << "built again in Arabic";
-    writeScreenshot(window, shots / "offline-series-ar.png");
+    screen->screenshot(shots / "offline-series-ar.png");
     model.selectDownloadTab(DownloadTab::queue);
     model.back();
     ASSERT_TRUE(settleModel());
-    writeScreenshot(window, shots / "downloads-queue-ar.png");
+    screen->screenshot(shots / "downloads-queue-ar.png");
     model.saveLanguage("en");
     model.openOfflineSeries(series.id.str());
     ASSERT_TRUE(settleModel());
     activate("Remove all episodes");
-    ASSERT_TRUE(waitUntil([&] { return findNamed(*frame, "Remove") == nullptr && Gtk::Window::list_toplevels().size() > 1; }));
+    ASSERT_TRUE(waitUntil([&] { return named("Remove") == nullptr && Gtk::Window::list_toplevels().size() > 1; }));
     // The question is its own window: confirm it.
     Gtk::Window* dialog = nullptr;
     for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
-        if (w != &window && w->get_visible() && findNamed(*w, "Remove")) dialog = w;
+        if (w != &screen->window() && w->get_visible() && findNamed(*w, "Remove")) dialog = w;
     }
     ASSERT_NE(dialog, nullptr);
     findNamed(*dialog, "Remove")->grab_focus();
     sendKey(*dialog, GDK_KEY_Return);
     ASSERT_TRUE(settleModel());
-    EXPECT_EQ(harness.state().route, AppRoute::downloads);
+    EXPECT_EQ(harness.state().navigation.route, AppRoute::downloads);
     EXPECT_FALSE(download(episodes[0].id.str()));
     EXPECT_FALSE(download(episodes[2].id.str())) << "the failed one goes too";
 
@@ -207,18 +239,18 @@ TEST_F(DownloadsScreenTest, TheQueueMovesLiveAndEveryTabShowsWhatIsFinished) {
     Gtk::Window* movieDialog = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
-            if (w != &window && w->get_visible() && findNamed(*w, "Play")) movieDialog = w;
+            if (w != &screen->window() && w->get_visible() && findNamed(*w, "Play")) movieDialog = w;
         }
         return movieDialog != nullptr;
     }));
     EXPECT_EQ(findNamed(*movieDialog, "Start over"), nullptr) << "never watched: nothing to resume";
-    writeScreenshot(*movieDialog, shots / "downloaded-movie-en.png");
+    screenshot(*movieDialog, shots / "downloaded-movie-en.png");
     findNamed(*movieDialog, "Play")->grab_focus();
     sendKey(*movieDialog, GDK_KEY_Return);
     ASSERT_TRUE(settleModel());
-    EXPECT_EQ(harness.state().route, AppRoute::player);
-    EXPECT_TRUE(harness.state().playingOffline);
-    EXPECT_EQ(harness.state().playing->streamUrl.view().rfind("file:", 0), 0u);
+    EXPECT_EQ(harness.state().navigation.route, AppRoute::player);
+    EXPECT_TRUE(harness.state().playback.playingOffline);
+    EXPECT_EQ(harness.state().playback.playing->streamUrl.view().rfind("file:", 0), 0u);
 }
 
 }  // namespace

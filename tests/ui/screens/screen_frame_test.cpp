@@ -8,25 +8,27 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <gtkmm/window.h>
 
 #include "state/app_model.h"
 #include "state/model_harness.h"
+#include "support/screen_harness.h"
 #include "ui/screens/placeholder_screen.h"
 #include "ui/screens/screen_registry.h"
-#include "ui_test_support.h"
 
 namespace zuno::test {
 namespace {
 
-// A screen that counts how often it is updated.
+// A screen that draws from some slices and counts how often it is updated.
 class CountingScreen : public Screen {
 public:
-    CountingScreen(const ScreenChoice& choice, int& updates) : Screen(choice.key, choice.title), updates_(updates) {}
+    CountingScreen(const ScreenChoice& choice, int& updates, SliceMask slices)
+        : Screen(choice.key, choice.title), updates_(updates), slices_(slices) {}
+    SliceMask slices() const override { return slices_; }
     void update(const AppModel&) override { ++updates_; }
 
 private:
     int& updates_;
+    SliceMask slices_;
 };
 
 class ScreenFrameTest : public testing::Test {
@@ -34,78 +36,85 @@ protected:
     void SetUp() override {
         harness.model().acceptDisclaimer();
         playlistId = harness.startAtHome();
-        for (ScreenKind kind : {ScreenKind::home, ScreenKind::settings, ScreenKind::detail}) {
-            registry.add(kind, [this, kind](ScreenContext&, const ScreenChoice& choice) {
-                return std::make_unique<CountingScreen>(choice, updates[kind]);
+        // The home screen does not show the clock; the settings screen (here) does.
+        const std::pair<ScreenKind, SliceMask> screens[] = {{ScreenKind::home, {Slice::home, Slice::playlists}},
+                                                            {ScreenKind::settings, {Slice::guide}},
+                                                            {ScreenKind::detail, SliceMask::all()}};
+        for (const auto& [kind, slices] : screens) {
+            registry.add(kind, [this, kind, slices](ScreenContext&, const ScreenChoice& choice) {
+                return std::make_unique<CountingScreen>(choice, updates[kind], slices);
             });
         }
-        frame = std::make_unique<ScreenFrame>(
-            ScreenContext::Parts{.model = harness.model(), .window = window, .clock = harness.clock()}, registry);
-        window.add(*frame);
-        showWindow(window, 1024, 700);
+        shell = std::make_unique<ScreenHarness>(
+            ScreenHarness::Model{harness.model(), harness.clock(), [this] { return harness.runUntilIdle(); }}, registry,
+            ScreenHarness::Options{.width = 1024, .height = 700});
+        frame = shell->frame();
     }
 
-    void TearDown() override {
-        window.remove();
-        frame.reset();
-    }
-
-    bool settleModel() {
-        const bool idle = harness.runUntilIdle();
-        settle();
-        return idle;
-    }
+    bool settleModel() { return shell->settle(); }
+    std::string title() { return shell->window().get_title(); }
 
     ModelHarness harness;
     std::string playlistId;
-    Gtk::Window window;
     ScreenRegistry registry;
     std::map<ScreenKind, int> updates;
-    std::unique_ptr<ScreenFrame> frame;
+    std::unique_ptr<ScreenHarness> shell;
+    ScreenFrame* frame = nullptr;
 };
 
 TEST_F(ScreenFrameTest, RegisteredScreensAppearForTheirRouteAndOthersShowThePlaceholder) {
     EXPECT_EQ(frame->choice().kind, ScreenKind::home);
     EXPECT_NE(dynamic_cast<CountingScreen*>(frame->screen()), nullptr);
-    EXPECT_EQ(window.get_title(), "ZUNO");
+    EXPECT_EQ(title(), "ZUNO");
 
     harness.model().showSettings();
     ASSERT_TRUE(settleModel());
     EXPECT_EQ(frame->choice().kind, ScreenKind::settings);
     EXPECT_NE(dynamic_cast<CountingScreen*>(frame->screen()), nullptr);
-    EXPECT_EQ(window.get_title(), "Settings · ZUNO");
+    EXPECT_EQ(title(), "Settings · ZUNO");
 
     // Nobody has registered the downloads screen: the route still shows, with its title.
     harness.model().showDownloads();
     ASSERT_TRUE(settleModel());
     EXPECT_EQ(frame->choice().kind, ScreenKind::downloads);
     EXPECT_NE(dynamic_cast<PlaceholderScreen*>(frame->screen()), nullptr);
-    EXPECT_EQ(window.get_title(), "Downloads · ZUNO");
-    EXPECT_EQ(frame->screen()->get_parent(), frame.get());
+    EXPECT_EQ(title(), "Downloads · ZUNO");
+    EXPECT_EQ(frame->screen()->get_parent(), frame);
+    EXPECT_EQ(shell->texts(), (std::vector<std::string>{"downloads\nDownloads"}));
 }
 
-TEST_F(ScreenFrameTest, AScreenIsBuiltAfreshOnlyWhenItsKeyChanges) {
+TEST_F(ScreenFrameTest, AScreenIsUpdatedOnlyForItsSlicesAndRebuiltOnlyWhenItsKeyChanges) {
     const int built = frame->screensBuilt();
-    const int homeUpdates = updates[ScreenKind::home];
-    // The model's clock ticks: a change, but the same screen.
+    EXPECT_EQ(updates[ScreenKind::home], 1) << "a new screen is drawn once";
+    // The model's clock ticks (settling lets it tick again and again): changes of the guide
+    // slice, which the home screen does not show.
     harness.clock().advance(AppModel::clockTickMs);
     ASSERT_TRUE(settleModel());
     EXPECT_EQ(frame->screensBuilt(), built);
-    EXPECT_GT(updates[ScreenKind::home], homeUpdates);
+    EXPECT_EQ(updates[ScreenKind::home], 1);
+
+    harness.model().showSettings();
+    ASSERT_TRUE(settleModel());
+    const int settingsUpdates = updates[ScreenKind::settings];
+    harness.clock().advance(AppModel::clockTickMs);
+    ASSERT_TRUE(settleModel());
+    // (Settling runs the virtual clock on, so it may tick more than once.)
+    EXPECT_GT(updates[ScreenKind::settings], settingsUpdates) << "the clock's screen is told";
+    const int afterSettings = frame->screensBuilt();
 
     harness.model().selectCategoryItem(harness.item(ModelHarness::movieId(playlistId, 10)), 0);
     ASSERT_TRUE(settleModel());
     ASSERT_EQ(frame->choice().kind, ScreenKind::detail);
     EXPECT_EQ(frame->screen()->key(), ModelHarness::movieId(playlistId, 10));
     const int detailBuilt = frame->screensBuilt();
-    EXPECT_EQ(detailBuilt, built + 1);
-    EXPECT_EQ(window.get_title(), "Film · ZUNO");
+    EXPECT_EQ(detailBuilt, afterSettings + 1);
+    EXPECT_EQ(title(), "Film · ZUNO");
 
     harness.model().selectCategoryItem(harness.item(ModelHarness::movieId(playlistId, 11)), 1);
     ASSERT_TRUE(settleModel());
     EXPECT_EQ(frame->screen()->key(), ModelHarness::movieId(playlistId, 11));
     EXPECT_GT(frame->screensBuilt(), detailBuilt);
-    EXPECT_EQ(window.get_title(), "Other Film · ZUNO");
+    EXPECT_EQ(title(), "Other Film · ZUNO");
 }
 
 }  // namespace

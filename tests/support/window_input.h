@@ -1,11 +1,13 @@
 #pragma once
 
-// Window-test helpers for the interface foundation: synthetic key and pointer events delivered
-// through the real event path (the global input-mode hook included), and a shown test window.
+// Driving a real window in tests: key presses and pointer clicks delivered through the real
+// event path (the global input-mode hook included), settling the loop, bounded waits, and a
+// shown test window. Main loop only; needs the test's virtual display.
 
 #include <chrono>
 #include <functional>
 
+#include <gtkmm/widget.h>
 #include <gtkmm/window.h>
 
 namespace zuno::test {
@@ -16,10 +18,15 @@ void sendKey(Gtk::Window& window, unsigned keyval, unsigned state = 0, bool pres
 // The same key as a game pad's button sends it: marked as a game button, so gamepad
 // navigation turns on.
 void sendGamepadKey(Gtk::Window& window, unsigned keyval);
-// Queues a primary-button press and release at (x, y) of `window`.
+// A press and release of `button` at (x, y) of `window`, delivered to the innermost window under
+// that point (a button's input window, an event box) as the X server would.
 void sendClick(Gtk::Window& window, double x, double y, unsigned button = 1);
+// The same at the middle of `widget`.
+void clickWidget(Gtk::Widget& widget, unsigned button = 1);
 // Runs the loop until nothing is pending (bounded).
 void settle();
+// Runs the loop for `span` (layouts and frame-clock work that settle() does not wait for).
+void pause(std::chrono::milliseconds span);
 // Shows `window` at the given size and waits until it is mapped and laid out.
 void showWindow(Gtk::Window& window, int width = 800, int height = 600);
 // Loop waits bounded by `limit`.

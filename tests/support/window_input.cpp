@@ -1,12 +1,10 @@
-// Window tests of the interface foundation: GTK on the test's virtual display, the real theme
-// and the input-mode hook installed once, as start-up does.
+#include "support/window_input.h"
 
-#include <gtest/gtest.h>
-#include <gtkmm/main.h>
+#include <cstring>
+
+#include <gtk/gtk.h>
 
 #include "ui/input/input_mode.h"
-#include "ui/theme/theme.h"
-#include "ui_test_support.h"
 
 namespace zuno::test {
 
@@ -84,8 +82,29 @@ void sendKey(Gtk::Window& window, unsigned keyval, unsigned state, bool pressOnl
 void sendGamepadKey(Gtk::Window& window, unsigned keyval) { putKey(window, keyval, 0, false, true); }
 
 void sendClick(Gtk::Window& window, double x, double y, unsigned button) {
+    // The press goes to the innermost window under the point, as the X server would send it
+    // (a button's input window, an event box), in that window's coordinates.
     GdkWindow* target = window.get_window()->gobj();
     GdkDisplay* display = gdk_window_get_display(target);
+    int rootX = 0, rootY = 0;
+    gdk_window_get_origin(target, &rootX, &rootY);
+    const double screenX = rootX + x, screenY = rootY + y;
+    for (bool deeper = true; deeper;) {
+        deeper = false;
+        for (GList* child = gdk_window_peek_children(target); child != nullptr; child = child->next) {
+            auto* candidate = static_cast<GdkWindow*>(child->data);
+            if (!gdk_window_is_visible(candidate)) continue;
+            int cx = 0, cy = 0, cw = 0, ch = 0;
+            gdk_window_get_geometry(candidate, &cx, &cy, &cw, &ch);
+            if (x >= cx && x < cx + cw && y >= cy && y < cy + ch) {
+                target = candidate;
+                x -= cx;
+                y -= cy;
+                deeper = true;
+                break;
+            }
+        }
+    }
     for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
         GdkEvent* event = gdk_event_new(type);
         event->button.window = GDK_WINDOW(g_object_ref(target));
@@ -93,12 +112,26 @@ void sendClick(Gtk::Window& window, double x, double y, unsigned button) {
         event->button.time = GDK_CURRENT_TIME;
         event->button.x = x;
         event->button.y = y;
+        event->button.x_root = screenX;
+        event->button.y_root = screenY;
         event->button.button = button;
         gdk_event_set_device(event, pointer(display));
         gdk_event_put(event);
         gdk_event_free(event);
         settle();
     }
+}
+
+void clickWidget(Gtk::Widget& widget, unsigned button) {
+    auto* window = dynamic_cast<Gtk::Window*>(widget.get_toplevel());
+    if (window == nullptr) return;
+    int x = 0, y = 0;
+    widget.translate_coordinates(*window, widget.get_allocated_width() / 2, widget.get_allocated_height() / 2, x, y);
+    sendClick(*window, x, y, button);
+}
+
+void pause(std::chrono::milliseconds span) {
+    waitUntil([] { return false; }, span);
 }
 
 void showWindow(Gtk::Window& window, int width, int height) {
@@ -111,14 +144,3 @@ void showWindow(Gtk::Window& window, int width, int height) {
 }
 
 }  // namespace zuno::test
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    // Listing the tests (ctest's discovery, which may run without a display) needs no window.
-    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-    int gtkArgc = 1;
-    Gtk::Main kit(gtkArgc, argv);
-    zuno::theme::installTheme(Gdk::Screen::get_default());
-    zuno::watchInputMode();
-    return RUN_ALL_TESTS();
-}

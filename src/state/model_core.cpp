@@ -1,0 +1,137 @@
+#include "state/model_core.h"
+
+#include <exception>
+#include <utility>
+
+#include "data/providers/provider_exception.h"
+#include "data/records/error_text.h"
+#include "data/records/validation.h"
+
+namespace zuno {
+
+namespace {
+
+DetailRecords shownRecords(const DetailSlice& detail, const std::string& language) {
+    DetailRecords shown;
+    if (!detail.selectedId) return shown;
+    const std::string& id = *detail.selectedId;
+    if (detail.metadata && detail.metadata->itemId == id) shown.metadata = detail.metadata->metadata;
+    if (detail.people && detail.people->itemId == id) shown.people = detail.people->rows;
+    if (detail.related && detail.related->itemId == id && detail.related->language == language) {
+        shown.related = detail.related->rows;
+    }
+    return shown;
+}
+
+// Brings the derived views up to date where what they are made from changed.
+void deriveViews(AppState& state, const AppState& before) {
+    const auto& home = state.home;
+    const auto& was = before.home;
+    if (home.hiddenRemovals != was.hiddenRemovals || !(home.favoriteItems == was.favoriteItems)) {
+        state.home.visibleFavorites = HomeRules::visible(*home.favoriteItems, HomeRow::favorites, home.hiddenRemovals);
+    }
+    if (home.hiddenRemovals != was.hiddenRemovals || !(home.continueItems == was.continueItems)) {
+        state.home.visibleContinue =
+            HomeRules::visible(*home.continueItems, HomeRow::continueWatching, home.hiddenRemovals);
+    }
+    if (home.hiddenRemovals != was.hiddenRemovals || !(home.recentItems == was.recentItems)) {
+        state.home.visibleRecent = HomeRules::visible(*home.recentItems, HomeRow::recent, home.hiddenRemovals);
+    }
+    const auto& detail = state.detail;
+    const auto& wasDetail = before.detail;
+    if (detail.selectedId != wasDetail.selectedId || detail.metadata != wasDetail.metadata ||
+        detail.people != wasDetail.people || detail.related != wasDetail.related ||
+        state.settings.language != before.settings.language) {
+        auto shown = shownRecords(detail, state.settings.language);
+        if (shown != detail.shown) state.detail.shown = std::move(shown);
+    }
+}
+
+}  // namespace
+
+SliceMask AppState::difference(const AppState& a, const AppState& b) {
+    SliceMask changed;
+    if (a.navigation != b.navigation) changed |= Slice::navigation;
+    if (a.profiles != b.profiles) changed |= Slice::profiles;
+    if (a.settings != b.settings) changed |= Slice::settings;
+    if (a.playlists != b.playlists) changed |= Slice::playlists;
+    if (a.browse != b.browse) changed |= Slice::browse;
+    if (a.guide != b.guide) changed |= Slice::guide;
+    if (a.detail != b.detail) changed |= Slice::detail;
+    if (a.person != b.person) changed |= Slice::person;
+    if (a.search != b.search) changed |= Slice::search;
+    if (a.home != b.home) changed |= Slice::home;
+    if (a.playback != b.playback) changed |= Slice::playback;
+    if (a.downloads != b.downloads) changed |= Slice::downloads;
+    if (a.sync != b.sync) changed |= Slice::sync;
+    return changed;
+}
+
+ModelCore::ModelCore(AppState initial) : state_(std::move(initial)) {}
+
+unsigned long long ModelCore::addListener(Listener listener) {
+    listeners_.emplace(nextListener_, std::move(listener));
+    return nextListener_++;
+}
+
+void ModelCore::removeListener(unsigned long long id) { listeners_.erase(id); }
+
+SliceMask ModelCore::set(const Update& update) {
+    // A cheap copy: the large lists are shared values.
+    const AppState before = state_;
+    update(state_);
+    deriveViews(state_, before);
+    const SliceMask changed = AppState::difference(before, state_);
+    if (changed.empty()) return changed;
+    pending_ |= changed;
+    scheduleNotify();
+    if (reaction_) reaction_(before, changed);
+    return changed;
+}
+
+void ModelCore::redraw(SliceMask slices) {
+    if (slices.empty()) return;
+    pending_ |= slices;
+    scheduleNotify();
+}
+
+void ModelCore::scheduleNotify() {
+    if (notification_.pending()) return;
+    notification_ = Timer::once(0, [this] { notifyListeners(); });
+}
+
+void ModelCore::notifyListeners() {
+    const SliceMask changed = std::exchange(pending_, SliceMask{});
+    // A listener may remove itself or others while the copy runs.
+    auto copy = listeners_;
+    for (auto& [id, listener] : copy) {
+        if (listeners_.contains(id)) listener(changed);
+    }
+}
+
+void ModelCore::mutate(Task<void> action) {
+    if (state_.navigation.busy) return;
+    set([](AppState& state) { state.navigation.busy = true; });
+    spawn(runMutation(std::move(action)), "model action");
+}
+
+Task<void> ModelCore::runMutation(Task<void> action) {
+    std::optional<std::string> notice;
+    try {
+        co_await std::move(action);
+    } catch (const ValidationError& error) {
+        notice = error.message();
+    } catch (const ProviderException& error) {
+        notice = error.message();
+    } catch (const std::exception&) {
+        notice = std::string(errorText::saveChanges);
+    }
+    set([&](AppState& state) {
+        if (notice) state.navigation.notice = notice;
+        state.navigation.busy = false;
+    });
+}
+
+void ModelCore::spawn(Task<void> task, std::string what) { work_.spawn(std::move(task), std::move(what)); }
+
+}  // namespace zuno

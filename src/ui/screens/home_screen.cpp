@@ -1,0 +1,422 @@
+#include "ui/screens/home_screen.h"
+
+#include <algorithm>
+
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/flowbox.h>
+#include <gtkmm/scrolledwindow.h>
+
+#include "state/app_model.h"
+#include "ui/controls/art_tile.h"
+#include "ui/controls/eyebrow.h"
+#include "ui/controls/m_button.h"
+#include "ui/controls/m_icon.h"
+#include "ui/controls/more_actions.h"
+#include "ui/controls/nav_bar.h"
+#include "ui/controls/progress_ring.h"
+#include "ui/controls/surface.h"
+#include "ui/controls/with_undo.h"
+#include "ui/controls/wordmark.h"
+#include "ui/input/input_mode.h"
+#include "ui/screens/screen_context.h"
+#include "ui/screens/screen_text.h"
+#include "ui/strings/format.h"
+#include "ui/strings/strings.h"
+#include "ui/theme/layout_metrics.h"
+#include "ui/theme/theme.h"
+
+namespace zuno {
+
+namespace {
+
+std::vector<std::string> idsOf(const std::vector<CatalogItem>& items) {
+    std::vector<std::string> ids;
+    for (const CatalogItem& item : items) ids.push_back(item.id.str());
+    return ids;
+}
+
+const std::string& rowTitle(HomeRow row) {
+    const Strings& s = currentStrings();
+    switch (row) {
+        case HomeRow::continueWatching: return s.homeContinue;
+        case HomeRow::favorites: return s.homeFavorites;
+        case HomeRow::recent: return s.homeRecent;
+    }
+    return s.homeRecent;
+}
+
+std::optional<PlaybackProgress> progressOf(const AppModel& model, const CatalogItem& item) {
+    for (const PlaybackProgress& progress : model.profileProgress()) {
+        if (Progress::matches(progress, item)) return progress;
+    }
+    return std::nullopt;
+}
+
+bool anyDownloaded(const AppState& state) {
+    return std::any_of(state.downloads.downloads.begin(), state.downloads.downloads.end(), [](const Download& download) {
+        return download.state == DownloadState::COMPLETED && download.filePath.has_value();
+    });
+}
+
+}  // namespace
+
+// --- Top bar -------------------------------------------------------------------------------
+
+HomeTopBar::HomeTopBar(ScreenContext& context) : Gtk::Box(Gtk::ORIENTATION_VERTICAL), context_(context) {
+    AppModel& model = context.model();
+    const Strings& s = currentStrings();
+    const double width = context.windowWidth();
+    const bool compact = M::compactNavigation(width);
+    auto* bar = Gtk::manage(new NavBar({.onBack = [&model] { model.showProfiles(); }, .windowWidth = width}));
+    auto* mark = Gtk::manage(new Wordmark());
+    mark->set_margin_start(14);
+    bar->addLeading(*mark);
+
+    downloads_ = Gtk::manage(new Surface());
+    downloads_->setRadius(12);
+    downloads_->set_tooltip_text(s.downloads);
+    downloads_->setPrimaryAction([&model] { model.showDownloads(); });
+    downloads_->set_name("home-downloads");
+    auto* content = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 8));
+    content->set_margin_start(12);
+    content->set_margin_end(12);
+    downloadIcon_ = Gtk::manage(new Gtk::Box());
+    downloadIcon_->set_size_request(22, 22);
+    content->pack_start(*downloadIcon_, Gtk::PACK_SHRINK);
+    downloadsLabel_ = &screenText(s.downloads, type::label, {.wrap = false});
+    downloadsLabel_->set_no_show_all(compact);
+    content->pack_start(*downloadsLabel_, Gtk::PACK_SHRINK);
+    count_ = &screenText("", type::labelSmall, {.wrap = false});
+    setStyle(*count_, "background-color: " + theme::cssColor(palette::accentStrong) + "; border-radius: 10px; padding: 0 7px;");
+    count_->set_no_show_all(true);
+    content->pack_start(*count_, Gtk::PACK_SHRINK);
+    downloads_->add(*content);
+    bar->addTrailing(*downloads_);
+
+    sync_ = Gtk::manage(new MButton(s.sync, [&model] { model.showSync(); }, {.icon = IconName::cloud, .iconOnly = compact}));
+    sync_->set_name("home-sync");
+    bar->addTrailing(*sync_);
+    auto* settings = Gtk::manage(new MButton(s.settingsTitle, [&model] { model.showSettings(); },
+                                             {.icon = IconName::settings, .iconOnly = true}));
+    settings->set_name("home-settings");
+    bar->addTrailing(*settings);
+    pack_start(*bar, Gtk::PACK_SHRINK);
+    show_all_children();
+}
+
+void HomeTopBar::update(const AppModel& model) {
+    const AppState& state = model.state();
+    const std::vector<Download> pending = model.pendingDownloads();
+    std::optional<double> fraction;
+    if (state.downloads.downloadActivity.activeId) {
+        for (const Download& download : state.downloads.downloads) {
+            if (download.id == *state.downloads.downloadActivity.activeId && download.totalBytes > 0) {
+                fraction = std::clamp(double(download.bytesDownloaded) / double(download.totalBytes), 0.0, 1.0);
+            }
+        }
+    }
+    const std::string key = std::to_string(pending.size()) + "|" + (fraction ? std::to_string(int(*fraction * 100)) : "-") +
+                            "|" + std::string(name(state.sync.syncStatus.phase));
+    if (shown_ == key) return;
+    shown_ = key;
+    const Strings& s = currentStrings();
+    removeChildren(*downloadIcon_);
+    if (pending.empty()) {
+        downloadIcon_->pack_start(*Gtk::manage(new MIcon(IconName::download, 20)), Gtk::PACK_EXPAND_WIDGET);
+    } else {
+        // The ring turns without a value until the transferred share is known.
+        auto* ring = Gtk::manage(new ProgressRing(22));
+        if (fraction) ring->setValue(*fraction);
+        downloadIcon_->pack_start(*ring, Gtk::PACK_EXPAND_WIDGET);
+    }
+    downloadIcon_->show_all();
+    count_->set_text(std::to_string(pending.size()));
+    count_->set_visible(!pending.empty());
+    downloads_->setAccessibleLabel(pending.empty() ? s.downloads : s.downloads + " · " + std::to_string(pending.size()));
+    sync_->setKind(state.sync.syncStatus.phase == SyncPhase::ready ? ButtonKind::ghost : ButtonKind::secondary);
+}
+
+// --- Home ----------------------------------------------------------------------------------
+
+PlaylistHomeScreen::PlaylistHomeScreen(ScreenContext& context, const ScreenChoice& choice)
+    : Screen(choice.key, choice.title), context_(context), topBar_(context) {
+    get_style_context()->add_class(theme::kPage);
+    pack_start(topBar_, Gtk::PACK_SHRINK);
+    undo_ = Gtk::manage(new WithUndo(body_));
+    pack_start(*undo_, Gtk::PACK_EXPAND_WIDGET);
+    show_all_children();
+}
+
+PlaylistHomeScreen::~PlaylistHomeScreen() {
+    if (menu_) menu_->popdown();
+}
+
+void PlaylistHomeScreen::windowResized() { rebuild(context_.model()); }
+
+void PlaylistHomeScreen::update(const AppModel& model) {
+    topBar_.update(model);
+    const AppState& state = model.state();
+    Shown now;
+    now.playlists = state.playlists.playlists;
+    now.active = state.playlists.activePlaylistId;
+    now.continueIds = idsOf(state.home.visibleContinue);
+    now.favoriteIds = idsOf(state.home.visibleFavorites);
+    now.recentIds = idsOf(state.home.visibleRecent);
+    for (const CatalogItem& item : state.home.visibleContinue) {
+        const auto progress = progressOf(model, item);
+        now.continueProgress.push_back(progress ? Progress::fractionWatched(*progress) : -1);
+    }
+    now.anyDownloaded = anyDownloaded(state);
+    now.width = context_.windowWidth();
+    if (shown_ != now) {
+        shown_ = now;
+        rebuild(model);
+    }
+    const std::optional<std::string> removal =
+        state.home.homeRemoval ? std::optional<std::string>(std::to_string(int(state.home.homeRemoval->row)) + state.home.homeRemoval->item.id.str())
+                          : std::nullopt;
+    if (removalShown_ != removal) {
+        removalShown_ = removal;
+        AppModel& actions = context_.model();
+        undo_->setPending(state.home.homeRemoval ? rowTitle(state.home.homeRemoval->row) : std::string(),
+                          [&actions] { actions.undoHomeRemoval(); });
+    }
+}
+
+void PlaylistHomeScreen::rebuild(const AppModel& model) {
+    const AppState& state = model.state();
+    const Strings& s = currentStrings();
+    AppModel& actions = context_.model();
+    const int width = context_.windowWidth();
+    const int gutter = static_cast<int>(M::gutter(width));
+    removeChildren(body_);
+
+    if (state.playlists.playlists.empty()) {
+        auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 16));
+        column->set_halign(Gtk::ALIGN_CENTER);
+        column->set_valign(Gtk::ALIGN_CENTER);
+        column->set_vexpand(true);
+        auto* tile = Gtk::manage(new Gtk::Overlay());
+        auto* square = Gtk::manage(new Gtk::Box());
+        square->set_size_request(88, 88);
+        setStyle(*square, "background-color: " + theme::cssColor(palette::raised) + "; border-radius: 24px;");
+        auto* tv = Gtk::manage(new MIcon(IconName::tv, 42));
+        tv->set_halign(Gtk::ALIGN_CENTER);
+        tv->set_valign(Gtk::ALIGN_CENTER);
+        square->pack_start(*tv, Gtk::PACK_EXPAND_WIDGET);
+        tile->add(*square);
+        auto* plus = Gtk::manage(new Gtk::Box());
+        plus->set_size_request(34, 34);
+        plus->set_halign(Gtk::ALIGN_END);
+        plus->set_valign(Gtk::ALIGN_END);
+        plus->set_margin_end(-10);
+        plus->set_margin_bottom(-10);
+        setStyle(*plus, "background-color: " + theme::cssColor(palette::accentStrong) + "; border-radius: 17px;");
+        plus->pack_start(*Gtk::manage(new MIcon(IconName::plus, 20)), Gtk::PACK_EXPAND_WIDGET);
+        tile->add_overlay(*plus);
+        tile->set_halign(Gtk::ALIGN_CENTER);
+        column->pack_start(*tile, Gtk::PACK_SHRINK);
+        column->pack_start(screenText(s.addFirstPlaylist, type::headlineSmall, {.centred = true, .heading = true}),
+                           Gtk::PACK_SHRINK);
+        column->pack_start(screenText(s.addXtreamProvider, type::bodyLarge,
+                                      {.colour = "zuno-secondary-text", .centred = true, .maxWidthChars = 50}),
+                           Gtk::PACK_SHRINK);
+        auto* add = Gtk::manage(new MButton(s.actionAddPlaylist, [&actions] { actions.addPlaylistScreen(); },
+                                            {.kind = ButtonKind::primary, .icon = IconName::plus,
+                                             .size = ButtonSize::large, .autofocus = true}));
+        add->set_name("home-add-first-playlist");
+        add->set_halign(Gtk::ALIGN_CENTER);
+        column->pack_start(*add, Gtk::PACK_SHRINK);
+        if (anyDownloaded(state)) {
+            auto* downloads = Gtk::manage(new MButton(s.downloads, [&actions] { actions.showDownloads(); },
+                                                      {.icon = IconName::download, .size = ButtonSize::large}));
+            downloads->set_halign(Gtk::ALIGN_CENTER);
+            column->pack_start(*downloads, Gtk::PACK_SHRINK);
+        }
+        body_.pack_start(*column, Gtk::PACK_EXPAND_WIDGET);
+        Gtk::Label& footer = screenText(s.homeEmptyFooter, type::caption, {.colour = "zuno-muted-text", .centred = true});
+        footer.set_margin_bottom(24);
+        body_.pack_end(footer, Gtk::PACK_SHRINK);
+        body_.show_all();
+        return;
+    }
+
+    auto* scroll = Gtk::manage(new Gtk::ScrolledWindow());
+    scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
+    column->set_margin_start(gutter);
+    column->set_margin_end(gutter);
+    column->set_margin_top(std::clamp(context_.windowHeight() * 4 / 100, 16, 40));
+    column->set_margin_bottom(48);
+    const Playlist* active = nullptr;
+    for (const Playlist& playlist : state.playlists.playlists) {
+        if (state.playlists.activePlaylistId == playlist.id) active = &playlist;
+    }
+    if (active != nullptr) column->pack_start(*Gtk::manage(new Eyebrow(s.playlistActive, palette::accent, false)), Gtk::PACK_SHRINK);
+    column->pack_start(screenText(active ? active->name : s.chooseAPlaylist, type::hero, {.heading = true, .lines = 2}),
+                       Gtk::PACK_SHRINK);
+    Gtk::Label& secondary = screenText(active && active->syncing ? s.refreshing : s.liveMoviesSeries, type::bodyLarge,
+                                       {.colour = "zuno-secondary-text"});
+    secondary.set_margin_bottom(18);
+    column->pack_start(secondary, Gtk::PACK_SHRINK);
+    auto* buttons = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 12));
+    if (active != nullptr) {
+        auto* browse = Gtk::manage(new MButton(s.playlistBrowse, [&actions] { actions.browseActivePlaylist(); },
+                                               {.kind = ButtonKind::primary, .icon = IconName::play,
+                                                .size = ButtonSize::large, .autofocus = true}));
+        browse->set_name("home-browse");
+        buttons->pack_start(*browse, Gtk::PACK_SHRINK);
+        const bool compact = context_.widthClass() == WidthClass::compact;
+        buttons->pack_start(*Gtk::manage(new MButton(s.search, [&actions] { actions.showSearch(); },
+                                                     {.icon = IconName::search, .size = ButtonSize::large, .iconOnly = compact})),
+                            Gtk::PACK_SHRINK);
+        std::vector<MoreAction> more{
+            {"home-add-playlist", s.menuAddPlaylist, IconName::plus, [&actions] { actions.addPlaylistScreen(); }, true, std::nullopt},
+            {"home-manage-playlists", s.managePlaylists, IconName::list, [&actions] { actions.showPlaylists(); }, true,
+             std::nullopt}};
+        buttons->pack_start(*Gtk::manage(new MoreActions(std::move(more), "", false, ButtonKind::secondary, true)),
+                            Gtk::PACK_SHRINK);
+    } else {
+        buttons->pack_start(*Gtk::manage(new MButton(s.menuAddPlaylist, [&actions] { actions.addPlaylistScreen(); },
+                                                     {.icon = IconName::plus, .size = ButtonSize::large})),
+                            Gtk::PACK_SHRINK);
+        buttons->pack_start(*Gtk::manage(new MButton(s.managePlaylists, [&actions] { actions.showPlaylists(); },
+                                                     {.icon = IconName::list, .size = ButtonSize::large})),
+                            Gtk::PACK_SHRINK);
+    }
+    column->pack_start(*buttons, Gtk::PACK_SHRINK);
+
+    if (active == nullptr) {
+        auto* cards = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12));
+        cards->set_margin_top(36);
+        cards->set_size_request(std::min(1024, width - 2 * gutter), -1);
+        cards->set_halign(Gtk::ALIGN_START);
+        bool first = true;
+        for (const Playlist& playlist : state.playlists.playlists) {
+            auto* card = Gtk::manage(new Surface());
+            card->setRadius(20);
+            setStyle(*card, "background-color: " + theme::cssColor(palette::panel) + ";");
+            card->setAccessibleLabel(playlist.name);
+            card->setAutofocus(first);
+            card->setPrimaryAction([&actions, playlist] { actions.selectPlaylist(playlist); });
+            auto* row = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 14));
+            row->set_margin_start(18);
+            row->set_margin_end(18);
+            row->set_margin_top(14);
+            row->set_margin_bottom(14);
+            row->pack_start(*Gtk::manage(new MIcon(IconName::tv, 28)), Gtk::PACK_SHRINK);
+            auto* texts = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 2));
+            texts->pack_start(screenText(playlist.name, type::titleMedium, {.wrap = false, .lines = 1}), Gtk::PACK_SHRINK);
+            texts->pack_start(screenText(playlist.syncing ? s.refreshing : s.liveMoviesSeries, type::caption,
+                                         {.colour = "zuno-secondary-text"}),
+                              Gtk::PACK_SHRINK);
+            if (playlist.error) texts->pack_start(screenText(*playlist.error, type::caption, {.colour = "zuno-danger-light"}), Gtk::PACK_SHRINK);
+            row->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
+            row->pack_end(*Gtk::manage(new MIcon(IconName::chevronRight, 20)), Gtk::PACK_SHRINK);
+            card->add(*row);
+            cards->pack_start(*card, Gtk::PACK_SHRINK);
+            first = false;
+        }
+        column->pack_start(*cards, Gtk::PACK_SHRINK);
+    }
+
+    addRail(*column, HomeRow::continueWatching, state.home.visibleContinue);
+    addRail(*column, HomeRow::favorites, state.home.visibleFavorites);
+    addRail(*column, HomeRow::recent, state.home.visibleRecent);
+    scroll->add(*column);
+    body_.pack_start(*scroll, Gtk::PACK_EXPAND_WIDGET);
+    body_.show_all();
+}
+
+// A rail of tiles: landscape tiles for continue watching, posters for the other rows.
+void PlaylistHomeScreen::addRail(Gtk::Box& column, HomeRow row, const std::vector<CatalogItem>& items) {
+    if (items.empty()) return;
+    const Strings& s = currentStrings();
+    AppModel& actions = context_.model();
+    const AppModel& model = actions;
+    const int width = context_.windowWidth();
+    const bool landscape = row == HomeRow::continueWatching;
+    const int tileWidth = landscape ? std::clamp(int(width / 4.2), 240, 360) : std::clamp(width / 8, 140, 200);
+    Gtk::Label& title = screenText(rowTitle(row), type::titleLarge, {.heading = true});
+    title.set_margin_top(landscape ? 40 : 32);
+    title.set_margin_bottom(12);
+    column.pack_start(title, Gtk::PACK_SHRINK);
+    auto* scroll = Gtk::manage(new Gtk::ScrolledWindow());
+    scroll->set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_NEVER);
+    auto* rail = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 16));
+    rail->set_margin_top(6);
+    rail->set_margin_bottom(10);
+    rail->set_margin_start(6);
+    for (const CatalogItem& item : items) {
+        auto* entry = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 6));
+        auto* tile = Gtk::manage(new ArtTile(landscape ? ArtTile::Shape::landscape : ArtTile::Shape::poster, tileWidth));
+        const auto progress = progressOf(model, item);
+        ArtTile::Item shown;
+        shown.title = item.title.str();
+        shown.artwork = item.artworkUrl ? item.artworkUrl->str() : "";
+        shown.seed = item.artSeed;
+        shown.favorite = model.state().home.favoriteIds->contains(item.id.str());
+        if (landscape && progress) shown.progress = Progress::fractionWatched(*progress);
+        tile->bind(shown);
+        tile->setAccessibleLabel(item.title.str());
+        if (landscape) {
+            tile->setPrimaryAction([&actions, item] { actions.resumeHomeItem(item); });
+        } else {
+            tile->setPrimaryAction([&actions, item] { actions.selectHomeItem(item); });
+        }
+        tile->setSecondaryAction([this, tile, row, item](std::optional<std::pair<double, double>> at) {
+            openTileMenu(*tile, row, item, at);
+        });
+        entry->pack_start(*tile, Gtk::PACK_SHRINK);
+        entry->pack_start(screenText(item.title.str(), type::label, {.wrap = false, .lines = 1}), Gtk::PACK_SHRINK);
+        std::string subtitle;
+        if (item.kind == ContentKind::EPISODE) {
+            subtitle = item.subtitle.str();
+        } else if (landscape && progress && Progress::canResume(*progress)) {
+            subtitle = s.resumeAt(format::formatTime(progress->positionMs));
+        }
+        if (!subtitle.empty()) {
+            entry->pack_start(screenText(subtitle, type::caption, {.colour = "zuno-secondary-text", .wrap = false, .lines = 1}),
+                              Gtk::PACK_SHRINK);
+        }
+        for (Gtk::Widget* label : entry->get_children()) {
+            if (label != tile) label->set_size_request(tileWidth, -1);
+        }
+        rail->pack_start(*entry, Gtk::PACK_SHRINK);
+    }
+    scroll->add(*rail);
+    column.pack_start(*scroll, Gtk::PACK_SHRINK);
+}
+
+// The tile menu: one entry, at the pointer or 8 pixels under the tile. Chosen from the keys, the
+// focus moves on first, so that it does not vanish with the tile.
+void PlaylistHomeScreen::openTileMenu(Surface& tile, HomeRow row, const CatalogItem& item,
+                                      std::optional<std::pair<double, double>> at) {
+    const Strings& s = currentStrings();
+    menu_ = std::make_unique<Gtk::Popover>(tile);
+    if (at) {
+        int originX = 0, originY = 0;
+        tile.get_window()->get_origin(originX, originY);
+        const Gtk::Allocation area = tile.get_allocation();
+        Gdk::Rectangle point(int(at->first) - originX - area.get_x(), int(at->second) - originY - area.get_y(), 1, 1);
+        menu_->set_pointing_to(point);
+    } else {
+        menu_->set_position(Gtk::POS_BOTTOM);
+    }
+    AppModel& actions = context_.model();
+    const bool fromKeys = !at.has_value();
+    auto* remove = Gtk::manage(new MButton(s.removeFrom(rowTitle(row)), [this, &actions, &tile, row, item, fromKeys] {
+        menu_->popdown();
+        if (fromKeys && tile.has_focus()) {
+            if (!tile.get_toplevel()->child_focus(Gtk::DIR_RIGHT)) tile.get_toplevel()->child_focus(Gtk::DIR_TAB_FORWARD);
+        }
+        actions.removeFromHome(row, item);
+    }, {.kind = ButtonKind::ghost, .icon = IconName::trash, .expand = true}));
+    remove->set_size_request(200, 44);
+    menu_->add(*remove);
+    remove->show();
+    menu_->popup();
+    remove->grab_focus();
+}
+
+}  // namespace zuno

@@ -1,0 +1,44 @@
+#include "ui/screens/screen_text.h"
+
+#include <gtkmm/cssprovider.h>
+
+#include "ui/theme/theme.h"
+
+namespace zuno {
+
+Gtk::Label& screenText(const std::string& text, const type::TextStyle& style, TextOptions options) {
+    auto* label = Gtk::manage(new Gtk::Label(text));
+    label->get_style_context()->add_class(theme::styleClass(style));
+    if (options.colour != nullptr) label->get_style_context()->add_class(options.colour);
+    label->set_line_wrap(options.wrap);
+    if (options.wrap) label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+    if (options.lines == 1 && !options.wrap) label->set_ellipsize(Pango::ELLIPSIZE_END);
+    if (options.lines > 1 && options.wrap) {
+        label->set_lines(options.lines);
+        label->set_ellipsize(Pango::ELLIPSIZE_END);
+    }
+    if (options.maxWidthChars > 0) label->set_max_width_chars(options.maxWidthChars);
+    if (options.centred) {
+        label->set_justify(Gtk::JUSTIFY_CENTER);
+        label->set_halign(Gtk::ALIGN_CENTER);
+    } else {
+        label->set_xalign(0);
+        label->set_halign(Gtk::ALIGN_START);
+    }
+    if (options.heading) {
+        if (auto accessible = label->get_accessible()) accessible->set_role(Atk::ROLE_HEADING);
+    }
+    return *label;
+}
+
+void setStyle(Gtk::Widget& widget, const std::string& css) {
+    auto provider = Gtk::CssProvider::create();
+    provider->load_from_data("* { " + css + " }");
+    widget.get_style_context()->add_provider(provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+void removeChildren(Gtk::Box& box) {
+    for (Gtk::Widget* child : box.get_children()) box.remove(*child);
+}
+
+}  // namespace zuno

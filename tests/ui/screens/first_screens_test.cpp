@@ -1,0 +1,557 @@
+// The first screens a user meets, in the shell's frame over the model on real services: what
+// each shows, that every control has a name a screen reader can speak, and a picture of each in
+// English and Arabic at 1280×720 and 1920×1080 kept in ui-artefacts/.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <gtkmm/label.h>
+#include <gtkmm/window.h>
+
+#include "state/app_model.h"
+#include "data/providers/m3u/m3u_catalog.h"
+#include "data/providers/m3u/m3u_parser.h"
+#include "state/model_harness.h"
+#include "support/fake_provider.h"
+#include "support/file_text.h"
+#include "support/loopback_server.h"
+#include "support/test_data.h"
+#include "ui/controls/choice_row.h"
+#include "ui/controls/m_button.h"
+#include "ui/controls/m_text_field.h"
+#include "ui/controls/surface.h"
+#include "ui/screens/settings_screen.h"
+#include "ui/language_switch.h"
+#include "ui/screens/screen_frame.h"
+#include "ui/screens/screen_registry.h"
+#include "support/window_input.h"
+
+namespace zuno::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path artefacts() {
+    const fs::path dir = fs::path(ZUNO_BIN_DIR).parent_path() / "ui-artefacts";
+    fs::create_directories(dir);
+    return dir;
+}
+
+// The whole window as drawn now.
+void writePicture(Gtk::Window& window, const fs::path& file) {
+    const int width = window.get_allocated_width();
+    const int height = window.get_allocated_height();
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(surface);
+    gtk_widget_draw(GTK_WIDGET(window.gobj()), cr);
+    cairo_destroy(cr);
+    EXPECT_EQ(cairo_surface_write_to_png(surface, file.c_str()), CAIRO_STATUS_SUCCESS) << file;
+    cairo_surface_destroy(surface);
+}
+
+void noteAfterPaint(GdkFrameClock*, gpointer painted) { *static_cast<bool*>(painted) = true; }
+
+// Until the window has laid out and painted a frame.
+void waitForPaint(Gtk::Window& window) {
+    GdkFrameClock* clock = gdk_window_get_frame_clock(window.get_window()->gobj());
+    bool painted = false;
+    const gulong handler = g_signal_connect(clock, "after-paint", G_CALLBACK(noteAfterPaint), &painted);
+    window.queue_draw();
+    waitUntil([&] { return painted; });
+    g_signal_handler_disconnect(clock, handler);
+}
+
+// Every surface shown (buttons, tiles, rows, chips) and what a screen reader reads for it.
+void collectUnnamed(Gtk::Widget& widget, std::vector<std::string>& unnamed) {
+    if (!widget.get_mapped()) return;
+    if (auto* surface = dynamic_cast<Surface*>(&widget)) {
+        auto accessible = surface->get_accessible();
+        const std::string name = accessible ? accessible->get_name() : "";
+        if (name.empty()) unnamed.push_back(G_OBJECT_TYPE_NAME(widget.gobj()) + std::string(" ") + widget.get_name());
+    }
+    if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+        for (Gtk::Widget* child : container->get_children()) collectUnnamed(*child, unnamed);
+    }
+}
+
+void forEachChoiceUnder(Gtk::Widget& root, const std::function<void(ChoiceRow&)>& visit) {
+    if (!root.get_mapped()) return;
+    if (auto* row = dynamic_cast<ChoiceRow*>(&root)) visit(*row);
+    if (auto* container = dynamic_cast<Gtk::Container*>(&root)) {
+        for (Gtk::Widget* child : container->get_children()) forEachChoiceUnder(*child, visit);
+    }
+}
+
+// The choice rows shown, in any open sheet of the window.
+void forEachChoice(Gtk::Window& window, const std::function<void(ChoiceRow&)>& visit) { forEachChoiceUnder(window, visit); }
+
+// Until a sheet's choices are on screen (it slides in).
+bool waitForChoices(Gtk::Window& window) {
+    return waitUntil([&] {
+        int count = 0;
+        forEachChoice(window, [&](ChoiceRow&) { ++count; });
+        return count > 0;
+    }, std::chrono::seconds(2));
+}
+
+// The mapped widget named `key` under `root`, or null.
+Gtk::Widget* findKey(Gtk::Widget& root, const std::string& key) {
+    if (root.get_name() == key && root.get_mapped()) return &root;
+    if (auto* container = dynamic_cast<Gtk::Container*>(&root)) {
+        for (Gtk::Widget* child : container->get_children()) {
+            if (Gtk::Widget* found = findKey(*child, key)) return found;
+        }
+    }
+    return nullptr;
+}
+
+std::string labelOf(Gtk::Widget& root, const std::string& key) {
+    auto* label = dynamic_cast<Gtk::Label*>(findKey(root, key));
+    return label != nullptr ? std::string(label->get_text()) : "";
+}
+
+class FirstScreens : public testing::TestWithParam<const char*> {
+protected:
+    // The model switches the interface language itself only where a test asks for it.
+    virtual AppModelOptions modelOptions() const { return {}; }
+
+    void SetUp() override {
+        applyLanguage(GetParam());
+        harness_ = std::make_unique<ModelHarness>(modelOptions());
+        frame = std::make_unique<ScreenFrame>(
+            ScreenContext::Parts{.model = harness().model(), .window = window, .clock = harness().clock()},
+            installedScreens());
+        window.add(*frame);
+        showWindow(window, 1280, 720);
+    }
+    void TearDown() override {
+        window.remove();
+        frame.reset();
+        harness_.reset();
+        applyLanguage("en");
+    }
+
+    ModelHarness& harness() { return *harness_; }
+
+    bool settleModel() {
+        const bool idle = harness().runUntilIdle();
+        settle();
+        return idle;
+    }
+
+    // The screen at both sizes, each picture checked for unnamed controls.
+    void picture(const std::string& name) {
+        for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+            window.resize(width, height);
+            waitUntil([&] { return window.get_allocated_width() == width && window.get_allocated_height() == height; });
+            // Screens lay out again on the loop turn after a resize, then draw.
+            waitUntil([] { return false; }, std::chrono::milliseconds(150));
+            waitForPaint(window);
+            writePicture(window, artefacts() / ("first-" + name + "-" + GetParam() + "-" + std::to_string(width) +
+                                                "x" + std::to_string(height) + ".png"));
+            std::vector<std::string> unnamed;
+            collectUnnamed(window, unnamed);
+            EXPECT_TRUE(unnamed.empty()) << name << ": " << testing::PrintToString(unnamed);
+        }
+        window.resize(1280, 720);
+        settle();
+    }
+
+    std::unique_ptr<ModelHarness> harness_;
+    Gtk::Window window;
+    std::unique_ptr<ScreenFrame> frame;
+};
+
+TEST_P(FirstScreens, EachScreenIsDrawnWithNamedControls) {
+    EXPECT_EQ(frame->choice().kind, ScreenKind::disclaimer);
+    picture("disclaimer");
+    harness().model().acceptDisclaimer();
+    ASSERT_TRUE(settleModel());
+    EXPECT_EQ(frame->choice().kind, ScreenKind::startup);
+    picture("startup");
+    harness().start();
+    settle();
+    EXPECT_EQ(frame->choice().kind, ScreenKind::profilePicker);
+    picture("picker-empty");
+    harness().model().editProfile(std::nullopt);
+    ASSERT_TRUE(settleModel());
+    picture("editor-new");
+    const Profile ana = harness().createProfile("Ana");
+    harness().createProfile("Bo");
+    harness().model().back();
+    ASSERT_TRUE(settleModel());
+    picture("picker");
+    harness().model().editProfile(ana);
+    ASSERT_TRUE(settleModel());
+    picture("editor");
+    harness().model().back();
+    harness().model().showAbout();
+    ASSERT_TRUE(settleModel());
+    EXPECT_EQ(frame->choice().kind, ScreenKind::about);
+    picture("about");
+
+    harness().model().back();
+    harness().model().selectProfile(ana);
+    ASSERT_TRUE(settleModel());
+    EXPECT_EQ(frame->choice().kind, ScreenKind::home);
+    picture("home-empty");
+    harness().model().addPlaylistScreen();
+    ASSERT_TRUE(settleModel());
+    EXPECT_EQ(frame->choice().kind, ScreenKind::playlistForm);
+    picture("playlist-form");
+    harness().model().addPlaylist(harness().xtreamInput());
+    settle();
+    EXPECT_EQ(frame->choice().kind, ScreenKind::importProgress);
+    picture("import");
+    ASSERT_TRUE(settleModel());
+    EXPECT_EQ(frame->choice().kind, ScreenKind::home);
+    picture("home");
+    harness().model().showPlaylists();
+    ASSERT_TRUE(settleModel());
+    EXPECT_EQ(frame->choice().kind, ScreenKind::playlists);
+    picture("playlists");
+    harness().model().showSettings();
+    ASSERT_TRUE(settleModel());
+    EXPECT_EQ(frame->choice().kind, ScreenKind::settings);
+    picture("settings");
+    auto* language = dynamic_cast<Gtk::Button*>(findKey(window, "language"));
+    ASSERT_NE(language, nullptr);
+    language->clicked();
+    waitForChoices(window);
+    picture("settings-language-sheet");
+}
+
+// The name of the keyed control that has the focus (the focused widget or its nearest named
+// ancestor), "" when none.
+std::string focusedKey(Gtk::Window& window) {
+    for (Gtk::Widget* widget = window.get_focus(); widget != nullptr; widget = widget->get_parent()) {
+        const std::string name = widget->get_name();
+        if (!name.empty() && name.find("gtkmm__") != 0 && name[0] != 'G') return name;
+    }
+    return "";
+}
+
+// Presses Tab until the control keyed `key` has the focus; false after `limit` presses.
+bool tabTo(Gtk::Window& window, const std::string& key, int limit = 60) {
+    for (int i = 0; i < limit; ++i) {
+        if (focusedKey(window) == key) return true;
+        sendKey(window, GDK_KEY_Tab);
+    }
+    return focusedKey(window) == key;
+}
+
+void typeText(Gtk::Window& window, const std::string& text) {
+    for (gunichar c : Glib::ustring(text)) sendKey(window, gdk_unicode_to_keyval(c));
+}
+
+class KeyOnlyPath : public FirstScreens {
+protected:
+    // Disclaimer, a new profile "Ana", its home and the add form, by keys alone.
+    void walkToThePlaylistForm() {
+        EXPECT_EQ(frame->choice().kind, ScreenKind::disclaimer);
+        EXPECT_EQ(focusedKey(window), "accept-disclaimer");
+        sendKey(window, GDK_KEY_Return);
+        harness().start();
+        settle();
+        EXPECT_EQ(frame->choice().kind, ScreenKind::profilePicker);
+        EXPECT_EQ(focusedKey(window), "add-profile");
+        sendKey(window, GDK_KEY_Return);
+        EXPECT_TRUE(settleModel());
+        EXPECT_EQ(frame->choice().kind, ScreenKind::profileEditor);
+        typeText(window, "Ana");
+        EXPECT_TRUE(tabTo(window, "save-profile"));
+        sendKey(window, GDK_KEY_Return);
+        EXPECT_TRUE(settleModel());
+        EXPECT_EQ(frame->choice().kind, ScreenKind::profilePicker);
+        EXPECT_EQ(harness().state().profiles.profiles.size(), 1u);
+        EXPECT_EQ(harness().state().profiles.profiles.front().name, "Ana");
+
+        EXPECT_EQ(focusedKey(window), "profile-" + harness().state().profiles.profiles.front().id);
+        sendKey(window, GDK_KEY_Return);
+        EXPECT_TRUE(settleModel());
+        EXPECT_EQ(frame->choice().kind, ScreenKind::home);
+        EXPECT_EQ(focusedKey(window), "home-add-first-playlist");
+        sendKey(window, GDK_KEY_Return);
+        EXPECT_TRUE(settleModel());
+        EXPECT_EQ(frame->choice().kind, ScreenKind::playlistForm);
+        EXPECT_EQ(focusedKey(window), "playlist-name");
+    }
+
+    // Fills the Xtream form of the fake provider by keys and connects.
+    void connectXtream() {
+        typeText(window, "My TV");
+        EXPECT_TRUE(tabTo(window, "playlist-address"));
+        typeText(window, harness().provider.baseUrl());
+        EXPECT_TRUE(tabTo(window, "playlist-username"));
+        typeText(window, "user");
+        EXPECT_TRUE(tabTo(window, "playlist-password"));
+        typeText(window, "secret");
+        EXPECT_TRUE(tabTo(window, "allow-http"));
+        sendKey(window, GDK_KEY_Return);
+        EXPECT_TRUE(tabTo(window, "save-playlist"));
+        sendKey(window, GDK_KEY_Return);
+        settle();
+        EXPECT_EQ(frame->choice().kind, ScreenKind::importProgress);
+    }
+};
+
+// A fresh directory to the home screen of an imported M3U link with the keyboard alone.
+TEST_P(KeyOnlyPath, FromTheDisclaimerToAnImportedM3uLink) {
+    const fs::path playlist = fs::path(ZUNO_TESTDATA_DIR) / "m3u" / "iptv-org-categories-news.m3u";
+    ZUNO_SKIP_WITHOUT_TEST_DATA(playlist);
+    const std::string text = readFile(playlist);
+    LoopbackServer server;
+    server.get("/lists/news.m3u", [&text](const httplib::Request&, httplib::Response& res) {
+        res.set_content(text, "audio/x-mpegurl");
+    });
+
+    walkToThePlaylistForm();
+    typeText(window, "News");
+    ASSERT_TRUE(tabTo(window, "playlist-type-1"));
+    sendKey(window, GDK_KEY_Return);
+    ASSERT_TRUE(tabTo(window, "playlist-address"));
+    typeText(window, server.url("/lists/news.m3u"));
+    ASSERT_TRUE(tabTo(window, "allow-http"));
+    sendKey(window, GDK_KEY_Return);
+    ASSERT_TRUE(tabTo(window, "save-playlist"));
+    EXPECT_EQ(harness().state().playlists.playlistForm.type, PlaylistType::m3uUrl);
+    EXPECT_EQ(harness().state().playlists.playlistForm.url, server.url("/lists/news.m3u"));
+    sendKey(window, GDK_KEY_Return);
+    settle();
+    EXPECT_EQ(frame->choice().kind, ScreenKind::importProgress);
+    EXPECT_EQ(window.get_title(), "Syncing playlist · ZUNO");
+    ASSERT_TRUE(settleModel());
+
+    ASSERT_EQ(frame->choice().kind, ScreenKind::home);
+    ASSERT_EQ(harness().state().playlists.playlists.size(), 1u);
+    const auto& progress = harness().state().playlists.importProgress;
+    ASSERT_TRUE(progress.has_value());
+    EXPECT_EQ(progress->stage, ImportStage::COMPLETE);
+    // What was stored is what the parser makes of the playlist.
+    const M3uCatalog catalog = M3uCatalog::build(parseM3u(text));
+    std::size_t expected = 0;
+    for (Library library : {Library::LIVE, Library::MOVIES, Library::SERIES}) expected += catalog.entries(library).size();
+    EXPECT_GT(expected, 0u);
+    EXPECT_EQ(static_cast<std::size_t>(progress->items), expected);
+
+    // The playlist is chosen from its card, and back on home it is the active one.
+    sendKey(window, GDK_KEY_Return);
+    ASSERT_TRUE(settleModel());
+    EXPECT_EQ(frame->choice().kind, ScreenKind::browser);
+    sendKey(window, GDK_KEY_Escape);
+    ASSERT_TRUE(settleModel());
+    ASSERT_EQ(frame->choice().kind, ScreenKind::home);
+    EXPECT_EQ(focusedKey(window), "home-browse");
+    EXPECT_EQ(window.get_title(), "ZUNO");
+
+    // Started again on the same storage, the program skips the disclaimer.
+    AppModel again(harness().services());
+    runUntilComplete(again.start());
+    EXPECT_TRUE(again.disclaimerAccepted());
+    EXPECT_EQ(chooseScreen(again).kind, ScreenKind::profilePicker);
+}
+
+class SettingsSheets : public FirstScreens {
+protected:
+    AppModelOptions modelOptions() const override {
+        return {.applyLanguage = [](std::string_view code) { return applyLanguage(code); }};
+    }
+};
+
+// Defaults are muted with reset off; a settings sheet closes on a choice, the sort sheet stays
+// open and offers what the playlist cannot sort by as disabled with the reason.
+TEST_P(SettingsSheets, ChoicesSaveAndSheetsCloseOrStay) {
+    harness().model().acceptDisclaimer();
+    harness().startAtHome();
+    harness().model().showSettings();
+    ASSERT_TRUE(settleModel());
+    ASSERT_EQ(frame->choice().kind, ScreenKind::settings);
+    EXPECT_EQ(window.get_title(), "Settings · ZUNO");
+    auto* reset = dynamic_cast<MButton*>(findKey(window, "reset-sorting"));
+    ASSERT_NE(reset, nullptr);
+    EXPECT_FALSE(reset->get_sensitive());
+    EXPECT_EQ(labelOf(window, "sort-titles-MOVIES-value"), "Provider order");
+    EXPECT_EQ(labelOf(window, "sort-titles-LIVE-value"), "Channel number");
+
+    auto* titles = dynamic_cast<Gtk::Button*>(findKey(window, "sort-titles-MOVIES"));
+    ASSERT_NE(titles, nullptr);
+    titles->clicked();
+    ASSERT_TRUE(waitForChoices(window));
+    // The fixture sends no years, yet settings offers the choice; choosing closes the sheet.
+    ChoiceRow* year = nullptr;
+    std::vector<std::string> offered;
+    forEachChoice(window, [&](ChoiceRow& row) {
+        offered.push_back(row.accessibleLabel());
+        if (row.accessibleLabel() == "Year, newest first") year = &row;
+    });
+    EXPECT_EQ(offered.size(), 6u) << testing::PrintToString(offered);
+    ASSERT_NE(year, nullptr);
+    EXPECT_TRUE(year->hasPrimaryAction());
+    year->clicked();
+    ASSERT_TRUE(settleModel());
+    EXPECT_EQ(harness().state().settings.sorts.movies.titles, TitleSort::year);
+    EXPECT_EQ(labelOf(window, "sort-titles-MOVIES-value"), "Year, newest first");
+    reset = dynamic_cast<MButton*>(findKey(window, "reset-sorting"));
+    ASSERT_NE(reset, nullptr);
+    EXPECT_TRUE(reset->get_sensitive());
+    waitUntil([] { return false; }, std::chrono::milliseconds(400));
+    int open = 0;
+    forEachChoice(window, [&](ChoiceRow&) { ++open; });
+    EXPECT_EQ(open, 0) << "the settings sheet stays open after a choice";
+
+    // The browser's sort sheet: year is the saved choice but disabled with its reason, and the
+    // sheet stays open after a choice.
+    auto sortSheet = showSortSheet(frame->context(), Library::MOVIES);
+    ASSERT_TRUE(waitForChoices(window));
+    ChoiceRow* yearInSheet = nullptr;
+    ChoiceRow* name = nullptr;
+    forEachChoice(window, [&](ChoiceRow& row) {
+        if (row.accessibleLabel() == "Year, newest first, This playlist does not send years") yearInSheet = &row;
+        if (row.accessibleLabel() == "Name A → Z") name = &row;
+    });
+    ASSERT_NE(yearInSheet, nullptr);
+    EXPECT_FALSE(yearInSheet->hasPrimaryAction());
+    ASSERT_NE(name, nullptr);
+    name->clicked();
+    ASSERT_TRUE(settleModel());
+    EXPECT_EQ(harness().state().settings.sorts.movies.titles, TitleSort::name);
+    EXPECT_TRUE(sortSheet->isOpen());
+    sortSheet->close();
+    sortSheet.reset();
+    settle();
+
+    // A language chosen while its sheet is open redraws the window in it, right to left.
+    auto* language = dynamic_cast<Gtk::Button*>(findKey(window, "language"));
+    ASSERT_NE(language, nullptr);
+    language->clicked();
+    ASSERT_TRUE(waitForChoices(window));
+    ChoiceRow* arabic = nullptr;
+    forEachChoice(window, [&](ChoiceRow& row) {
+        if (row.accessibleLabel() == "العربية") arabic = &row;
+    });
+    ASSERT_NE(arabic, nullptr);
+    arabic->clicked();
+    ASSERT_TRUE(settleModel());
+    EXPECT_EQ(harness().state().settings.languageChoice, std::optional<std::string>("ar"));
+    EXPECT_EQ(window.get_title(), "الإعدادات · ZUNO");
+    EXPECT_EQ(frame->screen()->get_direction(), Gtk::TEXT_DIR_RTL);
+}
+
+using Forms = FirstScreens;
+
+// The editor keeps a rejected name with its message; the playlist form takes a pasted link with
+// its account; the form shows its own notice, the shell's banner shows the others.
+TEST_P(Forms, RejectedInputStaysWithItsMessage) {
+    harness().model().acceptDisclaimer();
+    harness().start();
+    harness().model().editProfile(std::nullopt);
+    ASSERT_TRUE(settleModel());
+    EXPECT_EQ(findKey(window, "delete-profile"), nullptr) << "a new profile has nothing to delete";
+    auto* save = dynamic_cast<MButton*>(findKey(window, "save-profile"));
+    ASSERT_NE(save, nullptr);
+    save->clicked();
+    ASSERT_TRUE(settleModel());
+    EXPECT_EQ(frame->choice().kind, ScreenKind::profileEditor);
+    ASSERT_NE(findKey(window, "profile-notice"), nullptr);
+    EXPECT_EQ(findKey(window, "shell-notice"), nullptr);
+    EXPECT_EQ(harness().state().navigation.notice, std::optional<std::string>("Enter a profile name."));
+
+    const Profile ana = harness().createProfile("Ana");
+    harness().model().selectProfile(ana);
+    harness().model().addPlaylistScreen();
+    ASSERT_TRUE(settleModel());
+    auto* address = dynamic_cast<MTextField*>(findKey(window, "playlist-address"));
+    ASSERT_NE(address, nullptr);
+    const std::string link = harness().provider.baseUrl() + "/get.php?username=user&password=secret&type=m3u_plus";
+    address->editor().set_text(link);  // one change, as a paste arrives
+    settle();
+
+    EXPECT_EQ(harness().state().playlists.playlistForm.username, "user");
+    EXPECT_EQ(harness().state().playlists.playlistForm.password, "secret");
+    EXPECT_EQ(dynamic_cast<MTextField*>(findKey(window, "playlist-username"))->text(), "user");
+    // The address field keeps the server alone, not the pasted password.
+    waitUntil([&] { return address->text() == harness().state().playlists.playlistForm.url; });
+    EXPECT_EQ(address->text().find("secret"), std::string::npos) << address->text();
+
+    // A connection that fails returns to the form with the message there, not in the banner.
+    PlaylistInput wrong = harness().state().playlists.playlistForm;
+    wrong.name = "Wrong";
+    wrong.password = "not-the-password";
+    wrong.allowHttp = true;
+    harness().model().addPlaylist(wrong);
+    ASSERT_TRUE(settleModel());
+    ASSERT_EQ(frame->choice().kind, ScreenKind::playlistForm);
+    ASSERT_TRUE(harness().state().navigation.notice.has_value());
+    EXPECT_NE(findKey(window, "playlist-form-notice"), nullptr);
+    EXPECT_EQ(findKey(window, "shell-notice"), nullptr);
+    // The same notice elsewhere is the shell's, with Dismiss.
+    harness().model().showAbout();
+    ASSERT_TRUE(settleModel());
+    if (harness().state().navigation.notice) {
+        ASSERT_NE(findKey(window, "shell-notice"), nullptr);
+        auto* dismiss = dynamic_cast<MButton*>(findKey(window, "notice-dismiss"));
+        ASSERT_NE(dismiss, nullptr);
+        dismiss->clicked();
+        ASSERT_TRUE(settleModel());
+        EXPECT_FALSE(harness().state().navigation.notice.has_value());
+        EXPECT_EQ(findKey(window, "shell-notice"), nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(English, Forms, testing::Values("en"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+INSTANTIATE_TEST_SUITE_P(English, SettingsSheets, testing::Values("en"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+TEST_P(KeyOnlyPath, AnXtreamAccountOnTheFakeProvider) {
+    walkToThePlaylistForm();
+    ASSERT_EQ(frame->choice().kind, ScreenKind::playlistForm);
+    connectXtream();
+    ASSERT_TRUE(settleModel());
+    ASSERT_EQ(frame->choice().kind, ScreenKind::home);
+    const auto& progress = harness().state().playlists.importProgress;
+    ASSERT_TRUE(progress.has_value());
+    EXPECT_EQ(progress->stage, ImportStage::COMPLETE);
+    // Three channels, two movies and a series.
+    EXPECT_EQ(progress->items, 6);
+    sendKey(window, GDK_KEY_Return);
+    ASSERT_TRUE(settleModel());
+    EXPECT_EQ(frame->choice().kind, ScreenKind::browser);
+}
+
+// A rate limit of the provider while movies import pauses the sync: the heading, the request
+// limit text, and Retry focused.
+TEST_P(KeyOnlyPath, AProviderRateLimitPausesTheImport) {
+    harness().provider.failAction("get_vod_streams", Fault::rateLimited("120"));
+    walkToThePlaylistForm();
+    ASSERT_EQ(frame->choice().kind, ScreenKind::playlistForm);
+    connectXtream();
+    ASSERT_TRUE(settleModel());
+    ASSERT_EQ(frame->choice().kind, ScreenKind::importProgress);
+    EXPECT_EQ(labelOf(window, "import-heading"), "Sync paused");
+    EXPECT_EQ(labelOf(window, "import-row-LIVE"), "Imported");
+    EXPECT_EQ(labelOf(window, "import-row-MOVIES"), "Paused");
+    EXPECT_EQ(labelOf(window, "import-row-SERIES"), "Not started");
+    const auto& progress = harness().state().playlists.importProgress;
+    ASSERT_TRUE(progress && progress->error);
+    EXPECT_NE(progress->error->find("request limit"), std::string::npos) << *progress->error;
+    auto* banner = findKey(window, "import-error");
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(focusedKey(window), "import-retry");
+    // The shell leaves the notice to no one here: the import screen shows the error itself.
+    EXPECT_EQ(findKey(window, "shell-notice"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(English, KeyOnlyPath, testing::Values("en"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+INSTANTIATE_TEST_SUITE_P(Languages, FirstScreens, testing::Values("en", "ar"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+}  // namespace
+}  // namespace zuno::test
