@@ -28,3 +28,13 @@ if(NOT ZUNO_SANITIZE)
     LIBS zuno_screen_test_support zuno_app_model zuno_server_test_support zuno_test_support zuno_test_clock
     DEPENDS zuno-sync-server zuno-tool)
 endif()
+
+# The queue screen with 500 downloads while one transfers at full loopback speed (run under
+# xvfb-run).
+if(NOT ZUNO_SANITIZE AND TARGET benchmark::benchmark)
+  add_executable(zuno_download_queue_bench bench/ui/download_queue_bench.cpp tests/state/model_harness.cpp)
+  target_include_directories(zuno_download_queue_bench PRIVATE ${PROJECT_SOURCE_DIR}/bench ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(zuno_download_queue_bench PRIVATE zuno_screen_test_support zuno_app_model zuno_test_support
+                        zuno_test_clock benchmark::benchmark GTest::gtest)
+  target_compile_definitions(zuno_download_queue_bench PRIVATE ZUNO_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+endif()
