@@ -1,6 +1,7 @@
 // The downloads queue screen under load: 500 downloads queued while one after the other transfers
-// at full loopback speed from the fake provider (every title is the same 256 MB answer, held
-// once in memory; finished files are removed as they complete, so the disk holds one or two). Measured on the real window under a virtual X
+// at full loopback speed from the fake provider (every title names the same 256 MB stream, held
+// once in memory, so they share one file name on disk too; finished files are removed as they
+// complete). Measured on the real window under a virtual X
 // server: the time from an arrow key to the next painted frame, and the main loop's longest
 // stall while the transfer and its once-a-second reports run. Run it with xvfb-run.
 
@@ -112,8 +113,11 @@ struct Queue {
     }
 };
 
+// Made by the first benchmark, dropped before the toolkit goes (its temporary directories with it).
+std::unique_ptr<Queue> shared;
+
 Queue& queue() {
-    static Queue* shared = new Queue();
+    if (!shared) shared = std::make_unique<Queue>();
     return *shared;
 }
 
@@ -167,6 +171,7 @@ int main(int argc, char** argv) {
     zuno::watchInputMode();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    shared.reset();
     benchmark::Shutdown();
     return 0;
 }
