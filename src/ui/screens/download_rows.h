@@ -27,7 +27,7 @@
 #include "ui/controls/progress_bar_m.h"
 #include "ui/controls/round_button.h"
 #include "ui/screens/screen_context.h"
-#include "ui/controls/tone_text.h"
+#include "ui/controls/label_style.h"
 
 namespace zuno {
 

@@ -26,29 +26,17 @@ namespace {
 
 const std::filesystem::path shots = std::filesystem::path(ZUNO_BIN_DIR).parent_path() / "ui-artefacts";
 
-// The first drawn control under `root` whose accessible name is `name`, or starts with it.
+// The first drawn control under `root` named `name`, or, with `prefix`, the first drawn button
+// whose name starts with it.
 Gtk::Widget* findNamed(Gtk::Widget& root, const std::string& name, bool prefix = false) {
-    Gtk::Widget* found = nullptr;
-    std::function<void(Gtk::Widget&)> walk = [&](Gtk::Widget& widget) {
-        if (found != nullptr || !widget.get_mapped()) return;
-        const std::string own = accessibleName(widget);
-        if (own == name || (prefix && own.rfind(name, 0) == 0)) {
-            found = &widget;
-            return;
-        }
-        if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
-            std::vector<Gtk::Widget*> children;
-            gtk_container_forall(
-                container->gobj(),
-                [](GtkWidget* child, gpointer data) {
-                    static_cast<std::vector<Gtk::Widget*>*>(data)->push_back(Glib::wrap(child));
-                },
-                &children);
-            for (Gtk::Widget* child : children) walk(*child);
-        }
-    };
-    walk(root);
-    return found;
+    if (!prefix) {
+        Gtk::Widget* widget = findByName(root, name);
+        return widget != nullptr && widget->get_mapped() ? widget : nullptr;
+    }
+    for (Gtk::Widget* button : findByRole(root, ATK_ROLE_PUSH_BUTTON)) {
+        if (button->get_mapped() && accessibleName(*button).rfind(name, 0) == 0) return button;
+    }
+    return nullptr;
 }
 
 class DownloadsScreenTest : public testing::Test {

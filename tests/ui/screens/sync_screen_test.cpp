@@ -42,26 +42,13 @@ const fs::path tool = fs::path(ZUNO_BIN_DIR) / "zuno-tool";
 
 // The drawn text entry under `root` whose accessible name is `name` (a field's label), or none.
 Gtk::Entry* findEntry(Gtk::Widget& root, const std::string& name) {
-    Gtk::Entry* found = nullptr;
-    std::function<void(Gtk::Widget&)> walk = [&](Gtk::Widget& widget) {
-        if (found != nullptr || !widget.get_mapped()) return;
-        if (auto* entry = dynamic_cast<Gtk::Entry*>(&widget); entry && accessibleName(*entry) == name) {
-            found = entry;
-            return;
+    for (AtkRole role : {ATK_ROLE_TEXT, ATK_ROLE_PASSWORD_TEXT}) {
+        for (Gtk::Widget* widget : findByRole(root, role)) {
+            auto* entry = dynamic_cast<Gtk::Entry*>(widget);
+            if (entry != nullptr && entry->get_mapped() && accessibleName(*entry) == name) return entry;
         }
-        if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
-            std::vector<Gtk::Widget*> children;
-            gtk_container_forall(
-                container->gobj(),
-                [](GtkWidget* child, gpointer data) {
-                    static_cast<std::vector<Gtk::Widget*>*>(data)->push_back(Glib::wrap(child));
-                },
-                &children);
-            for (Gtk::Widget* child : children) walk(*child);
-        }
-    };
-    walk(root);
-    return found;
+    }
+    return nullptr;
 }
 
 // One computer: the model on its own data directory and a window showing the whole shell.
