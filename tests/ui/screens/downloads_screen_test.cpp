@@ -61,16 +61,8 @@ protected:
     bool settleModel() { return screen->settle(); }
     std::optional<Download> download(const std::string& id) { return harness.model().downloadFor(id); }
     Gtk::Widget* named(const std::string& name, bool prefix = false) { return findNamed(screen->window(), name, prefix); }
-    bool showsText(const std::string& text) {
-        const auto texts = screen->texts();
-        return std::find(texts.begin(), texts.end(), text) != texts.end();
-    }
-    void activate(const std::string& name) {
-        Gtk::Widget* widget = named(name);
-        ASSERT_NE(widget, nullptr) << name;
-        widget->grab_focus();
-        screen->press(GDK_KEY_Return);
-    }
+    bool showsText(const std::string& text) { return screen->shows(text); }
+    void activate(const std::string& name) { ASSERT_TRUE(screen->activate(name)) << name; }
 
     ModelHarness harness{AppModelOptions{.applyLanguage = [](std::string_view code) { return applyLanguage(code); }}};
     std::string playlist;

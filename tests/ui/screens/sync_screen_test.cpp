@@ -84,16 +84,8 @@ struct Device {
         Gtk::Widget* widget = named(name);
         return widget != nullptr && sensitive(*widget);
     }
-    bool showsText(const std::string& text) {
-        const auto texts = screen->texts();
-        return std::find(texts.begin(), texts.end(), text) != texts.end();
-    }
-    void activate(const std::string& name) {
-        Gtk::Widget* widget = named(name);
-        ASSERT_NE(widget, nullptr) << name;
-        widget->grab_focus();
-        screen->press(GDK_KEY_Return);
-    }
+    bool showsText(const std::string& text) { return screen->shows(text); }
+    void activate(const std::string& name) { ASSERT_TRUE(screen->activate(name)) << name; }
     void type(const std::string& field, const std::string& text) {
         Gtk::Entry* entry = findEntry(window(), field);
         ASSERT_NE(entry, nullptr) << field;
