@@ -10,6 +10,8 @@
 //     imported by GuideRepository for an M3U playlist: download, gunzip and parse on the
 //     download's reader thread, one transaction on the writer thread. maxStallMs is the longest
 //     gap of a 5 ms loop timer meanwhile.
+//   BM_ImportGuideFirstRun/plain, /gzip: the same import once in a new process (7 times), the
+//     first import after start; with the CPU time and how much the peak resident set grew.
 //   BM_GuidePeakMemory: a 1 GB guide generated while it is read (never held), in a fresh
 //     process; peakGrowthMB is how much the peak resident set grew.
 //   BM_GuidePeakMemoryFullWindow: the same for a guide whose every programme is in the window,
@@ -224,52 +226,115 @@ void BM_ParseGuide(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseGuide)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// A loopback guide host with the 60 MB guide and a one-channel playlist that points at it.
+class GuideServer {
+public:
+    explicit GuideServer(bool compressed) {
+        guideUrl_ = host_.serve(compressed ? "/guide.xml.gz" : "/guide.xml", guide60Mb(),
+                                compressed ? test::GuideHost::Encoding::gzipFile : test::GuideHost::Encoding::plain);
+        host_.provider().setPlaylist("#EXTM3U url-tvg=\"" + guideUrl_ +
+                                     "\"\n#EXTINF:-1 tvg-id=\"Das Erste\",Das Erste\nhttp://127.0.0.1:1/1.ts\n");
+    }
+    std::string playlistUrl() const { return host_.url("/get.php"); }
+
+private:
+    test::GuideHost host_;
+    std::string guideUrl_;
+};
+
+// A new data directory with the playlist of `server` added, ready for its guide import. Everything
+// the import uses is made here, so that only the import itself is measured.
+class GuideImport {
+public:
+    explicit GuideImport(const GuideServer& server)
+        : id_(runUntilComplete(playlists_.add(PlaylistInput{
+              .name = "Guide", .url = server.playlistUrl(), .allowHttp = true, .type = PlaylistType::m3uUrl}))) {}
+
+    // Downloads and imports the guide; returns the number of programmes stored, 0 on failure.
+    long long run() {
+        runUntilComplete(guide_.sync(id_, true));
+        if (guide_.status(id_)->error) return 0;
+        auto count = database_->connection().prepare("SELECT COUNT(*) FROM programmes");
+        count.step();
+        return count.integer(0);
+    }
+
+private:
+    test::TempDir directory_;
+    FakeClock clock_{source().now()};
+    KeyValueProviderThrottleStore throttle_{nullptr};
+    ProviderRequestGate gate_{throttle_, clock_};
+    IoTransport transport_;
+    std::unique_ptr<AppDatabase> database_ = AppDatabase::open((directory_ / "zuno.db").string());
+    FileKeyCredentialCipher cipher_{directory_.path()};
+    HttpXtreamClient xtream_{gate_, transport_.asCall()};
+    M3uClient m3u_{gate_, transport_.asCall(), clock_};
+    XmlTvClient xmltv_{gate_, transport_.asCall()};
+    PlaylistRepository playlists_{*database_, cipher_, xtream_, m3u_, clock_};
+    GuideRepository guide_{*database_, cipher_, xmltv_, xtream_, m3u_, playlists_.writer(), clock_};
+    std::string id_;
+};
+
 void BM_ImportGuideIntoDatabase(benchmark::State& state) {
     const bool compressed = state.range(0) == 1;
-    test::GuideHost host;
-    const std::string guideUrl = host.serve(compressed ? "/guide.xml.gz" : "/guide.xml", guide60Mb(),
-                                            compressed ? test::GuideHost::Encoding::gzipFile
-                                                       : test::GuideHost::Encoding::plain);
-    host.provider().setPlaylist("#EXTM3U url-tvg=\"" + guideUrl +
-                                "\"\n#EXTINF:-1 tvg-id=\"Das Erste\",Das Erste\nhttp://127.0.0.1:1/1.ts\n");
+    GuideServer server(compressed);
     long long kept = 0;
     double maxStallMs = 0;
+    double peakGrowthBytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto directory = std::make_unique<test::TempDir>();
-        FakeClock clock(source().now());
-        KeyValueProviderThrottleStore throttle{nullptr};
-        ProviderRequestGate gate{throttle, clock};
-        IoTransport transport;
-        auto database = AppDatabase::open((*directory / "zuno.db").string());
-        FileKeyCredentialCipher cipher{directory->path()};
-        HttpXtreamClient xtream{gate, transport.asCall()};
-        M3uClient m3u{gate, transport.asCall(), clock};
-        XmlTvClient xmltv{gate, transport.asCall()};
-        PlaylistRepository playlists{*database, cipher, xtream, m3u, clock};
-        GuideRepository guide{*database, cipher, xmltv, xtream, m3u, playlists.writer(), clock};
-        const std::string id = runUntilComplete(playlists.add(PlaylistInput{
-            .name = "Guide", .url = host.url("/get.php"), .allowHttp = true, .type = PlaylistType::m3uUrl}));
+        auto import = std::make_unique<GuideImport>(server);
+        const std::size_t rssBefore = bench::statusBytes("VmRSS:");
+        bench::resetPeakRss();
         state.ResumeTiming();
 
         bench::LoopStallMeter stalls;
-        runUntilComplete(guide.sync(id, true));
+        kept = import->run();
         const double longest = stalls.stop();
 
         state.PauseTiming();
-        if (guide.status(id)->error) state.SkipWithError("the guide import failed");
-        auto count = database->connection().prepare("SELECT COUNT(*) FROM programmes");
-        count.step();
-        kept = count.integer(0);
+        if (kept == 0) state.SkipWithError("the guide import failed");
+        peakGrowthBytes = std::max(peakGrowthBytes, static_cast<double>(bench::statusBytes("VmHWM:") - rssBefore));
         maxStallMs = std::max(maxStallMs, longest);
+        import.reset();
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * guide60Mb().size()));
     state.counters["programmes"] = static_cast<double>(kept);
     state.counters["maxStallMs"] = maxStallMs;
+    state.counters["peakGrowthMB"] = peakGrowthBytes / 1e6;
     state.SetLabel(compressed ? "gzip" : "plain");
 }
 BENCHMARK(BM_ImportGuideIntoDatabase)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The first guide import of a new process: nothing of an earlier import in the allocator, the
+// caches or the page tables. The guide is generated and served before the measurement.
+bench::FreshRun importGuideFirst(bool compressed) {
+    GuideServer server(compressed);
+    GuideImport import(server);
+    return bench::measureOnce([&import] { return import.run(); }, [](long long kept) { return kept; });
+}
+const bool registeredImportPlain = bench::registerFreshWork("import-plain", [] { return importGuideFirst(false); });
+const bool registeredImportGzip = bench::registerFreshWork("import-gzip", [] { return importGuideFirst(true); });
+
+void BM_ImportGuideFirstRun(benchmark::State& state) {
+    const bool compressed = state.range(0) == 1;
+    for (auto _ : state) {
+        const bench::FreshRun run = bench::runInNewProcess(compressed ? "import-gzip" : "import-plain");
+        if (!run.ok || run.count == 0) {
+            state.SkipWithError("the guide import failed");
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+        state.counters["cpuMs"] = (run.userSeconds + run.systemSeconds) * 1e3;
+        state.counters["peakGrowthMB"] = run.peakGrowthBytes / 1e6;
+        state.counters["programmes"] = run.count;
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * sixtyMb));
+    state.SetLabel(compressed ? "gzip" : "plain");
+}
+BENCHMARK(BM_ImportGuideFirstRun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)
+    ->UseManualTime();
 
 bench::FreshRun readGigabyteGuide() {
     source();  // the real blocks are loaded before the measurement

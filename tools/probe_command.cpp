@@ -2,22 +2,24 @@
 // does, and prints what the engine found as one JSON object: the duration, the audio and
 // subtitle tracks with their readable language names, and, after playing for a while, the
 // position and how the file ended. An address that cannot be opened or played prints the
-// engine's message on standard error and exits with status 2.
+// engine's message on standard error and exits with status 2. Built into libzuno-probe.so, which
+// the tool loads for this command alone.
 
 #include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "base/event_loop.h"
-#include "commands.h"
 #include "player/playback_engine.h"
 #include "data/records/playback_rules.h"
 #include "player/track_language.h"
 #include "player/track_language_names.h"
+#include "probe_library.h"
 
 namespace zuno::tool {
 
@@ -75,9 +77,7 @@ Task<Outcome> probe(PlaybackSession& session, std::string media, std::optional<l
     co_return outcome;
 }
 
-}  // namespace
-
-int runProbe(const std::vector<std::string>& args) {
+int probeCommand(const std::vector<std::string>& args) {
     if (args.empty()) return usage();
     std::optional<long long> playMs;
     std::string media;
@@ -139,4 +139,16 @@ int runProbe(const std::vector<std::string>& args) {
     return 0;
 }
 
+}  // namespace
+
 }  // namespace zuno::tool
+
+extern "C" __attribute__((visibility("default"))) int zunoToolProbe(int argc, const char* const* argv) {
+    static_assert(std::is_same_v<decltype(zunoToolProbe), zuno::tool::ProbeEntry>);
+    try {
+        return zuno::tool::probeCommand(std::vector<std::string>(argv, argv + argc));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+}

@@ -7,7 +7,7 @@ zuno_module(base_text
     src/base/base64.cpp
     src/base/shared_text.cpp
     src/base/url.cpp
-  DEPS PkgConfig::GLIB PkgConfig::PCRE2
+  DEPS PkgConfig::GLIB PkgConfig::PCRE2 simdjson::simdjson
   TESTS
     tests/base/text_test.cpp
     tests/base/base64_test.cpp

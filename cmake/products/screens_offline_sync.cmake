@@ -16,9 +16,8 @@ if(NOT ZUNO_SANITIZE)
       tests/support/window_test_main.cpp
       tests/ui/controls/download_controls_test.cpp
       tests/state/model_harness.cpp
-      tests/player/test_clips.cpp
       tests/ui/screens/downloads_screen_test.cpp
-    LIBS zuno_screen_test_support zuno_app_model zuno_test_support zuno_test_clock)
+    LIBS zuno_screen_test_support zuno_app_model zuno_test_clips zuno_test_support zuno_test_clock)
 
   zuno_window_test(zuno_sync_screen_tests OWN_MAIN
     SOURCES

@@ -4,14 +4,23 @@ add_executable(zuno-tool tools/zuno_tool.cpp tools/m3u_command.cpp tools/xtream_
                tools/sync_command.cpp
                tools/xmltv_command.cpp)
 target_link_libraries(zuno-tool PRIVATE zuno_core)
+# probe lives in libzuno-probe.so with the playback engine, loaded by the tool for that command
+# alone: linking libmpv into the tool would make every command pay for loading it and its codecs.
 if(TARGET zuno_player_engine)
-  target_sources(zuno-tool PRIVATE tools/probe_command.cpp)
-  target_link_libraries(zuno-tool PRIVATE zuno_player_engine)
+  add_library(zuno-probe SHARED tools/probe_command.cpp)
+  target_link_libraries(zuno-probe PRIVATE zuno_player_engine zuno_core nlohmann_json::nlohmann_json)
+  set_target_properties(zuno-probe PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_link_options(zuno-probe PRIVATE -Wl,--exclude-libs,ALL)
+  target_sources(zuno-tool PRIVATE tools/probe_loader.cpp)
+  target_link_libraries(zuno-tool PRIVATE ${CMAKE_DL_LIBS})
   target_compile_definitions(zuno-tool PRIVATE ZUNO_TOOL_PROBE)
+  set_target_properties(zuno-tool PROPERTIES BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "\$ORIGIN/lib")
+  add_dependencies(zuno-tool zuno-probe)
 endif()
 
 add_executable(zuno_tool_tests tests/tools/m3u_command_test.cpp tests/tools/xtream_command_test.cpp
-               tests/tools/import_command_test.cpp tests/tools/xmltv_command_test.cpp)
+               tests/tools/import_command_test.cpp tests/tools/xmltv_command_test.cpp
+               tests/tools/tool_loading_test.cpp)
 target_include_directories(zuno_tool_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(zuno_tool_tests PRIVATE zuno_test_support zuno_transport zuno_storage nlohmann_json::nlohmann_json
                       GTest::gtest GTest::gtest_main)
@@ -42,9 +51,16 @@ if(TARGET benchmark::benchmark)
     target_include_directories(zuno_${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(zuno_${name} PRIVATE zuno_core benchmark::benchmark)
     target_compile_definitions(zuno_${name} PRIVATE ZUNO_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata")
-    # The catalog benchmarks import from the loopback fake provider on the virtual clock.
-    if(name MATCHES "^catalog_import_bench$|^browse_bench$|^xmltv_bench$")
+    # The catalog benchmarks import from the loopback fake provider on the virtual clock; the
+    # endless-answer one serves from a loopback server.
+    if(name MATCHES "^catalog_import_bench$|^browse_bench$|^xmltv_bench$|^endless_answer_bench$")
       target_link_libraries(zuno_${name} PRIVATE zuno_test_support zuno_test_clock)
+    endif()
+    # The whole-path benchmark starts the built tool as a user does, and serves links itself.
+    if(name STREQUAL "whole_path_bench")
+      target_link_libraries(zuno_${name} PRIVATE zuno_test_support)
+      target_compile_definitions(zuno_${name} PRIVATE ZUNO_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+      add_dependencies(zuno_${name} zuno-tool)
     endif()
   endforeach()
 endif()

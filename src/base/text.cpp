@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include <glib.h>
+#include <simdjson.h>
 
 namespace zuno::text {
 namespace {
@@ -96,15 +97,87 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
-// Appends each decoded character to `out`, malformed sequences as U+FFFD.
-std::size_t decodeInto(std::string& out, std::string_view bytes, bool final) {
-    return decode(bytes, final, [&out](char32_t c, std::string_view own) {
-        if (own.empty()) {
-            appendUtf8(out, c);
-        } else {
-            out.append(own);
+constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
+
+// Length of the longest prefix of `bytes` made of whole well-formed characters (no overlong
+// forms, surrogates or values above U+10FFFF), eight ASCII bytes at a time. It stops at the
+// first broken character, so repairing a text costs one pass whatever is broken in it.
+std::size_t validPrefixLength(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    std::size_t i = 0;
+    while (i < size) {
+        if (i + 8 <= size) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
         }
-    });
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const Decoded d = decodeAt(p + i, size - i);
+        if (d.step != Step::Char) return i;
+        i += d.length;
+    }
+    return i;
+}
+
+// Below this, texts are checked byte by byte: the vector check does not pay for itself.
+constexpr std::size_t kVectorCheckBytes = 64;
+
+// Whether the whole text is well-formed: long texts with simdjson's vector check (several bytes
+// per cycle), short ones byte by byte.
+bool isWellFormed(std::string_view bytes) {
+    if (bytes.size() < kVectorCheckBytes) return validPrefixLength(bytes) == bytes.size();
+    return simdjson::validate_utf8(bytes.data(), bytes.size());
+}
+
+// Where the text's last character starts when it is cut short (a lead byte among the last three
+// bytes that announces more bytes than follow it); otherwise the size. What comes before is made
+// of whole characters if the text is valid.
+std::size_t wholeCharactersLength(std::string_view bytes) {
+    const std::size_t size = bytes.size();
+    for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[size - back]);
+        if (byte < 0x80) return size;
+        if (byte >= 0xC0) {
+            const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+            return length > back ? size - back : size;
+        }
+    }
+    return size;
+}
+
+// Appends the text to `out` with each malformed sequence replaced by U+FFFD, and returns the
+// number of bytes consumed: all of them when `final`; otherwise a character cut short at the end
+// is left for the next piece to complete. Nearly every piece is valid up to such a character:
+// one vector check and one copy. Otherwise valid stretches are still copied whole, and only
+// where one ends is a character decoded.
+std::size_t decodeInto(std::string& out, std::string_view bytes, bool final) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    std::size_t i = 0;
+    const std::size_t whole = wholeCharactersLength(bytes);
+    if (isWellFormed(bytes.substr(0, whole))) {
+        out.append(bytes.data(), whole);
+        i = whole;
+    }
+    while (i < size) {
+        const std::size_t valid = validPrefixLength(bytes.substr(i));
+        out.append(bytes.data() + i, valid);
+        i += valid;
+        if (i == size) break;
+        // A valid stretch ends here, so this character is malformed or cut short.
+        const Decoded d = decodeAt(data + i, size - i);
+        if (d.step == Step::Truncated && !final) return i;
+        out.append(kReplacementUtf8);
+        i += d.length;
+    }
+    return i;
 }
 
 std::u32string codePoints(std::string_view utf8) {
@@ -357,56 +430,37 @@ std::string sanitizeUtf8(std::string_view bytes) {
     return out;
 }
 
-// Well-formed means no overlong forms, surrogates or values above U+10FFFF. Provider answers of
-// tens of megabytes go through here whole, mostly ASCII: eight such bytes are checked at a time.
 bool isValidUtf8(std::string_view text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t size = text.size();
-    std::size_t i = 0;
-    while (i < size) {
-        if (i + 8 <= size) {
-            std::uint64_t word;
-            std::memcpy(&word, p + i, 8);
-            if ((word & 0x8080808080808080ULL) == 0) {
-                i += 8;
-                continue;
-            }
-        }
-        const unsigned char lead = p[i];
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t need;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            need = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            need = 2;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            need = 3;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
-            return false;
-        }
-        if (i + need >= size) return false;
-        for (std::size_t k = 1; k <= need; ++k) {
-            if (p[i + k] < low || p[i + k] > high) return false;
-            low = 0x80;
-            high = 0xBF;
-        }
-        i += need + 1;
-    }
-    return true;
+    return isWellFormed(text);
 }
 
-std::string Utf8StreamDecoder::feed(std::string_view piece) {
+std::string sanitizeUtf8PerCharacter(std::string_view bytes) {
     std::string out;
-    out.reserve(pending_.size() + piece.size());
+    out.reserve(bytes.size());
+    decode(bytes, true, [&out](char32_t c, std::string_view own) {
+        if (own.empty()) {
+            appendUtf8(out, c);
+        } else {
+            out.append(own);
+        }
+    });
+    return out;
+}
+
+std::string_view Utf8StreamDecoder::feedView(std::string_view piece) {
+    if (pending_.empty()) {
+        // The common case: valid text, perhaps with a character cut short at the end, which is
+        // held back if it can still complete.
+        const std::size_t whole = wholeCharactersLength(piece);
+        const std::string_view tail = piece.substr(whole);
+        if (isWellFormed(piece.substr(0, whole)) &&
+            (tail.empty() ||
+             decodeAt(reinterpret_cast<const unsigned char*>(tail.data()), tail.size()).step == Step::Truncated)) {
+            pending_.assign(tail);
+            return piece.substr(0, whole);
+        }
+    }
+    decoded_.clear();
     if (!pending_.empty()) {
         // Complete (or reject) the held-back character with the first bytes of this piece; the
         // held bytes are a valid prefix, so whatever is decoded covers all of them.
@@ -416,19 +470,23 @@ std::string Utf8StreamDecoder::feed(std::string_view piece) {
         const Decoded d = decodeAt(reinterpret_cast<const unsigned char*>(joined.data()), joined.size());
         if (d.step == Step::Truncated) {
             pending_ = std::move(joined);
-            return out;
+            return decoded_;
         }
         if (d.step == Step::Char) {
-            out.append(joined, 0, d.length);
+            decoded_.append(joined, 0, d.length);
         } else {
-            appendUtf8(out, kReplacement);
+            decoded_.append(kReplacementUtf8);
         }
         pending_.clear();
         piece.remove_prefix(d.length - held);
     }
-    const std::size_t consumed = decodeInto(out, piece, false);
+    const std::size_t consumed = decodeInto(decoded_, piece, false);
     pending_.assign(piece.substr(consumed));
-    return out;
+    return decoded_;
+}
+
+std::string Utf8StreamDecoder::feed(std::string_view piece) {
+    return std::string(feedView(piece));
 }
 
 std::string Utf8StreamDecoder::finish() {
@@ -444,18 +502,14 @@ std::string Utf8StreamDecoder::finish() {
 // sigma. Upper case: runs of non-ASCII characters go through GLib's full mapping, whose
 // locale rules only ever concern ASCII "i" and what follows it.
 std::string toLower(std::string_view text) {
-    if (isAscii(text)) {
-        std::string out(text);
-        for (char& c : out) c = g_ascii_tolower(c);
-        return out;
-    }
+    if (isAscii(text)) return asciiLower(text);
     const std::u32string chars = codePoints(text);
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < chars.size(); ++i) {
         const char32_t c = chars[i];
         if (c < 0x80) {
-            out.push_back(g_ascii_tolower(static_cast<char>(c)));
+            out.push_back(asciiLower(static_cast<char>(c)));
         } else if (c == 0x130) {
             out.append("i\xCC\x87");
         } else if (c == 0x3A3) {

@@ -41,19 +41,29 @@ std::size_t utf16Length(std::string_view utf8);
 std::string_view utf16Prefix(std::string_view utf8, std::size_t units);
 
 // The text with every malformed UTF-8 sequence replaced by U+FFFD (valid text is unchanged).
+// Valid stretches are copied whole; only the broken sequences are decoded.
 std::string sanitizeUtf8(std::string_view bytes);
 bool isValidUtf8(std::string_view bytes);
+// The same result as sanitizeUtf8, decoding every character one by one: the plain form that the
+// fast paths are checked against (in tests and the fuzz target). Not for bulk text.
+std::string sanitizeUtf8PerCharacter(std::string_view bytes);
 
 // Decodes UTF-8 that arrives in pieces: a character split across two pieces decodes whole,
-// malformed bytes become U+FFFD. feed() returns the complete characters seen so far.
+// malformed bytes become U+FFFD. feed() returns the complete characters seen so far; a valid
+// piece costs one vector validity check and one copy (none through feedView).
 class Utf8StreamDecoder {
 public:
     std::string feed(std::string_view piece);
+    // The same as feed() without a copy where it can: a view of the piece itself when it is valid
+    // (up to a character cut short at its end), else of the decoder's own buffer. Valid until the
+    // next call.
+    std::string_view feedView(std::string_view piece);
     // Whatever is left at the end (an incomplete character becomes U+FFFD).
     std::string finish();
 
 private:
-    std::string pending_;
+    std::string pending_;  // a valid prefix of one character, at most three bytes
+    std::string decoded_;  // what feedView() returned when it could not return the piece
 };
 
 // Unicode case mapping (full mapping, locale-independent).

@@ -128,12 +128,7 @@ void AppModel::react(const AppState& before, SliceMask changed) {
     const bool routeChanged = before.navigation.route != state().navigation.route;
     if (routeChanged || playingId(before) != playingId(state()) ||
         before.playback.playingOffline != state().playback.playingOffline) {
-        std::optional<std::string> hold;
-        const auto& now = state();
-        if (now.navigation.route == AppRoute::player && now.playback.playing && !now.playback.playingOffline) {
-            hold = now.playback.playing->playlistId.str();
-        }
-        services_.downloads().setPlaybackHold(hold);
+        applyPlaybackHold();
     }
     if (state().home.homeRemoval && (state().navigation.route != AppRoute::home ||
                                      state().profiles.activeProfileId != state().home.homeRemoval->profileId)) {

@@ -168,6 +168,9 @@ public:
     void saveProgress(PlaybackProgress progress);
     // The stream address of `item` (for the live preview); raises ProviderException.
     Task<std::string> resolveStream(CatalogItem item);
+    // The playlist whose channel the live preview loads or plays (none when it plays nothing):
+    // its downloads wait meanwhile, as they do while the player streams.
+    void setPreviewPlaylist(std::optional<std::string> playlistId);
 
     // --- Favourites and home rows ---------------------------------------------------------
     void toggleFavorite(const CatalogItem& item);
@@ -345,6 +348,8 @@ private:
     Requests requests_;
     std::set<Store> deferredStores_;
     LatestRequest detailRequests_;
+    std::optional<std::string> previewPlaylistId_;
+    void applyPlaybackHold();
     unsigned long long nextLeaveGuard_ = 1;
     bool staleRefreshRunning_ = false;
     std::vector<std::function<void()>> unsubscribe_;

@@ -328,4 +328,20 @@ void AppModel::resumeAllDownloads() { services_.downloads().resumeAll(); }
 void AppModel::removeDownloads(std::vector<std::string> ids) { services_.downloads().remove(ids); }
 void AppModel::moveDownloadToFront(const std::string& id) { services_.downloads().moveToFront(id); }
 
+// --- Holding downloads while streaming ---------------------------------------------------------
+
+void AppModel::setPreviewPlaylist(std::optional<std::string> playlistId) {
+    previewPlaylistId_ = std::move(playlistId);
+    applyPlaybackHold();
+}
+
+void AppModel::applyPlaybackHold() {
+    std::optional<std::string> hold = previewPlaylistId_;
+    const auto& now = state();
+    if (now.navigation.route == AppRoute::player && now.playback.playing && !now.playback.playingOffline) {
+        hold = now.playback.playing->playlistId.str();
+    }
+    services_.downloads().setPlaybackHold(hold);
+}
+
 }  // namespace zuno

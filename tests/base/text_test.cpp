@@ -1,5 +1,6 @@
 #include "base/text.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdint>
 #include <iterator>
@@ -58,9 +59,39 @@ TEST(Text, FastPathsAgreeWithDecodingAroundAsciiBlocks) {
             state = state * 1664525u + 1013904223u;
             text += pieces[(state >> 16) % std::size(pieces)];
         }
-        ASSERT_EQ(isValidUtf8(text), sanitizeUtf8(text) == text) << text;
+        const std::string repaired = sanitizeUtf8PerCharacter(text);
+        ASSERT_EQ(sanitizeUtf8(text), repaired) << text;
+        ASSERT_EQ(isValidUtf8(text), repaired == text) << text;
         ASSERT_EQ(utf16Length(text), toUtf16(text).size()) << text;
         ASSERT_EQ(isAscii(text), toUtf16(text).size() == text.size() && isValidUtf8(text)) << text;
+    }
+}
+
+// The stream decoder copies valid stretches whole and decodes only around what is broken or cut
+// short: long random texts, cut into pieces of random sizes (so cuts land inside characters and
+// inside broken sequences alike), decode as the per-character repair of the whole text does.
+TEST(Text, StreamDecoderMatchesPerCharacterRepairAtRandomCuts) {
+    const std::string pieces[] = {"abcdefghijklmnop", "x", "\xC3\xA9", "\xE2\x80\x93", "\xF0\x9F\x98\x80",
+                                  "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82", "\xF0\x9F\x98",
+                                  "\x80", "\xFF", "\xC3"};
+    std::uint32_t state = 987654321;
+    auto next = [&state](std::uint32_t bound) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % bound;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const std::uint32_t parts = 1 + next(40);
+        for (std::uint32_t part = 0; part < parts; ++part) text += pieces[next(std::size(pieces))];
+        Utf8StreamDecoder decoder;
+        std::string out;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t length = std::min<std::size_t>(text.size() - at, next(12));
+            out += decoder.feedView(std::string_view(text).substr(at, length));
+            at += length;
+        }
+        out += decoder.finish();
+        ASSERT_EQ(out, sanitizeUtf8PerCharacter(text)) << text;
     }
 }
 

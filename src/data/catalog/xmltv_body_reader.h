@@ -32,7 +32,6 @@ private:
 
     XmlTvParser parser_;
     text::Utf8StreamDecoder decoder_;
-    bool decoderEmpty_ = true;  // known to hold no part of a character
     GunzipIfNeeded gunzip_;
 };
 

@@ -8,6 +8,7 @@
 #include "base/event_loop.h"
 #include "ui/controls/m_button.h"
 #include "ui/controls/modal_card.h"
+#include "ui/strings/strings.h"
 #include "ui/theme/theme.h"
 
 namespace zuno {
@@ -62,6 +63,14 @@ private:
 
 Gtk::Window* confirm(Gtk::Window& parent, ConfirmOptions options, std::function<void(bool)> done) {
     return new ConfirmDialog(parent, std::move(options), std::move(done));
+}
+
+void confirmDiscard(Gtk::Window& parent, std::function<void()> discard) {
+    const Strings& S = currentStrings();
+    confirm(parent, ConfirmOptions{S.discardTitle, S.discardBody, S.discard, S.keepEditing, true, nullptr},
+            [discard = std::move(discard)](bool confirmed) {
+                if (confirmed) discard();
+            });
 }
 
 Task<bool> confirmAsync(Gtk::Window& parent, ConfirmOptions options) {

@@ -59,12 +59,6 @@ Gtk::Box& scrollingPage(Gtk::Box& screen, ScreenContext& context, NavBar& bar) {
     return *column;
 }
 
-std::string libraryName(Library library) {
-    const auto& names = currentStrings().libraryNames;
-    const auto found = names.find(std::string(name(library)));
-    return found != names.end() ? found->second : std::string(name(library));
-}
-
 // A round mark: a disc of `colour` with an icon, or an empty ring without one; `size` 8 is the
 // status dot, always filled.
 Gtk::Widget& rowMark(std::optional<IconName> icon, std::uint32_t colour, int size = 24) {

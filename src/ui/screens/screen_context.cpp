@@ -5,7 +5,6 @@
 
 #include "state/app_model.h"
 #include "ui/controls/confirm.h"
-#include "ui/strings/strings.h"
 #include "ui/theme/theme.h"
 
 namespace zuno {
@@ -57,11 +56,7 @@ void leaveThroughModelGuards(const AppModel& model, Gtk::Window& window, std::fu
         move();
         return;
     }
-    const Strings& S = currentStrings();
-    confirm(window, ConfirmOptions{S.discardTitle, S.discardBody, S.discard, S.keepEditing, true, nullptr},
-            [move = std::move(move)](bool discard) {
-                if (discard) move();
-            });
+    confirmDiscard(window, std::move(move));
 }
 
 }  // namespace zuno

@@ -40,8 +40,9 @@ ScreenFrame::~ScreenFrame() {
     windowState_.disconnect();
     focus_.disconnect();
     allocated_.disconnect();
-    // The screen goes before the context it refers to.
-    if (screen_) Gtk::Bin::remove();
+    // The screen goes before the context it refers to (unless the toolkit has taken the frame
+    // apart already, with its window).
+    if (screen_ && gobj() != nullptr && get_child() != nullptr) Gtk::Bin::remove();
     screen_.reset();
 }
 

@@ -10,11 +10,11 @@
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
 
-#include "player/test_clips.h"
 #include "state/app_model.h"
 #include "state/model_harness.h"
 #include "support/loop_wait.h"
 #include "support/screen_harness.h"
+#include "support/test_clips.h"
 #include "support/window_input.h"
 #include "support/window_queries.h"
 #include "ui/input/input_mode.h"
