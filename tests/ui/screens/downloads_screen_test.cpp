@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
 
+#include "data/storage/user_repository.h"
 #include "state/app_model.h"
 #include "state/model_harness.h"
 #include "support/loop_wait.h"
@@ -215,15 +216,37 @@ TEST_F(DownloadsScreenTest, TheQueueMovesLiveAndEveryTabShowsWhatIsFinished) {
     harness.provider.failNext(Fault::httpStatus(503), 1000);
     model.selectDownloadTab(DownloadTab::movies);
     ASSERT_TRUE(settleModel());
-    activate(accessibleName(*named("Film,", true)));
-    Gtk::Window* movieDialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
-            if (w != &screen->window() && w->get_visible() && findNamed(*w, "Play")) movieDialog = w;
-        }
-        return movieDialog != nullptr;
-    }));
-    EXPECT_EQ(findNamed(*movieDialog, "Start over"), nullptr) << "never watched: nothing to resume";
+    // The movie's card: "Resume" with "Start over" and the minutes left while it can be resumed
+    // (here half of a 60-minute film), "Play" alone once it is watched to 96 %.
+    const auto openCard = [&](const std::string& button) -> Gtk::Window* {
+        activate(accessibleName(*named("Film,", true)));
+        Gtk::Window* card = nullptr;
+        waitUntil([&] {
+            for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
+                if (w != &screen->window() && w->get_visible() && findNamed(*w, button)) card = w;
+            }
+            return card != nullptr;
+        });
+        return card;
+    };
+    const auto watch = [&](long long positionMs) {
+        runUntilComplete(harness.services().users().saveProgress(PlaybackProgress{
+            *harness.state().profiles.activeProfileId, playlist, movie.id.str(), ContentKind::MOVIE, positionMs, 3'600'000,
+            harness.clock().nowMs()}));
+        ASSERT_TRUE(settleModel());
+    };
+    watch(1'800'000);
+    Gtk::Window* halfway = openCard("Resume");
+    ASSERT_NE(halfway, nullptr);
+    EXPECT_NE(findNamed(*halfway, "Start over"), nullptr);
+    EXPECT_NE(findNamed(*halfway, "30 min left"), nullptr);
+    screenshot(*halfway, shots / "downloaded-movie-resume-en.png");
+    sendKey(*halfway, GDK_KEY_Escape);
+    ASSERT_TRUE(settleModel());
+    watch(3'456'000);
+    Gtk::Window* movieDialog = openCard("Play");
+    ASSERT_NE(movieDialog, nullptr);
+    EXPECT_EQ(findNamed(*movieDialog, "Start over"), nullptr) << "watched to 96 %: nothing to resume";
     screenshot(*movieDialog, shots / "downloaded-movie-en.png");
     findNamed(*movieDialog, "Play")->grab_focus();
     sendKey(*movieDialog, GDK_KEY_Return);
