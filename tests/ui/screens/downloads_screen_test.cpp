@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
 
+#include "data/downloads/download_repository.h"
 #include "data/storage/user_repository.h"
 #include "state/app_model.h"
 #include "state/model_harness.h"
+#include "state/services.h"
 #include "support/loop_wait.h"
 #include "support/screen_harness.h"
 #include "support/test_clips.h"
@@ -254,6 +256,33 @@ TEST_F(DownloadsScreenTest, TheQueueMovesLiveAndEveryTabShowsWhatIsFinished) {
     EXPECT_EQ(harness.state().navigation.route, AppRoute::player);
     EXPECT_TRUE(harness.state().playback.playingOffline);
     EXPECT_EQ(harness.state().playback.playing->streamUrl.view().rfind("file:", 0), 0u);
+}
+
+// Two windows on one data directory: the queue runs only in the one that holds the background
+// lock; the other lists the same downloads and never transfers.
+TEST_F(DownloadsScreenTest, OnlyTheWindowHoldingTheBackgroundLockRunsTheQueue) {
+    ASSERT_TRUE(harness.services().runsBackgroundWork());
+    const auto support = harness.services().downloads().directory().parent_path();
+    auto other = runUntilComplete(Services::create(support.string()));
+    other->startBackgroundWork();
+    EXPECT_FALSE(other->runsBackgroundWork());
+    bool otherTransferred = false;
+    const auto stopListening = other->downloads().listen([&](const DownloadActivity& activity) {
+        if (activity.activeId) otherTransferred = true;
+    });
+
+    harness.provider.setBody("/movie/user/secret/11.mp4", std::string(64 * 1024, 'v'), "video/mp4");
+    const CatalogItem movie = harness.item(ModelHarness::movieId(playlist, 11));
+    other->downloads().enqueue({movie}, std::nullopt);  // queued from the other window
+    harness.model().download({movie}, std::nullopt);      // this one's queue wakes and takes it
+    ASSERT_TRUE(waitUntil([&] {
+        settleModel();
+        const auto done = download(movie.id.str());
+        return done && done->state == DownloadState::COMPLETED;
+    }, std::chrono::seconds(20)));
+    EXPECT_FALSE(otherTransferred) << "the window without the lock ran its queue";
+    EXPECT_FALSE(other->downloads().activity().activeId);
+    stopListening();
 }
 
 }  // namespace
