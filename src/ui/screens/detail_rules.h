@@ -41,8 +41,8 @@ public:
 
 // One action of the page's bar.
 struct DetailAction {
-    std::string id;
-    std::string label;
+    std::string id{};
+    std::string label{};
     IconName icon = IconName::play;
     std::function<void()> action{};
     bool enabled = true;

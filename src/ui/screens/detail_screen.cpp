@@ -91,16 +91,6 @@ std::string kindLabel(ContentKind kind) {
     return S.kindMovie;
 }
 
-std::string_view kindWord(ContentKind kind) {
-    switch (kind) {
-        case ContentKind::MOVIE: return "Movie";
-        case ContentKind::SERIES: return "Series";
-        case ContentKind::EPISODE: return "Episode";
-        case ContentKind::LIVE: return "Live";
-    }
-    return "Movie";
-}
-
 std::optional<PlaybackProgress> progressOf(const std::vector<PlaybackProgress>& progress, const CatalogItem& item) {
     for (const auto& entry : progress) {
         if (Progress::matches(entry, item)) return entry;
@@ -192,6 +182,7 @@ DetailScreen::DetailScreen(ScreenContext& context, const ScreenChoice& choice)
     kind_.set_halign(Gtk::ALIGN_START);
     facts_.pack_start(kind_, Gtk::PACK_SHRINK);
     styleLabel(title_, type::hero, nullptr, 3);
+    title_.set_max_width_chars(32);
     if (auto accessible = title_.get_accessible()) accessible->set_role(Atk::ROLE_HEADING);
     facts_.pack_start(title_, Gtk::PACK_SHRINK);
     styleLabel(factsLine_, type::bodyMedium, "zuno-secondary-text", 2);
@@ -201,6 +192,7 @@ DetailScreen::DetailScreen(ScreenContext& context, const ScreenChoice& choice)
     about_.pack_start(tagline_, Gtk::PACK_SHRINK);
     overviewLabel_.set_text(S.overview);
     styleLabel(overviewLabel_, type::eyebrow, "zuno-secondary-text");
+    overviewLabel_.set_line_wrap(false);
     about_.pack_start(overviewLabel_, Gtk::PACK_SHRINK);
     styleLabel(overview_, type::body, nullptr, 6);
     overview_.set_max_width_chars(80);
@@ -221,6 +213,9 @@ DetailScreen::DetailScreen(ScreenContext& context, const ScreenChoice& choice)
     styleLabel(minutesLeft_, type::caption, "zuno-secondary-text");
     resumeLine_.pack_start(minutesLeft_, Gtk::PACK_SHRINK);
     actions_.pack_start(resumeLine_, Gtk::PACK_SHRINK);
+    // Placed in the header or the body by the width class on the first draw.
+    actions_.show_all();
+    about_.show_all();
     column_.pack_start(header_, Gtk::PACK_SHRINK);
 
     body_.set_margin_top(24);
@@ -382,6 +377,21 @@ void DetailScreen::draw() {
     drawRelated(page);
     drawFooter(page);
 
+    // Rails that arrive later grow the page under the control the focus came back to: it stays
+    // in the middle until the user moves the focus or scrolls.
+    if (centred_ && !afterFrame_.connected()) {
+        afterFrame_ = Glib::signal_idle().connect([this] {
+            if (!centred_) return false;
+            Gtk::Widget* focus = context_.window().get_focus();
+            const double value = scroll_.get_vadjustment()->get_value();
+            if (focus != centred_ || value != centredAt_) {
+                centred_ = nullptr;
+                return false;
+            }
+            centre(*centred_);
+            return false;
+        });
+    }
     if (!afterFrame_.connected() && (!returnApplied_ || !episodeFocusApplied_)) {
         afterFrame_ = Glib::signal_idle().connect([this] {
             afterFirstFrame();
@@ -409,6 +419,8 @@ void DetailScreen::drawHeader(const Page& page) {
     const auto& metadata = page.metadata;
     std::string backdrop = metadata && metadata->backdropUrl ? *metadata->backdropUrl : artworkOf(page.item);
     backdrop_.setSource(backdrop, page.item.artSeed);
+    // Without a picture the header stays dark rather than showing a placeholder across it.
+    backdrop_.set_opacity(backdrop.empty() ? 0.0 : 1.0);
     poster_.setSource(metadata && metadata->posterUrl ? *metadata->posterUrl : artworkOf(page.item), page.item.artSeed);
     const int posterWidth = wide ? std::clamp(static_cast<int>(page.width * 0.16), 160, 260) : 96;
     poster_.set_size_request(posterWidth, posterWidth * 3 / 2);
@@ -417,9 +429,10 @@ void DetailScreen::drawHeader(const Page& page) {
     kind_.set_text(kindLabel(page.item.kind));
     title_.set_text(page.title);
     auto titleStyle = title_.get_style_context();
-    for (const char* cls : {"zuno-hero", "zuno-arabic-title"}) titleStyle->remove_class(cls);
-    titleStyle->add_class(wide ? theme::styleClass(type::display(page.width)) : theme::headlineClass(page.width));
-    title_.set_max_width_chars(40);
+    for (const auto& cls : titleStyle->list_classes()) {
+        if (cls.find("zuno-hero") == 0 || cls.find("zuno-headline") == 0) titleStyle->remove_class(cls);
+    }
+    titleStyle->add_class(wide ? theme::styleClass(type::hero) : theme::headlineClass(page.width));
     if (hasArabic(page.title)) {
         // Arabic letters join; spacing between them breaks the script.
         auto attributes = Pango::AttrList();
@@ -952,7 +965,7 @@ void DetailScreen::drawRelated(const Page& page) {
     const int width = static_cast<int>(kPosterWidth * PosterSizeRules::scale(page.posterSize));
     for (std::size_t i = 0; i < page.related.size(); ++i) {
         const RelatedRow& row = page.related[i];
-        related_[i]->setTitle(row.id == "similar" ? S.similarTitles : S.youMayAlsoLike);
+        related_[i]->setTitle(row.id == "similar-titles" ? S.similarTitles : S.youMayAlsoLike);
         related_[i]->set_visible(!row.titles.empty());
         drawTitles(*related_[i], row.titles, row.id + "-title-", width, posterCaptionScale(page.posterSize),
                    context_.artwork(), false, [this, &model](const std::string& key, const FilmographyTitle& title) {
@@ -965,7 +978,7 @@ void DetailScreen::drawRelated(const Page& page) {
 void DetailScreen::drawFooter(const Page& page) {
     const Strings& S = currentStrings();
     attribution_.set_visible(page.metadata.has_value());
-    providerLibrary_.set_text(S.providerLibrary(kindWord(page.item.kind)));
+    providerLibrary_.set_text(S.providerLibrary(name(page.item.kind)));
     nextEpisode_->set_visible(page.nextEpisode.has_value());
     if (page.nextEpisode) nextEpisode_->setLabel(S.nextEpisodeTitle(page.nextEpisode->title.str()));
 }
@@ -1001,6 +1014,7 @@ void DetailScreen::centre(Gtk::Widget& widget) {
     auto adjustment = scroll_.get_vadjustment();
     const double middle = y + widget.get_allocated_height() / 2.0 - adjustment->get_page_size() / 2.0;
     adjustment->set_value(std::clamp(middle, adjustment->get_lower(), adjustment->get_upper() - adjustment->get_page_size()));
+    centredAt_ = adjustment->get_value();
 }
 
 void DetailScreen::afterFirstFrame() {
@@ -1041,6 +1055,7 @@ void DetailScreen::afterFirstFrame() {
             returnApplied_ = true;
             target->grab_focus();
             centre(*target);
+            centred_ = target;
         } else if (!loading) {
             returnApplied_ = true;
         }

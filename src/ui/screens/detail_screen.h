@@ -88,6 +88,8 @@ private:
     std::string drawnCrew_;
     std::string drawnSeasons_;
     sigc::connection afterFrame_;
+    Gtk::Widget* centred_ = nullptr;  // the control the focus came back to, kept in the middle
+    double centredAt_ = 0;
 
     Gtk::ScrolledWindow scroll_;
     Gtk::Box column_{Gtk::ORIENTATION_VERTICAL, 0};

@@ -1,0 +1,14 @@
+# The detail screen: its pure rules (no window) and its window tests in the shell over the
+# model on real services, a loopback provider and a loopback metadata server.
+if(NOT ZUNO_SANITIZE)
+  add_executable(zuno_detail_rules_tests tests/ui/screens/detail_rules_test.cpp)
+  target_link_libraries(zuno_detail_rules_tests PRIVATE zuno_screens GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(zuno_detail_rules_tests DISCOVERY_MODE PRE_TEST PROPERTIES LABELS core TIMEOUT 120)
+
+  zuno_window_test(zuno_detail_screen_window_tests OWN_MAIN
+    SOURCES
+      tests/support/window_test_main.cpp
+      tests/state/model_harness.cpp
+      tests/ui/screens/detail_screen_test.cpp
+    LIBS zuno_screen_test_support zuno_app_model zuno_test_support zuno_test_clock)
+endif()
