@@ -12,3 +12,11 @@ if(NOT ZUNO_SANITIZE)
       tests/ui/screens/detail_screen_test.cpp
     LIBS zuno_screen_test_support zuno_app_model zuno_test_support zuno_test_clock)
 endif()
+
+# The first frame of a series page with 500 episodes (run under xvfb-run).
+if(NOT ZUNO_SANITIZE AND TARGET benchmark::benchmark)
+  add_executable(zuno_detail_bench bench/ui/detail_bench.cpp tests/state/model_harness.cpp)
+  target_include_directories(zuno_detail_bench PRIVATE ${PROJECT_SOURCE_DIR}/bench ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(zuno_detail_bench PRIVATE zuno_screen_test_support zuno_app_model zuno_test_support
+                        zuno_test_clock GTest::gtest benchmark::benchmark)
+endif()

@@ -1,6 +1,8 @@
 #include "ui/screens/detail_screen.h"
 
 #include <algorithm>
+#include <cmath>
+#include <tuple>
 
 #include <glibmm/main.h>
 #include <gtkmm/adjustment.h>
@@ -249,6 +251,8 @@ DetailScreen::DetailScreen(ScreenContext& context, const ScreenChoice& choice)
     // The rail's own title is the section heading above.
     episodes_.setTitle("");
     episodeSection_.pack_start(episodes_, Gtk::PACK_SHRINK);
+    episodes_.scroller().get_hadjustment()->signal_value_changed().connect([this] { fillNearView(); });
+    episodes_.scroller().get_hadjustment()->signal_changed().connect([this] { fillNearView(); });
     body_.pack_start(episodeSection_, Gtk::PACK_SHRINK);
 
     styleLabel(crewTitle_, type::titleLarge);
@@ -687,7 +691,6 @@ void DetailScreen::drawEpisodes(const Page& page) {
     const bool series = page.item.kind == ContentKind::SERIES;
     episodeSection_.set_visible(series);
     if (!series) return;
-    AppModel& model = context_.model();
 
     const auto seasons = SeriesRules::seasons(page.episodes);
     const bool chips = seasons.size() >= 2;
@@ -714,88 +717,156 @@ void DetailScreen::drawEpisodes(const Page& page) {
     noEpisodes_.set_visible(page.episodes.empty());
     episodes_.set_visible(!page.episodes.empty());
 
-    std::vector<const CatalogItem*> shown;
+    std::vector<CatalogItem> shown;
     for (const auto& episode : page.episodes) {
-        if (!page.season || SeriesRules::seasonOf(episode) == *page.season) shown.push_back(&episode);
+        if (!page.season || SeriesRules::seasonOf(episode) == *page.season) shown.push_back(episode);
     }
     std::vector<std::string> keys;
     keys.reserve(shown.size());
-    for (const auto* episode : shown) keys.push_back(episodeKey(*episode));
-    const int width = std::clamp(static_cast<int>(page.width * 0.21), 208, 304);
-    const bool downloads = !page.m3u;
-    ArtworkService* artwork = context_.artwork();
-    Gtk::Window& window = context_.window();
-    const CatalogItem seriesItem = page.item;
+    for (const auto& episode : shown) keys.push_back(episodeKey(episode));
+    episodeWidth_ = std::clamp(static_cast<int>(page.width * 0.21), 208, 304);
+    episodeDownloads_ = !page.m3u;
+    seriesItem_ = page.item;
+    shownEpisodes_ = std::move(shown);
+    const int width = episodeWidth_;
     episodes_.setInset(0);
+    // Each episode has a slot of the tile's width; a slot gets its tile and download controls
+    // only when it comes near the view, so a series of hundreds of episodes builds, lays out
+    // and asks pictures for a screenful of tiles.
     episodes_.tiles().update(
         keys,
-        [width, downloads, artwork](std::size_t) -> std::unique_ptr<Gtk::Widget> {
-            auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-            auto* tile = Gtk::manage(new ArtTile(ArtTile::Shape::landscape, width, true));
-            tile->setArtwork(artwork);
-            box->pack_start(*tile, Gtk::PACK_SHRINK);
-            if (downloads) {
-                auto* controls = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 8));
-                box->pack_start(*controls, Gtk::PACK_SHRINK);
-            }
-            box->show_all();
-            return box;
+        [width](std::size_t) -> std::unique_ptr<Gtk::Widget> {
+            auto slot = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+            slot->set_size_request(width, -1);
+            slot->show();
+            return slot;
         },
-        [&, width](Gtk::Widget& widget, std::size_t index) {
-            auto& box = static_cast<Gtk::Box&>(widget);
-            const auto children = box.get_children();
-            auto& tile = *static_cast<ArtTile*>(children.front());
-            const CatalogItem& episode = *shown[index];
-            const auto progress = progressOf(page.progress, episode);
-            const bool finished = progress && SeriesRules::finished(*progress);
-            std::string stateText;
-            if (finished) stateText = S.watched;
-            else if (progress && progress->positionMs > 0) stateText = S.inProgress;
-            std::optional<double> fraction;
-            if (finished) fraction = 1.0;
-            else if (progress && progress->positionMs > 0) fraction = Progress::fractionWatched(*progress);
-            tile.setWidth(width);
-            tile.bind({.title = episode.title.str(),
-                       .artwork = artworkOf(episode),
-                       .seed = episode.artSeed,
-                       .progress = fraction,
-                       .finished = finished,
-                       .caption = episodeCodeOf(episode),
-                       .subtitle = episode.subtitle.str(),
-                       .state = stateText});
-            tile.setAccessibleLabel(joined({episode.title.str(), episode.subtitle.str(), stateText}, ", "));
-            tile.set_name(episodeKey(episode));
-            const CatalogItem chosen = episode;
-            tile.setPrimaryAction([&model, chosen] { model.selectEpisode(chosen); });
-            if (children.size() < 2) return;
-            auto& controls = *static_cast<Gtk::Box*>(children[1]);
-            const auto download = model.downloadFor(episode.id.str());
-            const DownloadDisplay display = downloadDisplay(model, episode.id.str());
-            auto parts = controls.get_children();
-            auto* button = parts.empty() ? nullptr : dynamic_cast<DownloadActionButton*>(parts.front());
-            if (button == nullptr) {
-                button = Gtk::manage(new DownloadActionButton(
-                    DownloadActionButton::Form::episode,
-                    [&model, &window, chosen, seriesItem] { onDownloadControl(model, window, chosen, seriesItem); },
-                    episode.title.str()));
-                controls.pack_start(*button, Gtk::PACK_SHRINK);
-                button->show_all();
-            }
-            button->setDisplay(display);
-            const bool cancel = download && !isCompleted(*download);
-            parts = controls.get_children();
-            if (cancel && parts.size() < 2) {
-                const std::string id = episode.id.str();
-                auto* cancelButton = Gtk::manage(new DownloadCancelButton([&model, &window, id] {
-                    if (auto current = model.downloadFor(id)) cancelDownload(model, window, *current);
-                }, episode.title.str()));
-                controls.pack_start(*cancelButton, Gtk::PACK_SHRINK);
-                cancelButton->show_all();
-            } else if (!cancel && parts.size() >= 2) {
-                controls.remove(*parts[1]);
-                delete parts[1];
-            }
+        [this, width](Gtk::Widget& widget, std::size_t index) {
+            auto& slot = static_cast<Gtk::Box&>(widget);
+            slot.set_size_request(width, -1);
+            slot.set_name(episodeKey(shownEpisodes_[index]));
+            if (!slot.get_children().empty()) fillEpisode(slot, shownEpisodes_[index]);
         });
+    fillNearView();
+}
+
+void DetailScreen::fillNearView() {
+    auto& tiles = episodes_.tiles();
+    const std::size_t count = tiles.size();
+    if (count == 0) return;
+    auto adjustment = episodes_.scroller().get_hadjustment();
+    const double page = std::max(adjustment->get_page_size(), 1.0);
+    const double pitch = episodeWidth_ + Rail::kTileGap;
+    // Before the first layout, around the episode the rail will start at; afterwards, one
+    // view's width on either side of what is in view, so that the arrow keys always find the
+    // next tile.
+    std::size_t first = 0;
+    std::size_t last = 0;
+    if (tiles.widgetAt(0)->get_allocated_width() <= 1 || adjustment->get_upper() <= page) {
+        std::size_t start = 0;
+        if (const auto id = railStartId()) {
+            for (std::size_t i = 0; i < shownEpisodes_.size(); ++i) {
+                if (shownEpisodes_[i].id == *id) start = i;
+            }
+        }
+        const auto reach = static_cast<std::size_t>(std::ceil(context_.windowWidth() / pitch)) + 1;
+        first = start > reach ? start - reach : 0;
+        last = std::min(count - 1, start + 2 * reach);
+    } else {
+        double from = adjustment->get_value() - page;
+        double to = adjustment->get_value() + 2 * page;
+        if (get_direction() == Gtk::TEXT_DIR_RTL) {
+            // The first episode sits at the right end of a mirrored rail.
+            const double upper = adjustment->get_upper();
+            std::tie(from, to) = std::pair(upper - to, upper - from);
+        }
+        first = static_cast<std::size_t>(std::clamp(std::floor(from / pitch), 0.0, double(count - 1)));
+        last = static_cast<std::size_t>(std::clamp(std::ceil(to / pitch), 0.0, double(count - 1)));
+    }
+    for (std::size_t i = first; i <= last; ++i) {
+        auto* slot = static_cast<Gtk::Box*>(tiles.widgetAt(i));
+        if (slot->get_children().empty()) fillEpisode(*slot, shownEpisodes_[i]);
+    }
+}
+
+std::optional<std::string> DetailScreen::railStartId() const {
+    const AppState& state = context_.model().state();
+    const auto present = [&](const std::string& id) {
+        return std::any_of(shownEpisodes_.begin(), shownEpisodes_.end(), [&](const auto& e) { return e.id == id; });
+    };
+    if (state.detail.focusEpisodeId && present(*state.detail.focusEpisodeId)) return state.detail.focusEpisodeId;
+    if (auto next = SeriesRules::continueEpisode(state.detail.episodes, context_.model().profileProgress());
+        next && present(next->id.str())) {
+        return next->id.str();
+    }
+    return std::nullopt;
+}
+
+void DetailScreen::fillEpisode(Gtk::Box& slot, const CatalogItem& episode) {
+    const Strings& S = currentStrings();
+    AppModel& model = context_.model();
+    auto children = slot.get_children();
+    ArtTile* tile = children.empty() ? nullptr : static_cast<ArtTile*>(children.front());
+    if (tile == nullptr) {
+        tile = Gtk::manage(new ArtTile(ArtTile::Shape::landscape, episodeWidth_, true));
+        tile->setArtwork(context_.artwork());
+        slot.pack_start(*tile, Gtk::PACK_SHRINK);
+        if (episodeDownloads_) slot.pack_start(*Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 8)), Gtk::PACK_SHRINK);
+        slot.show_all();
+        children = slot.get_children();
+    }
+    const auto progress = progressOf(model.profileProgress(), episode);
+    const bool finished = progress && SeriesRules::finished(*progress);
+    std::string stateText;
+    if (finished) stateText = S.watched;
+    else if (progress && progress->positionMs > 0) stateText = S.inProgress;
+    std::optional<double> fraction;
+    if (finished) fraction = 1.0;
+    else if (progress && progress->positionMs > 0) fraction = Progress::fractionWatched(*progress);
+    tile->setWidth(episodeWidth_);
+    tile->bind({.title = episode.title.str(),
+                .artwork = artworkOf(episode),
+                .seed = episode.artSeed,
+                .progress = fraction,
+                .finished = finished,
+                .caption = episodeCodeOf(episode),
+                .subtitle = episode.subtitle.str(),
+                .state = stateText});
+    tile->setAccessibleLabel(joined({episode.title.str(), episode.subtitle.str(), stateText}, ", "));
+    tile->set_name(episodeKey(episode));
+    const CatalogItem chosen = episode;
+    tile->setPrimaryAction([&model, chosen] { model.selectEpisode(chosen); });
+    if (children.size() < 2) return;
+
+    auto& controls = *static_cast<Gtk::Box*>(children[1]);
+    Gtk::Window& window = context_.window();
+    const CatalogItem series = seriesItem_;
+    const auto download = model.downloadFor(episode.id.str());
+    auto parts = controls.get_children();
+    auto* button = parts.empty() ? nullptr : dynamic_cast<DownloadActionButton*>(parts.front());
+    if (button == nullptr) {
+        button = Gtk::manage(new DownloadActionButton(
+            DownloadActionButton::Form::episode,
+            [&model, &window, chosen, series] { onDownloadControl(model, window, chosen, series); }, episode.title.str()));
+        controls.pack_start(*button, Gtk::PACK_SHRINK);
+        button->show_all();
+    }
+    button->setDisplay(downloadDisplay(model, episode.id.str()));
+    const bool cancel = download && !isCompleted(*download);
+    parts = controls.get_children();
+    if (cancel && parts.size() < 2) {
+        const std::string id = episode.id.str();
+        auto* cancelButton = Gtk::manage(new DownloadCancelButton(
+            [&model, &window, id] {
+                if (auto current = model.downloadFor(id)) cancelDownload(model, window, *current);
+            },
+            episode.title.str()));
+        controls.pack_start(*cancelButton, Gtk::PACK_SHRINK);
+        cancelButton->show_all();
+    } else if (!cancel && parts.size() >= 2) {
+        controls.remove(*parts[1]);
+        delete parts[1];
+    }
 }
 
 void DetailScreen::drawCrew(const Page& page) {
@@ -1026,12 +1097,7 @@ void DetailScreen::afterFirstFrame() {
     const bool series = state.detail.selected && state.detail.selected->kind == ContentKind::SERIES;
     if (series && episodes_.tiles().size() > 0) {
         // The rail starts at the focus episode (else the one to continue with) on its first build.
-        std::optional<std::string> startId = focusId;
-        if (!startId || !episodes_.tiles().widgetFor("episode-" + *startId)) {
-            if (auto next = SeriesRules::continueEpisode(state.detail.episodes, context_.model().profileProgress())) {
-                startId = next->id.str();
-            }
-        }
+        const std::optional<std::string> startId = railStartId();
         if (!railPlaced_ && startId) {
             if (auto* start = episodes_.tiles().widgetFor("episode-" + *startId)) {
                 railPlaced_ = true;

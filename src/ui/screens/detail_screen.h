@@ -63,6 +63,9 @@ private:
     void drawStates(const Page& page);
     void drawEpisodes(const Page& page);
     void drawCrew(const Page& page);
+    void fillNearView();
+    void fillEpisode(Gtk::Box& slot, const CatalogItem& episode);
+    std::optional<std::string> railStartId() const;
     void drawCast(const Page& page);
     void drawPeople(const Page& page);
     void drawRelated(const Page& page);
@@ -82,6 +85,10 @@ private:
     bool returnApplied_ = false;
     bool episodeFocusApplied_ = false;
     bool railPlaced_ = false;
+    std::vector<CatalogItem> shownEpisodes_;  // of the season shown, in the rail's order
+    CatalogItem seriesItem_;
+    int episodeWidth_ = 208;
+    bool episodeDownloads_ = false;
     std::optional<int> chosenSeason_;
     bool seasonChosen_ = false;
     std::string drawnBar_;
