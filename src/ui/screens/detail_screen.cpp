@@ -284,6 +284,16 @@ DetailScreen::DetailScreen(ScreenContext& context, const ScreenChoice& choice)
 
     scroll_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
     scroll_.add(column_);
+    // Rails that arrive later grow the page under the control the focus came back to: it stays
+    // in the middle until the user moves the focus or scrolls.
+    scroll_.get_vadjustment()->signal_changed().connect([this] {
+        if (centred_ == nullptr) return;
+        if (context_.window().get_focus() != centred_ || scroll_.get_vadjustment()->get_value() != centredAt_) {
+            centred_ = nullptr;
+            return;
+        }
+        centre(*centred_);
+    });
     pack_start(scroll_, Gtk::PACK_EXPAND_WIDGET);
     show_all_children();
 }
@@ -381,21 +391,6 @@ void DetailScreen::draw() {
     drawRelated(page);
     drawFooter(page);
 
-    // Rails that arrive later grow the page under the control the focus came back to: it stays
-    // in the middle until the user moves the focus or scrolls.
-    if (centred_ && !afterFrame_.connected()) {
-        afterFrame_ = Glib::signal_idle().connect([this] {
-            if (!centred_) return false;
-            Gtk::Widget* focus = context_.window().get_focus();
-            const double value = scroll_.get_vadjustment()->get_value();
-            if (focus != centred_ || value != centredAt_) {
-                centred_ = nullptr;
-                return false;
-            }
-            centre(*centred_);
-            return false;
-        });
-    }
     if (!afterFrame_.connected() && (!returnApplied_ || !episodeFocusApplied_)) {
         afterFrame_ = Glib::signal_idle().connect([this] {
             afterFirstFrame();
