@@ -10,9 +10,8 @@ if(NOT ZUNO_SANITIZE)
   zuno_window_test(zuno_player_screen_window_tests OWN_MAIN
     SOURCES
       tests/support/window_test_main.cpp
-      tests/state/model_harness.cpp
       tests/player/player_screen_test.cpp
-    LIBS zuno_screen_test_support zuno_app_model zuno_fake_playback zuno_test_clips zuno_test_support zuno_test_clock)
+    LIBS zuno_screen_test_support zuno_model_harness zuno_app_model zuno_fake_playback zuno_test_clips zuno_test_support zuno_test_clock)
 endif()
 
 # The playback figures (channel switch, preview to full, saved position, 720p drops and loop

@@ -48,7 +48,7 @@ public:
     // Everything given must outlive the repository and every task it returned. Gives the M3U
     // client its sealed snapshot store.
     PlaylistRepository(AppDatabase& database, CredentialCipher& cipher, ProviderClient& xtream, M3uClient& m3u,
-                       Clock& clock = processClock());
+                       Clock& clock);
     ~PlaylistRepository();
     PlaylistRepository(const PlaylistRepository&) = delete;
     PlaylistRepository& operator=(const PlaylistRepository&) = delete;

@@ -377,6 +377,9 @@ namespace zuno {
     X(Text, errSyncUnreachable) \
     X(Text, errSyncReply) \
     X(Text, errTmdbConnect) \
+    X(Text, errTmdbSecureConnection) \
+    X(Text, errTmdbRateLimited) \
+    X(Text, errTmdbUnavailable) \
     X(Text, errIncompleteCatalog) \
     X(Text, errCredentialsRejected) \
     X(Text, errCrossServer) \
