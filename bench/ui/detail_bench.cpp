@@ -12,7 +12,7 @@
 
 #include "bench_support.h"
 #include "state/app_model.h"
-#include "state/model_harness.h"
+#include "support/model_harness.h"
 #include "ui/screens/detail_screen.h"
 #include "ui/screens/screen_context.h"
 #include "ui/window_bench.h"
