@@ -7,7 +7,7 @@
 #include <glibmm/main.h>
 #include <gtkmm/adjustment.h>
 
-#include "data/catalog/metadata_answers.h"
+#include "data/records/metadata_site.h"
 #include "data/storage/poster_size_rules.h"
 #include "state/app_model.h"
 #include "ui/controls/art_tile.h"
@@ -542,7 +542,7 @@ void DetailScreen::drawBar(const Page& page) {
                            .action = [this, address] { openLink(address); }});
     }
     if (metadata) {
-        const std::string address = metadataAnswers::metadataSourceUrl(*metadata);
+        const std::string address = metadataSiteTitleUrl(metadata->kind, metadata->tmdbId);
         actions.push_back({.id = "detail-tmdb",
                            .label = S.informationFromTmdb,
                            .icon = IconName::external,
