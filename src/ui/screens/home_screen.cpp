@@ -64,11 +64,22 @@ bool anyDownloaded(const AppState& state) {
 
 // --- Top bar -------------------------------------------------------------------------------
 
-HomeTopBar::HomeTopBar(ScreenContext& context) : Gtk::Box(Gtk::ORIENTATION_VERTICAL), context_(context) {
-    AppModel& model = context.model();
+HomeTopBar::HomeTopBar(ScreenContext& context) : Gtk::Box(Gtk::ORIENTATION_VERTICAL), context_(context) { build(); }
+
+void HomeTopBar::windowResized() {
+    if (compact_ == M::compactNavigation(context_.windowWidth())) return;
+    // Labels show or go with the width class: the bar is made again for the new one.
+    for (Gtk::Widget* child : get_children()) remove(*child);
+    shown_.reset();
+    build();
+}
+
+void HomeTopBar::build() {
+    AppModel& model = context_.model();
     const Strings& s = currentStrings();
-    const double width = context.windowWidth();
+    const double width = context_.windowWidth();
     const bool compact = M::compactNavigation(width);
+    compact_ = compact;
     auto* bar = Gtk::manage(new NavBar({.onBack = [&model] { model.showProfiles(); }, .windowWidth = width}));
     auto* mark = Gtk::manage(new Wordmark());
     mark->set_margin_start(14);
@@ -152,6 +163,8 @@ PlaylistHomeScreen::PlaylistHomeScreen(ScreenContext& context, const ScreenChoic
 PlaylistHomeScreen::~PlaylistHomeScreen() { menu_.reset(); }
 
 void PlaylistHomeScreen::windowResized() {
+    topBar_.windowResized();
+    topBar_.update(context_.model());
     rebuild(context_.model());
     updateRails(context_.model());
 }

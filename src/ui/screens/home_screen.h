@@ -33,9 +33,14 @@ class HomeTopBar : public Gtk::Box {
 public:
     explicit HomeTopBar(ScreenContext& context);
     void update(const AppModel& model);
+    // Follows the window's width class: below the compact width the buttons show icons only.
+    void windowResized();
 
 private:
+    void build();
+
     ScreenContext& context_;
+    bool compact_ = false;
     Surface* downloads_ = nullptr;
     Gtk::Box* downloadIcon_ = nullptr;
     Gtk::Label* downloadsLabel_ = nullptr;
