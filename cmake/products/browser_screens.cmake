@@ -1,0 +1,14 @@
+# The provider browser: its layout and channel rules on their own (no window), and its window
+# tests in the shell over the model on real services. GTK is not part of the sanitizer build.
+if(NOT ZUNO_SANITIZE)
+  add_executable(zuno_browser_rules_tests tests/ui/screens/browser_rules_test.cpp)
+  target_link_libraries(zuno_browser_rules_tests PRIVATE zuno_screens GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(zuno_browser_rules_tests DISCOVERY_MODE PRE_TEST PROPERTIES LABELS core TIMEOUT 300)
+
+  zuno_window_test(zuno_browser_window_tests OWN_MAIN
+    SOURCES
+      tests/support/window_test_main.cpp
+      tests/state/model_harness.cpp
+      tests/ui/screens/browser_screen_test.cpp
+    LIBS zuno_screen_test_support zuno_app_model zuno_test_support zuno_test_clock)
+endif()
