@@ -478,7 +478,7 @@ void ProviderBrowserScreen::drawContent(const AppState& state, bool rebuild) {
     const bool sameKey = drawn_ && drawn_->key == now.key;
     if (!rebuild && drawn_ && *drawn_ == now) {
         if (channels_) channels_->update(state);
-        else if (grid_) grid_->setCount(grid_->count());
+        else if (grid_) refreshPosters();
         return;
     }
     const Strings& S = currentStrings();
@@ -552,8 +552,10 @@ void ProviderBrowserScreen::drawContent(const AppState& state, bool rebuild) {
             clear();
             channels_.reset();
             makePosterGrid(state);
-        } else {
+        } else if (grid_->count() != state.browse.items->get().size()) {
             grid_->setCount(state.browse.items->get().size());
+        } else {
+            refreshPosters();
         }
     }
     content_.show_all();
@@ -562,11 +564,13 @@ void ProviderBrowserScreen::drawContent(const AppState& state, bool rebuild) {
 
 void ProviderBrowserScreen::makePosterGrid(const AppState& state) {
     const PosterSize size = context_.model().posterSize();
+    posters_.clear();
     grid_ = std::make_unique<VirtualGrid>(
         VirtualGrid::Options{.tileWidth = 150, .tileHeight = 260, .spacing = PosterGridGeometry::gap, .padding = 0},
         [this, size] {
             auto tile = std::make_unique<ArtTile>(ArtTile::Shape::poster, grid_ ? grid_->layout().tileWidth : 150, true,
                                                   posterCaptionScale(size));
+            posters_.push_back(tile.get());
             tile->setArtwork(context_.artwork());
             tile->show_all();
             return std::unique_ptr<Gtk::Widget>(std::move(tile));
@@ -601,13 +605,22 @@ void ProviderBrowserScreen::makePosterGrid(const AppState& state) {
             const auto& layout = grid_->layout();
             const double offset = BrowserRules::firstOffset(index, grid_->count(), layout.columns,
                                                             layout.tileHeight + layout.rowGap, height);
+            grid_->relayoutNow();
             auto adjustment = grid_->adjustment();
             adjustment->set_value(std::min(offset, std::max(0.0, adjustment->get_upper() - adjustment->get_page_size())));
             grid_->relayoutNow();
-            if (now.detail.selectedId || InputMode::keyboardNavigation()) grid_->focusIndex(index);
+            // Typing in the filter keeps the focus in the field while the grid follows.
+            const bool typing = filter_ != nullptr && filter_->editor().has_focus();
+            if (!typing && (now.detail.selectedId || InputMode::keyboardNavigation())) grid_->focusIndex(index);
             return false;
         });
     });
+}
+
+void ProviderBrowserScreen::refreshPosters() {
+    for (Gtk::Widget* tile : posters_) {
+        if (auto index = grid_->indexOf(*tile)) bindPoster(*tile, *index);
+    }
 }
 
 void ProviderBrowserScreen::bindPoster(Gtk::Widget& widget, std::size_t index) {

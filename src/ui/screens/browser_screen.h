@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtkmm/box.h>
 #include <gtkmm/revealer.h>
@@ -74,6 +75,8 @@ private:
     void drawContent(const AppState& state, bool rebuild);
     void makePosterGrid(const AppState& state);
     void bindPoster(Gtk::Widget& tile, std::size_t index);
+    // Binds the tiles on show again (favourite marks), leaving the focus where it is.
+    void refreshPosters();
     void toggleSearch();
     void showFilter(bool focus);
     void openSort();
@@ -103,6 +106,7 @@ private:
     Gtk::Box content_{Gtk::ORIENTATION_VERTICAL, 0};
     std::unique_ptr<Gtk::Widget> state_;
     std::unique_ptr<VirtualGrid> grid_;
+    std::vector<Gtk::Widget*> posters_;  // every tile the grid made; it owns them
     std::unique_ptr<LiveChannels> channels_;
     std::unique_ptr<SideSheet> drawer_;
     std::unique_ptr<ChoiceSheet> sort_;

@@ -224,6 +224,7 @@ LiveChannels::LiveChannels(ScreenContext& context, bool preview, int previewWidt
       list_({.tileWidth = 600, .tileHeight = static_cast<int>(rowHeight), .spacing = 0, .padding = 0, .list = true},
             [this, &context] {
                 auto row = std::make_unique<ChannelRow>(context.artwork(), preview_);
+                rows_.push_back(row.get());
                 return std::unique_ptr<Gtk::Widget>(std::move(row));
             },
             [this](Gtk::Widget& tile, std::size_t index) { bindRow(tile, index); }) {
@@ -275,7 +276,9 @@ LiveChannels::LiveChannels(ScreenContext& context, bool preview, int previewWidt
         const auto index = static_cast<std::size_t>(std::max(0, state.browse.focusIndex));
         const double offset = BrowserRules::firstOffset(index, list_.count(), 1, rowHeight_, allocation.get_height());
         firstScroll_ = Glib::signal_idle().connect([this, offset, index, returning = state.detail.selectedId.has_value()] {
-            list_.adjustment()->set_value(std::min(offset, list_.adjustment()->get_upper()));
+            list_.relayoutNow();
+            auto adjustment = list_.adjustment();
+            adjustment->set_value(std::min(offset, std::max(0.0, adjustment->get_upper() - adjustment->get_page_size())));
             list_.relayoutNow();
             if (returning || InputMode::keyboardNavigation()) list_.focusIndex(index);
             return false;
@@ -340,14 +343,24 @@ void LiveChannels::update(const AppState& state) {
         }
         if (!present) previewed_.reset();
     }
-    list_.setCount(count);
+    if (count != list_.count()) {
+        list_.setCount(count);
+    } else {
+        refreshRows();
+    }
     drawPanel();
+}
+
+void LiveChannels::refreshRows() {
+    for (Gtk::Widget* row : rows_) {
+        if (auto index = list_.indexOf(*row)) bindRow(*row, *index);
+    }
 }
 
 bool LiveChannels::stopPreview() {
     if (!previewed_) return false;
     previewed_.reset();
-    list_.setCount(list_.count());
+    refreshRows();
     drawPanel();
     return true;
 }
@@ -356,7 +369,7 @@ void LiveChannels::showChannel(std::optional<std::string> id) {
     if (pointed_ == id) return;
     pointed_ = std::move(id);
     if (!previewed_) {
-        list_.setCount(list_.count());
+        refreshRows();
         drawPanel();
     }
 }
@@ -367,7 +380,7 @@ void LiveChannels::choose(std::size_t index) {
     const CatalogItem channel = *item;
     if (PlaybackRules::livePreviewTap(previewed_, channel.id.str(), preview_) == LivePreviewTap::PREVIEW) {
         previewed_ = channel.id.str();
-        list_.setCount(list_.count());
+        refreshRows();
         drawPanel();
         return;
     }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
@@ -63,6 +64,8 @@ public:
 
 private:
     void bindRow(Gtk::Widget& tile, std::size_t index);
+    // Binds the rows on show again (the focus stays where it is).
+    void refreshRows();
     void choose(std::size_t index);
     void openGuide(std::size_t index);
     void showChannel(std::optional<std::string> id);
@@ -76,6 +79,7 @@ private:
     bool firstLayout_ = true;
     std::optional<std::string> previewed_;
     std::optional<std::string> pointed_;
+    std::vector<Gtk::Widget*> rows_;  // every row made; the list owns them
     VirtualGrid list_;
     std::unique_ptr<Gtk::Box> panel_;
     std::unique_ptr<MButton> refresh_;
