@@ -12,3 +12,11 @@ if(NOT ZUNO_SANITIZE)
       tests/ui/screens/browser_screen_test.cpp
     LIBS zuno_screen_test_support zuno_app_model zuno_test_support zuno_test_clock)
 endif()
+
+# The browser's frame times on large catalogs (run under xvfb-run).
+if(NOT ZUNO_SANITIZE AND TARGET benchmark::benchmark)
+  add_executable(zuno_browser_bench bench/ui/browser_bench.cpp tests/state/model_harness.cpp)
+  target_include_directories(zuno_browser_bench PRIVATE ${PROJECT_SOURCE_DIR}/bench ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(zuno_browser_bench PRIVATE zuno_screen_test_support zuno_app_model zuno_test_support
+    zuno_test_clock GTest::gtest benchmark::benchmark)
+endif()

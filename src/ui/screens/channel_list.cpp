@@ -4,6 +4,7 @@
 
 #include <glibmm/main.h>
 #include <glibmm/markup.h>
+#include <gtkmm/overlay.h>
 #include <gtkmm/separator.h>
 
 #include "data/records/playback_rules.h"
@@ -19,6 +20,7 @@
 #include "ui/strings/format.h"
 #include "ui/strings/strings.h"
 #include "ui/theme/palette.h"
+#include "ui/theme/rounded_rect.h"
 #include "ui/theme/theme.h"
 
 namespace zuno {
@@ -55,14 +57,39 @@ const Programme* onNowOf(const AppState& state, const CatalogItem& channel) {
 
 std::string artworkOf(const CatalogItem& item) { return item.artworkUrl ? item.artworkUrl->str() : ""; }
 
-// One channel of the list: a focusable surface with the logo, the title, the number and the
-// programme on now, and the buttons beside it.
-class ChannelRow : public Surface {
+// The focusable part of a channel's row: the logo, the title, the number and the programme on
+// now, on a raised background when its channel is the shown one.
+class ChannelSurface : public Surface {
 public:
-    ChannelRow(ArtworkService* artwork, bool preview) : preview_(preview) {
-        setRadius(12);
+    void setShown(bool shown) {
+        if (shown == shown_) return;
+        shown_ = shown;
+        queue_draw();
+    }
+
+protected:
+    bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+        if (shown_) {
+            roundedRect(cr->cobj(), 0, 0, get_allocated_width(), get_allocated_height(), radius());
+            setSourceArgb(cr->cobj(), palette::raised);
+            cr->fill();
+        }
+        return Surface::on_draw(cr);
+    }
+
+private:
+    bool shown_ = false;
+};
+
+// One channel of the list: the row's surface with the guide and favourite buttons laid over its
+// end, so that a click on a button never reaches the row (buttons inside a button would). The
+// list focuses the tile, which hands the focus to the row.
+class ChannelRow : public Gtk::Overlay {
+public:
+    ChannelRow(ArtworkService* artwork, bool preview) {
+        surface_.setRadius(12);
         row_.set_margin_start(12);
-        row_.set_margin_end(12);
+        row_.set_margin_end(preview ? 64 : 116);
         logo_.setArtwork(artwork);
         logo_.setFit(MediaArt::Fit::contain);
         logo_.set_size_request(kLogoWidth, kLogoHeight);
@@ -74,26 +101,31 @@ public:
         text_.set_valign(Gtk::ALIGN_CENTER);
         text_.pack_start(title_, Gtk::PACK_SHRINK);
         text_.pack_start(line_, Gtk::PACK_SHRINK);
-        if (!preview_) {
+        if (!preview) {
             progress_ = std::make_unique<ProgressBarM>(0.0, 4, palette::accent, palette::line);
             progress_->set_size_request(kRowProgressWidth, 4);
             progress_->set_halign(Gtk::ALIGN_START);
             text_.pack_start(*progress_, Gtk::PACK_SHRINK);
         }
         row_.pack_start(text_, Gtk::PACK_EXPAND_WIDGET);
-        if (!preview_) {
+        surface_.add(row_);
+        add(surface_);
+        buttons_.set_halign(Gtk::ALIGN_END);
+        buttons_.set_valign(Gtk::ALIGN_CENTER);
+        buttons_.set_margin_end(12);
+        if (!preview) {
             guide_ = std::make_unique<RoundButton>(IconName::calendar, "", [this] { if (onGuide) onGuide(); },
                                                    RoundButton::Options{.size = 40, .iconSize = 20});
-            guide_->set_valign(Gtk::ALIGN_CENTER);
-            row_.pack_start(*guide_, Gtk::PACK_SHRINK);
+            buttons_.pack_start(*guide_, Gtk::PACK_SHRINK);
         }
         favorite_ = std::make_unique<RoundButton>(IconName::star, "", [this] { if (onFavorite) onFavorite(); },
                                                   RoundButton::Options{.size = 40, .iconSize = 20});
-        favorite_->set_valign(Gtk::ALIGN_CENTER);
-        row_.pack_start(*favorite_, Gtk::PACK_SHRINK);
-        add(row_);
+        buttons_.pack_start(*favorite_, Gtk::PACK_SHRINK);
+        add_overlay(buttons_);
         show_all();
     }
+
+    Surface& surface() { return surface_; }
 
     void bind(const CatalogItem& item, std::size_t index, const Programme* now, long long clock, bool favorite,
               bool shown) {
@@ -108,23 +140,27 @@ public:
             progress_->setValue(now != nullptr ? BrowserRules::progress(*now, clock) : 0.0);
             progress_->set_visible(now != nullptr);
         }
-        setAccessibleLabel(now != nullptr ? title + ", " + now->title : title);
+        surface_.setAccessibleLabel(now != nullptr ? title + ", " + now->title : title);
         if (guide_) guide_->setAccessibleLabel(S.showGuide(format::isolate(title)));
         favorite_->setAccessibleLabel(S.toggleFavorite(format::isolate(title)));
         favorite_->setIcon(favorite ? IconName::starFilled : IconName::star);
         favorite_->setActive(favorite);
-        setSelected(shown);
+        surface_.setShown(shown);
     }
 
     std::function<void()> onGuide, onFavorite;
 
+protected:
+    void on_grab_focus() override { surface_.grab_focus(); }
+
 private:
-    bool preview_;
+    ChannelSurface surface_;
     Gtk::Box row_{Gtk::ORIENTATION_HORIZONTAL, 14};
     Gtk::Box text_{Gtk::ORIENTATION_VERTICAL, 4};
     MediaArt logo_{6};
     Gtk::Label title_, line_;
     std::unique_ptr<ProgressBarM> progress_;
+    Gtk::Box buttons_{Gtk::ORIENTATION_HORIZONTAL, 8};
     std::unique_ptr<RoundButton> guide_, favorite_;
 };
 
@@ -306,20 +342,20 @@ void LiveChannels::bindRow(Gtk::Widget& tile, std::size_t index) {
     const auto shown = shownChannel();
     row.bind(*item, index, onNowOf(state, *item), state.guide.now,
              state.home.favoriteIds.get().contains(item->id.str()), shown && shown->id == item->id);
-    row.setPrimaryAction([this, index] { choose(index); });
+    row.surface().setPrimaryAction([this, index] { choose(index); });
     row.onGuide = [this, index] { openGuide(index); };
     row.onFavorite = [this, index] {
         if (const CatalogItem* channel = itemAt(index)) context_.model().toggleFavorite(*channel);
     };
     if (!row.get_data("zuno-channel-watch")) {
         row.set_data("zuno-channel-watch", this);
-        row.signal_enter_notify_event().connect([this, &row](GdkEventCrossing*) {
+        row.surface().signal_enter_notify_event().connect([this, &row](GdkEventCrossing*) {
             if (auto at = list_.indexOf(row)) {
                 if (const CatalogItem* channel = itemAt(*at)) showChannel(channel->id.str());
             }
             return false;
         });
-        row.signal_focus_in_event().connect([this, &row](GdkEventFocus*) {
+        row.surface().signal_focus_in_event().connect([this, &row](GdkEventFocus*) {
             if (auto at = list_.indexOf(row)) {
                 if (const CatalogItem* channel = itemAt(*at)) showChannel(channel->id.str());
             }

@@ -57,6 +57,7 @@ public:
     // Back stops a running preview first; true when it did.
     bool stopPreview();
     bool previewing() const { return previewed_.has_value(); }
+    bool guideOpen() const { return dialog_ != nullptr; }
 
     VirtualGrid& list() { return list_; }
     Gtk::Widget* previewPanel() { return panel_.get(); }

@@ -5,6 +5,7 @@
 #include "ui/screens/browser_screen.h"
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -209,10 +210,65 @@ TEST_F(BrowserScreenTest, LayoutFollowsTheWindowWidth) {
                 if (!button->get_mapped()) continue;
                 EXPECT_FALSE(accessibleName(*button).empty()) << G_OBJECT_TYPE_NAME(button->gobj());
             }
+            model.model().selectLibrary(Library::MOVIES);
+            ASSERT_TRUE(screen.settle());
+            ASSERT_NE(browser()->posterGrid(), nullptr);
+            EXPECT_TRUE(screen.screenshot(artefacts() / ("movies-" + file)));
         }
     }
     theme::installTheme(Gdk::Screen::get_default(), 1.0);
     applyLanguage("en");
+}
+
+// A guide whose channels are named by the streams' own ids: the row of channel 1 shows what is
+// on now, and the guide dialog of a narrow window says what is on now and next.
+TEST_F(BrowserScreenTest, ChannelRowsShowTheProgrammeOnNowFromTheGuide) {
+    const long long now = epochMs(model.clock().now());
+    auto at = [](long long ms) {
+        const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+        std::tm utc{};
+        gmtime_r(&seconds, &utc);
+        char text[32];
+        std::strftime(text, sizeof text, "%Y%m%d%H%M%S +0000", &utc);
+        return std::string(text);
+    };
+    // Long programmes: the virtual clock moves on while the playlist imports.
+    const long long hour = 3600LL * 1000;
+    const long long day = 24 * hour;
+    model.provider.setBody("/xmltv.php",
+                           "<?xml version=\"1.0\"?><tv><channel id=\"1\"><display-name>One</display-name></channel>"
+                           "<programme start=\"" + at(now - hour) + "\" stop=\"" + at(now + 20 * day) +
+                               "\" channel=\"1\"><title>Morning News</title></programme>"
+                               "<programme start=\"" + at(now + 20 * day) + "\" stop=\"" + at(now + 21 * day) +
+                               "\" channel=\"1\"><title>Weather</title></programme></tv>",
+                           "application/xml");
+    start(4, 800);
+    ASSERT_NE(browser()->channels(), nullptr);
+    ASSERT_TRUE(screen.waitUntil([&] { return shows("001 · Morning News"); }))
+        << "the row shows the programme on now; guide keys " << model.state().guide.guide.get().size()
+        << ", clock moved " << (epochMs(model.clock().now()) - now) / hour << " h";
+    EXPECT_FALSE(shows("002 · ")) << "a channel without programmes shows only its number";
+    ASSERT_TRUE(screen.click("Show the guide for \u2068One\u2069"));
+    ASSERT_TRUE(browser()->channels()->guideOpen());
+    // The dialog is a window of its own.
+    auto dialogShows = [](const std::string& text) {
+        for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+            if (!window->get_visible() || window->get_transient_for() == nullptr) continue;
+            for (const auto& shown : visibleTexts(*window)) {
+                if (shown.find(text) != std::string::npos) return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(screen.waitUntil([&] { return dialogShows("Now · ") && dialogShows("Morning News"); }));
+    EXPECT_TRUE(dialogShows("Next · No programme information"));
+    screen.press(GDK_KEY_Escape);
+    ASSERT_TRUE(screen.settle());
+
+    // The star beside a row is its own button: it marks the channel and plays nothing.
+    ASSERT_TRUE(screen.click("Toggle favorite \u2068Two\u2069"));
+    EXPECT_TRUE(model.state().home.favoriteIds.get().contains(ModelHarness::liveId(playlistId, 2)));
+    EXPECT_EQ(model.state().navigation.route, AppRoute::browsePlaylist);
 }
 
 TEST_F(BrowserScreenTest, WideWindowsPreviewAChannelFirstAndPlayItSecond) {
