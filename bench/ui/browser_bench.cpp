@@ -87,20 +87,28 @@ struct Browser {
     Browser(int movies, int channels, int programmesPerChannel) {
         model.provider.setAction("get_vod_streams", moviesJson(movies));
         if (channels > 0) model.provider.setAction("get_live_streams", channelsJson(channels));
+        model.model().acceptDisclaimer();
+        model.startAtHome();
+        // The guide is written against the clock as it is now (the virtual clock moves while the
+        // playlist imports) and fetched once the browser shows the playlist.
         if (programmesPerChannel > 0) {
             model.provider.setBody("/xmltv.php", guideXml(channels, programmesPerChannel, epochMs(model.clock().now())),
                                    "application/xml");
         }
-        model.model().acceptDisclaimer();
-        model.startAtHome();
         screen = std::make_unique<test::ScreenHarness>(
             test::ScreenHarness::Model{model.model(), model.clock(), [this] { return model.runUntilIdle(std::chrono::minutes(5)); }},
             installedScreens(), test::ScreenHarness::Options{.width = 1440, .height = 900});
         model.model().browseActivePlaylist();
         screen->settle();
+        if (programmesPerChannel > 0) {
+            model.model().refreshGuide();
+            screen->settle();
+        }
         const auto& items = model.state().browse.items;
-        std::fprintf(stderr, "browser ready: route %s, %zu items\n", std::string(name(model.state().navigation.route)).c_str(),
-                     items ? items->get().size() : 0);
+        const auto& guide = model.state().guide;
+        std::fprintf(stderr, "browser ready: %zu items, %zu guide channels, guide %s\n", items ? items->get().size() : 0,
+                     guide.guide.get().size(),
+                     guide.guideStatus ? guide.guideStatus->error.value_or("imported").c_str() : "not fetched");
     }
     ~Browser() { cairo_surface_destroy(frame); }
 
@@ -181,6 +189,8 @@ void gridKeyFrame(benchmark::State& state, unsigned key) {
     }
     grid->focusIndex(0);
     b.drawFrame();
+    double keyMs = 0;
+    double drawMs = 0;
     for (auto _ : state) {
         const auto started = std::chrono::steady_clock::now();
         if (grid->focusedIndex().value_or(0) + 40 * static_cast<std::size_t>(grid->columns()) >= grid->count()) {
@@ -188,15 +198,22 @@ void gridKeyFrame(benchmark::State& state, unsigned key) {
         } else {
             test::sendKey(b.screen->window(), key);
         }
+        const auto handled = std::chrono::steady_clock::now();
         b.drawFrame();
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        const auto drawn = std::chrono::steady_clock::now();
+        keyMs += std::chrono::duration<double, std::milli>(handled - started).count();
+        drawMs += std::chrono::duration<double, std::milli>(drawn - handled).count();
+        state.SetIterationTime(std::chrono::duration<double>(drawn - started).count());
     }
+    // Where the frame's time goes: handling the key (the focus move and re-binding) or drawing.
+    state.counters["key_ms"] = keyMs / static_cast<double>(state.iterations());
+    state.counters["draw_ms"] = drawMs / static_cast<double>(state.iterations());
     state.counters["tile_widgets"] = static_cast<double>(grid->pooledTiles());
     state.counters["rss_MB"] = static_cast<double>(bench::statusBytes("VmRSS:")) / 1e6;
 }
 
 void BM_BrowserArrowFrame(benchmark::State& state) { gridKeyFrame(state, GDK_KEY_Down); }
-BENCHMARK(BM_BrowserArrowFrame)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_BrowserArrowFrame)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1500);
 
 void BM_BrowserPageFrame(benchmark::State& state) { gridKeyFrame(state, GDK_KEY_Page_Down); }
 BENCHMARK(BM_BrowserPageFrame)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
@@ -213,6 +230,8 @@ void BM_ChannelsArrowFrame(benchmark::State& state) {
     VirtualGrid& list = channels->list();
     list.focusIndex(0);
     b.drawFrame();
+    double keyMs = 0;
+    double drawMs = 0;
     for (auto _ : state) {
         const auto started = std::chrono::steady_clock::now();
         if (list.focusedIndex().value_or(0) + 20 >= list.count()) {
@@ -220,9 +239,15 @@ void BM_ChannelsArrowFrame(benchmark::State& state) {
         } else {
             test::sendKey(b.screen->window(), GDK_KEY_Down);
         }
+        const auto handled = std::chrono::steady_clock::now();
         b.drawFrame();
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        const auto drawn = std::chrono::steady_clock::now();
+        keyMs += std::chrono::duration<double, std::milli>(handled - started).count();
+        drawMs += std::chrono::duration<double, std::milli>(drawn - handled).count();
+        state.SetIterationTime(std::chrono::duration<double>(drawn - started).count());
     }
+    state.counters["key_ms"] = keyMs / static_cast<double>(state.iterations());
+    state.counters["draw_ms"] = drawMs / static_cast<double>(state.iterations());
     std::size_t programmes = 0;
     for (const auto& entry : b.model.state().guide.guide.get()) programmes += entry.second.size();
     state.counters["channels"] = static_cast<double>(list.count());
@@ -230,7 +255,7 @@ void BM_ChannelsArrowFrame(benchmark::State& state) {
     state.counters["row_widgets"] = static_cast<double>(list.pooledTiles());
     state.counters["rss_MB"] = static_cast<double>(bench::statusBytes("VmRSS:")) / 1e6;
 }
-BENCHMARK(BM_ChannelsArrowFrame)->Args({20000, 12})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_ChannelsArrowFrame)->Args({20000, 12})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1000);
 
 }  // namespace
 }  // namespace zuno

@@ -42,6 +42,7 @@ namespace zuno {
 namespace {
 
 constexpr long long kIgnoreMs = 300;
+constexpr int kRingRoom = 6;
 constexpr Library kLibraries[] = {Library::LIVE, Library::MOVIES, Library::SERIES};
 
 const std::string& mappedText(const Strings::TextMap& names, Library library) {
@@ -474,11 +475,19 @@ void ProviderBrowserScreen::update(const AppModel& model) {
 }
 
 void ProviderBrowserScreen::drawContent(const AppState& state, bool rebuild) {
-    Drawn now{.key = browseKey(state), .items = state.browse.items, .failed = state.browse.itemsFailed};
+    Drawn now{.key = browseKey(state),
+              .items = state.browse.items,
+              .failed = state.browse.itemsFailed,
+              .favorites = state.home.favoriteIds};
     const bool sameKey = drawn_ && drawn_->key == now.key;
     if (!rebuild && drawn_ && *drawn_ == now) {
-        if (channels_) channels_->update(state);
-        else if (grid_) refreshPosters();
+        // The same list: rows follow the guide's clock and the favourites, posters nothing else.
+        if (channels_ && changed().any({Slice::guide, Slice::home, Slice::browse})) channels_->update(state);
+        return;
+    }
+    if (!rebuild && drawn_ && sameKey && drawn_->items == now.items && drawn_->failed == now.failed && grid_) {
+        refreshPosters();  // only the favourite marks changed
+        drawn_ = std::move(now);
         return;
     }
     const Strings& S = currentStrings();
@@ -577,7 +586,8 @@ void ProviderBrowserScreen::makePosterGrid(const AppState& state) {
         },
         [this](Gtk::Widget& tile, std::size_t index) { bindPoster(tile, index); });
     grid_->setLayoutRule([size](int width) {
-        const PosterGridGeometry geometry = BrowserRules::posterGrid(size, width);
+        // Room at the ends for the focus ring, which tiles draw outside their artwork.
+        const PosterGridGeometry geometry = BrowserRules::posterGrid(size, std::max(1, width - 2 * kRingRoom));
         const int row = static_cast<int>(geometry.rowHeight);
         return VirtualGrid::Layout{.columns = geometry.columns,
                                    .tileWidth = geometry.tileWidth,
@@ -585,6 +595,7 @@ void ProviderBrowserScreen::makePosterGrid(const AppState& state) {
                                    .columnGap = PosterGridGeometry::gap,
                                    .rowGap = PosterGridGeometry::gap};
     });
+    grid_->set_margin_start(kRingRoom);
     grid_->setCount(state.browse.items->get().size());
     content_.pack_start(*grid_, Gtk::PACK_EXPAND_WIDGET);
     scrolled_ = grid_->adjustment()->signal_value_changed().connect([this] {

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,7 @@ private:
         std::string key;
         std::optional<SharedValue<std::vector<CatalogItem>>> items;
         bool failed = false;
+        SharedValue<std::set<std::string>> favorites;
         bool operator==(const Drawn&) const = default;
     };
 

@@ -1,6 +1,7 @@
 #include "ui/screens/channel_list.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <glibmm/main.h>
 #include <glibmm/markup.h>
@@ -129,6 +130,16 @@ public:
 
     void bind(const CatalogItem& item, std::size_t index, const Programme* now, long long clock, bool favorite,
               bool shown) {
+        if (progress_) {
+            progress_->setValue(now != nullptr ? BrowserRules::progress(*now, clock) : 0.0);
+            progress_->set_visible(now != nullptr);
+        }
+        surface_.setShown(shown);
+        // Most binds (the guide's clock moving, the focus passing) change nothing else.
+        std::string bound = item.id.str() + '\n' + std::to_string(index) + '\n' + (favorite ? "*" : "") + '\n' +
+                            (now != nullptr ? now->title + '\n' + std::to_string(now->startsAt) : std::string());
+        if (bound == bound_) return;
+        bound_ = std::move(bound);
         const Strings& S = currentStrings();
         const std::string title = item.title.str();
         logo_.setSource(artworkOf(item), item.artSeed);
@@ -136,16 +147,11 @@ public:
         std::string line = "<b>" + BrowserRules::channelNumber(item.channelNumber, index) + "</b>";
         if (now != nullptr) line += " · " + Glib::Markup::escape_text(now->title);
         line_.set_markup(line);
-        if (progress_) {
-            progress_->setValue(now != nullptr ? BrowserRules::progress(*now, clock) : 0.0);
-            progress_->set_visible(now != nullptr);
-        }
         surface_.setAccessibleLabel(now != nullptr ? title + ", " + now->title : title);
         if (guide_) guide_->setAccessibleLabel(S.showGuide(format::isolate(title)));
         favorite_->setAccessibleLabel(S.toggleFavorite(format::isolate(title)));
         favorite_->setIcon(favorite ? IconName::starFilled : IconName::star);
         favorite_->setActive(favorite);
-        surface_.setShown(shown);
     }
 
     std::function<void()> onGuide, onFavorite;
@@ -162,6 +168,7 @@ private:
     std::unique_ptr<ProgressBarM> progress_;
     Gtk::Box buttons_{Gtk::ORIENTATION_HORIZONTAL, 8};
     std::unique_ptr<RoundButton> guide_, favorite_;
+    std::string bound_;  // what the texts show now
 };
 
 }  // namespace
@@ -186,6 +193,17 @@ ChannelGuide::ChannelGuide(ScreenContext& context, bool ownHeader)
 
 void ChannelGuide::show(const AppState& state, const std::optional<CatalogItem>& channel) {
     const Strings& S = currentStrings();
+    // Drawn again only when what it says can have changed: another channel, guide or status, or
+    // another minute (the progress and what counts as upcoming).
+    const auto& status = state.guide.guideStatus;
+    std::string shown;
+    if (channel) {
+        shown = channel->id.str() + '\n' + std::to_string(state.guide.now / 60000) + '\n' +
+                std::to_string(reinterpret_cast<std::uintptr_t>(&state.guide.guide.get())) + '\n' +
+                (status ? (status->syncing ? "syncing" : "") + status->error.value_or("") : "none");
+    }
+    if (shown == shown_) return;
+    shown_ = std::move(shown);
     for (auto* child : panel_.get_children()) {
         panel_.remove(*child);
         delete child;
@@ -203,7 +221,6 @@ void ChannelGuide::show(const AppState& state, const std::optional<CatalogItem>&
         panel_.pack_start(*label, Gtk::PACK_SHRINK);
         return label;
     };
-    const auto& status = state.guide.guideStatus;
     const bool anyProgrammes = !state.guide.guide.get().empty();
     if (status && status->syncing) {
         text(S.downloadingProgrammes, type::body);
@@ -339,9 +356,9 @@ void LiveChannels::bindRow(Gtk::Widget& tile, std::size_t index) {
     if (item == nullptr) return;
     const AppState& state = context_.model().state();
     auto& row = static_cast<ChannelRow&>(tile);
-    const auto shown = shownChannel();
+    const CatalogItem* shown = shownChannel();
     row.bind(*item, index, onNowOf(state, *item), state.guide.now,
-             state.home.favoriteIds.get().contains(item->id.str()), shown && shown->id == item->id);
+             state.home.favoriteIds.get().contains(item->id.str()), shown == item);
     row.surface().setPrimaryAction([this, index] { choose(index); });
     row.onGuide = [this, index] { openGuide(index); };
     row.onFavorite = [this, index] {
@@ -350,15 +367,11 @@ void LiveChannels::bindRow(Gtk::Widget& tile, std::size_t index) {
     if (!row.get_data("zuno-channel-watch")) {
         row.set_data("zuno-channel-watch", this);
         row.surface().signal_enter_notify_event().connect([this, &row](GdkEventCrossing*) {
-            if (auto at = list_.indexOf(row)) {
-                if (const CatalogItem* channel = itemAt(*at)) showChannel(channel->id.str());
-            }
+            if (auto at = list_.indexOf(row)) showChannel(*at);
             return false;
         });
         row.surface().signal_focus_in_event().connect([this, &row](GdkEventFocus*) {
-            if (auto at = list_.indexOf(row)) {
-                if (const CatalogItem* channel = itemAt(*at)) showChannel(channel->id.str());
-            }
+            if (auto at = list_.indexOf(row)) showChannel(*at);
             return false;
         });
     }
@@ -366,18 +379,9 @@ void LiveChannels::bindRow(Gtk::Widget& tile, std::size_t index) {
 
 void LiveChannels::update(const AppState& state) {
     const std::size_t count = state.browse.items ? state.browse.items->get().size() : 0;
-    // The preview is dropped when its channel left the list.
-    if (previewed_) {
-        bool present = false;
-        if (state.browse.items) {
-            for (const auto& item : state.browse.items->get()) {
-                if (item.id.str() == *previewed_) {
-                    present = true;
-                    break;
-                }
-            }
-        }
-        if (!present) previewed_.reset();
+    // A channel that left the list (or moved in it) is found again by its id, or let go.
+    for (auto* choice : {&previewed_, &pointed_}) {
+        if (*choice && !locate(**choice)) choice->reset();
     }
     if (count != list_.count()) {
         list_.setCount(count);
@@ -385,6 +389,20 @@ void LiveChannels::update(const AppState& state) {
         refreshRows();
     }
     drawPanel();
+}
+
+bool LiveChannels::locate(Choice& choice) const {
+    const auto& items = context_.model().state().browse.items;
+    if (!items) return false;
+    const auto& all = items->get();
+    if (choice.index < all.size() && all[choice.index].id.str() == choice.id) return true;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (all[i].id.str() == choice.id) {
+            choice.index = i;
+            return true;
+        }
+    }
+    return false;
 }
 
 void LiveChannels::refreshRows() {
@@ -401,9 +419,10 @@ bool LiveChannels::stopPreview() {
     return true;
 }
 
-void LiveChannels::showChannel(std::optional<std::string> id) {
-    if (pointed_ == id) return;
-    pointed_ = std::move(id);
+void LiveChannels::showChannel(std::size_t index) {
+    const CatalogItem* item = itemAt(index);
+    if (item == nullptr || (pointed_ && pointed_->index == index && pointed_->id == item->id.str())) return;
+    pointed_ = Choice{item->id.str(), index};
     if (!previewed_) {
         refreshRows();
         drawPanel();
@@ -414,8 +433,9 @@ void LiveChannels::choose(std::size_t index) {
     const CatalogItem* item = itemAt(index);
     if (item == nullptr) return;
     const CatalogItem channel = *item;
-    if (PlaybackRules::livePreviewTap(previewed_, channel.id.str(), preview_) == LivePreviewTap::PREVIEW) {
-        previewed_ = channel.id.str();
+    const std::optional<std::string> previewedId = previewed_ ? std::optional(previewed_->id) : std::nullopt;
+    if (PlaybackRules::livePreviewTap(previewedId, channel.id.str(), preview_) == LivePreviewTap::PREVIEW) {
+        previewed_ = Choice{channel.id.str(), index};
         refreshRows();
         drawPanel();
         return;
@@ -423,30 +443,26 @@ void LiveChannels::choose(std::size_t index) {
     context_.model().selectCategoryItem(channel, static_cast<int>(index));
 }
 
-std::optional<CatalogItem> LiveChannels::shownChannel() const {
-    const auto& items = context_.model().state().browse.items;
-    if (!items) return std::nullopt;
-    for (const auto* id : {previewed_ ? &*previewed_ : nullptr, pointed_ ? &*pointed_ : nullptr}) {
-        if (id == nullptr) continue;
-        for (const auto& item : items->get()) {
-            if (item.id.str() == *id) return item;
-        }
+const CatalogItem* LiveChannels::shownChannel() const {
+    // The places are kept current by update(), so this is a look-up, not a scan.
+    for (const auto* choice : {&previewed_, &pointed_}) {
+        if (!*choice) continue;
+        const CatalogItem* item = itemAt((*choice)->index);
+        if (item != nullptr && item->id.str() == (*choice)->id) return item;
     }
-    const auto index = static_cast<std::size_t>(std::max(0, context_.model().state().browse.focusIndex));
-    if (const CatalogItem* item = itemAt(index)) return *item;
-    return std::nullopt;
+    return itemAt(static_cast<std::size_t>(std::max(0, context_.model().state().browse.focusIndex)));
 }
 
 std::string LiveChannels::shownChannelTitle() const {
-    const auto shown = shownChannel();
-    return shown ? shown->title.str() : std::string();
+    const CatalogItem* shown = shownChannel();
+    return shown != nullptr ? shown->title.str() : std::string();
 }
 
 void LiveChannels::drawPanel() {
     if (!panel_) return;
     const AppState& state = context_.model().state();
     const Strings& S = currentStrings();
-    const auto shown = shownChannel();
+    const CatalogItem* shown = shownChannel();
     refresh_->setEnabled(!(state.guide.guideStatus && state.guide.guideStatus->syncing));
     if (shown) {
         previewArt_->setSource(artworkOf(*shown), shown->artSeed);
@@ -454,8 +470,9 @@ void LiveChannels::drawPanel() {
     } else {
         previewTitle_->set_text("");
     }
-    previewHint_->set_text(previewed_ && shown && shown->id.str() == *previewed_ ? S.previewAgainHint : S.previewHint);
-    panelGuide_->show(state, shown);
+    previewHint_->set_text(previewed_ && shown != nullptr && shown->id.str() == previewed_->id ? S.previewAgainHint
+                                                                                              : S.previewHint);
+    panelGuide_->show(state, shown != nullptr ? std::optional<CatalogItem>(*shown) : std::nullopt);
 }
 
 void LiveChannels::openGuide(std::size_t index) {

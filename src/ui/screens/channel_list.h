@@ -43,6 +43,7 @@ private:
     MediaArt logo_{8};
     Gtk::Label title_, hint_;
     Gtk::Box panel_{Gtk::ORIENTATION_VERTICAL, 10};
+    std::string shown_;  // what the panel was drawn from
 };
 
 class LiveChannels : public Gtk::Box {
@@ -69,17 +70,24 @@ private:
     void refreshRows();
     void choose(std::size_t index);
     void openGuide(std::size_t index);
-    void showChannel(std::optional<std::string> id);
+    // A channel chosen by the user: its id and where it was in the list.
+    struct Choice {
+        std::string id;
+        std::size_t index = 0;
+    };
+    void showChannel(std::size_t index);
+    // Finds `choice` again in the list now (its place may have moved); false when it left.
+    bool locate(Choice& choice) const;
     void drawPanel();
-    std::optional<CatalogItem> shownChannel() const;
+    const CatalogItem* shownChannel() const;
     const CatalogItem* itemAt(std::size_t index) const;
 
     ScreenContext& context_;
     bool preview_;
     double rowHeight_;
     bool firstLayout_ = true;
-    std::optional<std::string> previewed_;
-    std::optional<std::string> pointed_;
+    std::optional<Choice> previewed_;
+    std::optional<Choice> pointed_;
     std::vector<Gtk::Widget*> rows_;  // every row made; the list owns them
     VirtualGrid list_;
     std::unique_ptr<Gtk::Box> panel_;
