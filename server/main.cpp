@@ -10,9 +10,10 @@
 #include <string>
 #include <thread>
 
-#include <httplib.h>
+#include <malloc.h>
 #include <pthread.h>
 
+#include "http_server.h"
 #include "local_cluster.h"
 #include "mailer.h"
 #include "migrations.h"
@@ -40,6 +41,14 @@ constexpr const char* usage = R"(usage: zuno-sync-server (--local DIR | --databa
   --smtp-from ADDRESS     sender of the mails (default "ZUNO <no-reply@localhost>")
   --verification-url URL  the page that pairing links point to (default BASE/pair)
   --connections N         database connections per instance (default 8)
+  --trusted-proxy ADDR    the address of the TLS proxy in front: its X-Forwarded-For names the
+                          client, and the per-address connection cap is left to it
+  --connections-per-address N
+                          open connections of one client address (default 32)
+  --request-seconds N     time for a request's head and body to arrive (default 10)
+  --statement-seconds N   longest database statement of a request (default 15)
+  --sign-ins-per-client N codes mailed, and pairings started, per client address an hour
+                          (default 30)
   --no-fsync              local cluster without flushes to disk (tests and benchmarks only)
 )";
 
@@ -55,6 +64,11 @@ struct Options {
     std::string smtpFrom = "ZUNO <no-reply@localhost>";
     std::string verificationUrl;
     int connections = 8;
+    std::string trustedProxy;
+    int connectionsPerAddress = 32;
+    int requestSeconds = 10;
+    int statementSeconds = 15;
+    int signInsPerClient = 30;
     bool noFsync = false;
 };
 
@@ -90,6 +104,11 @@ std::optional<Options> parse(int argc, char** argv) {
         else if (arg == "--smtp-from") o.smtpFrom = value();
         else if (arg == "--verification-url") o.verificationUrl = value();
         else if (arg == "--connections") o.connections = std::max(1, std::stoi(value()));
+        else if (arg == "--trusted-proxy") o.trustedProxy = value();
+        else if (arg == "--connections-per-address") o.connectionsPerAddress = std::max(1, std::stoi(value()));
+        else if (arg == "--request-seconds") o.requestSeconds = std::max(1, std::stoi(value()));
+        else if (arg == "--statement-seconds") o.statementSeconds = std::max(1, std::stoi(value()));
+        else if (arg == "--sign-ins-per-client") o.signInsPerClient = std::max(1, std::stoi(value()));
         else if (arg == "--no-fsync") o.noFsync = true;
         else if (arg == "--help" || arg == "-h") return std::nullopt;
         else throw std::invalid_argument("unknown option " + arg);
@@ -103,9 +122,6 @@ std::optional<Options> parse(int argc, char** argv) {
     }
     return o;
 }
-
-std::atomic<bool> stopRequested{false};
-std::atomic<bool> finished{false};
 
 }  // namespace
 
@@ -122,35 +138,26 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // SIGINT and SIGTERM are taken by one thread, which stops the server; every other thread
-    // (the HTTP workers included, which inherit this mask) never sees them.
+    // SIGINT and SIGTERM are taken by sigwait below; every other thread (the HTTP connection
+    // threads included, which inherit this mask) never sees them.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
-
-    httplib::Server http;
-    std::thread signalWaiter([&] {
-        int received = 0;
-        sigwait(&stopSignals, &received);
-        stopRequested = true;
-        // stop() has no effect before the server listens, so repeat until main is done.
-        while (!finished) {
-            http.stop();
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    });
-    auto endSignalWaiter = [&] {
-        finished = true;
-        if (!stopRequested) pthread_kill(signalWaiter.native_handle(), SIGTERM);
-        signalWaiter.join();
+    // Every connection has a thread; without a bound each could keep an allocator arena of its
+    // own, holding what its largest request used.
+    mallopt(M_ARENA_MAX, 4);
+    auto stopRequested = [&] {
+        sigset_t pending;
+        sigpending(&pending);
+        return sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1;
     };
 
     int status = 0;
+    std::unique_ptr<LocalCluster> cluster;
     try {
-        std::unique_ptr<LocalCluster> cluster;
         std::string ownerConninfo = options->database;
         std::string apiConninfo = options->apiDatabase.empty() ? options->database : options->apiDatabase;
         std::string apiUser = options->apiDatabase.empty() ? "zuno_authenticator" : "";
@@ -160,7 +167,7 @@ int main(int argc, char** argv) {
             ownerConninfo = apiConninfo = cluster->ownerConninfo();
             apiUser = "zuno_authenticator";
         }
-        if (!stopRequested) {
+        if (!stopRequested()) {
             {
                 PgConnection owner(ownerConninfo);
                 applyMigrations(owner);
@@ -169,27 +176,53 @@ int main(int argc, char** argv) {
             if (!options->smtp.empty()) mailer = std::make_unique<SmtpMailer>(options->smtp, options->smtpFrom);
             else mailer = std::make_unique<MailLog>(options->mailLog);
 
-            PgPool pool(apiConninfo, apiUser, options->connections);
+            PgPoolLimits limits;
+            limits.statementTimeout = std::chrono::seconds(options->statementSeconds);
+            PgPool pool(apiConninfo, apiUser, options->connections, limits);
             pool.acquire();  // fails here, not at the first request, when requests cannot connect
 
-            int port = options->port == 0 ? http.bind_to_any_port(options->host) : options->port;
-            if (options->port != 0 && !http.bind_to_port(options->host, options->port)) port = -1;
-            if (port < 0) throw std::runtime_error("cannot listen on " + options->host + ":" + std::to_string(options->port));
+            HttpOptions http;
+            http.trustedProxy = options->trustedProxy;
+            http.connectionsPerAddress = static_cast<unsigned>(options->connectionsPerAddress);
+            http.requestDeadline = std::chrono::seconds(options->requestSeconds);
+            // The verification URL names the port, known only once bound: until the service is
+            // made, requests are answered 503.
+            std::atomic<SyncService*> service{nullptr};
+            auto busy = [] {
+                return HttpReply{503, R"({"code":"starting","message":"The service is starting"})", {{"Retry-After", "1"}}};
+            };
+            HttpServer server(
+                http,
+                [&](HttpRequest& request) -> std::optional<HttpReply> {
+                    SyncService* ready = service.load();
+                    return ready ? ready->screen(request) : busy();
+                },
+                [&](const HttpRequest& request) {
+                    SyncService* ready = service.load();
+                    return ready ? ready->handle(request) : busy();
+                });
+            int port = server.start(options->host, options->port);
             std::string host = options->host.find(':') != std::string::npos ? "[" + options->host + "]" : options->host;
             std::string base = "http://" + host + ":" + std::to_string(port);
-            ServiceOptions serviceOptions{options->apiKey,
-                                          options->verificationUrl.empty() ? base + "/pair" : options->verificationUrl};
-            SyncService service(pool, *mailer, serviceOptions);
-            service.install(http);
+            SyncService ready(pool, *mailer,
+                              ServiceOptions{options->apiKey,
+                                             options->verificationUrl.empty() ? base + "/pair" : options->verificationUrl,
+                                             options->signInsPerClient});
+            service = &ready;
             std::cout << base << std::endl;
-            if (!stopRequested) http.listen_after_bind();
+            int received = 0;
+            sigwait(&stopSignals, &received);
+            server.stop();
+            service = nullptr;
         }
-        endSignalWaiter();
         if (cluster) cluster->stop();
     } catch (const std::exception& error) {
         std::cerr << "zuno-sync-server: " << error.what() << "\n";
         status = 1;
-        if (!finished) endSignalWaiter();
+        try {
+            if (cluster) cluster->stop();
+        } catch (const std::exception&) {
+        }
     }
     return status;
 }

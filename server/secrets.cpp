@@ -22,24 +22,34 @@ std::string randomFrom(std::string_view alphabet, std::size_t count) {
     return out;
 }
 
+// Bytes in PostgreSQL's text form of bytea: "\x" and two hex digits a byte.
+std::string byteaParam(const unsigned char* bytes, std::size_t count) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out = "\\x";
+    for (std::size_t i = 0; i < count; ++i) {
+        out += hex[bytes[i] >> 4];
+        out += hex[bytes[i] & 15];
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string randomToken() { return base64UrlEncode(secureRandomBytes(32)); }
 
-std::string randomSignInCode() { return randomFrom("0123456789", 6); }
+std::string randomSignInCode() { return randomFrom("0123456789", 8); }
+
+std::string randomSaltParam() {
+    auto salt = secureRandomBytes(16);
+    return byteaParam(salt.data(), salt.size());
+}
 
 std::string randomUserCode() { return randomFrom("BCDFGHJKLMNPQRSTVWXZ", 8); }
 
 std::string hashParam(std::string_view text) {
     unsigned char digest[SHA256_DIGEST_LENGTH];
     SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string out = "\\x";
-    for (unsigned char b : digest) {
-        out += hex[b >> 4];
-        out += hex[b & 15];
-    }
-    return out;
+    return byteaParam(digest, sizeof digest);
 }
 
 bool sameSecret(std::string_view a, std::string_view b) {

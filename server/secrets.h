@@ -12,8 +12,11 @@ namespace zuno::server {
 // pairing device codes and one-time pairing tokens.
 std::string randomToken();
 
-// Six decimal digits, uniformly drawn.
+// Eight decimal digits, uniformly drawn.
 std::string randomSignInCode();
+
+// 128 random bits as a bytea parameter ("\x" and 32 hex digits): the salt of one sign-in code.
+std::string randomSaltParam();
 
 // Eight letters from an alphabet without vowels or look-alikes, shown as XXXX-XXXX by clients.
 std::string randomUserCode();

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <optional>
 
-#include <httplib.h>
+#include <arpa/inet.h>
 
 #include "mailer.h"
 #include "pg_connection.h"
@@ -26,8 +26,9 @@ constexpr int pairingSeconds = 600;
 std::string normalEmail(const json& value) {
     if (!value.is_string()) return {};
     std::string text = value.get<std::string>();
+    // A trailing dot names the same mail domain.
     auto first = text.find_first_not_of(" \t");
-    auto last = text.find_last_not_of(" \t");
+    auto last = text.find_last_not_of(" \t.");
     if (first == std::string::npos) return {};
     text = text.substr(first, last - first + 1);
     if (text.size() > 254) return {};
@@ -43,16 +44,50 @@ std::string normalEmail(const json& value) {
 }
 
 std::string textMember(const json& body, const char* name, std::size_t maxLength) {
-    if (!body.is_object() || !body.contains(name) || !body[name].is_string()) {
-        throw RequestError(400, "validation_failed", std::string("\"") + name + "\" must be a text");
-    }
-    std::string value = body[name].get<std::string>();
+    const json& found = member(body, name);
+    if (!found.is_string()) throw RequestError(400, "validation_failed", std::string("\"") + name + "\" must be a text");
+    std::string value = found.get<std::string>();
     if (value.size() > maxLength) throw RequestError(400, "validation_failed", std::string("\"") + name + "\" is too long");
     return value;
 }
 
-std::string codeHash(const std::string& email, const std::string& code) {
-    return hashParam("zuno-sign-in-code\n" + email + "\n" + code);
+// A client address as it counts for the limits per client: an IPv6 address by its /64, the
+// least a single subscriber is given.
+std::string clientKey(const std::string& address) {
+    unsigned char bytes[16];
+    if (inet_pton(AF_INET6, address.c_str(), bytes) != 1) return address;
+    std::fill(bytes + 8, bytes + 16, 0);
+    char text[INET6_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET6, bytes, text, sizeof text);
+    return std::string(text) + "/64";
+}
+
+// The address as it counts for the sending limits: every "+tag" of a mailbox is that mailbox.
+std::string mailboxOf(const std::string& email) {
+    auto at = email.find('@');
+    auto plus = email.find('+');
+    if (plus == std::string::npos || plus > at) return email;
+    return email.substr(0, plus) + email.substr(at);
+}
+
+// `salt` as the database gives it, in its text form.
+std::string codeHash(const std::string& email, const std::string& salt, const std::string& code) {
+    return hashParam("zuno-sign-in-code\n" + email + "\n" + salt + "\n" + code);
+}
+
+// A bytea[] parameter in PostgreSQL's array text form.
+std::string byteaArray(const std::vector<std::string>& values) {
+    std::string out = "{";
+    for (const auto& value : values) {
+        if (out.size() > 1) out += ',';
+        out += '"';
+        for (char c : value) {
+            if (c == '\\' || c == '"') out += '\\';
+            out += c;
+        }
+        out += '"';
+    }
+    return out + "}";
 }
 
 SyncService::Reply sessionReply(const std::string& access, const std::string& refresh, const std::string& userId,
@@ -67,12 +102,15 @@ SyncService::Reply sessionReply(const std::string& access, const std::string& re
 
 }  // namespace
 
-SyncService::Reply SyncService::sendCode(const json& body) {
-    std::string email = normalEmail(body.is_object() ? body.value("email", json()) : json());
+SyncService::Reply SyncService::sendCode(const json& body, const std::string& client) {
+    std::string email = normalEmail(member(body, "email"));
     if (email.empty()) throw RequestError(400, "validation_failed", "Enter a valid email address");
     std::string code = randomSignInCode();
+    std::string salt = randomSaltParam();
     auto status = asAnon([&](PgConnection& conn) {
-        auto rows = conn.exec("select zuno_auth.issue_code($1, $2::bytea)", {email, codeHash(email, code)});
+        auto rows = conn.exec("select zuno_auth.issue_code($1, $2, $3::bytea, $4::bytea, $5, $6::integer)",
+                              {email, mailboxOf(email), salt, codeHash(email, salt, code), clientKey(client),
+                               std::to_string(options_.signInsPerClient)});
         return Reply{rows.text(0, 0) == "ok" ? 200 : 429, json()};
     });
     if (status.status == 429) {
@@ -95,16 +133,21 @@ SyncService::Reply SyncService::verify(const json& body) {
             return sessionReply(access, refresh, rows.text(0, 0), rows.text(0, 1), std::stoll(rows.text(0, 2)));
         });
     }
-    std::string email = normalEmail(body.is_object() ? body.value("email", json()) : json());
+    std::string email = normalEmail(member(body, "email"));
     std::string code = textMember(body, "token", 64);
     if (email.empty()) throw RequestError(400, "validation_failed", "Enter a valid email address");
-    if (code.size() != 6 || !std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    if (code.size() != 8 || !std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         throw RequestError(403, "otp_expired", "The code is wrong or has expired");
     }
     // A wrong code must still count as a try, so the transaction commits either way.
     Reply reply = asAnon([&](PgConnection& conn) {
-        auto rows = conn.exec("select status, user_id, expires_at from zuno_auth.verify_code($1, $2::bytea, $3::bytea, $4::bytea)",
-                              {email, codeHash(email, code), hashParam(access), hashParam(refresh)});
+        // The typed code hashed with the salt of each live code of the address.
+        auto salts = conn.exec("select zuno_auth.code_salts($1)", {email});
+        std::vector<std::string> hashes;
+        for (int row = 0; row < salts.rows(); ++row) hashes.push_back(codeHash(email, salts.text(row, 0), code));
+        auto rows = conn.exec(
+            "select status, user_id, expires_at from zuno_auth.verify_code($1, $2::bytea[], $3::bytea, $4::bytea)",
+            {email, byteaArray(hashes), hashParam(access), hashParam(refresh)});
         if (rows.text(0, 0) != "ok") return Reply{403, json()};
         return sessionReply(access, refresh, rows.text(0, 1), email, std::stoll(rows.text(0, 2)));
     });
@@ -112,37 +155,43 @@ SyncService::Reply SyncService::verify(const json& body) {
     return reply;
 }
 
-SyncService::Reply SyncService::refresh(const httplib::Request& request, const json& body) {
-    if (request.get_param_value("grant_type") != "refresh_token") {
+SyncService::Reply SyncService::refresh(const HttpRequest& request, const json& body) {
+    if (request.param("grant_type").value_or("") != "refresh_token") {
         throw RequestError(400, "unsupported_grant_type", "Only grant_type=refresh_token is supported");
     }
     std::string old = textMember(body, "refresh_token", 128);
     std::string access = randomToken();
     std::string refresh = randomToken();
-    return asAnon([&](PgConnection& conn) {
+    // A replayed token ends its session, so the transaction commits on a refusal too.
+    Reply reply = asAnon([&](PgConnection& conn) {
         auto rows = conn.exec("select user_id, email, expires_at from zuno_auth.refresh_session($1::bytea, $2::bytea, $3::bytea)",
                               {hashParam(old), hashParam(access), hashParam(refresh)});
-        if (rows.isNull(0, 0)) throw RequestError(400, "refresh_token_not_found", "Invalid refresh token");
+        if (rows.isNull(0, 0)) return Reply{400, json()};
         return sessionReply(access, refresh, rows.text(0, 0), rows.text(0, 1), std::stoll(rows.text(0, 2)));
     });
+    if (reply.status == 400) throw RequestError(400, "refresh_token_not_found", "Invalid refresh token");
+    return reply;
 }
 
-SyncService::Reply SyncService::logout(const httplib::Request& request) {
+SyncService::Reply SyncService::logout(const HttpRequest& request) {
     return asUser(request, [&](PgConnection& conn) {
-        std::string token = request.get_header_value("Authorization").substr(7);
-        conn.exec("select zuno_auth.end_session($1::bytea)", {hashParam(token)});
+        std::string token = bearerToken(request);
+        bool everywhere = request.param("scope").value_or("") == "global";
+        conn.exec("select zuno_auth.end_session($1::bytea, $2::boolean)",
+                  {hashParam(token), std::string(everywhere ? "true" : "false")});
         return Reply{204, json()};
     });
 }
 
-SyncService::Reply SyncService::pairStart(const json& body) {
+SyncService::Reply SyncService::pairStart(const json& body, const std::string& client) {
     std::string platform = textMember(body, "platform", 32);
     std::string deviceName = body.is_object() && body.contains("deviceName") ? textMember(body, "deviceName", 200) : "";
     std::string deviceCode = randomToken();
     std::string userCode = randomUserCode();
     return asAnon([&](PgConnection& conn) {
-        auto rows = conn.exec("select zuno_auth.pair_start($1::bytea, $2, $3, $4)",
-                              {hashParam(deviceCode), userCode, platform, deviceName});
+        auto rows = conn.exec("select zuno_auth.pair_start($1::bytea, $2, $3, $4, $5, $6::integer)",
+                              {hashParam(deviceCode), userCode, platform, deviceName, clientKey(client),
+                               std::to_string(options_.signInsPerClient)});
         if (rows.text(0, 0) != "pending") return Reply{200, json{{"status", "slowDown"}, {"retryIn", 30}}};
         return Reply{200, json{{"status", "pending"},
                                {"deviceCode", deviceCode},
@@ -154,7 +203,7 @@ SyncService::Reply SyncService::pairStart(const json& body) {
 }
 
 SyncService::Reply SyncService::pairPoll(const json& body) {
-    if (!body.is_object() || !body.value("deviceCode", json()).is_string()) {
+    if (!member(body, "deviceCode").is_string()) {
         return {400, json{{"status", "invalid"}, {"message", "\"deviceCode\" must be a text"}}};
     }
     std::string deviceCode = body["deviceCode"].get<std::string>();
@@ -175,7 +224,7 @@ SyncService::Reply SyncService::pairPoll(const json& body) {
     });
 }
 
-SyncService::Reply SyncService::pairDecide(const httplib::Request& request, const json& body, bool approve) {
+SyncService::Reply SyncService::pairDecide(const HttpRequest& request, const json& body, bool approve) {
     std::string typed = textMember(body, "userCode", 32);
     std::string userCode;
     for (char c : typed) {
@@ -186,13 +235,15 @@ SyncService::Reply SyncService::pairDecide(const httplib::Request& request, cons
     if (approve && body.contains("sealedKeys") && !body["sealedKeys"].is_null()) {
         sealedKeys = textMember(body, "sealedKeys", 8192);
     }
-    return asUser(request, [&](PgConnection& conn) {
+    // An unknown code counts against the account, so the transaction commits on a refusal too.
+    Reply reply = asUser(request, [&](PgConnection& conn) {
         auto rows = conn.exec("select zuno_auth.pair_decide($1, $2::boolean, $3)",
                               {userCode, std::string(approve ? "true" : "false"), sealedKeys});
-        std::string status = rows.text(0, 0);
-        if (status == "not_found") throw RequestError(404, "not_found", "Unknown or expired pairing code");
-        return Reply{200, json{{"status", status}}};
+        return Reply{200, json{{"status", rows.text(0, 0)}}};
     });
+    if (reply.body["status"] == "not_found") throw RequestError(404, "not_found", "Unknown or expired pairing code");
+    if (reply.body["status"] == "rate_limited") throw RequestError(429, "rate_limited", "Too many unknown codes. Wait an hour.");
+    return reply;
 }
 
 }  // namespace zuno::server

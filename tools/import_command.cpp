@@ -8,9 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +19,7 @@
 #include "base/text.h"
 #include "base/url.h"
 #include "commands.h"
+#include "data/providers/m3u/m3u_file.h"
 #include "data/providers/playlist_repository.h"
 #include "data/providers/provider_exception.h"
 #include "data/records/validation.h"
@@ -105,11 +104,7 @@ PlaylistInput inputOf(const Options& options) {
         return PlaylistInput{.name = "Imported playlist", .url = source,
                              .allowHttp = text::startsWith(source, "http://"), .type = PlaylistType::m3uUrl};
     }
-    std::ifstream file(source, std::ios::binary);
-    if (!file) throw ValidationError("Choose the M3U file again to refresh this playlist.");
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return PlaylistInput{.name = "Imported playlist", .type = PlaylistType::m3uFile,
-                         .file = M3uFile{fs::path(source).filename().string(), std::move(text)}};
+    return PlaylistInput{.name = "Imported playlist", .type = PlaylistType::m3uFile, .file = loadM3uFile(source)};
 }
 
 void reportProgress(const PlaylistImportProgress& progress) {

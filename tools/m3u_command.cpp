@@ -22,6 +22,7 @@
 #include "data/providers/gate/request_gate.h"
 #include "data/providers/m3u/m3u_catalog.h"
 #include "data/providers/m3u/m3u_client.h"
+#include "data/providers/m3u/m3u_file.h"
 #include "data/providers/m3u/m3u_parser.h"
 #include "data/providers/provider_exception.h"
 
@@ -42,29 +43,14 @@ Task<M3uList> download(std::string url) {
     co_return co_await M3uClient::downloadList(gate, transport.asCall(), std::move(url));
 }
 
-// Reads the file as text in pieces (malformed UTF-8 repaired, as a text read does). Raises
-// ProviderException when it cannot be read.
+// Parses the file as it is read, as the app reads one. Raises ProviderException when it cannot
+// be read or holds no playlist.
 M3uList readFile(const std::string& path) {
     M3uParser parser;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) throw ProviderException(std::string(M3uClient::fileMissingText));
-    M3uTextFeed feed(parser);
-    text::Utf8StreamDecoder decoder;
-    std::vector<char> buffer(1 << 16);
-    try {
-        std::size_t got = 0;
-        while ((got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
-            feed(decoder.feedView(std::string_view(buffer.data(), got)));
-        }
-        feed(decoder.finish());
-    } catch (...) {
-        std::fclose(file);
-        throw;
-    }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) throw ProviderException(std::string(M3uClient::fileMissingText));
-    return parser.finish();
+    readM3uFile(path, [&parser](std::string_view piece) { parser.push(piece); });
+    M3uList list = parser.finish();
+    if (list.entries.empty()) throw ProviderException(std::string(M3uClient::fileNotPlaylistText));
+    return list;
 }
 
 // What the parser found, after its per-host correction.

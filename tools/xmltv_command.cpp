@@ -68,10 +68,15 @@ std::vector<Programme> readFile(const std::string& path, long long nowMs) {
     return reader.finish();
 }
 
+// The guide's window is reckoned from "now" in both directions, so "now" must leave room for it:
+// from the epoch to the end of year 9999, the last time a guide can name.
+constexpr long long latestNowMs = 253402300799999;
+
 std::optional<long long> parseMs(const std::string& text) {
     long long value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (value < 0 || value > latestNowMs) return std::nullopt;
     return value;
 }
 

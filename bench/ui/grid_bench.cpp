@@ -6,13 +6,12 @@
 
 #include <benchmark/benchmark.h>
 #include <gdk/gdkkeysyms.h>
-#include <gtkmm/main.h>
 #include <gtkmm/window.h>
 
 #include "bench_support.h"
 #include "ui/controls/art_tile.h"
 #include "ui/controls/virtual_grid.h"
-#include "ui/theme/theme.h"
+#include "ui/window_bench.h"
 
 namespace zuno {
 namespace {
@@ -49,14 +48,7 @@ struct GridWindow {
         return grid.liveTiles() > 0;
     }
     // Draws one whole frame of the window, as the frame clock would.
-    void drawFrame() {
-        // Layout first (what the frame clock's layout phase does), then paint.
-        gtk_container_check_resize(GTK_CONTAINER(window.gobj()));
-        while (gtk_events_pending()) gtk_main_iteration_do(false);
-        cairo_t* cr = cairo_create(frame);
-        gtk_widget_draw(GTK_WIDGET(window.gobj()), cr);
-        cairo_destroy(cr);
-    }
+    void drawFrame() { bench::drawWindowFrame(window.gobj(), frame); }
 };
 
 void sendKey(Gtk::Window& window, unsigned keyval) {
@@ -126,12 +118,4 @@ BENCHMARK(BM_GridKeyScrollFrame)->Arg(1000)->Arg(100000)->Arg(1000000)->UseManua
 }  // namespace
 }  // namespace zuno
 
-int main(int argc, char** argv) {
-    int gtkArgc = 1;
-    Gtk::Main kit(gtkArgc, argv);
-    zuno::theme::installTheme(Gdk::Screen::get_default());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return zuno::bench::windowBenchmarkMain(argc, argv); }

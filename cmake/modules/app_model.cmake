@@ -15,23 +15,31 @@ zuno_module(app_model
     src/state/browse_header_rules.cpp
   DEPS zuno_state zuno_profiles zuno_sync_engine zuno_sync_client zuno_guide zuno_sync_scheduler zuno_metadata zuno_search
   TESTS
-    tests/state/model_harness.cpp
     tests/state/model_core_test.cpp
     tests/state/app_model_rules_test.cpp
     tests/state/app_model_test.cpp
     tests/state/app_model_metadata_test.cpp
-  TEST_DEPS zuno_test_support zuno_test_clock
+    tests/state/app_model_leave_test.cpp
+    tests/state/app_model_actions_test.cpp
+  TEST_DEPS zuno_model_harness zuno_test_support zuno_test_clock
 )
+
+# The model on real services for tests that drive it as a screen would (the model's own tests
+# and the screens'). Never part of the product.
+zuno_module(model_harness NOT_CORE
+  SOURCES tests/support/model_harness.cpp
+  DEPS zuno_app_model zuno_test_support zuno_test_clock GTest::gtest
+)
+target_include_directories(zuno_model_harness PUBLIC ${PROJECT_SOURCE_DIR}/tests)
 
 # The sync screen's actions against the real sync service on a throwaway cluster (as the
 # service's own tests), so one CTest test for the whole program; not in the sanitizer build.
 if(NOT ZUNO_SANITIZE)
   add_executable(zuno_app_model_service_tests
-    tests/state/model_harness.cpp
     tests/state/app_model_sync_test.cpp
   )
   target_include_directories(zuno_app_model_service_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(zuno_app_model_service_tests PRIVATE zuno_app_model zuno_server_test_support
+  target_link_libraries(zuno_app_model_service_tests PRIVATE zuno_app_model zuno_model_harness zuno_server_test_support
                         zuno_test_support zuno_test_clock GTest::gtest GTest::gtest_main)
   target_compile_definitions(zuno_app_model_service_tests PRIVATE ZUNO_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   add_test(NAME zuno_app_model_service_tests COMMAND zuno_app_model_service_tests)

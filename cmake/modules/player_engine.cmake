@@ -7,9 +7,8 @@ zuno_module(player_engine NO_SANITIZE NOT_CORE
     src/player/mpv_session.cpp
   DEPS zuno_playback_rules zuno_loop_wakeup zuno_base PkgConfig::MPV
   TESTS
-    tests/player/test_clips.cpp
     tests/player/playback_session_test.cpp
     tests/player/probe_command_test.cpp
-  TEST_DEPS zuno_test_support
+  TEST_DEPS zuno_test_clips zuno_test_support
   LABELS core player
 )

@@ -5,6 +5,7 @@ if(ZUNO_SANITIZE)
   return()
 endif()
 pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)
+pkg_check_modules(MICROHTTPD REQUIRED IMPORTED_TARGET libmicrohttpd)
 if(NOT TARGET PkgConfig::HTTPLIB)
   pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET GLOBAL cpp-httplib)
 endif()
@@ -26,8 +27,10 @@ zuno_module(server NOT_CORE
     server/secrets.cpp
     server/sync_service.cpp
     server/sign_in_routes.cpp
+    server/http_server.cpp
+    server/log_line.cpp
     ${server_sql_source}
-  DEPS PkgConfig::LIBPQ PkgConfig::HTTPLIB CURL::libcurl OpenSSL::Crypto nlohmann_json::nlohmann_json
+  DEPS PkgConfig::LIBPQ PkgConfig::MICROHTTPD CURL::libcurl OpenSSL::Crypto nlohmann_json::nlohmann_json
        Threads::Threads zuno_base zuno_base_text
 )
 target_include_directories(zuno_server PUBLIC ${PROJECT_SOURCE_DIR}/server)
@@ -36,7 +39,7 @@ target_include_directories(zuno_server PUBLIC ${PROJECT_SOURCE_DIR}/server)
 # program runs as one CTest test instead of one process per case.
 add_library(zuno_server_test_support STATIC tests/server/sync_server_fixture.cpp)
 target_include_directories(zuno_server_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests)
-target_link_libraries(zuno_server_test_support PUBLIC zuno_server zuno_test_support GTest::gtest)
+target_link_libraries(zuno_server_test_support PUBLIC zuno_server zuno_test_support GTest::gtest PkgConfig::HTTPLIB)
 target_compile_definitions(zuno_server_test_support PRIVATE ZUNO_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
 
 add_executable(zuno_server_tests
@@ -44,6 +47,7 @@ add_executable(zuno_server_tests
   tests/server/sync_test.cpp
   tests/server/pairing_test.cpp
   tests/server/service_process_test.cpp
+  tests/server/hostile_client_test.cpp
 )
 target_link_libraries(zuno_server_tests PRIVATE zuno_server_test_support GTest::gtest GTest::gtest_main)
 target_compile_definitions(zuno_server_tests PRIVATE ZUNO_BIN_DIR="${CMAKE_BINARY_DIR}/bin")

@@ -23,3 +23,18 @@ zuno_module(test_support NOT_CORE
 )
 target_include_directories(zuno_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests)
 target_compile_definitions(zuno_test_support PRIVATE ZUNO_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+
+# Media clips that ffmpeg makes when a test first asks for them.
+zuno_module(test_clips NOT_CORE
+  SOURCES tests/support/test_clips.cpp
+  DEPS zuno_test_support
+)
+
+# The scriptable stand-in for the video engine, for tests of the playing surfaces.
+zuno_module(fake_playback NOT_CORE NO_SANITIZE
+  SOURCES tests/support/fake_playback.cpp
+  DEPS zuno_player_engine zuno_base
+)
+if(TARGET zuno_fake_playback)  # not in the sanitizer and fuzz builds
+  target_include_directories(zuno_fake_playback PUBLIC ${PROJECT_SOURCE_DIR}/tests)
+endif()

@@ -9,7 +9,7 @@ if(NOT ZUNO_SANITIZE)
     src/app/window_options.cpp
   )
   target_include_directories(zuno-app PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(zuno-app PUBLIC PkgConfig::GTKMM PRIVATE zuno_screens zuno_ui zuno_core zuno_language zuno_player_engine)
+  target_link_libraries(zuno-app PUBLIC PkgConfig::GTKMM PRIVATE zuno_screens zuno_ui zuno_core zuno_language zuno_player_engine zuno_player_view)
   # Only the entry point is exported; the core's static libraries stay private to the library.
   set_target_properties(zuno-app PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_link_options(zuno-app PRIVATE -Wl,--exclude-libs,ALL)
@@ -55,4 +55,12 @@ if(NOT ZUNO_SANITIZE)
     SOURCES tests/app/desktop_process_test.cpp
     LIBS PkgConfig::GLIB
     DEPENDS zuno-desktop)
+endif()
+
+# zuno-desktop's cold start to its first real frame (run under a virtual X server).
+if(NOT ZUNO_SANITIZE AND TARGET benchmark::benchmark)
+  add_executable(zuno_desktop_screen_bench bench/ui/desktop_screen_bench.cpp)
+  target_link_libraries(zuno_desktop_screen_bench PRIVATE zuno_runner zuno-app zuno_core benchmark::benchmark)
+  target_compile_definitions(zuno_desktop_screen_bench PRIVATE ZUNO_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  add_dependencies(zuno_desktop_screen_bench zuno-tool)
 endif()

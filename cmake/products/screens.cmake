@@ -9,8 +9,7 @@ if(NOT ZUNO_SANITIZE)
   zuno_window_test(zuno_screens_window_tests OWN_MAIN
     SOURCES
       tests/support/window_test_main.cpp
-      tests/state/model_harness.cpp
       tests/ui/screens/screen_frame_test.cpp
       tests/support/screen_harness_test.cpp
-    LIBS zuno_screen_test_support zuno_app_model zuno_test_support zuno_test_clock PkgConfig::EPOXY)
+    LIBS zuno_screen_test_support zuno_model_harness zuno_app_model zuno_test_support zuno_test_clock PkgConfig::EPOXY)
 endif()

@@ -14,7 +14,7 @@ if(NOT ZUNO_SANITIZE)
     SOURCES
       tests/support/window_test_main.cpp
       tests/ui/controls/download_controls_test.cpp
-    LIBS zuno_screen_test_support zuno_app_model zuno_test_support zuno_test_clock)
+    LIBS zuno_screen_test_support zuno_model_harness zuno_app_model zuno_test_support zuno_test_clock)
   target_include_directories(zuno_offline_sync_window_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/ui)
 endif()
 
@@ -22,11 +22,9 @@ if(NOT ZUNO_SANITIZE)
   zuno_window_test(zuno_offline_sync_screen_tests OWN_MAIN
     SOURCES
       tests/support/window_test_main.cpp
-      tests/state/model_harness.cpp
-      tests/player/test_clips.cpp
       tests/ui/screens/screen_probe.cpp
       tests/ui/screens/downloads_screen_test.cpp
-    LIBS zuno_screen_test_support zuno_app_model zuno_test_support zuno_test_clock)
+    LIBS zuno_screen_test_support zuno_model_harness zuno_app_model zuno_test_clips zuno_test_support zuno_test_clock)
   target_include_directories(zuno_offline_sync_screen_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/ui)
 endif()
 
@@ -36,10 +34,9 @@ if(NOT ZUNO_SANITIZE)
   zuno_window_test(zuno_sync_screen_tests OWN_MAIN
     SOURCES
       tests/support/window_test_main.cpp
-      tests/state/model_harness.cpp
       tests/ui/screens/screen_probe.cpp
       tests/ui/screens/sync_screen_test.cpp
-    LIBS zuno_screen_test_support zuno_app_model zuno_server_test_support zuno_test_support zuno_test_clock
+    LIBS zuno_screen_test_support zuno_model_harness zuno_app_model zuno_server_test_support zuno_test_support zuno_test_clock
     DEPENDS zuno-sync-server zuno-tool)
   target_include_directories(zuno_sync_screen_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/ui)
 endif()

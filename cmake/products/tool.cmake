@@ -51,8 +51,9 @@ if(TARGET benchmark::benchmark)
     target_include_directories(zuno_${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(zuno_${name} PRIVATE zuno_core benchmark::benchmark)
     target_compile_definitions(zuno_${name} PRIVATE ZUNO_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata")
-    # The catalog benchmarks import from the loopback fake provider on the virtual clock.
-    if(name MATCHES "^catalog_import_bench$|^browse_bench$|^xmltv_bench$")
+    # The catalog benchmarks import from the loopback fake provider on the virtual clock; the
+    # endless-answer one serves from a loopback server.
+    if(name MATCHES "^catalog_import_bench$|^browse_bench$|^xmltv_bench$|^endless_answer_bench$")
       target_link_libraries(zuno_${name} PRIVATE zuno_test_support zuno_test_clock)
     endif()
     # The whole-path benchmark starts the built tool as a user does, and serves links itself.

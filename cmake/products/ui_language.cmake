@@ -6,6 +6,6 @@ if(NOT ZUNO_SANITIZE)
   target_link_libraries(zuno_language PUBLIC zuno_strings PkgConfig::GTKMM)
 
   zuno_window_test(zuno_language_window_tests
-    SOURCES tests/ui/language_test.cpp
+    SOURCES tests/ui/language_switch_test.cpp
     LIBS zuno_language zuno_test_support)
 endif()

@@ -16,6 +16,11 @@ begin
   if not exists (select from pg_roles where rolname = 'zuno_authenticator') then
     create role zuno_authenticator login noinherit nobypassrls;
   end if;
+  -- Owns the sign-in tables and the security-definer functions that reach them: a role that
+  -- cannot log in and holds nothing else, so those functions run with no more than they need.
+  if not exists (select from pg_roles where rolname = 'zuno_auth_owner') then
+    create role zuno_auth_owner nologin nobypassrls;
+  end if;
 end
 $$;
 
@@ -36,4 +41,7 @@ begin
 end
 $$;
 
-grant execute on function auth.uid() to anon, authenticated;
+grant execute on function auth.uid() to anon, authenticated, zuno_auth_owner;
+grant usage on schema auth to zuno_auth_owner;
+-- The migrating role hands objects to it, which takes membership.
+grant zuno_auth_owner to current_user;

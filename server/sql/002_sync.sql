@@ -17,7 +17,10 @@ create table public.sync_keys (
 -- that has seen position n can never later find a commit below n.
 create table public.sync_accounts (
   user_id uuid primary key default auth.uid(),
-  last_seq bigint not null default 0
+  last_seq bigint not null default 0,
+  -- At least the size of the account's records as text (each push adds what it wrote), counted
+  -- exactly again only when it passes the quota.
+  stored_bytes bigint not null default 0
 );
 
 -- Every record of every kind, keyed per account by kind and record key. `seq` is the account
@@ -112,6 +115,22 @@ begin
     when 'boolean' then return (rec -> field)::boolean;
     else raise exception '"%" must be true or false', field using errcode = 'ZS400';
   end case;
+end
+$$;
+
+-- A member that is absent or null, or of JSON type `kind` and at most `max_bytes` as text:
+-- the free-form parts of a record (an avatar, a sealed payload, a settings object) are bounded
+-- like the rest.
+create function public.sync_sized(rec jsonb, field text, kind text, max_bytes integer)
+returns jsonb language plpgsql immutable as $$
+begin
+  if coalesce(jsonb_typeof(rec -> field), 'null') not in ('null', kind) then
+    raise exception '"%" must be a %', field, kind using errcode = 'ZS400';
+  end if;
+  if octet_length((rec -> field)::text) > max_bytes then
+    raise exception '"%" is larger than % bytes', field, max_bytes using errcode = 'ZS400';
+  end if;
+  return rec -> field;
 end
 $$;
 
@@ -275,8 +294,14 @@ declare
   is_deleted boolean;
   updated bigint;
   playlist text;
-  merged_profiles jsonb := '{}';
-  merged_playlists jsonb := '{}';
+  merged_profile_ids text[] := '{}';
+  merged_profile_twins text[] := '{}';
+  merged_playlist_ids text[] := '{}';
+  merged_playlist_twins text[] := '{}';
+  largest_list integer;
+  all_records integer;
+  start_pos bigint;
+  stored bigint;
   list_name text;
   keys text[];
   times bigint[];
@@ -289,7 +314,17 @@ begin
   if changes is null or jsonb_typeof(changes) <> 'object' then
     raise exception '"changes" must be an object' using errcode = 'ZS400';
   end if;
+  -- The client sends a few hundred records at a time; far larger pushes only tie up the account.
+  select coalesce(max(n), 0), coalesce(sum(n), 0) into largest_list, all_records
+    from (select jsonb_array_length(changes -> l) as n
+            from unnest(array['profiles', 'playlists', 'progress', 'favorites', 'preferences', 'sorting',
+                              'profile_settings']) l
+           where jsonb_typeof(changes -> l) = 'array') lists;
+  if largest_list > 1000 or all_records > 5000 then
+    raise exception 'A push holds at most 1000 records of a kind and 5000 in all' using errcode = 'ZS413';
+  end if;
   pos := public.sync_lock_account(account);
+  start_pos := pos;
   if not exists (select from public.sync_keys k
                  where k.user_id = account and k.verifier = changes ->> 'verifier') then
     raise exception 'sync_key_changed';
@@ -317,11 +352,13 @@ begin
     if held <> sent then
       -- The twin keeps its own values: the sent record only learns its id. (A playlist's
       -- payload is sealed to the sent id and could not be opened under the twin's.)
-      merged_profiles := merged_profiles || jsonb_build_object(sent, held);
+      merged_profile_ids := array_append(merged_profile_ids, sent);
+      merged_profile_twins := array_append(merged_profile_twins, held);
       continue;
     end if;
     if public.sync_store(account, 'profile', held, updated, is_deleted, twin,
-         jsonb_build_object('id', held, 'name', rec -> 'name', 'avatar', coalesce(rec -> 'avatar', '0'),
+         jsonb_build_object('id', held, 'name', rec -> 'name',
+                            'avatar', coalesce(public.sync_sized(rec, 'avatar', 'number', 20), '0'),
                             'updated_at', updated, 'deleted', is_deleted),
          pos + 1) then
       pos := pos + 1;
@@ -352,12 +389,13 @@ begin
     if held <> sent then
       -- The twin keeps its own values: the sent record only learns its id. (A playlist's
       -- payload is sealed to the sent id and could not be opened under the twin's.)
-      merged_playlists := merged_playlists || jsonb_build_object(sent, held);
+      merged_playlist_ids := array_append(merged_playlist_ids, sent);
+      merged_playlist_twins := array_append(merged_playlist_twins, held);
       continue;
     end if;
     if public.sync_store(account, 'playlist', held, updated, is_deleted, twin,
          jsonb_build_object('id', held, 'fingerprint', coalesce(rec -> 'fingerprint', '"-"'),
-                            'payload', coalesce(rec -> 'payload', '""'),
+                            'payload', coalesce(public.sync_sized(rec, 'payload', 'string', 65536), '""'),
                             'updated_at', updated, 'deleted', is_deleted),
          pos + 1) then
       pos := pos + 1;
@@ -427,6 +465,8 @@ begin
 
   foreach list_name in array array['preferences', 'sorting', 'profile_settings'] loop
     perform public.sync_check(changes, list_name, array['profile_id'], array['updated_at'], array[]::text[]);
+    perform public.sync_sized(e, 'data', 'object', 65536)
+      from jsonb_array_elements(coalesce(changes -> list_name, '[]')) e;
     select array_agg(x.profile order by x.o), array_agg(x.updated order by x.o),
            array_agg(false order by x.o), array_agg(x.body order by x.o)
       into keys, times, flags, bodies
@@ -441,14 +481,32 @@ begin
     pos := public.sync_store_all(account, list_name, keys, times, flags, bodies, pos);
   end loop;
 
-  update public.sync_accounts a set last_seq = pos where a.user_id = account;
-  return jsonb_build_object('profiles', merged_profiles, 'playlists', merged_playlists);
+  -- Every stored row holds its own position, so an account that never wrote past the quota
+  -- cannot hold more rows than that, and only larger ones are counted.
+  if pos > 100000 and (select count(*) from (select from public.sync_records r where r.user_id = account
+                                              limit 100001) held_rows) > 100000 then
+    raise exception 'The account holds the most records it may (100000)' using errcode = 'ZS413';
+  end if;
+  select a.stored_bytes + coalesce((select sum(octet_length(r.data::text)) from public.sync_records r
+                                    where r.user_id = account and r.seq > start_pos), 0)
+    into stored from public.sync_accounts a where a.user_id = account;
+  if stored > 268435456 then
+    select coalesce(sum(octet_length(r.data::text)), 0) into stored from public.sync_records r where r.user_id = account;
+    if stored > 268435456 then
+      raise exception 'The account holds the most data it may (256 MiB)' using errcode = 'ZS413';
+    end if;
+  end if;
+  update public.sync_accounts a set last_seq = pos, stored_bytes = stored where a.user_id = account;
+  -- The merge maps are built once from the ids collected in the loops.
+  return jsonb_build_object('profiles', jsonb_object(merged_profile_ids, merged_profile_twins),
+                            'playlists', jsonb_object(merged_playlist_ids, merged_playlist_twins));
 end
 $$;
 
 -- The account's records changed after position `since`, in position order, at most `max_rows`
--- (and never more than 500) per call; "cursor" is the position to ask from next time and
--- "more" tells whether rows are waiting beyond it.
+-- (and never more than 500) per call, and no more than about 4 MiB of records (at least one);
+-- "cursor" is the position to ask from next time and "more" tells whether rows are waiting
+-- beyond it.
 create function public.sync_pull(since bigint default 0, max_rows integer default 500) returns jsonb
 language plpgsql stable as $$
 declare
@@ -462,16 +520,17 @@ begin
     raise exception 'not signed in' using errcode = 'ZS401';
   end if;
   with page as (
-    select r.kind, r.seq, r.data from public.sync_records r
-    where r.user_id = account and r.seq > start
-    order by r.seq limit page_size + 1
+    select r.kind, r.seq, r.data, sum(r.bytes) over (order by r.seq) - r.bytes as before
+    from (select r.kind, r.seq, r.data, octet_length(r.data::text) as bytes from public.sync_records r
+          where r.user_id = account and r.seq > start
+          order by r.seq limit page_size + 1) r
   ), taken as (
-    select * from page order by seq limit page_size
+    select * from page where before < 4194304 order by seq limit page_size
   )
   select jsonb_build_object(
       'verifier', (select k.verifier from public.sync_keys k where k.user_id = account),
       'cursor', coalesce((select max(seq) from taken), start),
-      'more', (select count(*) from page) > page_size,
+      'more', (select count(*) from page) > (select count(*) from taken),
       'profiles', coalesce((select jsonb_agg(data order by seq) from taken where kind = 'profile'), '[]'),
       'playlists', coalesce((select jsonb_agg(data order by seq) from taken where kind = 'playlist'), '[]'),
       'progress', coalesce((select jsonb_agg(data order by seq) from taken where kind = 'progress'), '[]'),
@@ -499,6 +558,7 @@ begin
     raise exception 'not signed in' using errcode = 'ZS401';
   end if;
   perform public.sync_lock_account(account);
+  update public.sync_accounts a set stored_bytes = 0 where a.user_id = account;
   delete from public.sync_records r where r.user_id = account;
   delete from public.sync_aliases a where a.user_id = account;
   delete from public.sync_keys k where k.user_id = account;
@@ -508,7 +568,7 @@ $$;
 
 revoke execute on function
   public.sync_text(jsonb, text, boolean), public.sync_time(jsonb, text), public.sync_flag(jsonb, text),
-  public.sync_list(jsonb, text), public.sync_resolve(uuid, text, text),
+  public.sync_list(jsonb, text), public.sync_sized(jsonb, text, text, integer), public.sync_resolve(uuid, text, text),
   public.sync_store(uuid, text, text, bigint, boolean, text, jsonb, bigint),
   public.sync_check(jsonb, text, text[], text[], text[]),
   public.sync_store_all(uuid, text, text[], bigint[], boolean[], jsonb[], bigint),
@@ -517,7 +577,7 @@ revoke execute on function
   from public, anon;
 grant execute on function
   public.sync_text(jsonb, text, boolean), public.sync_time(jsonb, text), public.sync_flag(jsonb, text),
-  public.sync_list(jsonb, text), public.sync_resolve(uuid, text, text),
+  public.sync_list(jsonb, text), public.sync_sized(jsonb, text, text, integer), public.sync_resolve(uuid, text, text),
   public.sync_store(uuid, text, text, bigint, boolean, text, jsonb, bigint),
   public.sync_check(jsonb, text, text[], text[], text[]),
   public.sync_store_all(uuid, text, text[], bigint[], boolean[], jsonb[], bigint),

@@ -18,7 +18,8 @@ AppHost::AppHost(std::vector<std::string> arguments) : arguments_(std::move(argu
 AppHost::~AppHost() {
     startup_.cancelAll();
     // The screens listen to the model: they go first, then the model, then the services.
-    if (get_child() != nullptr) remove();
+    // (Unless the toolkit has already taken the view apart with its window.)
+    if (gobj() != nullptr && get_child() != nullptr) remove();
     model_.reset();
     artwork_.reset();
 }
@@ -26,7 +27,8 @@ AppHost::~AppHost() {
 void AppHost::start(Gtk::Window& window) { startup_.spawn(appMain(&window, this), "start-up"); }
 
 void AppHost::showScreen(Gtk::Widget& screen) {
-    if (get_child() != nullptr) remove();
+    // (Unless the toolkit has already taken the view apart with its window.)
+    if (gobj() != nullptr && get_child() != nullptr) remove();
     add(screen);
     screen.show();
 }

@@ -4,6 +4,7 @@
 // caller above it (request gate, provider clients, guide, metadata). Runs on the main loop.
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
@@ -43,9 +44,17 @@ struct HttpRequest {
     // (nothing more is read from the socket, the piece is kept) and asked again every
     // millisecond. The time-out goes on running meanwhile.
     std::function<bool()> canReceive;
-    // Fail with the time-out error when no byte arrives for this long (headers included), however
-    // long the whole exchange may take.
+    // Fail with the time-out error when no byte arrives for this long (headers included, unless
+    // firstByteTimeout is set), however long the whole exchange may take. Time spent paused for
+    // the consumer (canReceive) does not count.
     std::optional<std::chrono::milliseconds> stallTimeout;
+    // Fail with the time-out error when the first byte of the answer has not arrived this long
+    // after the request started (connecting included). Until it has, this limit replaces
+    // stallTimeout: a server may think longer before its first byte than between two pieces.
+    std::optional<std::chrono::milliseconds> firstByteTimeout;
+    // Fail with BodyTooLargeError once a body (collected or streamed, as received after
+    // decompression) passes this many bytes, or announces a larger length.
+    std::optional<std::size_t> maximumBodyBytes;
     // Keep a collected body's bytes as they came (pictures): no UTF-8 decoding or repair.
     bool binaryBody = false;
     // Collect the body of a status of 400 or more too (services that explain refusals in it).
@@ -70,11 +79,22 @@ struct HttpResponse {
 // A failure below HTTP: no answer, a broken connection, a time-out or a TLS failure.
 class TransportError : public std::runtime_error {
 public:
-    TransportError(bool tls, const std::string& message) : std::runtime_error(message), tls_(tls) {}
+    TransportError(bool tls, const std::string& message, bool cutShort = false)
+        : std::runtime_error(message), tls_(tls), cutShort_(cutShort) {}
     bool tls() const noexcept { return tls_; }
+    // The server answered but closed the connection before the body was complete.
+    bool cutShort() const noexcept { return cutShort_; }
 
 private:
     bool tls_;
+    bool cutShort_;
+};
+
+// A body longer than the request's maximumBodyBytes. Not a TransportError: the server answered,
+// and a retry would answer the same.
+class BodyTooLargeError : public std::runtime_error {
+public:
+    BodyTooLargeError() : std::runtime_error("Body too large") {}
 };
 
 // How clients are handed the transport: a plain function performing one GET.

@@ -1,11 +1,14 @@
 #include "base/io_transport.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <cstdint>
 #include <coroutine>
 #include <exception>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -101,6 +104,7 @@ bool isTlsFailure(CURLcode code) {
 
 TransportError errorFor(CURLcode code) {
     if (code == CURLE_OPERATION_TIMEDOUT) return TransportError(false, timedOutText);
+    if (code == CURLE_PARTIAL_FILE) return TransportError(false, failureText, true);
     return TransportError(isTlsFailure(code), failureText);
 }
 
@@ -172,6 +176,12 @@ private:
     static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* userp);
     static gboolean onResumeCheck(gpointer data);
     void stopResumeChecks();
+    // The first-byte and stall time-outs: one timer, re-armed from the last progress.
+    std::optional<std::chrono::milliseconds> silenceLimit() const;
+    void armWatchdog();
+    void stopWatchdog();
+    static gboolean onWatchdog(gpointer data);
+    void noteProgress();
     static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* userp);
     std::size_t receiveBody(std::string_view bytes);
     void receiveHeader(std::string_view line);
@@ -193,6 +203,10 @@ private:
     text::Utf8StreamDecoder decoder_;
     std::exception_ptr callbackError_;  // raised inside a curl callback, rethrown on the loop
     guint resumeCheckId_ = 0;  // while the body is paused for its consumer
+    guint watchdogId_ = 0;
+    std::chrono::steady_clock::time_point lastProgress_;
+    bool answered_ = false;  // a byte of the answer has arrived
+    std::size_t bodyBytes_ = 0;  // of the latest response's body
 
     std::coroutine_handle<> waiter_;
     LoopResumer resumer_;
@@ -227,11 +241,6 @@ Transfer::Transfer(IoTransport::Impl& owner, HttpRequest request, bool followRed
     curl_easy_setopt(easy_, CURLOPT_USERAGENT, userAgent);
     curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
     if (!request_.onBytes) curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "");  // every encoding curl decodes
-    if (request_.stallTimeout) {
-        auto seconds = std::max<long long>(1, (request_.stallTimeout->count() + 999) / 1000);
-        curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::min<long long>(seconds, LONG_MAX)));
-    }
     curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs);
     curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutMs));
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
@@ -245,6 +254,7 @@ Transfer::Transfer(IoTransport::Impl& owner, HttpRequest request, bool followRed
 
 Transfer::~Transfer() {
     stopResumeChecks();
+    stopWatchdog();
     if (owner_ != nullptr) {
         if (running_) curl_multi_remove_handle(owner_->multi, easy_);
         owner_->transfers.erase(this);
@@ -257,6 +267,8 @@ void Transfer::await_suspend(std::coroutine_handle<> waiter) {
     waiter_ = waiter;
     if (owner_ != nullptr && curl_multi_add_handle(owner_->multi, easy_) == CURLM_OK) {
         running_ = true;
+        lastProgress_ = std::chrono::steady_clock::now();
+        armWatchdog();
         return;
     }
     finished_ = true;
@@ -266,6 +278,7 @@ void Transfer::await_suspend(std::coroutine_handle<> waiter) {
 
 void Transfer::finish(CURLcode result) {
     stopResumeChecks();
+    stopWatchdog();
     if (running_) curl_multi_remove_handle(owner_->multi, easy_);
     running_ = false;
     finished_ = true;
@@ -275,6 +288,7 @@ void Transfer::finish(CURLcode result) {
 
 void Transfer::orphan() {
     stopResumeChecks();
+    stopWatchdog();
     if (running_) curl_multi_remove_handle(owner_->multi, easy_);
     running_ = false;
     owner_ = nullptr;
@@ -328,9 +342,63 @@ gboolean Transfer::onResumeCheck(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
+std::optional<std::chrono::milliseconds> Transfer::silenceLimit() const {
+    if (!answered_ && request_.firstByteTimeout) return request_.firstByteTimeout;
+    return request_.stallTimeout;
+}
+
+void Transfer::armWatchdog() {
+    const auto limit = silenceLimit();
+    if (!limit) return;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        lastProgress_ + *limit - std::chrono::steady_clock::now());
+    const auto waitMs = std::clamp<long long>(left.count(), 1, G_MAXINT);
+    watchdogId_ = g_timeout_add_full(loopPriority::background, static_cast<guint>(waitMs), &Transfer::onWatchdog,
+                                     this, nullptr);
+}
+
+void Transfer::stopWatchdog() {
+    if (watchdogId_ != 0) g_source_remove(watchdogId_);
+    watchdogId_ = 0;
+}
+
+// Runs on the loop, outside every curl callback. Progress only moves lastProgress_ forward, so
+// the timer is re-armed from it here rather than on every piece.
+gboolean Transfer::onWatchdog(gpointer data) {
+    auto& self = *static_cast<Transfer*>(data);
+    self.watchdogId_ = 0;
+    // Waiting for a slow consumer is not the server's silence.
+    if (self.resumeCheckId_ != 0) self.lastProgress_ = std::chrono::steady_clock::now();
+    const auto limit = self.silenceLimit();
+    if (limit && std::chrono::steady_clock::now() - self.lastProgress_ >= *limit) {
+        self.finish(CURLE_OPERATION_TIMEDOUT);
+        return G_SOURCE_REMOVE;
+    }
+    self.armWatchdog();
+    return G_SOURCE_REMOVE;
+}
+
+void Transfer::noteProgress() {
+    if (watchdogId_ == 0) return;  // no silence limit
+    lastProgress_ = std::chrono::steady_clock::now();
+    if (answered_) return;
+    // From the first byte on, the stall limit counts instead: the timer is set for it now.
+    answered_ = true;
+    stopWatchdog();
+    armWatchdog();
+}
+
 std::size_t Transfer::receiveBody(std::string_view bytes) {
+    noteProgress();
     if (mode_ == BodyMode::Undecided) {
         long code = status();
+        if (request_.maximumBodyBytes) {
+            curl_off_t announced = -1;
+            curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+            if (announced > 0 && static_cast<std::uint64_t>(announced) > *request_.maximumBodyBytes) {
+                throw BodyTooLargeError();
+            }
+        }
         if (code >= 400 && !request_.keepErrorBody) {
             mode_ = BodyMode::Discard;
         } else if (request_.onBytes && code >= 200 && code <= 299) {
@@ -352,6 +420,9 @@ std::size_t Transfer::receiveBody(std::string_view bytes) {
         }
         return CURL_WRITEFUNC_PAUSE;
     }
+    // Every body counts, a dropped one too: an endless error page would hold the request open.
+    bodyBytes_ += bytes.size();
+    if (request_.maximumBodyBytes && bodyBytes_ > *request_.maximumBodyBytes) throw BodyTooLargeError();
     switch (mode_) {
         case BodyMode::Collect:
             collected_.append(bytes);
@@ -383,7 +454,9 @@ std::size_t Transfer::onHeader(char* data, std::size_t size, std::size_t count, 
 }
 
 void Transfer::receiveHeader(std::string_view line) {
+    noteProgress();
     if (line.starts_with("HTTP/")) {
+        bodyBytes_ = 0;
         // A new response begins (after a redirect or an interim answer): forget the last one.
         headers_.clear();
         lastHeaderName_.clear();

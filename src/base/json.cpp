@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -87,11 +88,15 @@ const char* skipString(const char* open, const char* end) {
     return nullptr;
 }
 
-// A well-formed JSON number that the parser cannot hold: an integer beyond 64 bits or a value
-// beyond the range of a double. The parser refuses those like malformed numbers, which would
-// cost the whole answer; they are read as their text instead, which no field accepts as a
-// number, so only that field is lost.
-bool isOversizedNumber(std::string_view token) {
+enum class NumberFit { fits, oversized, underflows, malformed };
+
+// How a JSON number token fits: `oversized` for an integer beyond 64 bits or a value beyond the
+// range of a double, `underflows` for a value too close to zero for a double (it reads as 0).
+// Parsers refuse oversized numbers (and some builds of the parser underflowing ones too) like
+// malformed numbers, which would cost the whole answer; an oversized number is read as its text
+// instead, which no field accepts as a number, so only that field is lost. Both readers follow
+// this rule, whatever the parser itself makes of such numbers.
+NumberFit numberFit(std::string_view token) {
     std::size_t i = token.starts_with('-') ? 1 : 0;
     auto digitsFrom = [&token](std::size_t at) {
         std::size_t end = at;
@@ -99,35 +104,58 @@ bool isOversizedNumber(std::string_view token) {
         return end;
     };
     std::size_t end = digitsFrom(i);
-    if (end == i || (token[i] == '0' && end > i + 1)) return false;
+    if (end == i || (token[i] == '0' && end > i + 1)) return NumberFit::malformed;
     bool integer = true;
     if (end < token.size() && token[end] == '.') {
         const std::size_t fraction = end + 1;
         end = digitsFrom(fraction);
-        if (end == fraction) return false;
+        if (end == fraction) return NumberFit::malformed;
         integer = false;
     }
     if (end < token.size() && (token[end] == 'e' || token[end] == 'E')) {
         std::size_t exponent = end + 1;
         if (exponent < token.size() && (token[exponent] == '+' || token[exponent] == '-')) ++exponent;
         end = digitsFrom(exponent);
-        if (end == exponent) return false;
+        if (end == exponent) return NumberFit::malformed;
         integer = false;
     }
-    if (end != token.size()) return false;
+    if (end != token.size()) return NumberFit::malformed;
     const char* first = token.data();
     const char* last = token.data() + token.size();
     if (integer) {
         std::int64_t asSigned = 0;
         std::uint64_t asUnsigned = 0;
-        return std::from_chars(first, last, asSigned).ec != std::errc() &&
-               (token.front() == '-' || std::from_chars(first, last, asUnsigned).ec != std::errc());
+        const bool beyond = std::from_chars(first, last, asSigned).ec != std::errc() &&
+                            (token.front() == '-' || std::from_chars(first, last, asUnsigned).ec != std::errc());
+        return beyond ? NumberFit::oversized : NumberFit::fits;
     }
     double value = 0;
-    return std::from_chars(first, last, value).ec == std::errc::result_out_of_range;
+    if (std::from_chars(first, last, value).ec != std::errc::result_out_of_range) return NumberFit::fits;
+    // Out of range either way: beyond the largest double, or below the smallest.
+    return std::isinf(std::strtod(std::string(token).c_str(), nullptr)) ? NumberFit::oversized : NumberFit::underflows;
 }
 
-// The document with every oversized number outside strings turned into a string of its text.
+// The text of a number token under the rule above, read from the token as written, or none when
+// the token is not a number.
+std::optional<std::string_view> numberText(std::string_view token, std::array<char, 40>& buffer) {
+    switch (numberFit(token)) {
+    case NumberFit::fits: {
+        double value = 0;
+        std::from_chars(token.data(), token.data() + token.size(), value);
+        return formatDouble(value, buffer);
+    }
+    case NumberFit::oversized:
+        return token;
+    case NumberFit::underflows:
+        return formatDouble(0.0, buffer);
+    case NumberFit::malformed:
+        break;
+    }
+    return std::nullopt;
+}
+
+// The document with every oversized number outside strings turned into a string of its text,
+// and every underflowing one into 0.
 std::string quoteOversizedNumbers(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 16);
@@ -141,8 +169,14 @@ std::string quoteOversizedNumbers(std::string_view text) {
         } else if (c == '-' || (c >= '0' && c <= '9')) {
             while (end < text.size() && std::strchr("0123456789+-.eE", text[end]) != nullptr && text[end] != '\0') ++end;
             const std::string_view token = text.substr(i, end - i);
-            if (isOversizedNumber(token)) {
+            const NumberFit fit = numberFit(token);
+            if (fit == NumberFit::oversized) {
                 out.append("\"").append(token).append("\"");
+                i = end;
+                continue;
+            }
+            if (fit == NumberFit::underflows) {
+                out.append("0");
                 i = end;
                 continue;
             }
@@ -396,9 +430,10 @@ void JsonFields::store(std::size_t index, simdjson::ondemand::value value) {
     case simdjson::ondemand::json_type::number: {
         simdjson::ondemand::number number;
         if (auto error = value.get_number().get(number); error == simdjson::NUMBER_ERROR) {
-            // An oversized number reads as its text, as in the tree reader.
-            text = text::trimRight(value.raw_json_token());
-            if (!isOversizedNumber(text)) raiseMalformed(error);
+            // A number the parser refuses reads by the rule of numberFit, as in the tree reader.
+            const auto read = numberText(text::trimRight(value.raw_json_token()), slot.number);
+            if (!read) raiseMalformed(error);
+            text = *read;
             break;
         } else if (error) {
             raiseMalformed(error);
@@ -411,7 +446,13 @@ void JsonFields::store(std::size_t index, simdjson::ondemand::value value) {
             text = formatInteger(number.get_uint64(), slot.number);
             break;
         case simdjson::ondemand::number_type::floating_point_number:
-            text = formatDouble(number.get_double(), slot.number);
+            // This simdjson's get_number() reads a decimal of more than 19 significant digits
+            // as 0, so the value is read from the token as written, as the tree reader does.
+            if (const auto read = numberText(text::trimRight(value.raw_json_token()), slot.number)) {
+                text = *read;
+            } else {
+                text = formatDouble(number.get_double(), slot.number);
+            }
             break;
         }
         break;

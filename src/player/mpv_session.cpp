@@ -1,17 +1,22 @@
 #include "player/mpv_session.h"
 
 #include <algorithm>
+#include <atomic>
 #include <clocale>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include <mpv/client.h>
 
+#include "base/event_loop.h"
 #include "base/loop_wakeup.h"
 
 namespace zuno {
@@ -19,9 +24,27 @@ namespace zuno {
 namespace {
 
 // The only protocols the stream layer may open: no "subfile", "concat", "pipe" or such, which
-// would let a playlist entry reach other files or programs.
+// would let a playlist entry reach other files or programs. Network streams do without "file",
+// downloaded copies have nothing else.
 constexpr const char* protocolWhitelist = "udp,rtp,tcp,tls,data,file,http,https,crypto";
+constexpr const char* networkProtocols = "udp,rtp,tcp,tls,data,http,https,crypto";
+constexpr const char* localProtocols = "file";
+
+const char* protocolsFor(MediaOrigin origin) {
+    switch (origin) {
+        case MediaOrigin::network: return networkProtocols;
+        case MediaOrigin::localFile: return localProtocols;
+        case MediaOrigin::any: break;
+    }
+    return protocolWhitelist;
+}
 constexpr const char* reconnectOptions = "reconnect=1,reconnect_streamed=1,reconnect_delay_max=4";
+// The only containers opened, all through the lavf demuxer. The engine's own playlist reader and
+// the text subtitle readers take a whole stream into memory, beside the bounded demuxer cache:
+// a link that streams endless text would grow the process until the engine aborts. Such a link
+// now ends with the engine's own message ("unrecognized file format").
+constexpr const char* formatWhitelist =
+    "format_whitelist=mpegts,hls,dash,mov,matroska,flv,avi,mpeg,mpegvideo,asf,ogg,wav,aac,mp3,ac3,eac3,flac,h264,hevc,rtp";
 
 // Reply ids of the observed properties.
 enum Observed : std::uint64_t {
@@ -34,7 +57,53 @@ enum Observed : std::uint64_t {
     audioId,
     subtitleId,
     cacheTime,
+    subtitleText,
 };
+
+// Reply ids of the reads made when a file has loaded; the file's load count sits above them so
+// that a late reply for an earlier file is recognised.
+enum LoadedRead : std::uint64_t { loadedDuration = 1, loadedTracks = 2 };
+constexpr int loadShift = 4;
+
+// Whether a session for `origin` may open `media` at all. The engine opens local paths and its
+// own pseudo protocols (edl://, memory://, fd://, av://) without asking the stream layer, so the
+// protocol list alone does not keep a playlist's address away from the computer's files.
+bool mayOpen(MediaOrigin origin, std::string_view media) {
+    std::string lowered;
+    for (char c : media.substr(0, 10)) lowered += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto starts = [&](std::string_view prefix) { return lowered.rfind(prefix, 0) == 0; };
+    const bool network = starts("http://") || starts("https://") || starts("rtp://") || starts("udp://");
+    const bool local = starts("file:") || starts("/");
+    switch (origin) {
+        case MediaOrigin::network: return network;
+        case MediaOrigin::localFile: return local;
+        case MediaOrigin::any: break;
+    }
+    return network || local || media.find("://") == std::string_view::npos;
+}
+
+// Engines being ended off the main loop: mpv_terminate_destroy waits for the engine's threads,
+// which may be stuck in a connect or a name lookup until the network time-out.
+std::atomic<int> enginesEnding{0};
+
+void destroyInBackground(mpv_handle* handle) {
+    ++enginesEnding;
+    std::thread([handle] {
+        mpv_terminate_destroy(handle);
+        --enginesEnding;
+    }).detach();
+}
+
+// A new session starts once the engines ended before it have closed their connections (a
+// provider may allow only one, and the preview of a channel ends just before the full player
+// opens it), but waits no longer than a healthy engine takes: one stuck in a connect must not
+// hold up the next channel.
+Task<void> earlierEnginesEnded() {
+    constexpr long long longestWaitMs = 1'500, pollMs = 5;
+    for (long long waited = 0; enginesEnding.load() > 0 && waited < longestWaitMs; waited += pollMs) {
+        co_await sleepFor(pollMs);
+    }
+}
 
 // How an address may appear in a message: stream addresses carry the account's login in their
 // user part, path or query, so only the scheme and host are kept. Local paths stay as they are.
@@ -81,7 +150,11 @@ public:
     explicit MpvSession(const SessionOptions& options);
     ~MpvSession() override { dispose(); }
 
-    Task<void> ready() override { co_return; }  // the settings are applied before the player starts
+    // The settings are applied before the player starts; what is left is the view's renderer.
+    Task<void> ready() override {
+        co_await pictures_.wait();
+        co_await earlierEnginesEnded();
+    }
 
     void open(std::string media, std::optional<long long> startMs, bool play) override;
     void play() override { setFlag("pause", false); }
@@ -97,6 +170,11 @@ public:
     std::function<void()> listen(Listener listener) override;
     void dispose() override;
     mpv_handle* nativePlayer() const override { return handle_; }
+    void attachView(std::function<void()> releaseRenderer) override;
+    void detachView() override {
+        releaseRenderer_ = nullptr;
+        viewLost_ = true;
+    }
 
 private:
     void setOption(const char* name, const std::string& value);
@@ -109,6 +187,7 @@ private:
     void drain();
     void onProperty(std::uint64_t id, const mpv_event_property& property);
     void onFileLoaded();
+    void onLoadedRead(std::uint64_t id, const mpv_event_property& property);
     void onEndFile(const mpv_event_end_file& ended);
     void readTracks(const mpv_node& list);
     void updatePlaying();
@@ -116,9 +195,15 @@ private:
 
     mpv_handle* handle_ = nullptr;
     LoopWakeup wakeup_;
+    MediaOrigin origin_;
+    Timer refusal_;
     PlayerState state_;
     bool loaded_ = false;
     bool paused_ = false;
+    std::uint64_t loads_ = 0;           // files loaded so far, to match the reads made for each
+    Event pictures_;                    // set once pictures can show (or the session is gone)
+    bool viewLost_ = false;             // a view's renderer went away while the session lived
+    std::function<void()> releaseRenderer_;
     std::string lastEngineError_;  // the latest error line the engine logged for this file
     std::string media_;            // the address being played, kept out of messages
 
@@ -131,7 +216,7 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-MpvSession::MpvSession(const SessionOptions& options) : wakeup_([this] { drain(); }) {
+MpvSession::MpvSession(const SessionOptions& options) : wakeup_([this] { drain(); }), origin_(options.origin) {
     handle_ = mpv_create();
     if (handle_ == nullptr) throw std::runtime_error("The video engine could not be started.");
     try {
@@ -148,9 +233,10 @@ MpvSession::MpvSession(const SessionOptions& options) : wakeup_([this] { drain()
         setOption("cache", "yes");
         setOption("demuxer-max-bytes", std::to_string(options.bufferBytes));
         setOption("demuxer-max-back-bytes", std::to_string(options.bufferBytes));
-        setOption("demuxer-lavf-o", std::string("protocol_whitelist=[") + protocolWhitelist + "]");
+        setOption("demuxer-lavf-o", std::string("protocol_whitelist=[") + protocolsFor(options.origin) + "]");
         setOption("network-timeout", "20");
         setOption("stream-lavf-o", options.reconnect ? reconnectOptions : "");
+        setOption("demuxer", "lavf");
         // Subtitles are drawn by the view from the current subtitle text, not by the engine.
         setOption("sub-visibility", "no");
         // Only the media's own tracks: no subtitle or audio files picked up from beside it.
@@ -163,8 +249,17 @@ MpvSession::MpvSession(const SessionOptions& options) : wakeup_([this] { drain()
             setOption("vo", "libmpv");
             setOption("hwdec", "no");
             setOption("gpu-hwdec-interop", "no");
+            // Low filter quality: the window is large and there may be no GPU.
+            setOption("scale", "bilinear");
+            setOption("dscale", "bilinear");
+            setOption("cscale", "bilinear");
+            // The view draws a frame as soon as it is handed over, so hand it over on time.
+            setOption("video-timing-offset", "0");
+            if (options.silent) setOption("ao", "null");
         }
         if (mpv_initialize(handle_) < 0) throw std::runtime_error("The video engine could not be started.");
+        const char* onlyMedia[] = {"change-list", "demuxer-lavf-o", "append", formatWhitelist, nullptr};
+        if (mpv_command(handle_, onlyMedia) < 0) throw std::runtime_error("The video engine could not be started.");
         mpv_request_log_messages(handle_, "error");
         mpv_observe_property(handle_, timePos, "time-pos", MPV_FORMAT_DOUBLE);
         mpv_observe_property(handle_, duration, "duration", MPV_FORMAT_DOUBLE);
@@ -175,8 +270,9 @@ MpvSession::MpvSession(const SessionOptions& options) : wakeup_([this] { drain()
         mpv_observe_property(handle_, audioId, "aid", MPV_FORMAT_STRING);
         mpv_observe_property(handle_, subtitleId, "sid", MPV_FORMAT_STRING);
         mpv_observe_property(handle_, cacheTime, "demuxer-cache-time", MPV_FORMAT_DOUBLE);
+        mpv_observe_property(handle_, subtitleText, "sub-text", MPV_FORMAT_STRING);
     } catch (...) {
-        mpv_terminate_destroy(handle_);
+        destroyInBackground(handle_);
         handle_ = nullptr;
         throw;
     }
@@ -184,6 +280,16 @@ MpvSession::MpvSession(const SessionOptions& options) : wakeup_([this] { drain()
     mpv_set_wakeup_callback(
         handle_, [](void* data) { static_cast<LoopWakeup*>(data)->signal(); }, &wakeup_);
     wakeup_.signal();
+    if (options.output == VideoOutput::none) pictures_.set();
+}
+
+void MpvSession::attachView(std::function<void()> releaseRenderer) {
+    if (handle_ == nullptr) return;
+    releaseRenderer_ = std::move(releaseRenderer);
+    // A renderer that went away took the video with it; a new one gets the picture back.
+    if (viewLost_ && loaded_) setText("vid", "auto");
+    viewLost_ = false;
+    if (!pictures_.isSet()) pictures_.set();
 }
 
 void MpvSession::setOption(const char* name, const std::string& value) {
@@ -221,17 +327,37 @@ void MpvSession::command(std::vector<std::string> words) {
 
 void MpvSession::open(std::string media, std::optional<long long> startMs, bool play) {
     if (handle_ == nullptr) return;
-    // "start" and "pause" apply to the file loaded next; set synchronously so they are in place
-    // before the load command is read.
+    if (!mayOpen(origin_, media)) {
+        // Told on the next loop turn, as the engine's own failures are.
+        refusal_ = Timer::once(0, [this] { emit(PlayerChange::error, "This address cannot be played here."); });
+        return;
+    }
+    // Only asynchronous requests: the main loop is the render thread, and a blocking call there
+    // can wait for a core that waits for the renderer. The engine runs them in order, so the
+    // pause flag is in place before the file loads; the start position is the file's own option.
+    setFlag("pause", !play);
     std::string start = startMs && *startMs > 0 ? std::to_string(static_cast<double>(*startMs) / 1000.0) : "none";
-    mpv_set_property_string(handle_, "start", start.c_str());
-    int pause = play ? 0 : 1;
-    mpv_set_property(handle_, "pause", MPV_FORMAT_FLAG, &pause);
+    mpv_node_list optionList{};
+    char* optionKeys[] = {const_cast<char*>("start")};
+    mpv_node optionValues[] = {{.u = {.string = start.data()}, .format = MPV_FORMAT_STRING}};
+    optionList.num = 1;
+    optionList.keys = optionKeys;
+    optionList.values = optionValues;
+    char* keys[] = {const_cast<char*>("name"), const_cast<char*>("url"), const_cast<char*>("flags"),
+                    const_cast<char*>("options")};
+    mpv_node values[] = {
+        {.u = {.string = const_cast<char*>("loadfile")}, .format = MPV_FORMAT_STRING},
+        {.u = {.string = media.data()}, .format = MPV_FORMAT_STRING},
+        {.u = {.string = const_cast<char*>("replace")}, .format = MPV_FORMAT_STRING},
+        {.u = {.list = &optionList}, .format = MPV_FORMAT_NODE_MAP},
+    };
+    mpv_node_list list{4, values, keys};
+    mpv_node args{.u = {.list = &list}, .format = MPV_FORMAT_NODE_MAP};
     lastEngineError_.clear();
     media_ = media;
     state_.completed = false;
     state_.positionMs = startMs.value_or(0);
-    command({"loadfile", media, "replace"});
+    mpv_command_node_async(handle_, 0, &args);
 }
 
 void MpvSession::seek(long long positionMs) {
@@ -249,12 +375,13 @@ std::function<void()> MpvSession::listen(Listener listener) {
 void MpvSession::dispose() {
     if (handle_ == nullptr) return;
     *alive_ = false;
+    // The renderer must be gone before the engine that feeds it.
+    if (auto release = std::exchange(releaseRenderer_, nullptr)) release();
     mpv_set_wakeup_callback(handle_, nullptr, nullptr);
-    // Blocks until the engine's threads have ended and its transfers are closed.
-    mpv_terminate_destroy(handle_);
-    handle_ = nullptr;
+    destroyInBackground(std::exchange(handle_, nullptr));
     loaded_ = false;
     state_.playing = false;
+    if (!pictures_.isSet()) pictures_.set();
 }
 
 void MpvSession::drain() {
@@ -266,6 +393,10 @@ void MpvSession::drain() {
         switch (event->event_id) {
             case MPV_EVENT_PROPERTY_CHANGE:
                 onProperty(event->reply_userdata, *static_cast<mpv_event_property*>(event->data));
+                break;
+            case MPV_EVENT_GET_PROPERTY_REPLY:
+                if (event->error >= 0) onLoadedRead(event->reply_userdata, *static_cast<mpv_event_property*>(event->data));
+                else if ((event->reply_userdata & ((1 << loadShift) - 1)) == loadedTracks) onLoadedRead(event->reply_userdata, {});
                 break;
             case MPV_EVENT_LOG_MESSAGE: {
                 auto* message = static_cast<mpv_event_log_message*>(event->data);
@@ -341,22 +472,37 @@ void MpvSession::onProperty(std::uint64_t id, const mpv_event_property& property
             state_.bufferedMs = toMs(asDouble());
             emit(PlayerChange::buffered);
             break;
+        case subtitleText: {
+            std::string text = present && property.format == MPV_FORMAT_STRING && *static_cast<char**>(property.data)
+                                   ? *static_cast<char**>(property.data)
+                                   : "";
+            if (text == state_.subtitleText) return;
+            state_.subtitleText = std::move(text);
+            emit(PlayerChange::subtitle);
+            break;
+        }
         default:
             break;
     }
 }
 
 void MpvSession::onFileLoaded() {
-    loaded_ = true;
-    // Read now rather than waiting for their change reports, so that whoever hears `loaded`
-    // finds the duration and the tracks in place.
-    double seconds = 0;
-    if (mpv_get_property(handle_, "duration", MPV_FORMAT_DOUBLE, &seconds) >= 0) state_.durationMs = toMs(seconds);
-    mpv_node tracks;
-    if (mpv_get_property(handle_, "track-list", MPV_FORMAT_NODE, &tracks) >= 0) {
-        readTracks(tracks);
-        mpv_free_node_contents(&tracks);
+    // Read the duration and the tracks before telling of the load, so that whoever hears
+    // `loaded` finds them in place; the replies come back in the order asked.
+    ++loads_;
+    mpv_get_property_async(handle_, (loads_ << loadShift) | loadedDuration, "duration", MPV_FORMAT_DOUBLE);
+    mpv_get_property_async(handle_, (loads_ << loadShift) | loadedTracks, "track-list", MPV_FORMAT_NODE);
+}
+
+void MpvSession::onLoadedRead(std::uint64_t id, const mpv_event_property& property) {
+    if ((id >> loadShift) != loads_) return;  // a reply for an earlier file
+    const bool present = property.data != nullptr;
+    if ((id & ((1 << loadShift) - 1)) == loadedDuration) {
+        if (present && property.format == MPV_FORMAT_DOUBLE) state_.durationMs = toMs(*static_cast<double*>(property.data));
+        return;
     }
+    if (present && property.format == MPV_FORMAT_NODE) readTracks(*static_cast<mpv_node*>(property.data));
+    loaded_ = true;
     auto alive = alive_;
     emit(PlayerChange::loaded);
     if (*alive) updatePlaying();

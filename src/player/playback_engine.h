@@ -14,6 +14,11 @@ namespace zuno {
 // Where a session's pictures go: nowhere (tests, probing) or to a video view that renders them.
 enum class VideoOutput { none, view };
 
+// What a session may open: a downloaded copy only through the file protocol, a network stream
+// never through it (an address from a playlist must not reach the computer's files), or either
+// (zuno-tool's probe, which is given a path or an address by the user).
+enum class MediaOrigin { any, network, localFile };
+
 struct SessionOptions {
     // The demuxer cache, in bytes, both ahead of and behind the play position.
     long long bufferBytes = 64LL * 1024 * 1024;
@@ -21,6 +26,9 @@ struct SessionOptions {
     bool reconnect = false;
     std::string title;
     VideoOutput output = VideoOutput::view;
+    MediaOrigin origin = MediaOrigin::any;
+    // No sound output (tests and benchmarks on machines without a sound device).
+    bool silent = false;
 };
 
 class PlaybackEngine {

@@ -48,10 +48,12 @@ struct PlayerState {
     // Real tracks only; the pseudo tracks "auto" and "no" are never listed.
     std::vector<AudioTrack> audioTracks;
     std::vector<SubtitleTrack> subtitleTracks;
+    // The subtitle line due now (the view draws it; the engine draws none); empty between lines.
+    std::string subtitleText;
 };
 
 // `loaded`: a file has been opened; its duration and track lists are in the state from then on.
-enum class PlayerChange { loaded, playing, completed, buffering, position, duration, buffered, tracks, error };
+enum class PlayerChange { loaded, playing, completed, buffering, position, duration, buffered, tracks, subtitle, error };
 
 struct PlayerEvent {
     PlayerChange change = PlayerChange::position;
@@ -64,7 +66,9 @@ public:
 
     virtual ~PlaybackSession() = default;
 
-    // Completes once the engine settings are applied; media must not be opened before.
+    // Completes once the engine settings are applied and, for a session with a video view, once
+    // that view can show pictures (media opened earlier would play sound only); media must not
+    // be opened before. Completes too when the session is disposed first.
     virtual Task<void> ready() = 0;
 
     // Loads one address (http(s) URL, "file:" address or path), replacing what was loaded,
@@ -87,12 +91,20 @@ public:
     // that removes the listener (harmless after the session is gone).
     virtual std::function<void()> listen(Listener listener) = 0;
 
-    // Stops playback and frees the engine: its threads and transfers are gone when this
-    // returns. Later calls of any operation do nothing. The destructor does it too.
+    // Stops playback and lets go of the engine without waiting for it: the engine's threads and
+    // transfers end shortly after, off the main loop (a stream stuck in a connect or a name
+    // lookup never holds the window). A view's renderer is freed first. Later calls of any
+    // operation do nothing. The destructor does it too.
     virtual void dispose() = 0;
 
     // The engine's player, for the video view that draws it; null once disposed.
     virtual mpv_handle* nativePlayer() const = 0;
+
+    // The video view tells the session that its renderer exists (pictures can show) and hands
+    // over the function that frees it, which the session calls before the engine goes when it
+    // is disposed first. detachView: the view freed its renderer itself. Main loop.
+    virtual void attachView(std::function<void()> releaseRenderer) = 0;
+    virtual void detachView() = 0;
 };
 
 }  // namespace zuno

@@ -4,6 +4,8 @@
 #include <exception>
 #include <utility>
 
+#include "data/catalog/metadata_settings_store.h"
+#include "data/catalog/search_repository.h"
 #include "data/catalog/sort_preferences_store.h"
 #include "data/downloads/download_repository.h"
 #include "data/providers/playlist_repository.h"
@@ -17,8 +19,7 @@
 #include "data/storage/profile_settings_store.h"
 #include "data/storage/sqlite_key_value_store.h"
 #include "data/storage/user_repository.h"
-#include "data/catalog/metadata_settings_store.h"
-#include "data/catalog/search_repository.h"
+#include "data/sync/device_pairing.h"
 #include "data/sync/sync_engine.h"
 #include "state/services.h"
 
@@ -128,12 +129,7 @@ void AppModel::react(const AppState& before, SliceMask changed) {
     const bool routeChanged = before.navigation.route != state().navigation.route;
     if (routeChanged || playingId(before) != playingId(state()) ||
         before.playback.playingOffline != state().playback.playingOffline) {
-        std::optional<std::string> hold;
-        const auto& now = state();
-        if (now.navigation.route == AppRoute::player && now.playback.playing && !now.playback.playingOffline) {
-            hold = now.playback.playing->playlistId.str();
-        }
-        services_.downloads().setPlaybackHold(hold);
+        applyPlaybackHold();
     }
     if (state().home.homeRemoval && (state().navigation.route != AppRoute::home ||
                                      state().profiles.activeProfileId != state().home.homeRemoval->profileId)) {
@@ -420,7 +416,12 @@ void AppModel::saveSorts(SortPreferences sorts) {
 }
 
 void AppModel::acceptDisclaimer() {
-    services_.keyValues().set(disclaimerKey, "1");
+    try {
+        services_.keyValues().set(disclaimerKey, "1");
+    } catch (const std::exception&) {
+        set([](AppState& state) { state.navigation.notice = std::string(errorText::saveChanges); });
+        return;
+    }
     set([](AppState& state) { state.settings.disclaimerAccepted = true; });
 }
 
@@ -503,12 +504,56 @@ unsigned long long AppModel::registerLeaveGuard() {
 }
 
 void AppModel::setLeaveGuardDirty(unsigned long long guard, bool dirty) {
-    if (!state().navigation.leaveGuards.contains(guard)) return;
+    const auto& guards = state().navigation.leaveGuards;
+    const auto found = guards.find(guard);
+    if (found == guards.end() || found->second == dirty) return;
     set([&](AppState& state) { state.navigation.leaveGuards[guard] = dirty; });
 }
 
 void AppModel::unregisterLeaveGuard(unsigned long long guard) {
+    if (!state().navigation.leaveGuards.contains(guard)) return;
     set([&](AppState& state) { state.navigation.leaveGuards.erase(guard); });
+}
+
+bool AppModel::hasUnsavedInput() const {
+    const auto& guards = state().navigation.leaveGuards;
+    return std::any_of(guards.begin(), guards.end(), [](const auto& entry) { return entry.second; });
+}
+
+void AppModel::leave(LeaveMove move) {
+    leave([this, move] {
+        switch (move) {
+            case LeaveMove::back: back(); break;
+            case LeaveMove::home: goHome(); break;
+            case LeaveMove::profiles: goProfiles(); break;
+        }
+    });
+}
+
+void AppModel::leave(std::function<void()> move) {
+    if (!hasUnsavedInput()) {
+        pendingLeave_ = nullptr;
+        if (state().navigation.leaveAsked) set([](AppState& state) { state.navigation.leaveAsked = false; });
+        move();
+        return;
+    }
+    pendingLeave_ = std::move(move);
+    set([](AppState& state) { state.navigation.leaveAsked = true; });
+}
+
+void AppModel::confirmLeave() {
+    if (!state().navigation.leaveAsked) return;
+    auto move = std::exchange(pendingLeave_, nullptr);
+    set([](AppState& state) {
+        state.navigation.leaveAsked = false;
+        for (auto& [guard, dirty] : state.navigation.leaveGuards) dirty = false;
+    });
+    if (move) move();
+}
+
+void AppModel::cancelLeave() {
+    pendingLeave_ = nullptr;
+    set([](AppState& state) { state.navigation.leaveAsked = false; });
 }
 
 void AppModel::setReturnFocus(std::string screenKey, std::optional<std::string> controlKey) {

@@ -23,17 +23,20 @@
 #include "base/event_loop.h"
 #include "base/task.h"
 #include "base/task_scope.h"
-#include "data/catalog/browsing_repository.h"
+#include "data/catalog/browse_request.h"
 #include "data/storage/change_bus.h"
 #include "state/app_model_state.h"
 #include "state/latest_request.h"
+#include "state/leave_guard_registry.h"
 #include "state/model_core.h"
 #include "state/model_timer.h"
 #include "state/recent_cache.h"
 
 namespace zuno {
 
+class DevicePairing;
 class Services;
+struct PairingApproval;
 
 struct AppModelOptions {
     // The language of the device, which a profile without a stored language follows.
@@ -43,7 +46,7 @@ struct AppModelOptions {
     std::function<std::string(std::string_view)> applyLanguage;
 };
 
-class AppModel {
+class AppModel final : public LeaveGuardRegistry {
 public:
     using Listener = ModelCore::Listener;
 
@@ -64,13 +67,19 @@ public:
     unsigned long long addListener(Listener listener);
     void removeListener(unsigned long long id);
 
+    // How the action contracts below read. Every action runs on the main loop, returns at once
+    // and raises nothing: a failure becomes navigation.notice (or the error field named). "Busy"
+    // means the action is ignored while navigation.busy is set; "writes" that it sets busy for
+    // its own run (and is ignored while busy). "Route" names the routes it may show; an action
+    // without one keeps the route.
+
     // --- Start-up -------------------------------------------------------------------------
     // Subscribes to the change bus, the profiles, the download queue (and the sync engine),
     // reads profiles and progress, loads the playlists, starts the 30-second clock and the
     // background work. Completes once the playlists are applied.
     Task<void> start();
-    // The start-up screen's retry: reads profiles again while they are still loading, else the
-    // playlists.
+    // The start-up screen's retry: reads profiles again while they are still loading or failed
+    // (profiles.startupError), else the playlists.
     void retryStartup();
 
     // --- Derived values --------------------------------------------------------------------
@@ -83,9 +92,15 @@ public:
     std::optional<Playlist> selectedPlaylist() const;
 
     // --- Navigation --------------------------------------------------------------------------
+    // Unchecked moves: a move the user starts goes through leave() below.
+    // Busy. Route: by the back table (people pages and series first). Clears the notice.
     void back();
+    // Busy. Drop the leave guards, the people frames and the playlist form. Route: home /
+    // profiles.
     void goHome();
     void goProfiles();
+    // Route: the one named (showDownloads and openOfflineSeries keep where back returns to).
+    // Each but openOfflineSeries clears the notice.
     void showHome();
     void showPlaylists();
     void showProfiles();
@@ -97,45 +112,78 @@ public:
     void openOfflineSeries(std::string key);
     void dismissError();
 
-    // Leave guards of screens with unsaved input; the back check of the window reads them.
-    unsigned long long registerLeaveGuard();
-    void setLeaveGuardDirty(unsigned long long guard, bool dirty);
-    void unregisterLeaveGuard(unsigned long long guard);
+    // Leave guards of screens with unsaved input (navigation.leaveGuards). goHome and goProfiles
+    // drop them all; screens unregister their own when they go.
+    unsigned long long registerLeaveGuard() override;
+    void setLeaveGuardDirty(unsigned long long guard, bool dirty) override;
+    void unregisterLeaveGuard(unsigned long long guard) override;
+    // Some registered guard holds unsaved changes.
+    bool hasUnsavedInput() const;
+
+    // The leave check, for every move away from a screen that the user starts (back and Escape,
+    // the navigation bar's Home and profile chip, a screen's own route change). Without unsaved
+    // input the move runs at once. Otherwise the model keeps it and sets navigation.leaveAsked:
+    // the shell asks "discard or keep editing" and answers with confirmLeave (the guards are
+    // marked clean, then the move runs) or cancelLeave (the move is dropped). A leave asked for
+    // while a question is open replaces the waiting move. `move` runs on the main loop and may
+    // call any action.
+    enum class LeaveMove { back, home, profiles };
+    void leave(LeaveMove move);
+    void leave(std::function<void()> move);
+    void confirmLeave();
+    void cancelLeave();
+    // Remembers (or, with none, forgets) the control to focus when `screenKey` is shown again.
     void setReturnFocus(std::string screenKey, std::optional<std::string> controlKey);
 
     // --- Profiles and per-profile settings ------------------------------------------------
+    // Route: home.
     void selectProfile(const Profile& profile);
+    // Route: edit.
     void editProfile(std::optional<Profile> profile);
+    // Writes. Route: profiles once saved; a refused name is the notice.
     void saveProfile(std::string name, int avatar);
+    // Writes. Route: profiles.
     void deleteProfile();
+    // Nothing without an active profile; failures: errSaveLanguage, errSavePlayback, errSaveSort.
     void saveLanguage(std::optional<std::string> code);
+    // The device-wide size, and the active profile's when there is one; failure: errSaveChanges.
     void savePosterSize(PosterSize size);
     void savePlaybackPreferences(PlaybackPreferences preferences);
     void saveSort(Library library, LibrarySort sort);
     void saveSorts(SortPreferences sorts);
+    // Failure: errSaveChanges, and the disclaimer stays unaccepted.
     void acceptDisclaimer();
 
     // --- Browser ----------------------------------------------------------------------------
+    // Each resets the focus and the selected title and reloads the list (browse.items).
     void selectLibrary(Library library);
     void filterCategory(std::optional<std::string> categoryId);
     void search(std::string text);
     void showFavorites();
     void showHistory();
+    // Route: detail; a live channel then writes and shows the player (a failed resolve is the
+    // notice).
     void selectCategoryItem(const CatalogItem& item, int index);
+    // Nothing without an active playlist. Route: browsePlaylist.
     void browseActivePlaylist();
+    // A failed list (browse.itemsFailed) is read again.
     void retryBrowse();
     // A forced guide refresh of the browsed playlist; its status comes back through the bus.
     void refreshGuide();
 
     // --- Detail -------------------------------------------------------------------------------
     void selectEpisode(const CatalogItem& episode);
-    // Fills the detail page of `item` (the selected item when none).
+    // Fills the detail page of `item` (the selected item when none); failures:
+    // detail.detailsError and detail.metadataError.
     void refreshDetails(std::optional<CatalogItem> item = std::nullopt, bool force = false);
 
     // --- People pages -------------------------------------------------------------------------
+    // Only on the detail page with a title shown. Route: person.
     void openPerson(const MediaCredit& credit);
+    // Loads the shown person again; failure: person->error.
     void loadPerson();
-    // A title chosen on a person page or in a row of the detail page.
+    // A title chosen on a person page or in a row of the detail page (nowhere else). Route:
+    // detail.
     void selectLinkedTitle(const CatalogItem& title);
     void selectPersonTitle(const FilmographyTitle& entry);
 
@@ -143,10 +191,15 @@ public:
     static constexpr long long searchDelayMs = 120;
     static constexpr long long peopleSearchDelayMs = 400;
     static constexpr std::size_t detailCacheSize = 30;
+    // Nothing without an active playlist. Route: search.
     void showSearch();
+    // Searches after a pause in the typing; a failed people search is search.peopleError.
     void setSearchQuery(std::string query);
+    // Route: detail (a live channel: writes, then the player).
     void openSearchItem(const CatalogItem& item);
+    // Route: browsePlaylist, from which back returns to the search once.
     void openSearchCategory(const Category& category);
+    // Only on the search screen. Route: person.
     void openSearchPerson(const PersonResult& result);
     // The metadata server is configured, so people can be searched.
     bool peopleSearchEnabled() const;
@@ -158,28 +211,43 @@ public:
     void retryPeopleSearch();
 
     // --- Playback ---------------------------------------------------------------------------
+    // Writes. Route: player; a failed resolve is the notice.
     void play(long long positionMs);
     void playEpisode(const CatalogItem& episode, long long positionMs = 0);
     void playNextEpisode();
     void playPreviousEpisode();
+    // Route: player; a copy that is gone: errDownloadGone.
     void playDownload(const Download& download, std::optional<long long> positionMs = std::nullopt);
     bool canChangeChannel() const;
+    // Only in the player on a live channel. Writes; a channel that left: errChannelGone.
     void changeChannel(int step);
+    // Failure: errSaveProgress.
     void saveProgress(PlaybackProgress progress);
     // The stream address of `item` (for the live preview); raises ProviderException.
     Task<std::string> resolveStream(CatalogItem item);
+    // The playlist whose channel the live preview loads or plays (none when it plays nothing):
+    // its downloads wait meanwhile, as they do while the player streams.
+    void setPreviewPlaylist(std::optional<std::string> playlistId);
 
     // --- Favourites and home rows ---------------------------------------------------------
+    // Writes; nothing without an active profile.
     void toggleFavorite(const CatalogItem& item);
+    // Route: detail (a live channel: writes, then the player).
     void selectHomeItem(const CatalogItem& item);
+    // Writes. Route: player.
     void resumeHomeItem(const CatalogItem& item);
+    // Hides the title at once and writes the removal after homeUndoMs, on leaving home, or on
+    // the next removal; a failed write shows the title again with errSaveChanges.
     void removeFromHome(HomeRow row, const CatalogItem& item);
     void undoHomeRemoval();
     void finishHomeRemoval();
 
     // --- Downloads --------------------------------------------------------------------------
+    // Failure: errQueueDownload. The others report through downloads.downloads.
     void download(std::vector<CatalogItem> items, std::optional<CatalogItem> series);
     std::optional<Download> downloadFor(const std::string& id) const;
+    // Bytes the downloads hold on disk (finished files and parts written so far).
+    long long downloadsUsedBytes() const;
     void pauseDownload(const std::string& id);
     void resumeDownload(const std::string& id);
     void pauseAllDownloads();
@@ -188,22 +256,34 @@ public:
     void moveDownloadToFront(const std::string& id);
 
     // --- Playlists --------------------------------------------------------------------------
+    // Route: addPlaylist.
     void addPlaylistScreen();
     void updatePlaylistDraft(PlaylistInput input);
+    // Writes. Route: initialSync, then home once imported, or addPlaylist with the notice when
+    // the form was refused; a failed import stays on initialSync (playlists.importProgress).
     void addPlaylist(PlaylistInput input);
+    // Writes. Route: editPlaylist with the stored form.
     void editPlaylistScreen(const Playlist& playlist);
+    // Writes; nothing unless a playlist is being edited. Route: playlists once saved (refreshed
+    // when the login changed); a refused form stays with the notice.
     void savePlaylist(PlaylistInput input);
+    // Writes.
     void deletePlaylist(std::string id);
+    // Writes. Route: browsePlaylist.
     void selectPlaylist(const Playlist& playlist);
+    // Provider failures show on the playlist; others: errRefreshPlaylist.
     void refreshPlaylist(std::string id);
+    // Failure to clear: errClearCatalog.
     void clearAndRefreshPlaylist(std::string id);
     void cancelPlaylistRefresh(const std::string& id);
+    // Busy. Route: home once imported.
     void retryImport(bool clear = false);
     void cancelImport();
-    // Called when the window starts and whenever it gains focus.
+    // Called when the window starts and whenever it gains focus; one runs at a time. Failure:
+    // errRefreshPlaylists.
     void refreshStale();
 
-    // --- Sync (each returns at once; the engine reports through syncStatus) -------------
+    // --- Sync (each returns at once; the engine reports through sync.syncStatus) ----------
     void syncNow();
     void syncSendCode(std::string email);
     void syncVerifyCode(std::string code);
@@ -211,7 +291,7 @@ public:
     void syncCancelCode();
     void syncSignOut();
     void syncResetAccount();
-    // Pairing with a phone while the sync screen's pairing view is shown.
+    // Pairing with a phone while the sync screen's pairing view is shown (sync.pairingState).
     void startPairing();
     void stopPairing();
 
@@ -222,6 +302,11 @@ public:
     bool changePending() const noexcept { return core_.changePending(); }
     // Whether the home removal's five-second timer is running.
     bool removalTimerPending() const noexcept { return removalTimer_.pending(); }
+    // Whether a timer of the model waits to do something (the removal, the searches); the
+    // 30-second clock excluded.
+    bool timersPending() const noexcept {
+        return removalTimer_.pending() || searchTimer_.pending() || peopleTimer_.pending();
+    }
 
 private:
     using Update = ModelCore::Update;
@@ -345,10 +430,13 @@ private:
     Requests requests_;
     std::set<Store> deferredStores_;
     LatestRequest detailRequests_;
+    std::optional<std::string> previewPlaylistId_;
+    void applyPlaybackHold();
     unsigned long long nextLeaveGuard_ = 1;
     bool staleRefreshRunning_ = false;
     std::vector<std::function<void()>> unsubscribe_;
     std::vector<PeopleFrame> frames_;
+    std::function<void()> pendingLeave_;
     LatestRequest personRequests_;
     RecentCache<std::vector<DetailPeopleRow>> peopleCache_{detailCacheSize};
     // Keyed by item id + "@" + language.

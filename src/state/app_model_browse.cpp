@@ -2,12 +2,32 @@
 
 #include "state/app_model.h"
 
+#include "data/catalog/browsing_repository.h"
 #include "data/providers/playlist_repository.h"
 #include "data/providers/provider_exception.h"
 #include "data/records/error_text.h"
 #include "state/services.h"
 
 namespace zuno {
+
+namespace {
+
+// No category, text, favourites or history filter.
+void clearFilter(BrowseSlice& browse) {
+    browse.categoryId.reset();
+    browse.query.clear();
+    browse.favoritesOnly = false;
+    browse.historyOnly = false;
+}
+
+// A list filtered anew: from the top, with no title selected.
+void restartList(AppState& state) {
+    clearFilter(state.browse);
+    state.browse.focusIndex = 0;
+    state.detail.selectedId.reset();
+}
+
+}  // namespace
 
 BrowseRequest AppModel::browseRequest() const {
     return BrowseRequest{.playlistId = state().playlists.selectedPlaylistId.value_or(""),
@@ -125,12 +145,7 @@ void AppModel::openPlaylist(const std::string& id) {
         state.navigation.notice.reset();
         state.playlists.selectedPlaylistId = id;
         state.browse.library = Library::LIVE;
-        state.browse.categoryId.reset();
-        state.browse.query.clear();
-        state.browse.focusIndex = 0;
-        state.detail.selectedId.reset();
-        state.browse.favoritesOnly = false;
-        state.browse.historyOnly = false;
+        restartList(state);
         state.navigation.browseOrigin = AppRoute::home;
         state.navigation.route = AppRoute::browsePlaylist;
     });
@@ -144,25 +159,16 @@ void AppModel::browseActivePlaylist() {
 void AppModel::selectLibrary(Library library) {
     if (library == state().browse.library) return;
     set([library](AppState& state) {
-        state.browse.favoritesOnly = false;
-        state.browse.historyOnly = false;
+        restartList(state);
         state.browse.library = library;
-        state.browse.categoryId.reset();
-        state.browse.query.clear();
-        state.browse.focusIndex = 0;
-        state.detail.selectedId.reset();
     });
     if (library == Library::LIVE && state().playlists.selectedPlaylistId) refreshGuideIfStale(*state().playlists.selectedPlaylistId);
 }
 
 void AppModel::filterCategory(std::optional<std::string> categoryId) {
     set([&](AppState& state) {
-        state.browse.favoritesOnly = false;
-        state.browse.historyOnly = false;
+        restartList(state);
         state.browse.categoryId = std::move(categoryId);
-        state.browse.query.clear();
-        state.browse.focusIndex = 0;
-        state.detail.selectedId.reset();
     });
 }
 
@@ -176,23 +182,15 @@ void AppModel::search(std::string text) {
 
 void AppModel::showFavorites() {
     set([](AppState& state) {
+        restartList(state);
         state.browse.favoritesOnly = true;
-        state.browse.historyOnly = false;
-        state.browse.categoryId.reset();
-        state.browse.query.clear();
-        state.browse.focusIndex = 0;
-        state.detail.selectedId.reset();
     });
 }
 
 void AppModel::showHistory() {
     set([](AppState& state) {
-        state.browse.favoritesOnly = false;
+        restartList(state);
         state.browse.historyOnly = true;
-        state.browse.categoryId.reset();
-        state.browse.query.clear();
-        state.browse.focusIndex = 0;
-        state.detail.selectedId.reset();
     });
 }
 
@@ -211,10 +209,7 @@ void AppModel::selectCategoryItem(const CatalogItem& item, int index) {
 void AppModel::setBrowsingContext(AppState& state, const CatalogItem& item, Library library) const {
     state.playlists.selectedPlaylistId = item.playlistId.str();
     state.browse.library = library;
-    state.browse.categoryId.reset();
-    state.browse.query.clear();
-    state.browse.favoritesOnly = false;
-    state.browse.historyOnly = false;
+    clearFilter(state.browse);
 }
 
 void AppModel::openItem(const CatalogItem& item, int index, std::vector<std::string> lineup) {

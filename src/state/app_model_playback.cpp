@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "data/catalog/browsing_repository.h"
 #include "data/downloads/download_repository.h"
 #include "data/providers/playlist_repository.h"
 #include "data/records/error_text.h"
@@ -17,16 +18,6 @@ namespace zuno {
 namespace {
 
 long long rewound(long long positionMs) { return std::max(0LL, positionMs - AppModel::resumeRewindMs); }
-
-Library libraryOf(const CatalogItem& item) {
-    switch (item.kind) {
-        case ContentKind::LIVE: return Library::LIVE;
-        case ContentKind::SERIES:
-        case ContentKind::EPISODE: return Library::SERIES;
-        case ContentKind::MOVIE: break;
-    }
-    return Library::MOVIES;
-}
 
 }  // namespace
 
@@ -201,7 +192,7 @@ void AppModel::loadProfileData() {
 void AppModel::selectHomeItem(const CatalogItem& item) {
     const auto lineup = HomeRules::lineup(item, state().home.favoriteItems, state().home.recentItems);
     set([&](AppState& state) {
-        setBrowsingContext(state, item, libraryOf(item));
+        setBrowsingContext(state, item, libraryOf(item.kind));
         state.browse.focusIndex = 0;
     });
     openItem(item, 0, lineup);
@@ -325,7 +316,25 @@ void AppModel::pauseDownload(const std::string& id) { services_.downloads().paus
 void AppModel::resumeDownload(const std::string& id) { services_.downloads().resume(id); }
 void AppModel::pauseAllDownloads() { services_.downloads().pauseAll(); }
 void AppModel::resumeAllDownloads() { services_.downloads().resumeAll(); }
+
+long long AppModel::downloadsUsedBytes() const { return DownloadRepository::usedBytes(state().downloads.downloads); }
 void AppModel::removeDownloads(std::vector<std::string> ids) { services_.downloads().remove(ids); }
 void AppModel::moveDownloadToFront(const std::string& id) { services_.downloads().moveToFront(id); }
+
+// --- Holding downloads while streaming ---------------------------------------------------------
+
+void AppModel::setPreviewPlaylist(std::optional<std::string> playlistId) {
+    previewPlaylistId_ = std::move(playlistId);
+    applyPlaybackHold();
+}
+
+void AppModel::applyPlaybackHold() {
+    std::optional<std::string> hold = previewPlaylistId_;
+    const auto& now = state();
+    if (now.navigation.route == AppRoute::player && now.playback.playing && !now.playback.playingOffline) {
+        hold = now.playback.playing->playlistId.str();
+    }
+    services_.downloads().setPlaybackHold(hold);
+}
 
 }  // namespace zuno

@@ -73,8 +73,10 @@ void AppModel::selectDownloadTab(DownloadTab tab) {
 
 void AppModel::leaveDeepScreen() {
     clearPeopleFrames();
+    pendingLeave_ = nullptr;
     set([](AppState& state) {
         state.navigation.leaveGuards.clear();
+        state.navigation.leaveAsked = false;
         state.detail.seriesContextId.reset();
         state.detail.focusEpisodeId.reset();
         state.playlists.playlistForm = PlaylistInput{};

@@ -110,9 +110,7 @@ Task<void> AppModel::peopleSearch() {
 }
 
 void AppModel::openSearchItem(const CatalogItem& item) {
-    Library library = Library::MOVIES;
-    if (item.kind == ContentKind::LIVE) library = Library::LIVE;
-    if (item.kind == ContentKind::SERIES) library = Library::SERIES;
+    const Library library = libraryOf(item.kind);
     std::vector<std::string> lineup;
     if (item.kind == ContentKind::LIVE && state().search.results) {
         for (const auto& channel : state().search.results->channels) lineup.push_back(channel.id.str());

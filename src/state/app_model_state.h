@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "data/catalog/metadata_records.h"
-#include "data/catalog/search_repository.h"
+#include "data/catalog/search_results.h"
 #include "data/catalog/sort_options.h"
 #include "data/downloads/download.h"
 #include "data/providers/playlist_input.h"
@@ -24,7 +24,7 @@
 #include "data/records/playback_preferences.h"
 #include "data/records/rows.h"
 #include "data/storage/poster_size_rules.h"
-#include "data/sync/device_pairing.h"
+#include "data/sync/device_pairing_state.h"
 #include "data/sync/sync_status.h"
 #include "state/home_rules.h"
 #include "state/shared_value.h"
@@ -112,7 +112,8 @@ private:
 // actions wait. The origins say where back goes (the table in AppModel). `leaveGuards`: the
 // registered guards of screens with unsaved input (guard id → has unsaved changes); the leave
 // check reads them. `returnFocus`: screen key → the control to focus when that screen is shown
-// again (the detail page uses "detail:" + item id).
+// again (the detail page uses "detail:" + item id). `leaveAsked`: a leave waits for the user's
+// answer; the shell shows the discard question (see AppModel::leave).
 struct NavigationSlice {
     AppRoute route = AppRoute::profiles;
     bool busy = false;
@@ -124,6 +125,7 @@ struct NavigationSlice {
     AppRoute downloadsOrigin = AppRoute::home;
     std::map<unsigned long long, bool> leaveGuards;
     std::map<std::string, std::string> returnFocus;
+    bool leaveAsked = false;
 
     bool operator==(const NavigationSlice&) const = default;
 };

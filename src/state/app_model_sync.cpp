@@ -4,8 +4,9 @@
 
 #include <stdexcept>
 
-#include "data/storage/playback_preferences_store.h"
 #include "data/catalog/sort_preferences_store.h"
+#include "data/storage/playback_preferences_store.h"
+#include "data/sync/device_pairing.h"
 #include "data/sync/sync_engine.h"
 #include "state/services.h"
 

@@ -529,6 +529,100 @@ TEST_F(IoTransportTest, BinaryBodiesPassAsReceivedAndStallsEndThem) {
     EXPECT_STREQ(failure(stalled).what(), "Timed out");
 }
 
+// A server that accepts and never answers, or stops half-way, costs the silence limits, not the
+// whole-request time-out; one that thinks long before its first byte but then keeps sending is
+// waited for as long as the first-byte limit allows.
+TEST_F(IoTransportTest, SilenceLimitsEndSilentAndDyingServers) {
+    server.get("/silent", [this](const httplib::Request&, httplib::Response& response) {
+        server.pause(30s);
+        response.set_content("too late", "text/plain");
+    });
+    server.get("/dying", [this](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("application/octet-stream", [this](std::size_t offset, httplib::DataSink& sink) {
+            if (offset > 0) {
+                server.pause(30s);
+                return false;
+            }
+            return sink.write(std::string(512, 'x').data(), 512);
+        });
+    });
+    server.get("/thinking", [this](const httplib::Request&, httplib::Response& response) {
+        server.pause(1200ms);  // far longer than the stall limit
+        response.set_content("worth the wait", "text/plain");
+    });
+    struct Row {
+        const char* name;
+        const char* path;
+        std::chrono::milliseconds firstByte;
+        bool streamed;
+        bool succeeds;
+    };
+    // Once the first byte is in, only the stall limit counts, however long the first-byte one.
+    const Row rows[] = {
+        {"never answers", "/silent", 1s, false, false},
+        {"never answers, streamed", "/silent", 1s, true, false},
+        {"stops after a first piece", "/dying", 60s, false, false},
+        {"stops after a first piece, streamed", "/dying", 60s, true, false},
+        {"thinks before its first byte", "/thinking", 3s, false, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto request = get(server.url(row.path), 120s);
+        request.firstByteTimeout = row.firstByte;
+        request.stallTimeout = 300ms;
+        if (row.streamed) request.onChunk = [](std::string_view) {};
+        const auto started = std::chrono::steady_clock::now();
+        if (row.succeeds) {
+            EXPECT_EQ(fetch(request).body, "worth the wait");
+        } else {
+            EXPECT_STREQ(failure(request).what(), "Timed out");
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+    }
+}
+
+// An endless or oversized body ends with BodyTooLargeError at the limit, whether it is collected,
+// streamed or dropped, and a length announced beyond the limit ends it before the body.
+TEST_F(IoTransportTest, BodiesPastTheirLimitEndTheTransfer) {
+    auto closed = std::make_shared<std::atomic<bool>>(false);
+    server.get("/endless", [this, closed](const httplib::Request&, httplib::Response& response) {
+        streamForever(server, response, closed, 0ms);
+    });
+    server.get("/endless-error", [this, closed](const httplib::Request&, httplib::Response& response) {
+        response.status = 500;
+        streamForever(server, response, closed, 0ms);
+    });
+    server.get("/announced", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(std::string(100'000, 'x'), "application/octet-stream");
+    });
+    server.get("/small", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(std::string(1000, 'x'), "application/octet-stream");
+    });
+    struct Row {
+        const char* name;
+        const char* path;
+        bool streamed;
+    };
+    const Row rows[] = {
+        {"endless, collected", "/endless", false},
+        {"endless, streamed", "/endless", true},
+        {"endless error page", "/endless-error", false},
+        {"announced beyond the limit", "/announced", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::size_t streamed = 0;
+        auto request = get(server.url(row.path), 30s);
+        request.maximumBodyBytes = 64 * 1024;
+        if (row.streamed) request.onChunk = [&](std::string_view piece) { streamed += piece.size(); };
+        EXPECT_THROW(fetch(request), BodyTooLargeError);
+        EXPECT_LE(streamed, 64u * 1024);
+    }
+    auto within = get(server.url("/small"));
+    within.maximumBodyBytes = 1000;
+    EXPECT_EQ(fetch(within).body.size(), 1000u);
+}
+
 // A consumer that cannot take more holds the transfer back; the piece it was offered comes again
 // once it can, so the body arrives whole and in order, decoded or raw.
 TEST_F(IoTransportTest, AHeldBackBodyResumesWhereItStopped) {
@@ -586,17 +680,19 @@ TEST_F(IoTransportTest, ConnectionFailuresMapToTransportErrors) {
         const char* name;
         std::string url;
         bool tls;
+        bool cutShort;
     };
     const Row rows[] = {
-        {"refused connection", "http://127.0.0.1:" + std::to_string(test::closedLoopbackPort()) + "/", false},
-        {"https to a plain HTTP port", "https://127.0.0.1:" + std::to_string(server.port()) + "/", true},
-        {"body shorter than announced", server.url("/truncated"), false},
+        {"refused connection", "http://127.0.0.1:" + std::to_string(test::closedLoopbackPort()) + "/", false, false},
+        {"https to a plain HTTP port", "https://127.0.0.1:" + std::to_string(server.port()) + "/", true, false},
+        {"body shorter than announced", server.url("/truncated"), false, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         auto error = failure(get(row.url));
         EXPECT_STREQ(error.what(), "Transport failure");
         EXPECT_EQ(error.tls(), row.tls);
+        EXPECT_EQ(error.cutShort(), row.cutShort);
     }
 }
 

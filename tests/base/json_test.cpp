@@ -57,6 +57,12 @@ TEST(JsonTextTest, ReadsLooseValuesAlikeInTreeAndStream) {
         {"negative beyond 64 bits", "-9223372036854775809", "-9223372036854775809"},
         {"just beyond unsigned", "18446744073709551616", "18446744073709551616"},
         {"beyond double range", "1e400", "1e400"},
+        // More than 19 significant digits: read from the text as written, not as 0.
+        {"twenty digits", "7.1234567890123456789", "7.123456789012345"},
+        {"many digits", "3.14159265358979323846264338327950288", "3.141592653589793"},
+        {"many digits below one", "0.000123456789012345678901", "0.00012345678901234567"},
+        {"exponent with leading zeros", "222E02208", "222E02208"},
+        {"negative exponent with leading zeros", "222E-0080000", "0"},
         {"true", "true", "true"},
         {"false", "false", "false"},
         {"null", "null", std::nullopt},
@@ -76,6 +82,11 @@ TEST(JsonTextTest, ReadsLooseValuesAlikeInTreeAndStream) {
             c.value ? std::string(R"({"other":1,"v":)") + c.value + "}" : std::string(R"({"other":1})");
         EXPECT_EQ(jsonText(reader.parse(document), "v"), c.expected);
         EXPECT_EQ(readFields(reader, document, {"v"})[0], c.expected);
+        // Beside an oversized number, which makes the tree reader read the document again.
+        if (!c.value) continue;
+        const std::string beside = std::string(R"({"other":1e400,"v":)") + c.value + "}";
+        EXPECT_EQ(jsonText(reader.parse(beside), "v"), c.expected);
+        EXPECT_EQ(readFields(reader, beside, {"v"})[0], c.expected);
     }
 }
 

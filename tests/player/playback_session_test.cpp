@@ -14,7 +14,8 @@
 
 #include "player/playback_engine.h"
 #include "data/records/playback_rules.h"
-#include "player/test_clips.h"
+#include "support/test_clips.h"
+#include "support/thread_count.h"
 #include "support/loop_wait.h"
 #include "support/loopback_server.h"
 
@@ -23,11 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::runLoopUntil;
-
-std::size_t threadCount() {
-    auto tasks = std::filesystem::directory_iterator("/proc/self/task");
-    return static_cast<std::size_t>(std::distance(tasks, std::filesystem::directory_iterator()));
-}
+using test::threadCount;
 
 std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -126,6 +123,39 @@ TEST_F(PlaybackSessionTest, UnreachableAddressIsReportedAsAnErrorMessage) {
     EXPECT_FALSE(errors.front().empty());
     EXPECT_FALSE(session->state().playing);
     EXPECT_EQ(completions, 0);
+}
+
+TEST_F(PlaybackSessionTest, NetworkStreamsNeverReachFilesAndDownloadedCopiesOnlyFiles) {
+    test::LoopbackServer server;
+    const std::string body = readFile(clips.ts);
+    server.get("/live/clip.ts", [&body](const httplib::Request&, httplib::Response& response) {
+        response.set_content(body, "video/mp2t");
+    });
+    struct Case {
+        const char* name;
+        MediaOrigin origin;
+        std::string media;
+        bool plays;
+    };
+    const Case cases[] = {
+        {"a stream's address that is a local path", MediaOrigin::network, clips.mp4.string(), false},
+        {"a stream's address that is a file address", MediaOrigin::network, "file://" + clips.mp4.string(), false},
+        {"a stream's address in the engine's own scheme", MediaOrigin::network, "edl://" + clips.mp4.string(), false},
+        {"a stream over HTTP", MediaOrigin::network, server.url("/live/clip.ts"), true},
+        {"a downloaded copy", MediaOrigin::localFile, clips.mp4.string(), true},
+        {"a downloaded copy's row pointing at the network", MediaOrigin::localFile, server.url("/live/clip.ts"), false},
+    };
+    for (const auto& c : cases) {
+        errors.clear();
+        auto session = engine.open({.title = "Test clip", .output = VideoOutput::none, .origin = c.origin});
+        session->listen([this](const PlayerEvent& event) {
+            if (event.change == PlayerChange::error) errors.push_back(event.error);
+        });
+        session->open(c.media);
+        EXPECT_TRUE(runLoopUntil([&] { return session->state().playing || !errors.empty(); }, 15s)) << c.name;
+        EXPECT_EQ(session->state().playing, c.plays) << c.name;
+        EXPECT_EQ(errors.empty(), c.plays) << c.name;
+    }
 }
 
 TEST_F(PlaybackSessionTest, DisposingWhilePlayingStopsEveryThreadAndTransfer) {

@@ -3,13 +3,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "player/test_clips.h"
+#include "support/test_clips.h"
 #include "support/file_text.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
@@ -92,6 +93,36 @@ TEST_F(ProbeCommandTest, UnplayableInputPrintsTheEngineErrorAndFails) {
     }
     EXPECT_EQ(probe({clips.mp4.string(), "--play-seconds"}).status, 2);
     EXPECT_EQ(probe({clips.mp4.string(), "--play-seconds", "soon"}).status, 2);
+}
+
+// A link that streams text without end (a playlist, subtitles, anything) ends with the engine's
+// message and status 2, in bounded memory: the tool runs under an address-space limit, so that
+// reading such a stream whole fails this test instead of filling the machine.
+TEST_F(ProbeCommandTest, AnEndlessTextStreamEndsWithTheEnginesMessage) {
+    test::LoopbackServer server;
+    const std::map<std::string, std::pair<std::string, std::string>> bodies = {
+        {"/playlist", {"#EXTM3U\n", "#EXTINF:-1,Channel\nhttp://127.0.0.1:1/live/1.ts\n"}},
+        {"/subtitles", {"", "1\n00:00:01,000 --> 00:00:02,000\nA line\n\n"}},
+        {"/captions", {"WEBVTT\n\n", "00:00:01.000 --> 00:00:02.000\nA line\n\n"}},
+        {"/text", {"", "lorem ipsum dolor sit amet\n"}},
+    };
+    for (const auto& [path, body] : bodies) {
+        server.get(path, [&server, body](const httplib::Request&, httplib::Response& response) {
+            response.set_chunked_content_provider("text/plain", [&server, body](std::size_t offset, httplib::DataSink& sink) {
+                std::string piece = offset == 0 ? body.first : "";
+                while (piece.size() < 64 * 1024) piece += body.second;
+                return !server.stopping() && sink.write(piece.data(), piece.size());
+            });
+        });
+    }
+    for (const auto& [path, body] : bodies) {
+        SCOPED_TRACE(path);
+        const auto result = test::runTool("/bin/sh", {"-c", "ulimit -v 2000000; exec \"$0\" probe \"$1\"", tool.string(),
+                                                      server.url(path)});
+        EXPECT_EQ(result.status, 2) << result.err;
+        EXPECT_FALSE(result.err.empty()) << "the engine's message";
+        EXPECT_TRUE(result.out.empty());
+    }
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ TEST_F(ServiceProcessTest, SendsTheCodeThroughSmtp) {
     ServerProcess instance;
     std::string url = instance.start({"--local", server().clusterDir().string(), "--port", "0", "--api-key", server().apiKey(),
                                       "--smtp", "smtp://127.0.0.1:" + std::to_string(mail.port()), "--smtp-from",
-                                      "ZUNO <sync@example.test>"},
+                                      "ZUNO <sync@example.test>", "--sign-ins-per-client", "100000"},
                                      server().dir() / "smtp.log");
     ASSERT_FALSE(url.empty());
     std::string email = uniqueEmail("smtp");
@@ -124,7 +124,7 @@ TEST_F(ServiceProcessTest, SendsTheCodeThroughSmtp) {
     EXPECT_NE(conversation.find("RCPT TO:<" + email + ">"), std::string::npos) << conversation;
     EXPECT_NE(conversation.find("Subject: Your ZUNO sign-in code"), std::string::npos) << conversation;
     // The mailed code signs in.
-    auto code = conversation.substr(conversation.find("code is ") + 8, 6);
+    auto code = conversation.substr(conversation.find("code is ") + 8, 8);
     EXPECT_EQ(server().call("POST", "/auth/v1/verify", {{"type", "email"}, {"email", email}, {"token", code}}).status, 200);
 }
 

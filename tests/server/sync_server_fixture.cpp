@@ -6,10 +6,13 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,9 +54,9 @@ SyncServer& SyncServer::shared() {
 
 ServerProcess::~ServerProcess() { stop(); }
 
-std::string ServerProcess::start(const std::vector<std::string>& args, const std::filesystem::path& logFile) {
-    auto binary = (std::filesystem::path(ZUNO_BIN_DIR) / "zuno-sync-server").string();
-    std::vector<std::string> all{binary};
+std::string ServerProcess::start(const std::vector<std::string>& args, const std::filesystem::path& logFile,
+                                 const std::string& binary) {
+    std::vector<std::string> all{binary.empty() ? (std::filesystem::path(ZUNO_BIN_DIR) / "zuno-sync-server").string() : binary};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
@@ -89,6 +92,8 @@ int ServerProcess::stop() {
 }
 
 SyncServer::SyncServer() {
+    // A refused upload closes the connection under the client's writes; that must not end us.
+    signal(SIGPIPE, SIG_IGN);
     if (!std::filesystem::exists(server::postgresBinDir() / "initdb")) {
         unavailable_ = "PostgreSQL 15 is not installed (scripts/setup.sh installs it)";
         return;
@@ -100,7 +105,8 @@ SyncServer::SyncServer() {
     }
     dir_ = pattern;
     baseUrl_ = process_.start({"--local", clusterDir().string(), "--port", "0", "--api-key", apiKey_, "--mail-log",
-                               (dir_ / "mail.jsonl").string(), "--no-fsync", "--connections", "16"},
+                               (dir_ / "mail.jsonl").string(), "--no-fsync", "--connections", "16",
+                               "--sign-ins-per-client", "100000"},
                               dir_ / "server.log");
     if (baseUrl_.empty()) {
         unavailable_ = "zuno-sync-server did not start: " + fileText(dir_ / "server.log") +
@@ -148,6 +154,20 @@ double SyncServer::cpuSeconds() const {
     return total;
 }
 
+namespace {
+
+ApiReply replyOf(const httplib::Result& result) {
+    ApiReply reply;
+    if (!result) return reply;
+    reply.status = result->status;
+    reply.body = json::parse(result->body, nullptr, false);
+    if (reply.body.is_discarded()) reply.body = nullptr;
+    reply.retryAfter = result->get_header_value("Retry-After");
+    return reply;
+}
+
+}  // namespace
+
 ApiReply SyncServer::call(const std::string& method, const std::string& path, const json& body, const std::string& token,
                           const std::vector<std::pair<std::string, std::string>>& headers) const {
     return callAt(baseUrl_, apiKey_, method, path, body, token, headers);
@@ -165,12 +185,73 @@ ApiReply callAt(const std::string& baseUrl, const std::string& apiKey, const std
     httplib::Result result = method == "GET" ? client.Get(path, sent)
                                              : client.Post(path, sent, body.is_null() ? std::string() : body.dump(),
                                                            "application/json");
-    ApiReply reply;
-    if (!result) return reply;
-    reply.status = result->status;
-    reply.body = json::parse(result->body, nullptr, false);
-    if (reply.body.is_discarded()) reply.body = nullptr;
-    return reply;
+    return replyOf(result);
+}
+
+ApiReply sendAt(const std::string& baseUrl, const std::string& apiKey, const std::string& path, const std::string& body,
+                const std::string& token) {
+    httplib::Client client(baseUrl);
+    client.set_read_timeout(60, 0);
+    httplib::Headers sent{{"Accept", "application/json"}, {"apikey", apiKey}};
+    if (!token.empty()) sent.emplace("Authorization", "Bearer " + token);
+    return replyOf(client.Post(path, sent, body, "application/json"));
+}
+
+RawConnection::RawConnection(const std::string& baseUrl, const std::string& source) {
+    int port = std::stoi(baseUrl.substr(baseUrl.rfind(':') + 1));
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    inet_pton(AF_INET, source.c_str(), &from.sin_addr);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    if (bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+        connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        close(fd_);
+        fd_ = -1;
+    }
+}
+
+RawConnection::~RawConnection() {
+    if (fd_ >= 0) close(fd_);
+}
+
+bool RawConnection::send(std::string_view bytes) {
+    while (fd_ >= 0 && !bytes.empty()) {
+        ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return fd_ >= 0;
+}
+
+std::string RawConnection::receive(std::chrono::milliseconds wait) {
+    std::string received;
+    auto deadline = std::chrono::steady_clock::now() + wait;
+    while (fd_ >= 0) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd p{fd_, POLLIN, 0};
+        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+        char buffer[4096];
+        ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        received.append(buffer, static_cast<std::size_t>(n));
+    }
+    return received;
+}
+
+bool RawConnection::closedWithin(std::chrono::milliseconds wait) {
+    if (fd_ < 0) return true;
+    auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd p{fd_, POLLIN, 0};
+        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+        char buffer[4096];
+        if (recv(fd_, buffer, sizeof buffer, 0) <= 0) return true;
+    }
 }
 
 std::string SyncServer::lastCode(const std::string& email) const {

@@ -5,10 +5,12 @@
 // with SIGTERM (which also stops its cluster) when the program ends, or by the kernel's
 // parent-death signal if the program dies. Plus a small JSON client for its routes.
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -20,6 +22,7 @@ namespace zuno::test {
 struct ApiReply {
     int status = 0;  // 0 when the request got no answer
     nlohmann::json body;
+    std::string retryAfter;  // the Retry-After header, when sent
 };
 
 struct SignedIn {
@@ -35,6 +38,30 @@ ApiReply callAt(const std::string& baseUrl, const std::string& apiKey, const std
                 const nlohmann::json& body = nullptr, const std::string& token = {},
                 const std::vector<std::pair<std::string, std::string>>& headers = {});
 
+// The same with the body as text as it is sent (for bodies no JSON value of ours can hold).
+ApiReply sendAt(const std::string& baseUrl, const std::string& apiKey, const std::string& path, const std::string& body,
+                const std::string& token = {});
+
+// A TCP connection to the service from `source` (any address of 127.0.0.0/8, so that tests can
+// play clients of several addresses), for the tests that play a hostile client.
+class RawConnection {
+public:
+    RawConnection(const std::string& baseUrl, const std::string& source);
+    ~RawConnection();
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    // False when the service has closed the connection (or it never opened).
+    bool send(std::string_view bytes);
+    // Everything received until the service closes or `wait` has passed.
+    std::string receive(std::chrono::milliseconds wait);
+    // True when the service closes the connection (possibly after an answer) within `wait`.
+    bool closedWithin(std::chrono::milliseconds wait);
+
+private:
+    int fd_ = -1;
+};
+
 // One zuno-sync-server process: started with its output read until the base URL appears,
 // stopped with SIGTERM.
 class ServerProcess {
@@ -45,8 +72,10 @@ public:
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     // Starts the server with `args`, its diagnostics appended to `logFile`. Returns the base
-    // URL it printed, or "" when it did not get ready within two minutes.
-    std::string start(const std::vector<std::string>& args, const std::filesystem::path& logFile);
+    // URL it printed, or "" when it did not get ready within two minutes. `binary` names another
+    // build of the server than this tree's.
+    std::string start(const std::vector<std::string>& args, const std::filesystem::path& logFile,
+                      const std::string& binary = {});
     // Sends SIGTERM and waits; returns the exit status (-1 when it was not running or crashed).
     int stop();
     int pid() const { return pid_; }
@@ -68,6 +97,9 @@ public:
     // One request with the API key, optionally signed in with `token`. `body` null sends none.
     ApiReply call(const std::string& method, const std::string& path, const nlohmann::json& body = nullptr,
                   const std::string& token = {}, const std::vector<std::pair<std::string, std::string>>& headers = {}) const;
+    ApiReply send(const std::string& path, const std::string& body, const std::string& token = {}) const {
+        return sendAt(baseUrl_, apiKey_, path, body, token);
+    }
     ApiReply rpc(const std::string& name, const nlohmann::json& args, const std::string& token) const {
         return call("POST", "/rest/v1/rpc/" + name, args, token);
     }
@@ -80,6 +112,7 @@ public:
     SignedIn signInWithKeys(const std::string& email, const std::string& verifier) const;
 
     const std::filesystem::path& dir() const { return dir_; }
+    int pid() const { return process_.pid(); }
     std::filesystem::path clusterDir() const { return dir_ / "cluster"; }
 
     // CPU seconds used so far by the service: the server process and its database's processes

@@ -291,5 +291,88 @@ TEST_F(SyncTest, MalformedChangesAreRefusedWithoutDatabaseText) {
     EXPECT_EQ(server().call("POST", "/rest/v1/rpc/sync_pull", nullptr, who.accessToken, {{"Content-Type", "application/json"}}).status, 200);
 }
 
+TEST_F(SyncTest, PushesAndTheirFreeFormFieldsAreBoundedAndPagesStaySmall) {
+    SignedIn who = server().signInWithKeys(uniqueEmail("bounded"), verifier);
+    auto playlist = [](const std::string& id, std::size_t payloadBytes) {
+        return json{{"id", id}, {"fingerprint", "fp-" + id}, {"payload", std::string(payloadBytes, 'p')}, {"updated_at", 1}};
+    };
+    json manyProfiles = json::array();
+    for (int i = 0; i < 1001; ++i) manyProfiles.push_back(profile("p" + std::to_string(i), "n" + std::to_string(i), 1));
+    json manyRecords = json::array();
+    for (int i = 0; i < 1000; ++i) manyRecords.push_back(progress("p", "m" + std::to_string(i), 1, 1));
+    const struct {
+        const char* name;
+        json changes;
+        int status;
+    } cases[] = {
+        {"more than 1000 of a kind", {{"profiles", manyProfiles}}, 413},
+        {"more than 5000 in all",
+         {{"progress", manyRecords}, {"favorites", manyRecords}, {"preferences", manyRecords}, {"sorting", manyRecords},
+          {"profile_settings", manyRecords}, {"profiles", {profile("p", "x", 1)}}},
+         413},
+        {"an avatar that is not a number", {{"profiles", {{{"id", "p"}, {"name", "x"}, {"avatar", std::string(5000, 'a')}, {"updated_at", 1}}}}}, 400},
+        {"a payload over 64 KiB", {{"playlists", {playlist("l", 70000)}}}, 400},
+        {"settings data that is not an object", {{"preferences", {{{"profile_id", "p"}, {"data", json::array({1, 2})}, {"updated_at", 1}}}}}, 400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        json changes = c.changes;
+        changes["verifier"] = verifier;
+        auto reply = server().rpc("sync_push", {{"changes", changes}}, who.accessToken);
+        EXPECT_EQ(reply.status, c.status) << reply.body;
+        EXPECT_TRUE(reply.body.contains("message"));
+    }
+    EXPECT_TRUE(pull(who).records.empty());
+
+    // 120 playlists of 60 KiB: a page holds about 4 MiB of them, and every one arrives.
+    json big = json::array();
+    for (int i = 0; i < 120; ++i) big.push_back(playlist("big" + std::to_string(i), 60000));
+    push(who, {{"playlists", big}});
+    auto first = server().rpc("sync_pull", {{"since", 0}}, who.accessToken);
+    ASSERT_EQ(first.status, 200);
+    EXPECT_TRUE(first.body["more"].get<bool>());
+    EXPECT_LT(first.body["playlists"].size(), 80u);
+    EXPECT_EQ(pull(who).records["playlists"].size(), 120u);
+}
+
+TEST_F(SyncTest, AnAccountAtItsQuotaIsToldSo) {
+    SignedIn who = server().signInWithKeys(uniqueEmail("quota"), verifier);
+    push(who, {{"progress", {progress("p", "first", 1, 1)}}});
+    server().ownerConnection()->exec(
+        "with filled as (update public.sync_accounts set last_seq = 100001 where user_id = $1::uuid returning user_id) "
+        "insert into public.sync_records (user_id, kind, record_key, seq, updated_at, data) "
+        "select f.user_id, 'progress', 'filler' || n, 1 + n, 1, '{}'::jsonb from filled f, generate_series(1, 100000) n",
+        {who.userId});
+    auto refused = server().rpc("sync_push", {{"changes", {{"verifier", verifier}, {"progress", {progress("p", "more", 1, 1)}}}}},
+                                who.accessToken);
+    EXPECT_EQ(refused.status, 413);
+    EXPECT_NE(refused.body.value("message", "").find("100000"), std::string::npos) << refused.body;
+
+    // The data quota: counted as pushes add to it, and exactly once that count passes it.
+    SignedIn heavy = server().signInWithKeys(uniqueEmail("heavy"), verifier);
+    push(heavy, {{"progress", {progress("p", "first", 1, 1)}}});
+    auto claim = [&](long long bytes, int rows) {
+        server().ownerConnection()->exec(
+            "with claimed as (update public.sync_accounts set stored_bytes = $2::bigint, last_seq = 10000 "
+            "                 where user_id = $1::uuid returning user_id) "
+            "insert into public.sync_records (user_id, kind, record_key, seq, updated_at, data) "
+            "select c.user_id, 'preferences', 'big' || n, 1000 + n, 1, jsonb_build_object('blob', repeat('b', 60000)) "
+            "from claimed c, generate_series(1, $3::integer) n",
+            {heavy.userId, std::to_string(bytes), std::to_string(rows)});
+    };
+    auto stored = [&] {
+        return std::stoll(server().ownerConnection()->exec("select stored_bytes from public.sync_accounts where user_id = $1::uuid",
+                                                           {heavy.userId}).text(0, 0));
+    };
+    claim(268435456, 0);  // at the quota by the count, far below it in fact: counted again, let through
+    push(heavy, {{"progress", {progress("p", "second", 1, 1)}}});
+    EXPECT_LT(stored(), 10000);
+    claim(270000000, 4500);  // 270 MB of records
+    auto full = server().rpc("sync_push", {{"changes", {{"verifier", verifier}, {"progress", {progress("p", "third", 1, 1)}}}}},
+                             heavy.accessToken);
+    EXPECT_EQ(full.status, 413);
+    EXPECT_NE(full.body.value("message", "").find("256 MiB"), std::string::npos) << full.body;
+}
+
 }  // namespace
 }  // namespace zuno::test

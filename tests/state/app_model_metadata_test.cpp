@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "state/app_model.h"
-#include "state/model_harness.h"
+#include "support/model_harness.h"
 #include "support/fake_metadata_server.h"
 #include "support/loop_wait.h"
 
@@ -49,10 +49,10 @@ TEST(AppModelMetadata, AnAnswerForATitleTheUserLeftNeverReachesTheNextOne) {
 
     m.selectHomeItem(film);
     EXPECT_TRUE(h.state().detail.metadataLoading);
-    ASSERT_TRUE(test::runLoopUntil([&] { return server.requests("lookup") == 1; }));
+    ASSERT_TRUE(h.runUntil([&] { return server.requests("lookup") == 1; }));
     m.back();
     m.selectHomeItem(other);
-    ASSERT_TRUE(test::runLoopUntil([&] { return h.state().detail.selectedId == other.id && !h.state().detail.metadata; }));
+    ASSERT_TRUE(h.runUntil([&] { return h.state().detail.selectedId == other.id && !h.state().detail.metadata; }));
     server.release();
     ASSERT_TRUE(h.runUntilIdle());
 

@@ -9,7 +9,7 @@
 #include "data/sync/sync_engine.h"
 #include "data/sync/sync_service_client.h"
 #include "server/sync_server_fixture.h"
-#include "state/model_harness.h"
+#include "support/model_harness.h"
 #include "support/loop_wait.h"
 
 namespace zuno {
@@ -27,7 +27,7 @@ protected:
     }
 
     static bool waitForPhase(ModelHarness& h, SyncPhase phase) {
-        return test::runLoopUntil([&] { return h.state().sync.syncStatus.phase == phase && !h.state().sync.syncStatus.busy; },
+        return h.runUntil([&] { return h.state().sync.syncStatus.phase == phase && !h.state().sync.syncStatus.busy; },
                                   std::chrono::seconds(60));
     }
 
@@ -47,7 +47,7 @@ TEST_F(AppModelSyncTest, SignInUnlockAndPairASecondDevice) {
     const std::string code = server().lastCode(email);
     ASSERT_FALSE(code.empty());
     m.syncVerifyCode(code == "000000" ? "111111" : "000000");
-    ASSERT_TRUE(test::runLoopUntil([&] { return first->state().sync.syncStatus.error.has_value(); },
+    ASSERT_TRUE(first->runUntil([&] { return first->state().sync.syncStatus.error.has_value(); },
                                    std::chrono::seconds(60)));
     ASSERT_TRUE(waitForPhase(*first, SyncPhase::codeSent));
 
@@ -56,7 +56,7 @@ TEST_F(AppModelSyncTest, SignInUnlockAndPairASecondDevice) {
     EXPECT_EQ(first->state().sync.syncStatus.email, email);
     m.syncUnlock(passphrase);
     ASSERT_TRUE(waitForPhase(*first, SyncPhase::ready)) << first->state().sync.syncStatus.error.value_or("");
-    ASSERT_TRUE(test::runLoopUntil([&] { return first->state().sync.syncStatus.lastSyncAt.has_value(); },
+    ASSERT_TRUE(first->runUntil([&] { return first->state().sync.syncStatus.lastSyncAt.has_value(); },
                                    std::chrono::seconds(60)));
 
     // The second device shows a code; the first approves it as the phone would.
@@ -64,7 +64,7 @@ TEST_F(AppModelSyncTest, SignInUnlockAndPairASecondDevice) {
     second->model().showSync();
     second->model().startPairing();
     ASSERT_TRUE(second->state().sync.pairingState);
-    ASSERT_TRUE(test::runLoopUntil(
+    ASSERT_TRUE(second->runUntil(
         [&] { return second->state().sync.pairingState && second->state().sync.pairingState->link.has_value(); },
         std::chrono::seconds(60)));
     const std::string link = *second->state().sync.pairingState->link;
@@ -72,10 +72,10 @@ TEST_F(AppModelSyncTest, SignInUnlockAndPairASecondDevice) {
     const std::string secret = link.substr(link.find("#s=") + 3);
     const auto keys = first->services().syncEngine().keys();
     ASSERT_TRUE(keys);
-    runUntilComplete(first->services().syncClient().pairApprove(userCode, sealPairingKeys(secret, userCode, *keys)));
+    first->complete(first->services().syncClient().pairApprove(userCode, sealPairingKeys(secret, userCode, *keys)));
 
     ASSERT_TRUE(waitForPhase(*second, SyncPhase::ready)) << second->state().sync.syncStatus.error.value_or("");
-    ASSERT_TRUE(test::runLoopUntil([&] { return !second->state().sync.pairingState.has_value(); },
+    ASSERT_TRUE(second->runUntil([&] { return !second->state().sync.pairingState.has_value(); },
                                    std::chrono::seconds(30)))
         << "a successful pairing closes";
     EXPECT_EQ(second->state().sync.syncStatus.email, email);
@@ -83,6 +83,12 @@ TEST_F(AppModelSyncTest, SignInUnlockAndPairASecondDevice) {
     // Signing out through the model.
     second->model().syncSignOut();
     ASSERT_TRUE(waitForPhase(*second, SyncPhase::signedOut));
+
+    // A forgotten passphrase: resetting the account asks for a new one, which then unlocks.
+    m.syncResetAccount();
+    ASSERT_TRUE(waitForPhase(*first, SyncPhase::locked)) << first->state().sync.syncStatus.error.value_or("");
+    m.syncUnlock("another long and private passphrase");
+    ASSERT_TRUE(waitForPhase(*first, SyncPhase::ready)) << first->state().sync.syncStatus.error.value_or("");
 }
 
 }  // namespace

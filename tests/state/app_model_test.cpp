@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/catalog/browsing_repository.h"
 #include "data/downloads/download_repository.h"
 #include "data/providers/playlist_repository.h"
 #include "data/storage/active_playlist_store.h"
@@ -15,7 +16,7 @@
 #include "data/storage/profile_settings_store.h"
 #include "data/storage/sqlite_key_value_store.h"
 #include "data/storage/user_repository.h"
-#include "state/model_harness.h"
+#include "support/model_harness.h"
 #include "support/fake_metadata_server.h"
 #include "support/loop_wait.h"
 
@@ -260,7 +261,7 @@ TEST(AppModel, StoreChangesDuringPlaybackWaitUntilThePlayerIsLeft) {
     ASSERT_TRUE(h.runUntilIdle());
     ASSERT_EQ(h.state().navigation.route, AppRoute::player);
 
-    runUntilComplete(h.services().browsing().setFavorite(profile, movie, true));
+    h.complete(h.services().browsing().setFavorite(profile, movie, true));
     h.services().downloads().enqueue({movie});
     ASSERT_TRUE(h.runUntilIdle());
     EXPECT_TRUE(h.state().home.favoriteIds.empty()) << "favourites must not reload while a title plays";
@@ -279,7 +280,7 @@ TEST(AppModel, ThePlaylistBeingBrowsedDeletedElsewhereSendsTheUserHome) {
     h.model().browseActivePlaylist();
     ASSERT_TRUE(h.runUntilIdle());
     // What the sync engine does for a deletion on another device: not journalled again.
-    runUntilComplete(h.services().playlists().remove(playlist, false));
+    h.complete(h.services().playlists().remove(playlist, false));
     ASSERT_TRUE(h.runUntilIdle());
     EXPECT_EQ(h.state().navigation.route, AppRoute::home);
     EXPECT_FALSE(h.state().playlists.selectedPlaylistId);
@@ -335,7 +336,7 @@ TEST(AppModel, RemovingFromContinueWatchingHidesFromRecentUntilWritten) {
     const auto playlist = h.startAtHome();
     const auto movie = h.item(ModelHarness::movieId(playlist, 10));
     const auto profile = *h.state().profiles.activeProfileId;
-    runUntilComplete(h.services().users().saveProgress(
+    h.complete(h.services().users().saveProgress(
         PlaybackProgress{profile, playlist, movie.id.str(), ContentKind::MOVIE, 60000, 600000, h.clock().nowMs()}));
     ASSERT_TRUE(h.runUntilIdle());
     ASSERT_EQ(idsOf(*h.state().home.continueItems), std::vector<std::string>{movie.id.str()});
@@ -397,7 +398,7 @@ TEST(AppModel, PlaybackRewindsOnResumeAndSwitchesChannelsRoundTheLineup) {
 
     // A channel that left the playlist.
     h.provider.setAction("get_live_streams", R"j([{"stream_id":2,"name":"Two","category_id":"1"}])j");
-    runUntilComplete(h.services().playlists().sync(playlist));
+    h.complete(h.services().playlists().sync(playlist));
     ASSERT_TRUE(h.runUntilIdle());
     m.changeChannel(1);
     ASSERT_TRUE(h.runUntilIdle());
@@ -418,7 +419,7 @@ TEST(AppModel, ADownloadedCopyPlaysEvenFromTheProviderList) {
     const auto movie = h.item(ModelHarness::movieId(playlist, 10));
     h.provider.setBody("/movie/user/secret/10.mp4", std::string(4096, 'v'), "video/mp4");
     h.model().download({movie}, std::nullopt);
-    ASSERT_TRUE(test::runLoopUntil([&] {
+    ASSERT_TRUE(h.runUntil([&] {
         auto d = h.model().downloadFor(movie.id.str());
         return d && d->state == DownloadState::COMPLETED;
     }));
@@ -434,7 +435,7 @@ TEST(AppModel, ADownloadedCopyPlaysEvenFromTheProviderList) {
 
     // From the downloads screen, with the profile's progress as the start.
     h.model().back();
-    runUntilComplete(h.services().users().saveProgress(PlaybackProgress{
+    h.complete(h.services().users().saveProgress(PlaybackProgress{
         *h.state().profiles.activeProfileId, playlist, movie.id.str(), ContentKind::MOVIE, 120000, 600000, h.clock().nowMs()}));
     ASSERT_TRUE(h.runUntilIdle());
     h.model().showDownloads();
@@ -470,7 +471,7 @@ TEST(AppModel, ImportScreenFailsCancelsAndRetries) {
     // An import cancelled while a library is loading stays on the import screen, failed.
     h.provider.failAction("get_vod_streams", Fault::delayed(std::chrono::milliseconds(400)));
     m.addPlaylist(h.xtreamInput("Slow"));
-    ASSERT_TRUE(test::runLoopUntil([&] {
+    ASSERT_TRUE(h.runUntil([&] {
         const auto& report = h.state().playlists.importProgress;
         return report && report->stage == ImportStage::IMPORTING && report->library == Library::MOVIES;
     }));

@@ -29,7 +29,7 @@ private:
     bool waiting_ = false;
 };
 
-FakeClock::FakeClock(long long startMs) : wallMs_(startMs) {}
+FakeClock::FakeClock(long long startMs, Advance mode) : wallMs_(startMs), mode_(mode) {}
 
 FakeClock::~FakeClock() {
     if (idleSource_ != 0) g_source_remove(idleSource_);
@@ -46,12 +46,40 @@ Milliseconds FakeClock::jitter(Milliseconds max) {
 void FakeClock::advance(long long ms) {
     elapsedMs_ += ms;
     wallMs_ += ms;
+    arm();
+}
+
+void FakeClock::advanceAndSettle(long long ms) {
+    advance(ms);
+    // Bounded: a task that keeps rescheduling itself at once must not hang the test.
+    for (int turn = 0; turn < 100000 && g_main_context_iteration(nullptr, FALSE); ++turn) {
+    }
+}
+
+bool FakeClock::advanceToNextDelay() {
+    if (sleepers_.empty()) return false;
+    const auto earliest = std::min_element(sleepers_.begin(), sleepers_.end(),
+                                           [](const Sleeper* a, const Sleeper* b) { return a->due < b->due; });
+    advance(std::max<long long>((*earliest)->due - elapsedMs_, 0));
+    return true;
 }
 
 void FakeClock::add(Sleeper* sleeper) {
     sleeper->order = nextOrder_++;
     sleepers_.push_back(sleeper);
-    if (idleSource_ == 0) idleSource_ = g_idle_add_full(G_PRIORITY_LOW, onIdle, this, nullptr);
+    arm();
+}
+
+void FakeClock::arm() {
+    if (idleSource_ != 0 || sleepers_.empty()) return;
+    if (mode_ == Advance::byHand) {
+        const bool due = std::any_of(sleepers_.begin(), sleepers_.end(),
+                                     [this](const Sleeper* sleeper) { return sleeper->due <= elapsedMs_; });
+        if (!due) return;
+    }
+    // Jumping waits until the loop is otherwise idle; a delay that is due resumes like a timer.
+    const int priority = mode_ == Advance::byHand ? G_PRIORITY_DEFAULT : G_PRIORITY_LOW;
+    idleSource_ = g_idle_add_full(priority, onIdle, this, nullptr);
 }
 
 void FakeClock::remove(Sleeper* sleeper) { std::erase(sleepers_, sleeper); }
@@ -69,10 +97,15 @@ bool FakeClock::fireNext() {
         return a->due != b->due ? a->due < b->due : a->order < b->order;
     });
     Sleeper* sleeper = *earliest;
+    if (mode_ == Advance::byHand && sleeper->due > elapsedMs_) {
+        idleSource_ = 0;
+        return false;
+    }
     sleepers_.erase(earliest);
     if (sleeper->due > elapsedMs_) advance(sleeper->due - elapsedMs_);
     bool more = !sleepers_.empty();
     if (!more) idleSource_ = 0;  // a delay added while resuming arms a new source
+    // byHand: the next call finds out whether another delay is due.
     // Resume last: the resumed task may add or drop delays.
     sleeper->handle.resume();
     return more;

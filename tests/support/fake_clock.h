@@ -1,10 +1,12 @@
 #pragma once
 
-// FakeClock: a virtual Clock for tests. Time stands still until a delay is due: when the loop
-// has nothing else to do, the clock jumps to the earliest pending delay and resumes it, so code
-// that waits seconds or hours runs at once and in the order real time would give. Tests may also
-// move the clocks by hand. Jitter is a fixed, settable value. Runs on the main loop; must
-// outlive every task that awaits one of its delays.
+// FakeClock: the virtual Clock of every test. Time stands still until the test or the loop moves
+// it. Advancing whenIdle (the default), the clock jumps to the earliest pending delay whenever
+// the loop has nothing else to do, so code that waits seconds or hours runs at once and in the
+// order real time would give. Advancing byHand, time moves only through advance() (a window
+// test, or one that waits for the network, must not see every wait fast-forwarded); the delays
+// that fall due then resume on the loop, earliest first. Jitter is a fixed, settable value. Runs
+// on the main loop; must outlive every task that awaits one of its delays.
 
 #include <coroutine>
 #include <cstdint>
@@ -20,7 +22,9 @@ public:
     // A fixed day in 2023, so that wall-clock arithmetic is far from 0.
     static constexpr long long defaultStartMs = 1'700'000'000'000;
 
-    explicit FakeClock(long long startMs = defaultStartMs);
+    enum class Advance { whenIdle, byHand };
+
+    explicit FakeClock(long long startMs = defaultStartMs, Advance mode = Advance::whenIdle);
     FakeClock(const FakeClock&) = delete;
     FakeClock& operator=(const FakeClock&) = delete;
     ~FakeClock() override;
@@ -39,6 +43,11 @@ public:
     void advanceNowMs(long long ms) { wallMs_ += ms; }
     // Lets `ms` of time pass on both clocks; delays that fall due resume on the loop.
     void advance(long long ms);
+    // advance(), then runs the loop until nothing is ready any more (bounded): what the passing
+    // time set off has run, as far as it does not wait for anything else. For byHand clocks.
+    void advanceAndSettle(long long ms);
+    // Lets time pass up to the earliest pending delay (none: false, nothing moves).
+    bool advanceToNextDelay();
     void setJitter(long long value) { jitter_ = value; }
 
     // How many delays are waiting.
@@ -54,11 +63,13 @@ private:
 
     void add(Sleeper* sleeper);
     void remove(Sleeper* sleeper);
-    // Called from the loop when it is otherwise idle; resumes one delay.
+    void arm();
+    // Called from the loop; resumes one delay (byHand: only one that is due).
     bool fireNext();
     static int onIdle(void* self);
 
     long long wallMs_;
+    Advance mode_;
     long long elapsedMs_ = 0;
     long long jitter_ = 0;
     std::uint64_t nextOrder_ = 0;

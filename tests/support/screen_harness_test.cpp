@@ -16,7 +16,7 @@
 #include <gtkmm/scrolledwindow.h>
 
 #include "state/app_model.h"
-#include "state/model_harness.h"
+#include "support/model_harness.h"
 #include "support/temp_dir.h"
 #include "support/window_input.h"
 #include "support/window_queries.h"

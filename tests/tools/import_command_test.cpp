@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -148,12 +149,64 @@ TEST_F(ImportCommandTest, ImportsAnXtreamAccountWithThePasswordFromStandardInput
     EXPECT_EQ(refused.err().find("wrong"), std::string::npos);
 }
 
+// The refusals of `zuno-tool m3u` for the same files, word for word: the two read files alike.
 TEST_F(ImportCommandTest, RefusesWhatItCannotImport) {
-    ToolProcess missing({"import", (directory / "nothing.m3u").string()}, directory.path());
-    EXPECT_EQ(missing.wait(), 2);
-    EXPECT_NE(missing.err().find("Choose the M3U file again"), std::string::npos);
+    const fs::path fifo = directory / "fifo.m3u";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path page = directory / "page.m3u";
+    std::ofstream(page) << "<html><body>Sign in</body></html>";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"a missing file", {(directory / "nothing.m3u").string()}, "Choose the M3U file again to refresh this playlist.\n"},
+        {"a directory", {directory.path().string()}, "Choose an M3U file, not a folder or a device.\n"},
+        {"a FIFO without a writer", {fifo.string()}, "Choose an M3U file, not a folder or a device.\n"},
+        {"an unreadable file", {"/proc/self/mem"}, "The M3U file could not be read. Check that it may be opened.\n"},
+        {"not a playlist", {page.string()}, "The file is not an M3U playlist.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args{"import"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ToolProcess run(args, directory.path());
+        EXPECT_EQ(run.wait(), 2);
+        EXPECT_TRUE(run.err().ends_with(c.err)) << run.err();  // after any progress lines
+        EXPECT_EQ(run.out(), "");
+    }
     ToolProcess noArguments({"import"}, directory.path());
     EXPECT_EQ(noArguments.wait(), 2);
+}
+
+// A playlist with bytes that are not UTF-8, under a name that is not UTF-8 either, imports.
+TEST_F(ImportCommandTest, ImportsAFileInAnotherEncoding) {
+    const fs::path file = directory / "liste-\xE9t\xE9.m3u";
+    std::ofstream(file, std::ios::binary) << "#EXTM3U\n#EXTINF:-1 group-title=\"Actualit\xE9s\",Cha\xEEne\n"
+                                             "http://tv.example/live/1.ts\n";
+    const fs::path data = directory / "data";
+    ToolProcess run({"import", file.string(), "--data-dir", data.string()}, directory.path());
+    ASSERT_EQ(run.wait(), 0) << run.err();
+    EXPECT_EQ(nlohmann::json::parse(run.out())["items"]["LIVE"], 1);
+}
+
+// An Xtream server that sends an endless answer costs a bounded read and ends with a message.
+TEST_F(ImportCommandTest, AnEndlessXtreamAnswerEndsWithAMessage) {
+    test::FakeProvider provider;
+    provider.server().get("/player_api.php", [&provider](const httplib::Request& request, httplib::Response& response) {
+        if (!request.has_param("action")) {
+            response.set_content(R"({"user_info":{"auth":1,"status":"Active"}})", "application/json");
+            return;
+        }
+        response.set_chunked_content_provider("application/json", [&provider](std::size_t, httplib::DataSink& sink) {
+            static const std::string piece = "[" + std::string(64 * 1024, ' ');
+            return !provider.server().stopping() && sink.write(piece.data(), piece.size());
+        });
+    });
+    ToolProcess run({"import", "--xtream", provider.baseUrl(), "user"}, directory.path(), "secret\n");
+    EXPECT_EQ(run.wait(), 2);
+    EXPECT_NE(run.err().find("The provider's answer is too large for this device."), std::string::npos) << run.err();
 }
 
 // Kills runs at several points after their library writes began (the first "IMPORTING" report).

@@ -1,6 +1,8 @@
 // zuno-tool m3u as a user runs it, on files and on links served by a loopback provider. Uses the
 // tool built next to the tests; skipped when it has not been built.
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -94,12 +96,16 @@ TEST_F(M3uCommandTest, UnreadableOrRejectedInputExitsWithStatusTwo) {
         std::string source;
         std::string message;
     };
+    const std::string fifo = (dir / "fifo.m3u").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::vector<Case> cases = {
         {"a missing file", (dir / "missing.m3u").string(), "Choose the M3U file again to refresh this playlist.\n"},
-        {"a directory", dir.path().string(), "Choose the M3U file again to refresh this playlist.\n"},
-        {"an empty file", write("empty.m3u", ""), "The link did not return an M3U playlist.\n"},
-        {"an HTML page", write("page.m3u", "<html><body>Sign in</body></html>"), "The link did not return an M3U playlist.\n"},
-        {"random bytes", write("noise.m3u", noise), "The link did not return an M3U playlist.\n"},
+        {"a directory", dir.path().string(), "Choose an M3U file, not a folder or a device.\n"},
+        {"a FIFO without a writer", fifo, "Choose an M3U file, not a folder or a device.\n"},
+        {"an unreadable file", "/proc/self/mem", "The M3U file could not be read. Check that it may be opened.\n"},
+        {"an empty file", write("empty.m3u", ""), "The file is not an M3U playlist.\n"},
+        {"an HTML page", write("page.m3u", "<html><body>Sign in</body></html>"), "The file is not an M3U playlist.\n"},
+        {"random bytes", write("noise.m3u", noise), "The file is not an M3U playlist.\n"},
         {"another scheme", "ftp://host.example/list.m3u", "Enter a complete http:// or https:// server URL.\n"},
     };
     for (const Case& c : cases) {

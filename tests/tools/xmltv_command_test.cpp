@@ -88,6 +88,9 @@ TEST_F(XmlTvCommandTest, RefusesBadGuidesAndArguments) {
         {"not a guide", {write("page.html", "<html/>")}, "Unsupported guide"},
         {"missing file", {(dir / "none.xml").string()}, "Cannot read"},
         {"bad --now", {write("g.xml", smallGuide), "--now", "soon"}, "usage: zuno-tool xmltv"},
+        // The window around "now" must not overflow.
+        {"--now at the largest integer", {write("g.xml", smallGuide), "--now", "9223372036854775807"}, "usage: zuno-tool xmltv"},
+        {"--now at the smallest integer", {write("g.xml", smallGuide), "--now", "-9223372036854775808"}, "usage: zuno-tool xmltv"},
         {"no source", {}, "usage: zuno-tool xmltv"},
     };
     for (const Case& c : cases) {

@@ -303,8 +303,7 @@ KitWindow::KitWindow(int width) : width_(width) {
 KitWindow::~KitWindow() {
     menu_.reset();
     sheet_.reset();
-    // The newest widgets go first: containers outlive what was packed into them.
-    while (!owned_.empty()) owned_.pop_back();
+    releaseWidgets();
 }
 
 bool KitWindow::opens(const std::string& open) const {

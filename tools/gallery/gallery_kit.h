@@ -40,18 +40,10 @@ private:
     Gtk::Window* openCard();
     Gtk::Box& section(Gtk::Box& column, std::string_view title);
 
-    template <typename T, typename... Args>
-    T& make(Args&&... args) {
-        auto widget = std::make_unique<T>(std::forward<Args>(args)...);
-        T& ref = *widget;
-        owned_.push_back(std::move(widget));
-        return ref;
-    }
 
     int width_;
     // The page's pictures are local files; nothing is fetched.
     ArtworkService artwork_{nullptr, ArtworkService::defaultDiskDir()};
-    std::vector<std::unique_ptr<Gtk::Widget>> owned_;
     std::vector<Rail*> rails_;
     Gtk::Overlay layer_;
     std::unique_ptr<SideSheet> sheet_;

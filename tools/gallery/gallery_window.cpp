@@ -451,7 +451,7 @@ GalleryWindow::~GalleryWindow() {
     // Most widgets are made before the container they go into is filled, so the newest go first.
     back_.reset();
     grid_.reset();
-    while (!owned_.empty()) owned_.pop_back();
+    releaseWidgets();
 }
 
 }  // namespace zuno

@@ -38,15 +38,7 @@ public:
 
 private:
     Gtk::Widget& section(Gtk::Box& into, std::string_view title);
-    template <typename T, typename... Args>
-    T& make(Args&&... args) {
-        auto widget = std::make_unique<T>(std::forward<Args>(args)...);
-        T& ref = *widget;
-        owned_.push_back(std::move(widget));
-        return ref;
-    }
 
-    std::vector<std::unique_ptr<Gtk::Widget>> owned_;
     MoreActions* more_ = nullptr;
     Gtk::Box* lower_ = nullptr;  // the column still waiting for its lower sections
     gulong afterFirstPaint_ = 0;

@@ -14,6 +14,7 @@
 
 #include "base/clock.h"
 #include "base/task.h"
+#include "data/catalog/browse_request.h"
 #include "data/catalog/sort_options.h"
 #include "data/records/catalog.h"
 
@@ -23,19 +24,6 @@ class AppDatabase;
 class PlaylistRepository;
 class SyncJournal;
 
-// The question of the titles screen, set by the application model.
-struct BrowseRequest {
-    std::string playlistId = {};  // empty when no playlist is active
-    Library library = Library::LIVE;
-    std::optional<std::string> categoryId = {};  // none: every category
-    std::string query = {};                      // empty: no text filter
-    std::string profileId = {};                  // empty when no profile
-    bool favorites = false;
-    bool history = false;
-    TitleSort sort = TitleSort::provider;  // the titles choice of the library's LibrarySort
-
-    bool operator==(const BrowseRequest&) const = default;
-};
 
 class BrowsingRepository {
 public:
@@ -43,7 +31,7 @@ public:
     static constexpr std::size_t favoritesLimit = 100;
 
     // Both must outlive the repository and every task it returned.
-    BrowsingRepository(AppDatabase& database, PlaylistRepository& playlists, Clock& clock = processClock());
+    BrowsingRepository(AppDatabase& database, PlaylistRepository& playlists, Clock& clock);
 
     void setJournal(SyncJournal& journal) { journal_ = &journal; }
 

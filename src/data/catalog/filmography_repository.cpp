@@ -23,8 +23,6 @@ constexpr std::size_t relatedLimit = 32;
 constexpr long long relatedLifetimeMs = 86'400'000;
 constexpr std::string_view infoPrefix = "tmdb-info:";
 
-Library libraryOf(ContentKind kind) { return kind == ContentKind::SERIES ? Library::SERIES : Library::MOVIES; }
-
 }  // namespace
 
 // One related request, shared by every caller that asks for the same title meanwhile.

@@ -16,28 +16,12 @@
 
 #include "base/task.h"
 #include "data/catalog/metadata_records.h"
+#include "data/catalog/search_results.h"
 #include "data/catalog/search_text.h"
 #include "data/records/catalog.h"
 
 namespace zuno {
 
-// One movie or series found; no reason for a title match.
-struct SearchHit {
-    CatalogItem item = {};
-    std::optional<SearchReason> reason = {};
-
-    bool operator==(const SearchHit&) const = default;
-};
-
-struct SearchResults {
-    std::string query = {};  // as typed
-    std::vector<Category> categories = {};
-    std::vector<SearchHit> movies = {};
-    std::vector<SearchHit> series = {};
-    std::vector<CatalogItem> channels = {};
-
-    bool operator==(const SearchResults&) const = default;
-};
 
 class SearchRepository {
 public:

@@ -221,9 +221,10 @@ FoldedTitles FoldedTitles::of(const std::vector<ItemRow>& rows) {
         const auto row_ = static_cast<std::uint32_t>(folded.titleStarts.size() - 1);
         const std::pair<const std::optional<SharedText>*, SearchField> columns[] = {
             {&row.genre, SearchField::genre}, {&row.cast, SearchField::cast}, {&row.director, SearchField::director}};
-        for (const auto& [column, field] : columns) {
+        for (const auto& [column, columnField] : columns) {
             if (!*column) continue;
             const std::string_view list = **column;
+            const SearchField field = columnField;  // clang 14 cannot capture a structured binding
             forEachListEntry(list, [&](std::string_view entry) {
                 folded.entryStarts.push_back(static_cast<std::uint32_t>(folded.entries.size()));
                 folded.entryOf.push_back({row_, field, static_cast<std::uint32_t>(entry.data() - list.data()),

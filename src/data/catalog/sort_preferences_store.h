@@ -18,7 +18,7 @@ class SortPreferencesStore {
 public:
     static std::string key(const std::string& profileId) { return "sort_preferences:profile:" + profileId; }
 
-    explicit SortPreferencesStore(SqliteKeyValueStore& keyValues, Clock& clock = processClock());
+    explicit SortPreferencesStore(SqliteKeyValueStore& keyValues, Clock& clock);
 
     void setJournal(SyncJournal& journal) { journal_ = &journal; }
 

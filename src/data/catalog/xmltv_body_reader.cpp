@@ -1,6 +1,9 @@
 #include "data/catalog/xmltv_body_reader.h"
 
+#include <exception>
 #include <utility>
+
+#include "data/providers/provider_exception.h"
 
 namespace zuno {
 
@@ -17,10 +20,20 @@ void XmlTvBodyReader::decode(std::string_view bytes) {
 void XmlTvBodyReader::feed(std::string_view bytes) { gunzip_.feed(bytes); }
 
 std::vector<Programme> XmlTvBodyReader::finish() {
-    gunzip_.finish();
+    // A cut gzip stream is reported only once the parser has read all the text it gave: expat
+    // may still hold small pieces it has not parsed, and what they hold must decide the outcome
+    // the same way however the download was cut.
+    std::exception_ptr cut;
+    try {
+        gunzip_.finish();
+    } catch (const ProviderException&) {
+        cut = std::current_exception();
+    }
     const std::string rest = decoder_.finish();
     if (!rest.empty()) parser_.write(rest);
-    return parser_.finish();
+    std::vector<Programme> programmes = parser_.finish();
+    if (cut) std::rethrow_exception(cut);
+    return programmes;
 }
 
 }  // namespace zuno

@@ -28,6 +28,7 @@ Task<std::vector<Programme>> fetchGuide(HttpCall transport, std::string playlist
     request.onBytes = [reader](std::string_view bytes) { reader->push(bytes); };
     request.canReceive = [reader] { return reader->hasRoom(); };
     request.onHead = [](int status, const std::map<std::string, std::string>&) { return isSuccess(status); };
+    boundProviderRequest(request);
     const HttpResponse response = co_await transport(std::move(request));
     if (!isSuccess(response.statusCode)) raiseUnavailable();
     co_return co_await reader->finish();

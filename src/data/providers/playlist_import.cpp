@@ -11,6 +11,7 @@
 #include "data/providers/provider_exception.h"
 #include "data/providers/provider_client.h"
 #include "data/storage/app_database.h"
+#include "data/storage/sqlite_connection.h"
 
 namespace zuno {
 
@@ -234,6 +235,19 @@ Task<void> PlaylistRepository::resetStaleMarks() {
         row.syncing = false;
         database_.putPlaylist(row);
     }
+    // Sealed playlist texts and snapshots whose playlist is gone (left by a stop between the
+    // two writes of earlier versions); they can be tens of megabytes each.
+    auto sweep = [](SqliteConnection& connection) {
+        for (const char* prefix : {"m3u-file:", "m3u:"}) {
+            const std::string start(prefix);
+            connection.prepare("DELETE FROM meta WHERE key >= ?1 AND key < ?2 AND "
+                               "substr(key, length(?1) + 1) NOT IN (SELECT id FROM playlists)")
+                .bind(1, start)
+                .bind(2, start + "\xEF\xBF\xBF")
+                .run();
+        }
+    };
+    co_await writer_.transaction(std::move(sweep));
     database_.changes().notify({Store::playlists});
 }
 

@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "data/providers/credential_cipher.h"
 #include "data/providers/m3u/m3u_client.h"
+#include "data/providers/m3u/m3u_file.h"
 #include "data/providers/m3u/m3u_urls.h"
 #include "data/providers/playlist_texts.h"
 #include "data/providers/provider_exception.h"
@@ -21,11 +22,13 @@ namespace zuno {
 
 namespace {
 
+std::string fileKey(const std::string& id) { return "m3u-file:" + id; }
+
 // The meta keys of one playlist that are single keys; deleted by exact key, so that a playlist
 // whose id starts with another's id keeps its own.
 std::vector<std::string> playlistMetaKeys(const std::string& id, bool withFile) {
     std::vector<std::string> keys{"guide-mapping-v3:" + id, sortFieldsKey(id), "m3u:" + id};
-    if (withFile) keys.push_back("m3u-file:" + id);
+    if (withFile) keys.push_back(fileKey(id));
     return keys;
 }
 
@@ -108,6 +111,7 @@ Task<std::string> PlaylistRepository::add(PlaylistInput input, ProgressCallback 
     const std::string id = randomId();
     std::string baseUrl;
     Credentials credentials;
+    std::shared_ptr<const std::string> sealedFile;
     auto reportValidating = [&] {
         if (onProgress) onProgress(PlaylistImportProgress{.playlistName = name, .stage = ImportStage::VALIDATING});
     };
@@ -115,11 +119,12 @@ Task<std::string> PlaylistRepository::add(PlaylistInput input, ProgressCallback 
         case PlaylistType::m3uFile: {
             check(input.file.has_value(), m3uFileMissingText);
             reportValidating();
-            Task<std::shared_ptr<const M3uCatalog>> imported = m3u_.importText(id, input.file->text);
+            M3uFile file = repairedM3uFile(std::move(*input.file));
+            Task<std::shared_ptr<const M3uCatalog>> imported = m3u_.importText(id, file.text);
             co_await std::move(imported);
-            std::string key = "m3u-file:" + id;
-            co_await m3uStore_->write(std::move(key), input.file->text);
-            credentials = Credentials{"", input.file->name};
+            Task<std::shared_ptr<const std::string>> sealing = m3uStore_->seal(std::move(file.text));
+            sealedFile = co_await std::move(sealing);
+            credentials = Credentials{"", std::move(file.name)};
             break;
         }
         case PlaylistType::m3uUrl: {
@@ -149,8 +154,12 @@ Task<std::string> PlaylistRepository::add(PlaylistInput input, ProgressCallback 
         }
     }
     std::string sealed = co_await cipher_.encrypt(credentials);
-    database_.putPlaylist(PlaylistRow{
-        .id = id, .name = name, .baseUrl = baseUrl, .credentials = std::move(sealed), .type = input.type});
+    PlaylistRow row{.id = id, .name = name, .baseUrl = baseUrl, .credentials = std::move(sealed), .type = input.type};
+    if (sealedFile) {
+        co_await storeWithFile(std::move(row), std::move(sealedFile));
+    } else {
+        database_.putPlaylist(row);
+    }
     journal_->record(JournalKeys::playlist(id), clock_.nowMs());
     database_.changes().notify({Store::playlists});
     try {
@@ -159,6 +168,15 @@ Task<std::string> PlaylistRepository::add(PlaylistInput input, ProgressCallback 
         // The playlist stays; its row carries the error and the progress reported it.
     }
     co_return id;
+}
+
+Task<void> PlaylistRepository::storeWithFile(PlaylistRow row, std::shared_ptr<const std::string> sealedText) {
+    // On the writer's connection: the sealed text of a large file is tens of megabytes.
+    auto store = [row = std::move(row), sealedText = std::move(sealedText)](SqliteConnection& connection) {
+        AppDatabase::putMeta(connection, fileKey(row.id), *sealedText);
+        AppDatabase::putPlaylist(connection, row);
+    };
+    co_await writer_.transaction(std::move(store));
 }
 
 Task<std::optional<Credentials>> PlaylistRepository::openCredentials(std::string sealed) {
@@ -209,6 +227,7 @@ Task<bool> PlaylistRepository::updateLocked(std::string id, PlaylistInput input)
     bool changed = false;
     std::string baseUrl = row->baseUrl;
     Credentials credentials = old.value_or(Credentials{});
+    std::shared_ptr<const std::string> sealedFile;
     switch (row->type) {
         case PlaylistType::xtream: {
             baseUrl = XtreamUrls::normalize(input.url, input.allowHttp);
@@ -237,11 +256,12 @@ Task<bool> PlaylistRepository::updateLocked(std::string id, PlaylistInput input)
         case PlaylistType::m3uFile: {
             changed = input.file && !input.file->text.empty();
             if (changed) {
-                Task<std::shared_ptr<const M3uCatalog>> imported = m3u_.importText(id, input.file->text);
+                M3uFile file = repairedM3uFile(std::move(*input.file));
+                Task<std::shared_ptr<const M3uCatalog>> imported = m3u_.importText(id, file.text);
                 co_await std::move(imported);
-                std::string key = "m3u-file:" + id;
-                co_await m3uStore_->write(std::move(key), input.file->text);
-                credentials = Credentials{"", input.file->name};
+                Task<std::shared_ptr<const std::string>> sealing = m3uStore_->seal(std::move(file.text));
+                sealedFile = co_await std::move(sealing);
+                credentials = Credentials{"", std::move(file.name)};
             }
             break;
         }
@@ -255,7 +275,11 @@ Task<bool> PlaylistRepository::updateLocked(std::string id, PlaylistInput input)
             current->credentials = std::move(*sealed);
             current->error.reset();
         }
-        database_.putPlaylist(*current);
+        if (sealedFile) {
+            co_await storeWithFile(std::move(*current), std::move(sealedFile));
+        } else {
+            database_.putPlaylist(*current);
+        }
     }
     journal_->record(JournalKeys::playlist(id), clock_.nowMs());
     database_.changes().notify({Store::playlists});

@@ -48,7 +48,7 @@ public:
     // Everything given must outlive the repository and every task it returned. Gives the M3U
     // client its sealed snapshot store.
     PlaylistRepository(AppDatabase& database, CredentialCipher& cipher, ProviderClient& xtream, M3uClient& m3u,
-                       Clock& clock = processClock());
+                       Clock& clock);
     ~PlaylistRepository();
     PlaylistRepository(const PlaylistRepository&) = delete;
     PlaylistRepository& operator=(const PlaylistRepository&) = delete;
@@ -126,6 +126,9 @@ private:
     Task<void> detailsLocked(std::string id, bool force);
     Task<RemoteResult> applyRemoteLocked(std::string id, SyncDetails details);
     Task<void> resetStaleMarks();
+    // Stores a file playlist's sealed text and its row in one transaction, so that neither is
+    // ever kept without the other.
+    Task<void> storeWithFile(PlaylistRow row, std::shared_ptr<const std::string> sealedText);
     Task<std::optional<Credentials>> openCredentials(std::string sealed);
     void emptySummaries();
 
@@ -138,7 +141,7 @@ private:
     Mutex repositoryLock_;
     SyncJournal* journal_;
     DownloadRemoval removeDownloads_;
-    std::shared_ptr<M3uStore> m3uStore_;
+    std::shared_ptr<SealedMetaM3uStore> m3uStore_;
     bool staleMarksReset_ = false;
     // "{playlistId}|{library}" → top-level rows; `summariesGeneration_` drops loads that raced
     // with a change.

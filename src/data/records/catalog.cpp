@@ -37,6 +37,16 @@ std::string_view name(Library library) {
     return "LIVE";
 }
 
+Library libraryOf(ContentKind kind) {
+    switch (kind) {
+        case ContentKind::LIVE: return Library::LIVE;
+        case ContentKind::SERIES:
+        case ContentKind::EPISODE: return Library::SERIES;
+        case ContentKind::MOVIE: break;
+    }
+    return Library::MOVIES;
+}
+
 std::string_view name(ContentKind kind) {
     for (const auto& [value, text] : kindNames) {
         if (value == kind) return text;

@@ -22,6 +22,9 @@ enum class PlaylistType { xtream, m3uUrl, m3uFile };
 std::string_view name(Library library);
 std::string_view name(ContentKind kind);
 
+// The library that lists a kind of item: an episode's is its series'.
+Library libraryOf(ContentKind kind);
+
 // Readers for stored or received texts; an unknown text gives LIVE / MOVIE.
 Library libraryFrom(std::string_view text);
 ContentKind contentKindFrom(std::string_view text);

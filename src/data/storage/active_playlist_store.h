@@ -17,7 +17,7 @@ class ActivePlaylistStore {
 public:
     static constexpr const char* key = "active_playlist:active_playlist_id";
 
-    explicit ActivePlaylistStore(SqliteKeyValueStore& keyValues, Clock& clock = processClock());
+    explicit ActivePlaylistStore(SqliteKeyValueStore& keyValues, Clock& clock);
 
     void setJournal(SyncJournal& journal) { journal_ = &journal; }
 

@@ -100,8 +100,10 @@ std::vector<PlaylistRow> AppDatabase::allPlaylists() {
     return rows;
 }
 
-void AppDatabase::putPlaylist(const PlaylistRow& row) {
-    connection_
+void AppDatabase::putPlaylist(const PlaylistRow& row) { putPlaylist(connection_, row); }
+
+void AppDatabase::putPlaylist(SqliteConnection& connection, const PlaylistRow& row) {
+    connection
         .prepare("INSERT OR REPLACE INTO playlists (id, name, baseUrl, credentials, lastSync, syncing, error, type) "
                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
         .bind(1, row.id)

@@ -68,6 +68,7 @@ public:
     static void putItem(SqliteConnection& connection, const ItemRow& row);
     static void putMeta(SqliteConnection& connection, const std::string& key, const std::string& value);
     static void putCategory(SqliteConnection& connection, const CategoryRow& row);
+    static void putPlaylist(SqliteConnection& connection, const PlaylistRow& row);
     // Opens a second connection to the file at `path` with the settings of the main one, for
     // one writer thread; the file must already be migrated.
     static std::unique_ptr<SqliteConnection> openWriter(const std::string& path);

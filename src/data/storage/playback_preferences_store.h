@@ -18,7 +18,7 @@ class PlaybackPreferencesStore {
 public:
     static std::string key(const std::string& profileId) { return "playback_preferences:profile:" + profileId; }
 
-    explicit PlaybackPreferencesStore(SqliteKeyValueStore& keyValues, Clock& clock = processClock());
+    explicit PlaybackPreferencesStore(SqliteKeyValueStore& keyValues, Clock& clock);
 
     void setJournal(SyncJournal& journal) { journal_ = &journal; }
 

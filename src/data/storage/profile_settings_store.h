@@ -22,7 +22,7 @@ class ProfileSettingsStore {
 public:
     static std::string key(const std::string& profileId) { return "profile_settings:profile:" + profileId; }
 
-    explicit ProfileSettingsStore(SqliteKeyValueStore& keyValues, Clock& clock = processClock());
+    explicit ProfileSettingsStore(SqliteKeyValueStore& keyValues, Clock& clock);
 
     void setJournal(SyncJournal& journal) { journal_ = &journal; }
 

@@ -28,7 +28,7 @@ public:
     static constexpr const char* profilesKey = "zuno_users:profiles_v1";
 
     // Both must outlive the repository and every task it returned.
-    UserRepository(AppDatabase& database, SqliteKeyValueStore& keyValues, Clock& clock = processClock());
+    UserRepository(AppDatabase& database, SqliteKeyValueStore& keyValues, Clock& clock);
     UserRepository(const UserRepository&) = delete;
     UserRepository& operator=(const UserRepository&) = delete;
 

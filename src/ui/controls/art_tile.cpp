@@ -20,10 +20,16 @@ void scaleText(Gtk::Label& label, double scale) {
     label.set_attributes(attributes);
 }
 
-void setLine(Gtk::Label& label, const std::string& text, bool always = false) {
-    label.set_text(text);
-    label.set_visible(always || !text.empty());
-}
+// The four lines under the artwork, in their order: style, colour class, most lines.
+struct LineStyle {
+    const type::TextStyle& style;
+    const char* colour;
+    int maxLines;
+};
+const LineStyle kLines[] = {{type::caption, "zuno-secondary-text", 1},
+                            {type::label, nullptr, 2},
+                            {type::caption, "zuno-secondary-text", 1},
+                            {type::caption, "zuno-accent-text", 1}};
 
 }  // namespace
 
@@ -39,28 +45,7 @@ ArtTile::ArtTile(Shape shape, int width, bool lines, double captionScale)
         lines_ = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
         lines_->set_margin_start(2);
         lines_->set_margin_end(2);
-        const struct {
-            Gtk::Label& label;
-            const type::TextStyle& style;
-            const char* colour;
-            int maxLines;
-        } rows[] = {{caption_, type::caption, "zuno-secondary-text", 1},
-                    {title_, type::label, nullptr, 2},
-                    {subtitle_, type::caption, "zuno-secondary-text", 1},
-                    {state_, type::caption, "zuno-accent-text", 1}};
-        for (const auto& row : rows) {
-            row.label.set_xalign(0);
-            row.label.set_ellipsize(Pango::ELLIPSIZE_END);
-            row.label.set_lines(row.maxLines);
-            row.label.set_line_wrap(row.maxLines > 1);
-            row.label.set_max_width_chars(1);
-            row.label.get_style_context()->add_class(theme::styleClass(row.style));
-            if (row.colour != nullptr) row.label.get_style_context()->add_class(row.colour);
-            row.label.set_no_show_all(true);
-            lines_->pack_start(row.label, Gtk::PACK_SHRINK);
-        }
         content_.pack_start(*lines_, Gtk::PACK_SHRINK);
-        setCaptionScale(captionScale);
     }
     add(content_);
     content_.show_all();
@@ -108,12 +93,41 @@ int ArtTile::tileHeight() const {
 void ArtTile::setCaptionScale(double scale) {
     captionScale_ = scale;
     if (!lines_) return;
-    for (Gtk::Label* label : {&caption_, &title_, &subtitle_, &state_}) scaleText(*label, scale);
+    for (auto& label : lineLabels_) {
+        if (label) scaleText(*label, scale);
+    }
 }
 
 void ArtTile::setWidth(int width) {
     width_ = width;
     art_.set_size_request(width_, tileHeight());
+}
+
+// A line's label is made the first time it has something to show: most tiles never show a
+// caption or a state, and a rail or grid makes many tiles at once.
+void ArtTile::setLine(std::size_t line, const std::string& text, bool always) {
+    auto& label = lineLabels_[line];
+    if (!label) {
+        if (text.empty() && !always) return;
+        const LineStyle& style = kLines[line];
+        label = std::make_unique<Gtk::Label>();
+        label->set_xalign(0);
+        label->set_ellipsize(Pango::ELLIPSIZE_END);
+        label->set_lines(style.maxLines);
+        label->set_line_wrap(style.maxLines > 1);
+        label->set_max_width_chars(1);
+        label->get_style_context()->add_class(theme::styleClass(style.style));
+        if (style.colour != nullptr) label->get_style_context()->add_class(style.colour);
+        label->set_no_show_all(true);
+        scaleText(*label, captionScale_);
+        // In line order among the lines made so far.
+        int position = 0;
+        for (std::size_t before = 0; before < line; ++before) position += lineLabels_[before] ? 1 : 0;
+        lines_->pack_start(*label, Gtk::PACK_SHRINK);
+        lines_->reorder_child(*label, position);
+    }
+    label->set_text(text);
+    label->set_visible(always || !text.empty());
 }
 
 void ArtTile::bind(const Item& item) {
@@ -123,10 +137,10 @@ void ArtTile::bind(const Item& item) {
     item_ = item;
     setAccessibleLabel(item.title);
     if (lines_) {
-        setLine(caption_, item.caption);
-        setLine(title_, item.title, true);
-        setLine(subtitle_, item.subtitle);
-        setLine(state_, item.state);
+        setLine(0, item.caption);
+        setLine(1, item.title, true);
+        setLine(2, item.subtitle);
+        setLine(3, item.state);
     }
     art_.setSource(item.artwork, item.seed);
     decorations_.queue_draw();

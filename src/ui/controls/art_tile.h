@@ -6,6 +6,7 @@
 // selected, white (3 px, radius + 5) when focus-highlighted (0.8 when hovered). Tiles can be
 // re-bound to another item so that the virtualised grid reuses them. Main loop only.
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +59,8 @@ protected:
     bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
 
 private:
+    void setLine(std::size_t line, const std::string& text, bool always = false);
+
     Shape shape_;
     int width_;
     Item item_;
@@ -67,7 +70,8 @@ private:
     Gtk::Box content_{Gtk::ORIENTATION_VERTICAL, 4};
     Gtk::Overlay overlay_;
     std::unique_ptr<Gtk::Box> lines_;
-    Gtk::Label caption_, title_, subtitle_, state_;
+    // Caption, title, subtitle and state, each made when first needed.
+    std::array<std::unique_ptr<Gtk::Label>, 4> lineLabels_;
     MediaArt art_;
     Gtk::DrawingArea decorations_;  // favourite badge, progress bar, title strip
 };

@@ -8,6 +8,7 @@
 #include "base/event_loop.h"
 #include "ui/controls/m_button.h"
 #include "ui/controls/modal_card.h"
+#include "ui/strings/strings.h"
 #include "ui/theme/theme.h"
 
 namespace zuno {
@@ -62,6 +63,18 @@ private:
 
 Gtk::Window* confirm(Gtk::Window& parent, ConfirmOptions options, std::function<void(bool)> done) {
     return new ConfirmDialog(parent, std::move(options), std::move(done));
+}
+
+void confirmDiscard(Gtk::Window& parent, std::function<void()> discard, std::function<void()> keep) {
+    const Strings& S = currentStrings();
+    confirm(parent, ConfirmOptions{S.discardTitle, S.discardBody, S.discard, S.keepEditing, true, nullptr},
+            [discard = std::move(discard), keep = std::move(keep)](bool confirmed) {
+                if (confirmed) {
+                    discard();
+                } else if (keep) {
+                    keep();
+                }
+            });
 }
 
 Task<bool> confirmAsync(Gtk::Window& parent, ConfirmOptions options) {

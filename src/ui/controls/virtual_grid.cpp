@@ -55,15 +55,19 @@ void VirtualGrid::setLayoutRule(LayoutRule rule) {
     scheduleRelayout();
 }
 
-void VirtualGrid::setCount(std::size_t count) {
-    count_ = count;
-    // Every live tile may now show another item (or none).
+void VirtualGrid::unbindAll() {
     for (auto& [index, tile] : live_) {
         boundTo_.erase(tile);
         tile->hide();
         spare_.push_back(tile);
     }
     live_.clear();
+}
+
+void VirtualGrid::setCount(std::size_t count) {
+    count_ = count;
+    // Every live tile may now show another item (or none).
+    unbindAll();
     relayoutNow();
 }
 
@@ -117,12 +121,7 @@ void VirtualGrid::relayoutNow() {
         refocus = focusedIndex();
         layout_ = layout;
         // Indices move to other places (and tiles to other sizes): bind afresh.
-        for (auto& [index, tile] : live_) {
-            boundTo_.erase(tile);
-            tile->hide();
-            spare_.push_back(tile);
-        }
-        live_.clear();
+        unbindAll();
     }
     const double content = 2.0 * options_.padding + rows() * static_cast<double>(rowHeight()) -
                            (rows() > 0 ? layout_.rowGap : 0);

@@ -88,6 +88,8 @@ protected:
 private:
     bool onTileKey(GdkEventKey* event, Gtk::Widget* tile);
     void scheduleRelayout();
+    // Every live tile back to the spares, bound to nothing.
+    void unbindAll();
     int rowHeight() const { return layout_.tileHeight + layout_.rowGap; }
     Layout layoutFor(int width) const;
     std::size_t rows() const;

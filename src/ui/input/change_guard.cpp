@@ -1,14 +1,14 @@
 #include "ui/input/change_guard.h"
 
+#include <utility>
+
 namespace zuno {
 
-ChangeGuard::ChangeGuard(LeaveGuards& guards, std::string initial)
-    : guards_(guards), initial_(std::move(initial)) {
-    guards_.set(this, false);
-}
+ChangeGuard::ChangeGuard(LeaveGuardRegistry& guards, std::string initial)
+    : guards_(guards), id_(guards.registerLeaveGuard()), initial_(std::move(initial)) {}
 
-ChangeGuard::~ChangeGuard() { guards_.remove(this); }
+ChangeGuard::~ChangeGuard() { guards_.unregisterLeaveGuard(id_); }
 
-void ChangeGuard::update(const std::string& current) { guards_.set(this, current != initial_); }
+void ChangeGuard::update(const std::string& current) { guards_.setLeaveGuardDirty(id_, current != initial_); }
 
 }  // namespace zuno

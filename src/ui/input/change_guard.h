@@ -1,24 +1,27 @@
 #pragma once
 
 // ChangeGuard: a leave guard whose flag says whether a watched text differs from the text it
-// first had; registered for as long as it lives.
+// first had; registered with the model's registry for as long as it lives. update() may run
+// each time the screen is drawn: reporting an unchanged flag changes nothing.
 
 #include <string>
 
-#include "ui/input/leave_guards.h"
+#include "state/leave_guard_registry.h"
 
 namespace zuno {
 
 class ChangeGuard {
 public:
-    ChangeGuard(LeaveGuards& guards, std::string initial);
+    // `guards` (the application model) must outlive the guard.
+    ChangeGuard(LeaveGuardRegistry& guards, std::string initial);
     ~ChangeGuard();
     ChangeGuard(const ChangeGuard&) = delete;
     ChangeGuard& operator=(const ChangeGuard&) = delete;
     void update(const std::string& current);
 
 private:
-    LeaveGuards& guards_;
+    LeaveGuardRegistry& guards_;
+    unsigned long long id_;
     std::string initial_;
 };
 

@@ -6,6 +6,7 @@
 #include "ui/screens/home_screen.h"
 #include "ui/screens/offline_series_screen.h"
 #include "ui/screens/person_screen.h"
+#include "ui/screens/player_screen.h"
 #include "ui/screens/playlist_screens.h"
 #include "ui/screens/profile_screens.h"
 #include "ui/screens/search_screen.h"
@@ -42,6 +43,7 @@ ScreenRegistry installedScreens() {
     screens.add(ScreenKind::sync, [](ScreenContext& context, const ScreenChoice& choice) {
         return std::make_unique<SyncScreen>(context, choice.key);
     });
+    screens.add(ScreenKind::player, makePlayerScreen);
     return screens;
 }
 

@@ -5,13 +5,14 @@
 #include <glibmm/main.h>
 #include <gtkmm/adjustment.h>
 
-#include "data/catalog/metadata_answers.h"
+#include "data/records/metadata_site.h"
 #include "state/app_model.h"
 #include "ui/controls/art_tile.h"
 #include "ui/controls/m_chip.h"
 #include "ui/controls/tone.h"
 #include "ui/desktop/web_address.h"
 #include "ui/screens/screen_context.h"
+#include "ui/screens/screen_text.h"
 #include "ui/strings/credit_caption.h"
 #include "ui/strings/format.h"
 #include "ui/strings/localized_message.h"
@@ -40,22 +41,6 @@ std::string playlistNameOf(const AppState& state) {
         if (playlist.id == state.person->playlistId) return playlist.name;
     }
     return {};
-}
-
-const std::string& libraryName(Library library) {
-    static const std::string none;
-    const auto& names = currentStrings().libraryNames;
-    const auto found = names.find(name(library));
-    return found == names.end() ? none : found->second;
-}
-
-void styleLabel(Gtk::Label& label, const type::TextStyle& style, const char* colour = nullptr) {
-    label.get_style_context()->add_class(theme::styleClass(style));
-    if (colour != nullptr) label.get_style_context()->add_class(colour);
-    label.set_xalign(0);
-    label.set_halign(Gtk::ALIGN_START);
-    label.set_line_wrap(true);
-    label.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
 }
 
 void clear(Gtk::Container& box) {
@@ -124,7 +109,7 @@ PersonScreen::PersonScreen(ScreenContext& context, const ScreenChoice& choice)
       viewOnTmdb_(currentStrings().viewOnTmdb,
                   [this] {
                       if (const auto& person = context_.model().state().person) {
-                          openWebAddress(context_.window(), metadataAnswers::metadataPersonUrl(person->credit.id));
+                          openWebAddress(context_.window(), metadataSitePersonUrl(person->credit.id));
                       }
                   },
                   {.kind = ButtonKind::secondary, .icon = IconName::external}),
@@ -151,7 +136,7 @@ PersonScreen::PersonScreen(ScreenContext& context, const ScreenChoice& choice)
     name_.set_ellipsize(Pango::ELLIPSIZE_END);
     if (auto accessible = name_.get_accessible()) accessible->set_role(Atk::ROLE_HEADING);
     facts_.pack_start(name_, Gtk::PACK_SHRINK);
-    styleLabel(factsLine_, type::body, "zuno-secondary-text");
+    styleText(factsLine_, type::body, {.colour = "zuno-secondary-text"});
     facts_.pack_start(factsLine_, Gtk::PACK_SHRINK);
     viewOnTmdb_.set_halign(Gtk::ALIGN_START);
     facts_.pack_start(viewOnTmdb_, Gtk::PACK_SHRINK);
@@ -165,7 +150,7 @@ PersonScreen::PersonScreen(ScreenContext& context, const ScreenChoice& choice)
     column_.pack_start(chipScroll_, Gtk::PACK_SHRINK);
 
     loadingText_.set_text(currentStrings().personLoading);
-    styleLabel(loadingText_, type::body, "zuno-secondary-text");
+    styleText(loadingText_, type::body, {.colour = "zuno-secondary-text"});
     loading_.pack_start(loadingText_, Gtk::PACK_SHRINK);
     loadingBar_.set_size_request(-1, 4);
     loading_.pack_start(loadingBar_, Gtk::PACK_SHRINK);

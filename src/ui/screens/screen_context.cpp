@@ -4,8 +4,6 @@
 #include <utility>
 
 #include "state/app_model.h"
-#include "ui/controls/confirm.h"
-#include "ui/strings/strings.h"
 #include "ui/theme/theme.h"
 
 namespace zuno {
@@ -27,7 +25,7 @@ void ScreenContext::leave(std::function<void()> move) const {
     if (leaveCheck_) {
         leaveCheck_(std::move(move));
     } else {
-        leaveThroughModelGuards(model_, window_, std::move(move));
+        model_.leave(std::move(move));
     }
 }
 
@@ -51,17 +49,5 @@ bool ScreenContext::noteWindowSize(int width, int height) {
     return true;
 }
 
-void leaveThroughModelGuards(const AppModel& model, Gtk::Window& window, std::function<void()> move) {
-    const auto& guards = model.state().navigation.leaveGuards;
-    if (std::none_of(guards.begin(), guards.end(), [](const auto& entry) { return entry.second; })) {
-        move();
-        return;
-    }
-    const Strings& S = currentStrings();
-    confirm(window, ConfirmOptions{S.discardTitle, S.discardBody, S.discard, S.keepEditing, true, nullptr},
-            [move = std::move(move)](bool discard) {
-                if (discard) move();
-            });
-}
 
 }  // namespace zuno

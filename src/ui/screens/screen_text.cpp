@@ -2,12 +2,19 @@
 
 #include <gtkmm/cssprovider.h>
 
+#include "ui/strings/strings.h"
 #include "ui/theme/theme.h"
 
 namespace zuno {
 
 Gtk::Label& screenText(const std::string& text, const type::TextStyle& style, TextOptions options) {
     auto* label = Gtk::manage(new Gtk::Label(text));
+    styleText(*label, style, options);
+    return *label;
+}
+
+void styleText(Gtk::Label& text, const type::TextStyle& style, TextOptions options) {
+    Gtk::Label* label = &text;
     label->get_style_context()->add_class(theme::styleClass(style));
     if (options.colour != nullptr) label->get_style_context()->add_class(options.colour);
     label->set_line_wrap(options.wrap);
@@ -28,7 +35,12 @@ Gtk::Label& screenText(const std::string& text, const type::TextStyle& style, Te
     if (options.heading) {
         if (auto accessible = label->get_accessible()) accessible->set_role(Atk::ROLE_HEADING);
     }
-    return *label;
+}
+
+std::string libraryName(Library library) {
+    const auto& names = currentStrings().libraryNames;
+    const auto found = names.find(name(library));
+    return found != names.end() ? found->second : std::string(name(library));
 }
 
 void setStyle(Gtk::Widget& widget, const std::string& css) {

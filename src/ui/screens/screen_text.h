@@ -9,6 +9,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
 
+#include "data/records/catalog_kinds.h"
 #include "ui/theme/type_scale.h"
 
 namespace zuno {
@@ -24,6 +25,11 @@ struct TextOptions {
 
 // A managed label (owned by the container it is added to).
 Gtk::Label& screenText(const std::string& text, const type::TextStyle& style, TextOptions options = {});
+// The same styling for a label the screen owns itself.
+void styleText(Gtk::Label& label, const type::TextStyle& style, TextOptions options = {});
+
+// A library's name in the interface language ("Live TV", "Movies", "Series").
+std::string libraryName(Library library);
 
 // Style rules of one widget alone ("background-color: ...; border-radius: ..."), for the few
 // colours and shapes the theme has no class for.

@@ -10,6 +10,7 @@
 #include "ui/controls/m_chip.h"
 #include "ui/controls/tone.h"
 #include "ui/screens/screen_context.h"
+#include "ui/screens/screen_text.h"
 #include "ui/strings/format.h"
 #include "ui/strings/poster_size_text.h"
 #include "ui/strings/strings.h"
@@ -24,13 +25,6 @@ constexpr int kFieldMaxWidth = 640;
 constexpr int kPosterWidth = 150;
 constexpr int kChannelWidth = 260;
 constexpr const char* kReturnFocusKey = "search";
-
-const std::string& libraryName(Library library) {
-    static const std::string none;
-    const auto& names = currentStrings().libraryNames;
-    const auto found = names.find(name(library));
-    return found == names.end() ? none : found->second;
-}
 
 // Why a title matched when its name did not; nothing for a title match.
 std::string reasonCaption(const std::optional<SearchReason>& reason) {
@@ -57,19 +51,6 @@ std::string playlistNameOf(const AppState& state) {
 bool resultsCurrent(const SearchView& view) { return view.results && view.results->query == view.query; }
 
 bool blank(const std::string& text) { return text::trim(text).empty(); }
-
-void styleLabel(Gtk::Label& label, const type::TextStyle& style, const char* colour = nullptr) {
-    label.get_style_context()->add_class(theme::styleClass(style));
-    if (colour != nullptr) label.get_style_context()->add_class(colour);
-    label.set_xalign(0);
-    label.set_halign(Gtk::ALIGN_START);
-    label.set_line_wrap(true);
-    label.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-}
-
-void markHeading(Gtk::Label& label) {
-    if (auto accessible = label.get_accessible()) accessible->set_role(Atk::ROLE_HEADING);
-}
 
 }  // namespace
 
@@ -116,7 +97,7 @@ SearchScreen::SearchScreen(ScreenContext& context, const ScreenChoice& choice)
     field_.setText(model.state().search.query);
     column_.pack_start(field_, Gtk::PACK_SHRINK);
 
-    styleLabel(hint_, type::body, "zuno-secondary-text");
+    styleText(hint_, type::body, {.colour = "zuno-secondary-text"});
     column_.pack_start(hint_, Gtk::PACK_SHRINK);
     searching_.set_size_request(-1, 4);
     column_.pack_start(searching_, Gtk::PACK_SHRINK);
@@ -124,10 +105,9 @@ SearchScreen::SearchScreen(ScreenContext& context, const ScreenChoice& choice)
     column_.pack_start(noResults_, Gtk::PACK_SHRINK);
 
     peopleHeading_.set_text(S.searchPeople);
-    styleLabel(peopleHeading_, type::titleLarge);
-    markHeading(peopleHeading_);
+    styleText(peopleHeading_, type::titleLarge, {.heading = true});
     peopleStatus_.pack_start(peopleHeading_, Gtk::PACK_SHRINK);
-    styleLabel(peopleText_, type::body, "zuno-secondary-text");
+    styleText(peopleText_, type::body, {.colour = "zuno-secondary-text"});
     peopleStatus_.pack_start(peopleText_, Gtk::PACK_SHRINK);
     peopleBar_.set_size_request(-1, 4);
     peopleStatus_.pack_start(peopleBar_, Gtk::PACK_SHRINK);
@@ -138,8 +118,7 @@ SearchScreen::SearchScreen(ScreenContext& context, const ScreenChoice& choice)
     column_.pack_start(people_, Gtk::PACK_SHRINK);
 
     categoriesHeading_.set_text(S.categories);
-    styleLabel(categoriesHeading_, type::titleLarge);
-    markHeading(categoriesHeading_);
+    styleText(categoriesHeading_, type::titleLarge, {.heading = true});
     categories_.pack_start(categoriesHeading_, Gtk::PACK_SHRINK);
     categoryChips_.set_selection_mode(Gtk::SELECTION_NONE);
     categoryChips_.set_column_spacing(8);

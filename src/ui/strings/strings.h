@@ -377,6 +377,9 @@ namespace zuno {
     X(Text, errSyncUnreachable) \
     X(Text, errSyncReply) \
     X(Text, errTmdbConnect) \
+    X(Text, errTmdbSecureConnection) \
+    X(Text, errTmdbRateLimited) \
+    X(Text, errTmdbUnavailable) \
     X(Text, errIncompleteCatalog) \
     X(Text, errCredentialsRejected) \
     X(Text, errCrossServer) \
@@ -386,6 +389,11 @@ namespace zuno {
     X(Text, errNotM3u) \
     X(Text, errM3uRejected) \
     X(Text, errM3uTooLarge) \
+    X(Text, errProviderTooLarge) \
+    X(Text, errConnectionCut) \
+    X(Text, errM3uFileNotPlaylist) \
+    X(Text, errM3uFileUnreadable) \
+    X(Text, errM3uNotAFile) \
     X(Text, errM3uStreamMissing) \
     X(Text, errM3uFileMissing) \
     X(Text, errM3uLink) \

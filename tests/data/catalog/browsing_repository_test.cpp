@@ -208,7 +208,8 @@ TEST(SortPreferencesStoreTest, ReadsDefaultsForAnythingOdd) {
     test::TempDir directory;
     auto database = AppDatabase::open((directory / "zuno.db").string());
     RecordingJournal journal;
-    SortPreferencesStore store(database->keyValues());
+    FakeClock clock;
+    SortPreferencesStore store(database->keyValues(), clock);
     store.setJournal(journal);
     const SortPreferences chosen = SortPreferences{}.withLibrary(Library::MOVIES, {CategorySort::name, TitleSort::year});
     store.save("ana", chosen);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/catalog/xmltv_body_reader.h"
 #include "data/catalog/xmltv_parser.h"
 #include "data/providers/provider_exception.h"
 #include "support/fake_provider.h"
@@ -90,6 +91,55 @@ TEST(GunzipIfNeeded, RefusesTruncatedAndCorruptGzip) {
             },
             XmlTvFormatError);
         EXPECT_EQ(out.substr(0, 1000), sampleText().substr(0, 1000));
+    }
+}
+
+// The outcome of reading `body` in pieces of `piece` bytes (0: at once): the number of programmes,
+// or the kind and text of the refusal without its line number.
+std::string readOutcome(const std::string& body, std::size_t piece) {
+    XmlTvBodyReader reader("p", 1704067200000);
+    try {
+        std::string_view rest = body;
+        while (!rest.empty()) {
+            const std::size_t size = piece == 0 ? rest.size() : std::min(piece, rest.size());
+            reader.feed(rest.substr(0, size));
+            rest.remove_prefix(size);
+        }
+        return "programmes: " + std::to_string(reader.finish().size());
+    } catch (const ProviderException& error) {
+        return "provider: " + error.message();
+    } catch (const XmlTvFormatError& error) {
+        const std::string message = error.what();
+        return "format: " + message.substr(0, message.find(" (line")) + message.substr(message.find("):") + 1);
+    }
+}
+
+// However a cut gzip download was split on its way, it ends the same: a fault in what arrived
+// decides, else the cut.
+TEST(XmlTvBodyReader, ACutCompressedGuideEndsTheSameHoweverItWasSplit) {
+    std::string many;  // varied, so that the compressed body is not a few bytes
+    for (int i = 0; i < 200; ++i) {
+        many += "<programme start=\"20240101000000 +0000\" stop=\"20240101010000 +0000\" channel=\"c" +
+                std::to_string(i * 7919 % 1000) + "\"><title>Title " + std::to_string(i * 104729 % 100000) +
+                "</title></programme>\n";
+    }
+    struct Row {
+        const char* name;
+        std::string text;
+        std::size_t cutBytes;  // taken off the end of the compressed body
+        std::string outcome;
+    };
+    const Row rows[] = {
+        {"a mismatched tag before the cut", "<tv>" + many + "<programme></tv>" + many, 100, "format: Malformed guide: mismatched tag"},
+        {"cut inside the programmes", "<tv>" + many + many + "</tv>", 100, "provider: The provider guide is incomplete."},
+        {"only the trailer missing", "<tv>" + many + "</tv>", 8, "provider: The provider guide is incomplete."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string gzip = test::FakeProvider::gzip(row.text);
+        const std::string cut = gzip.substr(0, gzip.size() - row.cutBytes);
+        EXPECT_EQ(readOutcome(cut, 0), row.outcome);
+        for (const std::size_t piece : {1u, 7u, 100u, 4096u}) EXPECT_EQ(readOutcome(cut, piece), row.outcome) << piece;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "base/event_loop.h"
 #include "base/io_transport.h"
 #include "base/task_scope.h"
+#include "base/text.h"
 #include "data/providers/credential_cipher.h"
 #include "data/providers/xtream/http_xtream_client.h"
 #include "data/providers/m3u/m3u_client.h"
@@ -413,6 +414,52 @@ TEST_F(PlaylistRepositoryTest, RefreshStaleRepairsInterruptedRunsAndRefreshesOld
     database->putPlaylist(interrupted);
     runUntilComplete(repository->refreshStale());
     EXPECT_TRUE(row(fresh).syncing) << "stale marks are repaired once per process";
+}
+
+// A file in another encoding, with a name in another encoding too, imports: text and name are
+// repaired as the parser reads them before they are sealed (the sealed store holds UTF-8 only),
+// on adding and on editing, and no sealed text is ever left without its playlist.
+TEST_F(PlaylistRepositoryTest, AFilePlaylistInAnotherEncodingImportsWithItsTextRepaired) {
+    const std::string raw = "#EXTM3U\n#EXTINF:-1 group-title=\"Actualit\xE9s\",Cha\xEEne\nhttp://tv.example/live/1.ts\n";
+    auto orphans = [this] {
+        auto statement = database->connection().prepare(
+            "SELECT COUNT(*) FROM meta WHERE key >= 'm3u-file:' AND key < 'm3u-file;' AND "
+            "substr(key, 10) NOT IN (SELECT id FROM playlists)");
+        statement.step();
+        return statement.integer(0);
+    };
+    auto storedText = [this](const std::string& id) {
+        SealedMetaM3uStore store(*database, cipher);
+        return runUntilComplete(store.read("m3u-file:" + id));
+    };
+    const std::string id = add(PlaylistInput{.name = "Local", .type = PlaylistType::m3uFile,
+                                             .file = M3uFile{"liste-\xE9t\xE9.m3u", raw}});
+    EXPECT_EQ(row(id).error, std::nullopt);
+    EXPECT_EQ(items(id, Library::LIVE), 1);
+    EXPECT_EQ(runUntilComplete(repository->editable(id)).file->name, "liste-\xEF\xBF\xBDt\xEF\xBF\xBD.m3u");
+    EXPECT_EQ(storedText(id), text::sanitizeUtf8(raw));
+
+    const std::string edited = raw + "#EXTINF:-1,Deuxi\xE8me\nhttp://tv.example/live/2.ts\n";
+    PlaylistInput edit{.name = "Local", .type = PlaylistType::m3uFile, .file = M3uFile{"autre-\xE9.m3u", edited}};
+    EXPECT_TRUE(runUntilComplete(repository->update(id, edit)));
+    EXPECT_EQ(runUntilComplete(repository->editable(id)).file->name, "autre-\xEF\xBF\xBD.m3u");
+    EXPECT_EQ(storedText(id), text::sanitizeUtf8(edited));
+    EXPECT_EQ(orphans(), 0);
+}
+
+// Sealed texts left by earlier versions without their playlist (a stop between the two writes)
+// go at the first refresh after start; those of existing playlists stay.
+TEST_F(PlaylistRepositoryTest, TheStartUpRepairRemovesSealedTextsWithoutAPlaylist) {
+    const std::string kept = add(PlaylistInput{.name = "Local", .type = PlaylistType::m3uFile,
+                                               .file = M3uFile{"list.m3u", "#EXTM3U\n#EXTINF:-1,One\nhttp://a.example/1.ts\n"}});
+    for (const char* key : {"m3u-file:gone", "m3u:gone", "tmdb-info:gone:1"}) database->putMeta(key, "x");
+    runUntilComplete(repository->refreshStale());
+    for (const std::string key : {"m3u-file:gone", "m3u:gone"}) {
+        EXPECT_EQ(database->getMeta(key), std::nullopt) << key;
+    }
+    EXPECT_TRUE(database->getMeta("m3u-file:" + kept).has_value());
+    EXPECT_TRUE(database->getMeta("m3u:" + kept).has_value());
+    EXPECT_TRUE(database->getMeta("tmdb-info:gone:1").has_value()) << "other keys are not this repair's";
 }
 
 TEST_F(PlaylistRepositoryTest, RemotePlaylistsApplyByType) {

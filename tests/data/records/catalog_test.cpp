@@ -50,6 +50,13 @@ TEST(CatalogKinds, PlaylistTypeStoredTexts) {
     EXPECT_EQ(storedText(PlaylistType::m3uFile), "m3u-file");
 }
 
+TEST(CatalogKinds, AnEpisodeIsListedInTheSeriesLibrary) {
+    EXPECT_EQ(libraryOf(ContentKind::LIVE), Library::LIVE);
+    EXPECT_EQ(libraryOf(ContentKind::MOVIE), Library::MOVIES);
+    EXPECT_EQ(libraryOf(ContentKind::SERIES), Library::SERIES);
+    EXPECT_EQ(libraryOf(ContentKind::EPISODE), Library::SERIES);
+}
+
 TEST(Identifiers, CatalogIdJoinsPlaylistKindAndRemoteId) {
     EXPECT_EQ(catalogId("p1", ContentKind::MOVIE, "123"), "p1:MOVIE:123");
     EXPECT_EQ(catalogId("p:2", ContentKind::EPISODE, ""), "p:2:EPISODE:");

@@ -13,6 +13,7 @@
 #include "data/storage/playback_preferences_store.h"
 #include "data/storage/profile_settings_store.h"
 #include "data/sync/sync_journal.h"
+#include "support/fake_clock.h"
 #include "support/temp_dir.h"
 
 namespace zuno {
@@ -36,9 +37,10 @@ protected:
     std::unique_ptr<AppDatabase> database = AppDatabase::open((directory / "zuno.db").string());
     SqliteKeyValueStore& keyValues = database->keyValues();
     RecordingJournal journal;
-    ProfileSettingsStore settings{keyValues};
-    PlaybackPreferencesStore playback{keyValues};
-    ActivePlaylistStore active{keyValues};
+    FakeClock clock;
+    ProfileSettingsStore settings{keyValues, clock};
+    PlaybackPreferencesStore playback{keyValues, clock};
+    ActivePlaylistStore active{keyValues, clock};
 };
 
 TEST_F(ProfileStoresTest, SettingsKeepKeysTheyDoNotKnow) {

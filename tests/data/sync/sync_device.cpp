@@ -5,29 +5,7 @@
 
 namespace zuno::test {
 
-Task<void> ManualClock::delay(Milliseconds span) {
-    if (span.count() <= 0) co_return;
-    auto sleeper = std::make_shared<Sleeper>();
-    sleeper->due = elapsedMs_ + span.count();
-    sleepers_.push_back(sleeper);
-    co_await sleeper->woken.wait();
-}
-
-void ManualClock::advance(long long ms) {
-    wallMs_ += ms;
-    elapsedMs_ += ms;
-    std::vector<std::shared_ptr<Sleeper>> due;
-    std::erase_if(sleepers_, [&](const std::shared_ptr<Sleeper>& sleeper) {
-        if (sleeper->due > elapsedMs_) return false;
-        due.push_back(sleeper);
-        return true;
-    });
-    // Earliest first, as real time would wake them; a delay whose task has gone wakes nobody.
-    std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a->due < b->due; });
-    for (auto& sleeper : due) sleeper->woken.set();
-}
-
-SyncDevice::SyncDevice(const std::string& baseUrl, const std::string& apiKey, ManualClock& clock)
+SyncDevice::SyncDevice(const std::string& baseUrl, const std::string& apiKey, FakeClock& clock)
     : clock(clock),
       database(AppDatabase::open((directory / "zuno.db").string())),
       cipher(directory.path()),

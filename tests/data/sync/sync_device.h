@@ -38,33 +38,10 @@
 
 namespace zuno::test {
 
-// A clock whose time moves only through advance(); delays that fall due then resume on the
-// loop. Unlike FakeClock it never jumps by itself while the loop waits for the network.
-class ManualClock final : public Clock {
-public:
-    WallTime now() const override { return wallTimeFromEpochMs(wallMs_); }
-    MonotonicTime monotonicNow() const override { return MonotonicTime(Milliseconds(elapsedMs_)); }
-    Task<void> delay(Milliseconds span) override;
-    Milliseconds jitter(Milliseconds) override { return Milliseconds(0); }
-
-    // Moves both clocks by `ms` and wakes the delays that fall due.
-    void advance(long long ms);
-    long long elapsedMs() const { return elapsedMs_; }
-
-private:
-    struct Sleeper {
-        long long due;
-        Event woken;
-    };
-    long long wallMs_ = FakeClock::defaultStartMs;
-    long long elapsedMs_ = 0;
-    std::vector<std::shared_ptr<Sleeper>> sleepers_;
-};
-
 class SyncDevice {
 public:
     // Sees the service at `baseUrl`; `clock` drives the engine and the stores' times.
-    SyncDevice(const std::string& baseUrl, const std::string& apiKey, ManualClock& clock);
+    SyncDevice(const std::string& baseUrl, const std::string& apiKey, FakeClock& clock);
     ~SyncDevice();
 
     // Runs before every request the client sends (the request is on its way once it returns).
@@ -77,7 +54,7 @@ public:
     }
 
     TempDir directory;
-    ManualClock& clock;
+    FakeClock& clock;
     FakeClock providerClock;
     std::unique_ptr<AppDatabase> database;
     FileKeyCredentialCipher cipher;

@@ -92,7 +92,8 @@ protected:
         return all;
     }
 
-    test::ManualClock clock;
+    // Time moves only where a test says: the engine waits for the network in real time.
+    FakeClock clock{FakeClock::defaultStartMs, FakeClock::Advance::byHand};
     test::FakeProvider provider;
 };
 

@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
 
-#include "player/test_clips.h"
+#include "support/test_clips.h"
 #include "screens/screen_probe.h"
 #include "state/app_model.h"
-#include "state/model_harness.h"
+#include "support/model_harness.h"
 #include "support/loop_wait.h"
 #include "ui/language_switch.h"
 #include "ui/screens/downloads_screen.h"

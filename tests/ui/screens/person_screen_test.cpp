@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "state/app_model.h"
-#include "state/model_harness.h"
+#include "support/model_harness.h"
 #include "support/fake_metadata_server.h"
 #include "ui/controls/art_tile.h"
 #include "support/screen_harness.h"

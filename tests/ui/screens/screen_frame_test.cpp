@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "state/app_model.h"
-#include "state/model_harness.h"
+#include "support/model_harness.h"
 #include "support/screen_harness.h"
+#include "support/window_input.h"
+#include "support/window_queries.h"
 #include "ui/screens/placeholder_screen.h"
 #include "ui/screens/screen_registry.h"
 
@@ -25,6 +27,9 @@ public:
         : Screen(choice.key, choice.title), updates_(updates), slices_(slices) {}
     SliceMask slices() const override { return slices_; }
     void update(const AppModel&) override { ++updates_; }
+    void windowResized() override { ++resizes; }
+
+    int resizes = 0;
 
 private:
     int& updates_;
@@ -115,6 +120,77 @@ TEST_F(ScreenFrameTest, AScreenIsUpdatedOnlyForItsSlicesAndRebuiltOnlyWhenItsKey
     EXPECT_EQ(frame->screen()->key(), ModelHarness::movieId(playlistId, 11));
     EXPECT_GT(frame->screensBuilt(), detailBuilt);
     EXPECT_EQ(title(), "Other Film · ZUNO");
+}
+
+TEST_F(ScreenFrameTest, ANewLanguageBuildsTheScreenAfreshAndFullScreenEndsWithPlayback) {
+    const int built = frame->screensBuilt();
+    harness.model().saveLanguage("de");
+    ASSERT_TRUE(settleModel());
+    EXPECT_EQ(frame->choice().kind, ScreenKind::home);
+    EXPECT_EQ(frame->screensBuilt(), built + 1) << "every text is read again from the new table";
+    harness.model().saveLanguage("en");
+    ASSERT_TRUE(settleModel());
+
+    // Off the player route the window does not stay in full screen.
+    shell->context().setFullscreen(true);
+    EXPECT_TRUE(shell->context().fullscreen());
+    harness.model().showSettings();
+    ASSERT_TRUE(settleModel());
+    EXPECT_FALSE(shell->context().fullscreen());
+}
+
+TEST_F(ScreenFrameTest, TheWindowSizeAndWidthClassReachTheScreen) {
+    EXPECT_EQ(shell->context().windowWidth(), 1024);
+    EXPECT_EQ(shell->context().widthClass(), WidthClass::wide);
+    auto* screen = dynamic_cast<CountingScreen*>(frame->screen());
+    ASSERT_NE(screen, nullptr);
+    const int before = screen->resizes;
+    shell->resize(700, 600);
+    EXPECT_EQ(shell->context().windowWidth(), 700);
+    EXPECT_EQ(shell->context().widthClass(), WidthClass::compact);
+    EXPECT_GT(screen->resizes, before) << "told on a later loop turn";
+}
+
+// The top-level window that stands over `parent` as a modal dialog, if any.
+Gtk::Window* modalOver(Gtk::Window& parent) {
+    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+        if (window != &parent && window->get_visible() && window->get_modal() && window->get_transient_for() == &parent) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(ScreenFrameTest, TheLeaveCheckAsksOnlyWhileAGuardHoldsUnsavedInput) {
+    int moves = 0;
+    shell->context().leave([&] { ++moves; });
+    EXPECT_EQ(moves, 1) << "nothing unsaved: the move runs at once";
+
+    const auto guard = harness.model().registerLeaveGuard();
+    harness.model().setLeaveGuardDirty(guard, true);
+    ASSERT_TRUE(settleModel());
+    shell->context().leave([&] { ++moves; });
+    // The move waits in the model, and the shell asks once it hears of it.
+    ASSERT_TRUE(settleModel());
+    Gtk::Window* dialog = modalOver(shell->window());
+    ASSERT_NE(dialog, nullptr) << "the user is asked first";
+    EXPECT_EQ(moves, 1);
+    Gtk::Widget* keep = findByName(*dialog, "Keep editing");
+    ASSERT_NE(keep, nullptr);
+    clickWidget(*keep);
+    pause(std::chrono::milliseconds(20));
+    EXPECT_EQ(moves, 1) << "keeping the input stays";
+
+    shell->context().leave([&] { ++moves; });
+    ASSERT_TRUE(settleModel());
+    dialog = modalOver(shell->window());
+    ASSERT_NE(dialog, nullptr);
+    Gtk::Widget* discard = findByName(*dialog, "Discard");
+    ASSERT_NE(discard, nullptr);
+    clickWidget(*discard);
+    pause(std::chrono::milliseconds(20));
+    EXPECT_EQ(moves, 2) << "discarding moves on";
+    harness.model().unregisterLeaveGuard(guard);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include "screens/screen_probe.h"
 #include "server/sync_server_fixture.h"
 #include "state/app_model.h"
-#include "state/model_harness.h"
+#include "support/model_harness.h"
 #include "support/loop_wait.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"

@@ -43,7 +43,14 @@ Task<HttpResponse> sendOnce(ProviderRequestGate* gate, HttpCall transport, HttpR
     // A refused redirect must not carry the request (and the login in its URL) to the other
     // server: the transport stops at it and the check below reports it.
     if (!allowRedirects) request.sameHostRedirectsOnly = true;
-    HttpResponse response = co_await transport(std::move(request));
+    boundProviderRequest(request);
+    HttpResponse response;
+    try {
+        Task<HttpResponse> sent = transport(std::move(request));  // named: see gatedGet's note
+        response = co_await std::move(sent);
+    } catch (const BodyTooLargeError&) {
+        throw ProviderException(std::string(errorText::providerAnswerTooLarge));
+    }
     if (response.statusCode == 0) throw TransportError(false, "Transport failure");
     if (!allowRedirects) {
         auto final = parseGateUrl(response.url);
@@ -64,6 +71,14 @@ Task<HttpResponse> refuse(ProviderException error) {
 }
 
 }  // namespace
+
+void boundProviderRequest(HttpRequest& request) {
+    if (!request.firstByteTimeout) request.firstByteTimeout = providerFirstByteTimeout;
+    if (!request.stallTimeout) request.stallTimeout = providerStallTimeout;
+    if (!request.maximumBodyBytes && !request.onChunk && !request.onBytes) {
+        request.maximumBodyBytes = providerCollectedBodyLimit;
+    }
+}
 
 // Not a coroutine: the turn on the host is taken in call order, and no temporary closure has to
 // live in a coroutine frame across the wait.

@@ -5,6 +5,8 @@
 // refuses redirects to another server unless the caller allows them, and turns statuses of 400
 // and more into ProviderException. Runs on the main loop.
 
+#include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,17 @@ namespace zuno {
 
 // What gatedGet raises for a URL that is not an absolute http(s) URL with a host.
 inline constexpr std::string_view incompleteUrlText = errorText::completeUrl;
+
+// The limits of every provider read, beside the caller's time-out for the whole request: a
+// server that accepts and never answers, or stops sending half-way, costs seconds; an answer
+// collected whole may be about three times the largest real catalog (a list of 100 000 titles is
+// about 45 MB). Streamed bodies are bounded by their consumers (playlists, guides).
+inline constexpr std::chrono::seconds providerFirstByteTimeout{30};
+inline constexpr std::chrono::seconds providerStallTimeout{20};
+inline constexpr std::size_t providerCollectedBodyLimit = 128 * 1024 * 1024;
+
+// Sets each of those limits that `request` does not set itself.
+void boundProviderRequest(HttpRequest& request);
 
 // Returns only responses with a status below 400. `crossServerText` is the message raised when
 // the request ends on another host or scheme while `allowRedirects` is false. `gate` must

@@ -180,7 +180,7 @@ void ProviderRequestGate::raiseTransportFailure(const std::string& key, const Tr
         throw ProviderException(std::string(secureConnectionText), {.providerWide = true, .cause = cause});
     }
     auto state = recordFailure(key, ProviderHttpFailure(503, std::nullopt));
-    throw ProviderException(std::string(connectText),
+    throw ProviderException(std::string(error.cutShort() ? errorText::connectionCut : connectText),
                             {.retryable = true, .providerWide = true, .retryAt = state.cooldownUntil, .cause = cause});
 }
 

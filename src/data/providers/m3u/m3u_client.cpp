@@ -20,8 +20,9 @@ const std::string streamMissingText(errorText::m3uStreamMissing);
 
 constexpr std::chrono::seconds downloadTimeout{300};
 
-std::shared_ptr<const M3uCatalog> catalogOf(M3uList list) {
-    if (list.entries.empty()) throw ProviderException(std::string(M3uClient::notM3uText));
+// `notPlaylist`: what an empty list says, for a link or a file.
+std::shared_ptr<const M3uCatalog> catalogOf(M3uList list, std::string_view notPlaylist) {
+    if (list.entries.empty()) throw ProviderException(std::string(notPlaylist));
     return std::make_shared<const M3uCatalog>(M3uCatalog::build(std::move(list)));
 }
 
@@ -57,12 +58,17 @@ Task<std::optional<std::string>> SealedMetaM3uStore::read(std::string key) {
     }
 }
 
-Task<void> SealedMetaM3uStore::write(std::string key, std::string text) {
+Task<std::shared_ptr<const std::string>> SealedMetaM3uStore::seal(std::string text) {
     Credentials login{std::string(), std::move(text)};
     // Named results: GCC 12 destroys temporaries of a co_await expression twice.
     Task<std::string> sealing = cipher_.encrypt(std::move(login));
     std::string sealedText = co_await std::move(sealing);
-    auto sealed = std::make_shared<const std::string>(std::move(sealedText));
+    co_return std::make_shared<const std::string>(std::move(sealedText));
+}
+
+Task<void> SealedMetaM3uStore::write(std::string key, std::string text) {
+    Task<std::shared_ptr<const std::string>> sealing = seal(std::move(text));
+    std::shared_ptr<const std::string> sealed = co_await std::move(sealing);
     if (!write_) {
         database_.putMeta(key, *sealed, false);
         co_return;
@@ -125,7 +131,7 @@ Task<void> M3uClient::runLoad(std::shared_ptr<Load> load, std::string key, std::
 void M3uTextFeed::operator()(std::string_view piece) {
     characters_ += text::utf16Length(piece);
     if (characters_ > M3uClient::maximumCharacters) throw ProviderException(std::string(M3uClient::tooLargeText));
-    parser_.push(piece);
+    consume_(piece);
 }
 
 Task<M3uList> M3uClient::downloadList(ProviderRequestGate& gate, HttpCall transport, std::string url) {
@@ -145,14 +151,16 @@ Task<std::shared_ptr<const M3uCatalog>> M3uClient::download(std::string url) {
     Task<M3uList> downloaded = downloadList(gate_, transport_, std::move(url));
     M3uList list = co_await std::move(downloaded);
     auto owned = std::make_shared<M3uList>(std::move(list));  // the worker's until it is done
-    Task<std::shared_ptr<const M3uCatalog>> built = building_.run([owned] { return catalogOf(std::move(*owned)); });
+    Task<std::shared_ptr<const M3uCatalog>> built =
+        building_.run([owned] { return catalogOf(std::move(*owned), notM3uText); });
     co_return co_await std::move(built);
 }
 
 Task<std::shared_ptr<const M3uCatalog>> M3uClient::parseText(std::string text) {
     auto owned = std::make_shared<std::string>(std::move(text));  // the worker's until it is done
     Task<std::shared_ptr<const M3uCatalog>> built = building_.run([owned] {
-        std::shared_ptr<const M3uCatalog> catalog = catalogOf(parseM3u(*owned));
+        if (text::utf16Length(*owned) > maximumCharacters) throw ProviderException(std::string(tooLargeText));
+        std::shared_ptr<const M3uCatalog> catalog = catalogOf(parseM3u(*owned), fileNotPlaylistText);
         *owned = {};
         return catalog;
     });

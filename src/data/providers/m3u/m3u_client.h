@@ -70,6 +70,9 @@ public:
 
     Task<std::optional<std::string>> read(std::string key) override;
     Task<void> write(std::string key, std::string text) override;
+    // The sealed form that write() stores, for a caller that stores it in a transaction of its
+    // own.
+    Task<std::shared_ptr<const std::string>> seal(std::string text);
 
 private:
     AppDatabase& database_;
@@ -77,16 +80,18 @@ private:
     MetaWrite write_;
 };
 
-// Feeds a parser the text of a playlist as it arrives, and stops with the too-large
-// ProviderException once the text passes M3uClient::maximumCharacters (UTF-16 code units).
+// Feeds a parser (or another consumer) the text of a playlist as it arrives, and stops with the
+// too-large ProviderException once the text passes M3uClient::maximumCharacters (UTF-16 code
+// units).
 class M3uTextFeed {
 public:
     // `parser` must outlive the feed.
-    explicit M3uTextFeed(M3uParser& parser) : parser_(parser) {}
+    explicit M3uTextFeed(M3uParser& parser) : consume_([&parser](std::string_view piece) { parser.push(piece); }) {}
+    explicit M3uTextFeed(std::function<void(std::string_view)> consume) : consume_(std::move(consume)) {}
     void operator()(std::string_view piece);
 
 private:
-    M3uParser& parser_;
+    std::function<void(std::string_view)> consume_;
     std::size_t characters_ = 0;
 };
 
@@ -96,6 +101,7 @@ public:
     static constexpr std::string_view notM3uText = errorText::notM3u;
     static constexpr std::string_view tooLargeText = errorText::m3uTooLarge;
     static constexpr std::string_view fileMissingText = errorText::m3uFileMissing;
+    static constexpr std::string_view fileNotPlaylistText = errorText::m3uFileNotPlaylist;
 
     static constexpr std::size_t maximumCharacters = 268435456;  // of downloaded text
     static constexpr Milliseconds reuseSpan{600000};              // a successful load is reused
@@ -126,6 +132,7 @@ public:
     static Task<M3uList> downloadList(ProviderRequestGate& gate, HttpCall transport, std::string url);
 
     // Parses a file's text (on the worker) and keeps it as the finished load of that playlist.
+    // A text past maximumCharacters is refused as a download would be.
     Task<std::shared_ptr<const M3uCatalog>> importText(std::string playlistId, std::string text);
     // Forgets the cached snapshot and catalog of a playlist.
     void drop(const std::string& playlistId);

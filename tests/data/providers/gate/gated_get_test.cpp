@@ -40,10 +40,12 @@ public:
         return [this](HttpRequest request) { return respond(this, std::move(request)); };
     }
     const std::vector<std::string>& urls() const { return urls_; }
+    const std::vector<HttpRequest>& requests() const { return requests_; }
 
 private:
     static Task<HttpResponse> respond(ScriptedTransport* self, HttpRequest request) {
         self->urls_.push_back(request.url);
+        self->requests_.push_back(request);
         if (self->answers_.empty()) throw std::logic_error("no answer scripted");
         auto answer = std::move(self->answers_.front());
         self->answers_.pop_front();
@@ -55,6 +57,7 @@ private:
 
     std::deque<Answer> answers_;
     std::vector<std::string> urls_;
+    std::vector<HttpRequest> requests_;
 };
 
 HttpRequest requestFor(std::string url, std::chrono::milliseconds timeout = 10s) {
@@ -198,6 +201,33 @@ TEST_F(GatedGetTest, AStatusOfZeroIsAConnectionFailure) {
     auto error = providerFailureOf(get("http://provider.example/player_api.php"));
     EXPECT_EQ(error.message(), "Could not connect to the provider. Check the server URL and connection.");
     EXPECT_EQ(error.retryAt(), clock.nowMs() + 30000);
+}
+
+// Every provider read reaches the transport with silence limits, and a collected one with a size
+// limit; what a caller sets itself stands.
+TEST_F(GatedGetTest, EveryReadIsBoundedUnlessTheCallerBoundsItItself) {
+    transport.answer(200);
+    runUntilComplete(get("http://a.example/player_api.php"));
+    auto streamed = requestFor("http://b.example/get.php");
+    streamed.onChunk = [](std::string_view) {};
+    streamed.stallTimeout = 5s;
+    transport.answer(200);
+    runUntilComplete(gatedGet(*gate, transport.call(), streamed, "", true));
+
+    ASSERT_EQ(transport.requests().size(), 2u);
+    const HttpRequest& collected = transport.requests()[0];
+    EXPECT_EQ(collected.firstByteTimeout, providerFirstByteTimeout);
+    EXPECT_EQ(collected.stallTimeout, providerStallTimeout);
+    EXPECT_EQ(collected.maximumBodyBytes, providerCollectedBodyLimit);
+    const HttpRequest& download = transport.requests()[1];
+    EXPECT_EQ(download.firstByteTimeout, providerFirstByteTimeout);
+    EXPECT_EQ(download.stallTimeout, 5s);
+    EXPECT_FALSE(download.maximumBodyBytes) << "a streamed body is bounded by its consumer";
+
+    transport.fail(std::make_exception_ptr(BodyTooLargeError()));
+    auto tooLarge = providerFailureOf(get("http://c.example/player_api.php"));
+    EXPECT_EQ(tooLarge.message(), "The provider's answer is too large for this device.");
+    EXPECT_FALSE(tooLarge.retryable() || tooLarge.providerWide());
 }
 
 TEST(KeyValueProviderThrottleStore, ReadsTolerantlyAndWritesTheFourIntegers) {

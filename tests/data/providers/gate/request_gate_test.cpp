@@ -322,6 +322,12 @@ TEST_F(RequestGateTest, TransportFailuresGiveTheConnectOrSecureConnectionText) {
     EXPECT_EQ(connect.causeText(), "Timed out");
     EXPECT_EQ(store.read("example.com").cooldownUntil, clock.nowMs() + 30000);
 
+    // A body cut short says so, and otherwise counts as any connection failure.
+    auto cut = providerFailureOf(ask("cut.example", "d", std::make_exception_ptr(TransportError(false, "Transport failure", true))));
+    EXPECT_EQ(cut.message(), "The provider closed the connection before its answer was complete. Try again.");
+    EXPECT_TRUE(cut.retryable() && cut.providerWide());
+    EXPECT_EQ(cut.retryAt(), clock.nowMs() + 30000);
+
     auto secure = providerFailureOf(ask("tls.example", "b", std::make_exception_ptr(TransportError(true, "Transport failure"))));
     EXPECT_EQ(secure.message(), "Could not establish a secure connection to the provider.");
     EXPECT_FALSE(secure.retryable());

@@ -3,14 +3,20 @@
 // ModelHarness: the application model on real services, the way the program runs it, for tests
 // that drive it as a screen would. A real database and device key in a temporary directory, the
 // real provider clients talking to a loopback provider, and one virtual clock for every service
-// and the model's own timers. runUntilIdle() turns the main loop until the model has nothing
-// left to do: no load, action or write running.
+// and the model's own timers. The clock moves by hand: runUntilIdle() turns the main loop until
+// the model has nothing left to do (no load, action or write running, no removal or search timer
+// waiting) and moves the clock to the next delay only when the model waits for one, so a wait
+// for the network never fast-forwards days of virtual time.
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
+#include "base/event_loop.h"
+#include "base/task.h"
 #include "data/records/catalog.h"
 #include "state/app_model.h"
 #include "state/services.h"
@@ -37,6 +43,20 @@ public:
 
     // Starts the model and waits until it is idle.
     void start();
+    // Runs the loop until `done` holds, moving the clock as described above; false when it did
+    // not within `limit` of real time.
+    bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10));
+    // Runs `task` to its end the same way and returns its value (or rethrows); one that has not
+    // finished within a minute of real time raises.
+    template <typename T>
+    T complete(Task<T> task) {
+        detail::TaskRunner<T> runner(std::move(task));
+        runner.start({});
+        if (!runUntil([&] { return runner.finished(); }, std::chrono::seconds(60))) {
+            throw std::runtime_error("the task did not finish");
+        }
+        return runner.take();
+    }
     // Runs the loop until the model is idle; false when it did not settle within `limit`.
     bool runUntilIdle(std::chrono::milliseconds limit = std::chrono::seconds(20));
 
@@ -61,7 +81,7 @@ public:
 
 private:
     TempDir directory_;
-    std::shared_ptr<FakeClock> clock_ = std::make_shared<FakeClock>();
+    std::shared_ptr<FakeClock> clock_ = std::make_shared<FakeClock>(FakeClock::defaultStartMs, FakeClock::Advance::byHand);
     std::unique_ptr<Services> services_;
     std::unique_ptr<AppModel> model_;
 };

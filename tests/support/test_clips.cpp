@@ -1,4 +1,4 @@
-#include "player/test_clips.h"
+#include "support/test_clips.h"
 
 #include <fstream>
 #include <memory>

@@ -1,5 +1,9 @@
-#include "state/model_harness.h"
+#include "support/model_harness.h"
 
+#include <chrono>
+#include <thread>
+
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include "base/event_loop.h"
@@ -37,24 +41,46 @@ ModelHarness::~ModelHarness() {
 }
 
 void ModelHarness::start() {
-    runUntilComplete(model_->start());
+    complete(model_->start());
     EXPECT_TRUE(runUntilIdle());
 }
 
+bool ModelHarness::runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    using std::chrono::steady_clock;
+    const auto deadline = steady_clock::now() + limit;
+    auto lastDispatch = steady_clock::now();
+    while (!done()) {
+        if (steady_clock::now() >= deadline) return false;
+        const auto now = steady_clock::now();
+        if (g_main_context_iteration(nullptr, FALSE)) {
+            lastDispatch = now;
+            continue;
+        }
+        // Nothing ready. When the model only waits for its own timers, or nothing has happened
+        // for a while (a pause on the clock, or a slow answer), let time pass to the next delay.
+        const bool onlyTimers = model_->runningWork() == 0 && model_->timersPending();
+        if ((onlyTimers || now - lastDispatch > std::chrono::milliseconds(20)) && clock_->advanceToNextDelay()) {
+            lastDispatch = now;
+            continue;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 bool ModelHarness::runUntilIdle(std::chrono::milliseconds limit) {
-    // Quiet for a few loop turns in a row: a change-bus delivery or a resumed task that was
-    // already due gets its turn before the model counts as idle. A change waiting for the
-    // listeners does not count: the model's clock makes one every 30 virtual seconds, and the
-    // virtual clock jumps to its next tick whenever the loop has nothing else to do.
-    int quietTurns = 0;
-    return runLoopUntil(
+    // Quiet for a few checks in a row: a change-bus delivery or a resumed task that was already
+    // due gets its turn before the model counts as idle. A change waiting for the listeners does
+    // not count: the model's 30-second clock makes one whenever time passes.
+    int quietChecks = 0;
+    return runUntil(
         [&] {
-            if (model_->runningWork() == 0) {
-                ++quietTurns;
+            if (model_->runningWork() == 0 && !model_->timersPending()) {
+                ++quietChecks;
             } else {
-                quietTurns = 0;
+                quietChecks = 0;
             }
-            return quietTurns >= 4;
+            return quietChecks >= 4;
         },
         limit);
 }
@@ -73,7 +99,7 @@ std::string ModelHarness::addPlaylistThroughModel(std::string name) {
 }
 
 Profile ModelHarness::createProfile(std::string name) {
-    auto profile = runUntilComplete(services_->users().saveProfile(std::nullopt, std::move(name), 0));
+    auto profile = complete(services_->users().saveProfile(std::nullopt, std::move(name), 0));
     EXPECT_TRUE(runUntilIdle());
     return profile;
 }
@@ -107,7 +133,7 @@ std::string ModelHarness::episodeId(const std::string& playlistId, int episode) 
 }
 
 CatalogItem ModelHarness::item(const std::string& id) {
-    auto found = runUntilComplete(services_->playlists().item(id));
+    auto found = complete(services_->playlists().item(id));
     if (!found) ADD_FAILURE() << "no catalog item " << id;
     return found.value_or(CatalogItem{});
 }

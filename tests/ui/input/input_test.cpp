@@ -1,6 +1,8 @@
 // Input modes, focus highlight, activation, back navigation, the two-level text field, confirm,
 // menus, guards and right-to-left mirroring, in real windows under the virtual display.
 
+#include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -18,7 +20,6 @@
 #include "ui/input/back_navigation.h"
 #include "ui/input/change_guard.h"
 #include "ui/input/input_mode.h"
-#include "ui/input/leave_guards.h"
 #include "ui/theme/theme.h"
 
 namespace zuno {
@@ -292,22 +293,38 @@ TEST(MoreActions, NoneOneOrAMenuThatReturnsFocus) {
     EXPECT_TRUE(many.button()->has_focus());
 }
 
-TEST(LeaveGuards, OnlyRealChangesAsk) {
-    LeaveGuards guards;
+// The registry's side as the application model keeps it.
+class GuardRegistry final : public LeaveGuardRegistry {
+public:
+    unsigned long long registerLeaveGuard() override {
+        flags[next] = false;
+        return next++;
+    }
+    void setLeaveGuardDirty(unsigned long long guard, bool dirty) override {
+        if (flags.contains(guard)) flags[guard] = dirty;
+    }
+    void unregisterLeaveGuard(unsigned long long guard) override { flags.erase(guard); }
+    bool anyUnsaved() const {
+        return std::any_of(flags.begin(), flags.end(), [](const auto& entry) { return entry.second; });
+    }
+
+    std::map<unsigned long long, bool> flags;
+    unsigned long long next = 1;
+};
+
+TEST(ChangeGuard, OnlyRealChangesCountAsUnsaved) {
+    GuardRegistry guards;
     {
         ChangeGuard guard(guards, "start");
+        EXPECT_EQ(guards.flags.size(), 1u);
         EXPECT_FALSE(guards.anyUnsaved());
         guard.update("started");
         EXPECT_TRUE(guards.anyUnsaved());
         guard.update("start");
         EXPECT_FALSE(guards.anyUnsaved()) << "an edit undone back to the start text asks nothing";
-        Gtk::Window window;
-        bool moved = false;
-        guards.leave(window, [&] { moved = true; });
-        EXPECT_TRUE(moved);
         guard.update("changed");
     }
-    EXPECT_FALSE(guards.anyUnsaved()) << "a guard that left the screen no longer holds the move";
+    EXPECT_TRUE(guards.flags.empty()) << "a guard that left the screen no longer holds the move";
 }
 
 TEST(RightToLeft, SwitchingMirrorsTheNavBarAtOnceAndBack) {
