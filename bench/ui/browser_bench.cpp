@@ -16,7 +16,7 @@
 
 #include "bench_support.h"
 #include "state/app_model.h"
-#include "state/model_harness.h"
+#include "support/model_harness.h"
 #include "support/screen_harness.h"
 #include "support/window_input.h"
 #include "ui/screens/browser_screen.h"
@@ -57,17 +57,19 @@ std::string xmltvTime(long long ms) {
     return text;
 }
 
-// `perChannel` programmes of an hour each for every channel, starting four hours before `now`.
+// `perChannel` programmes of a week each for every channel, from a day before `now` on: the test
+// clock jumps ahead whenever the services wait (by weeks over an import), so short programmes
+// would all lie in the past by the time the list is drawn.
 std::string guideXml(int channels, int perChannel, long long now) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv>\n";
     for (int c = 0; c < channels; ++c) xml += "<channel id=\"ch" + std::to_string(c) + "\"><display-name>Channel " + std::to_string(c) + "</display-name></channel>\n";
-    const long long hour = 3600LL * 1000;
-    const long long first = now - 4 * hour - now % hour;
+    const long long week = 7 * 24 * 3600LL * 1000;
+    const long long first = now - week / 7;
     for (int c = 0; c < channels; ++c) {
         for (int p = 0; p < perChannel; ++p) {
-            xml += "<programme start=\"" + xmltvTime(first + p * hour) + "\" stop=\"" + xmltvTime(first + (p + 1) * hour) +
+            xml += "<programme start=\"" + xmltvTime(first + p * week) + "\" stop=\"" + xmltvTime(first + (p + 1) * week) +
                    "\" channel=\"ch" + std::to_string(c) + "\"><title>Programme " + std::to_string(p) + " on " +
-                   std::to_string(c) + "</title><desc>A description of the programme that runs for an hour.</desc></programme>\n";
+                   std::to_string(c) + "</title><desc>A description of the programme that runs for a week.</desc></programme>\n";
         }
     }
     return xml + "</tv>\n";
@@ -177,6 +179,37 @@ void BM_BrowserLibraryFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BrowserLibraryFirstFrame)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// Presses `key` in `list` once per iteration and times the frame that follows; the focus starts
+// over near the end. Reports where the time goes: handling the key (the focus move and the
+// binding of the rows that come into view) or drawing the window.
+void keyFrames(benchmark::State& state, Browser& b, VirtualGrid& list, unsigned key) {
+    list.focusIndex(0);
+    b.drawFrame();
+    double keyMs = 0;
+    double drawMs = 0;
+    std::size_t presses = 0;
+    for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
+        if ((presses + 1) * 40 * static_cast<std::size_t>(list.columns()) >= list.count()) {
+            list.focusIndex(0);
+            presses = 0;
+        } else {
+            test::sendKey(b.screen->window(), key);
+            ++presses;
+        }
+        const auto handled = std::chrono::steady_clock::now();
+        b.drawFrame();
+        const auto drawn = std::chrono::steady_clock::now();
+        keyMs += std::chrono::duration<double, std::milli>(handled - started).count();
+        drawMs += std::chrono::duration<double, std::milli>(drawn - handled).count();
+        state.SetIterationTime(std::chrono::duration<double>(drawn - started).count());
+    }
+    state.counters["key_ms"] = keyMs / static_cast<double>(state.iterations());
+    state.counters["draw_ms"] = drawMs / static_cast<double>(state.iterations());
+    state.counters["tile_widgets"] = static_cast<double>(list.pooledTiles());
+    state.counters["rss_MB"] = static_cast<double>(bench::statusBytes("VmRSS:")) / 1e6;
+}
+
 // The frame after one key in the movie grid: Down, or Page Down for a page of scrolling.
 void gridKeyFrame(benchmark::State& state, unsigned key) {
     Browser& b = moviesBrowser(static_cast<int>(state.range(0)));
@@ -187,33 +220,11 @@ void gridKeyFrame(benchmark::State& state, unsigned key) {
         state.SkipWithError("no poster grid");
         return;
     }
-    grid->focusIndex(0);
-    b.drawFrame();
-    double keyMs = 0;
-    double drawMs = 0;
-    for (auto _ : state) {
-        const auto started = std::chrono::steady_clock::now();
-        if (grid->focusedIndex().value_or(0) + 40 * static_cast<std::size_t>(grid->columns()) >= grid->count()) {
-            grid->focusIndex(0);
-        } else {
-            test::sendKey(b.screen->window(), key);
-        }
-        const auto handled = std::chrono::steady_clock::now();
-        b.drawFrame();
-        const auto drawn = std::chrono::steady_clock::now();
-        keyMs += std::chrono::duration<double, std::milli>(handled - started).count();
-        drawMs += std::chrono::duration<double, std::milli>(drawn - handled).count();
-        state.SetIterationTime(std::chrono::duration<double>(drawn - started).count());
-    }
-    // Where the frame's time goes: handling the key (the focus move and re-binding) or drawing.
-    state.counters["key_ms"] = keyMs / static_cast<double>(state.iterations());
-    state.counters["draw_ms"] = drawMs / static_cast<double>(state.iterations());
-    state.counters["tile_widgets"] = static_cast<double>(grid->pooledTiles());
-    state.counters["rss_MB"] = static_cast<double>(bench::statusBytes("VmRSS:")) / 1e6;
+    keyFrames(state, b, *grid, key);
 }
 
 void BM_BrowserArrowFrame(benchmark::State& state) { gridKeyFrame(state, GDK_KEY_Down); }
-BENCHMARK(BM_BrowserArrowFrame)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1500);
+BENCHMARK(BM_BrowserArrowFrame)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 
 void BM_BrowserPageFrame(benchmark::State& state) { gridKeyFrame(state, GDK_KEY_Page_Down); }
 BENCHMARK(BM_BrowserPageFrame)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
@@ -227,35 +238,13 @@ void BM_ChannelsArrowFrame(benchmark::State& state) {
         state.SkipWithError("no channel list");
         return;
     }
-    VirtualGrid& list = channels->list();
-    list.focusIndex(0);
-    b.drawFrame();
-    double keyMs = 0;
-    double drawMs = 0;
-    for (auto _ : state) {
-        const auto started = std::chrono::steady_clock::now();
-        if (list.focusedIndex().value_or(0) + 20 >= list.count()) {
-            list.focusIndex(0);
-        } else {
-            test::sendKey(b.screen->window(), GDK_KEY_Down);
-        }
-        const auto handled = std::chrono::steady_clock::now();
-        b.drawFrame();
-        const auto drawn = std::chrono::steady_clock::now();
-        keyMs += std::chrono::duration<double, std::milli>(handled - started).count();
-        drawMs += std::chrono::duration<double, std::milli>(drawn - handled).count();
-        state.SetIterationTime(std::chrono::duration<double>(drawn - started).count());
-    }
-    state.counters["key_ms"] = keyMs / static_cast<double>(state.iterations());
-    state.counters["draw_ms"] = drawMs / static_cast<double>(state.iterations());
+    keyFrames(state, b, channels->list(), GDK_KEY_Down);
     std::size_t programmes = 0;
     for (const auto& entry : b.model.state().guide.guide.get()) programmes += entry.second.size();
-    state.counters["channels"] = static_cast<double>(list.count());
-    state.counters["programmes"] = static_cast<double>(programmes);
-    state.counters["row_widgets"] = static_cast<double>(list.pooledTiles());
-    state.counters["rss_MB"] = static_cast<double>(bench::statusBytes("VmRSS:")) / 1e6;
+    state.counters["channels"] = static_cast<double>(channels->list().count());
+    state.counters["programmes_in_window"] = static_cast<double>(programmes);
 }
-BENCHMARK(BM_ChannelsArrowFrame)->Args({20000, 12})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1000);
+BENCHMARK(BM_ChannelsArrowFrame)->Args({20000, 24})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 
 }  // namespace
 }  // namespace zuno

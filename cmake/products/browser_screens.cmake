@@ -8,15 +8,14 @@ if(NOT ZUNO_SANITIZE)
   zuno_window_test(zuno_browser_window_tests OWN_MAIN
     SOURCES
       tests/support/window_test_main.cpp
-      tests/state/model_harness.cpp
       tests/ui/screens/browser_screen_test.cpp
-    LIBS zuno_screen_test_support zuno_app_model zuno_test_support zuno_test_clock)
+    LIBS zuno_screen_test_support zuno_model_harness zuno_app_model zuno_test_support zuno_test_clock)
 endif()
 
 # The browser's frame times on large catalogs (run under xvfb-run).
 if(NOT ZUNO_SANITIZE AND TARGET benchmark::benchmark)
-  add_executable(zuno_browser_bench bench/ui/browser_bench.cpp tests/state/model_harness.cpp)
+  add_executable(zuno_browser_bench bench/ui/browser_bench.cpp)
   target_include_directories(zuno_browser_bench PRIVATE ${PROJECT_SOURCE_DIR}/bench ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(zuno_browser_bench PRIVATE zuno_screen_test_support zuno_app_model zuno_test_support
+  target_link_libraries(zuno_browser_bench PRIVATE zuno_screen_test_support zuno_model_harness zuno_app_model zuno_test_support
     zuno_test_clock GTest::gtest benchmark::benchmark)
 endif()

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "state/app_model.h"
-#include "state/model_harness.h"
+#include "support/model_harness.h"
 #include "support/screen_harness.h"
 #include "support/window_queries.h"
 #include "ui/language_switch.h"
