@@ -133,7 +133,7 @@ int runImport(const std::vector<std::string>& args) {
     RunDirectory directory(options->dataDir, options->keep);
     try {
         PlaylistInput input = inputOf(*options);
-        std::unique_ptr<Services> services = runUntilComplete(Services::create(directory.path()));
+        std::unique_ptr<Services> services = runUntilComplete(Services::create(directory.path(), sharedProcessClock()));
         const std::string id = runUntilComplete(services->playlists().add(std::move(input), reportProgress));
         const std::optional<PlaylistRow> row = services->database().playlist(id);
         if (row && row->error) {

@@ -186,7 +186,7 @@ int runSync(const std::vector<std::string>& args) {
         return 2;
     }
 
-    auto services = runUntilComplete(Services::create(*dataDir, nullptr, endpoint));
+    auto services = runUntilComplete(Services::create(*dataDir, sharedProcessClock(), endpoint));
     auto& engine = services->syncEngine();
     runUntilComplete(engine.start(/*syncAtOnce=*/false));
 

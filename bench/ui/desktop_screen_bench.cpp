@@ -120,7 +120,7 @@ fs::path libraryHome() {
         const std::string command = std::string(ZUNO_BIN_DIR) + "/zuno-tool import " + list.string() +
                                     " --data-dir " + support.string() + " > /dev/null 2>&1";
         if (std::system(command.c_str()) != 0) return fs::path();
-        auto services = zuno::runUntilComplete(zuno::Services::create(support.string()));
+        auto services = zuno::runUntilComplete(zuno::Services::create(support.string(), zuno::sharedProcessClock()));
         services->keyValues().set("disclaimer_accepted", "1");
         zuno::runUntilComplete(services->users().saveProfile(std::nullopt, "Ana", 0));
         return dataHome;

@@ -68,7 +68,7 @@ std::string generatedPlaylist(int count) {
 }
 
 int prepare(const std::string& dir) {
-    auto services = zuno::runUntilComplete(zuno::Services::create(dir));
+    auto services = zuno::runUntilComplete(zuno::Services::create(dir, zuno::sharedProcessClock()));
     services->keyValues().set("disclaimer_accepted", "1");
     zuno::runUntilComplete(services->users().saveProfile(std::nullopt, "Ana", 0));
     zuno::PlaylistInput input;
@@ -174,7 +174,7 @@ int oneStart(const std::string& dir, bool home) {
     window.set_default_size(1440, 900);
     window.show();
     phase("window");
-    auto services = zuno::runUntilComplete(zuno::Services::create(dir));
+    auto services = zuno::runUntilComplete(zuno::Services::create(dir, zuno::sharedProcessClock()));
     phase("services");
     zuno::AppModel model(*services, {.deviceLanguage = zuno::deviceLanguage(),
                                      .applyLanguage = [](std::string_view code) { return zuno::applyLanguage(code); }});

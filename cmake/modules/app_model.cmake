@@ -13,7 +13,7 @@ zuno_module(app_model
     src/state/app_model_search.cpp
     src/state/home_rules.cpp
     src/state/browse_header_rules.cpp
-  DEPS zuno_state zuno_profiles zuno_sync_engine zuno_sync_client zuno_guide zuno_sync_scheduler zuno_metadata zuno_search
+  DEPS zuno_state zuno_profiles zuno_sync_engine zuno_sync_client zuno_guide zuno_refresh_scheduler zuno_metadata zuno_search
   TESTS
     tests/state/model_core_test.cpp
     tests/state/app_model_rules_test.cpp

@@ -9,5 +9,7 @@ zuno_module(base
   TESTS
     tests/base/task_test.cpp
     tests/base/mutex_test.cpp
+    tests/base/recent_cache_test.cpp
+    tests/base/listener_list_test.cpp
   TEST_DEPS zuno_test_support
 )

@@ -8,7 +8,7 @@ zuno_module(state
     src/state/background_lock.cpp
   DEPS zuno_storage zuno_base zuno_base_text zuno_providers zuno_gate zuno_transport zuno_xtream zuno_m3u
        zuno_playlists zuno_profiles zuno_browsing zuno_downloads zuno_sync_client zuno_sync_engine
-       zuno_guide zuno_sync_scheduler
+       zuno_guide zuno_refresh_scheduler
        zuno_metadata zuno_search
   TESTS
     tests/state/app_config_test.cpp

@@ -4,9 +4,11 @@
 
 #include <gdk/gdkx.h>
 
+#include "base/application_id.h"
+
 namespace {
 
-constexpr const char* kApplicationId = "com.morvane.apps.zuno";
+constexpr const char* kApplicationId = zuno::applicationId;
 constexpr const char* kTitle = "ZUNO";
 constexpr int kDefaultWidth = 1280;
 constexpr int kDefaultHeight = 720;

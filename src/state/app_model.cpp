@@ -142,9 +142,7 @@ void AppModel::react(const AppState& before, SliceMask changed) {
     }
 }
 
-void AppModel::mutate(std::function<Task<void>()> action) { core_.mutate(runAction(std::move(action))); }
-
-Task<void> AppModel::runAction(std::function<Task<void>()> action) { co_await action(); }
+void AppModel::mutate(Task<void> action) { core_.mutate(std::move(action)); }
 
 Task<void> AppModel::ignoreFailure(Task<void> task) {
     try {
@@ -344,26 +342,26 @@ void AppModel::editProfile(std::optional<Profile> profile) {
 }
 
 void AppModel::saveProfile(std::string name, int avatar) {
-    mutate([this, name = std::move(name), avatar]() -> Task<void> {
-        return [](AppModel* self, std::optional<std::string> id, std::string name, int avatar) -> Task<void> {
-            co_await self->services_.users().saveProfile(id, name, avatar);
-            self->showProfiles();
-        }(this, state().profiles.editingProfileId, name, avatar);
-    });
+    mutate(saveProfileTask(state().profiles.editingProfileId, std::move(name), avatar));
+}
+
+Task<void> AppModel::saveProfileTask(std::optional<std::string> id, std::string name, int avatar) {
+    co_await services_.users().saveProfile(id, name, avatar);
+    showProfiles();
 }
 
 void AppModel::deleteProfile() {
-    mutate([this]() -> Task<void> {
-        return [](AppModel* self, std::optional<std::string> id) -> Task<void> {
-            if (id) {
-                co_await self->services_.users().deleteProfile(*id);
-                self->services_.playbackPreferences().remove(*id);
-                self->services_.sortPreferences().remove(*id);
-                self->services_.profileSettings().remove(*id);
-            }
-            self->showProfiles();
-        }(this, state().profiles.editingProfileId);
-    });
+    mutate(deleteProfileTask(state().profiles.editingProfileId));
+}
+
+Task<void> AppModel::deleteProfileTask(std::optional<std::string> id) {
+    if (id) {
+        co_await services_.users().deleteProfile(*id);
+        services_.playbackPreferences().remove(*id);
+        services_.sortPreferences().remove(*id);
+        services_.profileSettings().remove(*id);
+    }
+    showProfiles();
 }
 
 void AppModel::saveLanguage(std::optional<std::string> code) {

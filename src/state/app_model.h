@@ -21,6 +21,7 @@
 
 #include "base/clock.h"
 #include "base/event_loop.h"
+#include "base/recent_cache.h"
 #include "base/task.h"
 #include "base/task_scope.h"
 #include "data/catalog/browse_request.h"
@@ -30,7 +31,6 @@
 #include "state/leave_guard_registry.h"
 #include "state/model_core.h"
 #include "state/model_timer.h"
-#include "state/recent_cache.h"
 
 namespace zuno {
 
@@ -314,9 +314,9 @@ private:
     void set(const Update& update) { core_.set(update); }
     // Reloads what depends on the fields that changed, and applies a new interface language.
     void react(const AppState& before, SliceMask changed);
-    // Runs a writing action through the core; `action` is called only once the action starts.
-    void mutate(std::function<Task<void>()> action);
-    static Task<void> runAction(std::function<Task<void>()> action);
+    // Runs a writing action through the core. Tasks are lazy: `action`, made by one of the
+    // member coroutines below, starts only once the core lets it run, and never while busy.
+    void mutate(Task<void> action);
     template <typename T>
     Task<void> load(LatestRequest& request, std::function<Task<T>()> fetch,
                     std::function<void(AppState&, T&)> apply, Update onError = {}) {
@@ -369,6 +369,18 @@ private:
     Task<void> saveProgressTask(PlaybackProgress progress);
     Task<void> detailsTask(CatalogItem item, bool force, LatestRequest::Ticket generation, std::shared_ptr<Event> done);
     std::optional<PlaybackProgress> progressFor(const CatalogItem& item) const;
+
+    // The writing actions' bodies, run through mutate().
+    Task<void> saveProfileTask(std::optional<std::string> id, std::string name, int avatar);
+    Task<void> deleteProfileTask(std::optional<std::string> id);
+    Task<void> playChannel(CatalogItem channel);
+    Task<void> playSelected(long long positionMs);
+    Task<void> playEpisodeTask(CatalogItem episode, long long positionMs);
+    Task<void> setFavoriteTask(std::string profileId, CatalogItem item, bool on);
+    Task<void> editPlaylistTask(std::string id);
+    Task<void> savePlaylistTask(std::string id, PlaylistInput input);
+    Task<void> deletePlaylistTask(std::string id);
+    Task<void> selectPlaylistTask(std::string id);
 
     // Playlist helpers.
     Task<void> addPlaylistTask(PlaylistInput input);

@@ -224,20 +224,20 @@ void AppModel::openItem(const CatalogItem& item, int index, std::vector<std::str
         state.playback.lineup = item.kind == ContentKind::LIVE ? std::move(lineup) : std::vector<std::string>{};
     });
     if (item.kind == ContentKind::LIVE) {
-        mutate([this, item]() -> Task<void> {
-            return [](AppModel* self, CatalogItem item) -> Task<void> {
-                auto resolved = co_await self->services_.playlists().resolvePlayback(item);
-                self->set([&](AppState& state) {
-                    state.playback.playingOffline = false;
-                    state.playback.playing = std::move(resolved);
-                    state.playback.startPositionMs = 0;
-                    state.navigation.route = AppRoute::player;
-                });
-            }(this, item);
-        });
+        mutate(playChannel(item));
     } else {
         refreshDetails(item);
     }
+}
+
+Task<void> AppModel::playChannel(CatalogItem channel) {
+    auto resolved = co_await services_.playlists().resolvePlayback(channel);
+    set([&](AppState& state) {
+        state.playback.playingOffline = false;
+        state.playback.playing = std::move(resolved);
+        state.playback.startPositionMs = 0;
+        state.navigation.route = AppRoute::player;
+    });
 }
 
 void AppModel::selectEpisode(const CatalogItem& episode) {

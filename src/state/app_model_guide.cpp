@@ -3,8 +3,8 @@
 #include "state/app_model.h"
 
 #include "data/catalog/guide_repository.h"
+#include "data/catalog/refresh_scheduler.h"
 #include "data/sync/sync_engine.h"
-#include "data/sync/sync_scheduler.h"
 #include "state/services.h"
 
 namespace zuno {

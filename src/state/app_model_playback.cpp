@@ -46,21 +46,23 @@ Task<void> AppModel::playResolved(CatalogItem item, long long positionMs) {
     });
 }
 
-void AppModel::play(long long positionMs) {
-    mutate([this, positionMs]() -> Task<void> {
-        if (!state().detail.selected) return readyTask();
-        return playResolved(*state().detail.selected, positionMs);
-    });
+void AppModel::play(long long positionMs) { mutate(playSelected(positionMs)); }
+
+Task<void> AppModel::playSelected(long long positionMs) {
+    if (!state().detail.selected) co_return;
+    co_await playResolved(*state().detail.selected, positionMs);
 }
 
 void AppModel::playEpisode(const CatalogItem& episode, long long positionMs) {
-    mutate([this, episode, positionMs]() -> Task<void> {
-        set([&](AppState& state) {
-            state.detail.seriesContextId = episode.parentId;
-            state.detail.selectedId = episode.id;
-        });
-        return playResolved(episode, positionMs);
+    mutate(playEpisodeTask(episode, positionMs));
+}
+
+Task<void> AppModel::playEpisodeTask(CatalogItem episode, long long positionMs) {
+    set([&](AppState& state) {
+        state.detail.seriesContextId = episode.parentId;
+        state.detail.selectedId = episode.id;
     });
+    co_await playResolved(episode, positionMs);
 }
 
 void AppModel::playNextEpisode() {
@@ -114,7 +116,7 @@ void AppModel::changeChannel(int step) {
     if (state().navigation.route != AppRoute::player || !state().playback.playing || state().playback.playing->kind != ContentKind::LIVE) return;
     const auto index = PlaybackRules::channel(state().playback.lineup, state().playback.playing->id, step);
     if (!index) return;
-    mutate([this, index = *index]() { return switchChannel(index); });
+    mutate(switchChannel(*index));
 }
 
 Task<void> AppModel::switchChannel(std::size_t index) {
@@ -161,9 +163,11 @@ Task<void> AppModel::saveProgressTask(PlaybackProgress progress) {
 void AppModel::toggleFavorite(const CatalogItem& item) {
     if (!state().profiles.activeProfileId) return;
     const bool on = !state().home.favoriteIds->contains(item.id.str());
-    mutate([this, profile = *state().profiles.activeProfileId, item, on]() {
-        return services_.browsing().setFavorite(profile, item, on);
-    });
+    mutate(setFavoriteTask(*state().profiles.activeProfileId, item, on));
+}
+
+Task<void> AppModel::setFavoriteTask(std::string profileId, CatalogItem item, bool on) {
+    co_await services_.browsing().setFavorite(std::move(profileId), std::move(item), on);
 }
 
 void AppModel::loadProfileData() {
@@ -317,7 +321,7 @@ void AppModel::resumeDownload(const std::string& id) { services_.downloads().res
 void AppModel::pauseAllDownloads() { services_.downloads().pauseAll(); }
 void AppModel::resumeAllDownloads() { services_.downloads().resumeAll(); }
 
-long long AppModel::downloadsUsedBytes() const { return DownloadRepository::usedBytes(state().downloads.downloads); }
+long long AppModel::downloadsUsedBytes() const { return DownloadRules::usedBytes(state().downloads.downloads); }
 void AppModel::removeDownloads(std::vector<std::string> ids) { services_.downloads().remove(ids); }
 void AppModel::moveDownloadToFront(const std::string& id) { services_.downloads().moveToFront(id); }
 

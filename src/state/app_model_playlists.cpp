@@ -49,7 +49,7 @@ void AppModel::addPlaylist(PlaylistInput input) {
         state.playlists.importProgress = freshReport(std::string(text::trim(input.name)), std::nullopt);
         state.navigation.route = AppRoute::initialSync;
     });
-    mutate([this, input = std::move(input)]() { return addPlaylistTask(input); });
+    mutate(addPlaylistTask(std::move(input)));
 }
 
 Task<void> AppModel::addPlaylistTask(PlaylistInput input) {
@@ -70,16 +70,16 @@ Task<void> AppModel::addPlaylistTask(PlaylistInput input) {
 }
 
 void AppModel::editPlaylistScreen(const Playlist& playlist) {
-    mutate([this, id = playlist.id]() -> Task<void> {
-        return [](AppModel* self, std::string id) -> Task<void> {
-            self->set([](AppState& state) { state.navigation.notice.reset(); });
-            auto form = co_await self->services_.playlists().editable(id);
-            self->set([&](AppState& state) {
-                state.playlists.playlistForm = std::move(form);
-                state.playlists.editingPlaylistId = id;
-                state.navigation.route = AppRoute::editPlaylist;
-            });
-        }(this, id);
+    mutate(editPlaylistTask(playlist.id));
+}
+
+Task<void> AppModel::editPlaylistTask(std::string id) {
+    set([](AppState& state) { state.navigation.notice.reset(); });
+    auto form = co_await services_.playlists().editable(id);
+    set([&](AppState& state) {
+        state.playlists.playlistForm = std::move(form);
+        state.playlists.editingPlaylistId = id;
+        state.navigation.route = AppRoute::editPlaylist;
     });
 }
 
@@ -89,48 +89,48 @@ void AppModel::savePlaylist(PlaylistInput input) {
         state.playlists.playlistForm = input;
         state.navigation.notice.reset();
     });
-    mutate([this, id = *state().playlists.editingPlaylistId, input = std::move(input)]() -> Task<void> {
-        return [](AppModel* self, std::string id, PlaylistInput input) -> Task<void> {
-            const bool refresh = co_await self->services_.playlists().update(id, input);
-            self->set([](AppState& state) {
-                state.playlists.playlistForm = PlaylistInput{};
-                state.playlists.editingPlaylistId.reset();
-                state.navigation.route = AppRoute::playlists;
-            });
-            if (refresh) self->refreshPlaylist(id);
-        }(this, id, input);
+    mutate(savePlaylistTask(*state().playlists.editingPlaylistId, std::move(input)));
+}
+
+Task<void> AppModel::savePlaylistTask(std::string id, PlaylistInput input) {
+    const bool refresh = co_await services_.playlists().update(id, input);
+    set([](AppState& state) {
+        state.playlists.playlistForm = PlaylistInput{};
+        state.playlists.editingPlaylistId.reset();
+        state.navigation.route = AppRoute::playlists;
     });
+    if (refresh) refreshPlaylist(id);
 }
 
 void AppModel::deletePlaylist(std::string id) {
-    mutate([this, id = std::move(id)]() -> Task<void> {
-        return [](AppModel* self, std::string id) -> Task<void> {
-            co_await self->services_.playlists().remove(id);
-            self->forgetScheduled(id);
-            if (self->state().playlists.activePlaylistId == id) {
-                self->services_.activePlaylist().select(std::nullopt, false);
-                self->set([](AppState& state) { state.playlists.activePlaylistId.reset(); });
-            }
-        }(this, id);
-    });
+    mutate(deletePlaylistTask(std::move(id)));
+}
+
+Task<void> AppModel::deletePlaylistTask(std::string id) {
+    co_await services_.playlists().remove(id);
+    forgetScheduled(id);
+    if (state().playlists.activePlaylistId == id) {
+        services_.activePlaylist().select(std::nullopt, false);
+        set([](AppState& state) { state.playlists.activePlaylistId.reset(); });
+    }
 }
 
 void AppModel::selectPlaylist(const Playlist& playlist) {
-    mutate([this, id = playlist.id]() -> Task<void> {
-        services_.activePlaylist().select(id);
-        set([&](AppState& state) { state.playlists.activePlaylistId = id; });
-        openPlaylist(id);
-        return readyTask();
-    });
+    mutate(selectPlaylistTask(playlist.id));
+}
+
+Task<void> AppModel::selectPlaylistTask(std::string id) {
+    services_.activePlaylist().select(id);
+    set([&](AppState& state) { state.playlists.activePlaylistId = id; });
+    openPlaylist(id);
+    co_return;
 }
 
 void AppModel::refreshPlaylist(std::string id) { spawn(refreshPlaylistTask(std::move(id)), "refresh playlist"); }
 
 Task<void> AppModel::refreshPlaylistTask(std::string id) {
     try {
-        co_await services_.playlists().sync(id);
-        co_await syncGuide(id, true);
-        forgetScheduled(id);
+        co_await services_.refreshPlaylist(id);
     } catch (const ProviderException&) {
         // The playlist's own error field shows it.
     } catch (const std::exception&) {
@@ -163,7 +163,7 @@ void AppModel::retryImport(bool clear) {
         state.navigation.notice.reset();
         state.playlists.importProgress = freshReport(name, id);
     });
-    mutate([this, name, id, clear]() { return retryImportTask(name, id, clear); });
+    mutate(retryImportTask(name, id, clear));
 }
 
 Task<void> AppModel::retryImportTask(std::string name, std::string id, bool clear) {

@@ -17,19 +17,17 @@ void AppModel::onSyncStatus() {
     const bool completed = status.lastSyncAt != state().sync.syncStatus.lastSyncAt;
     set([&](AppState& state) { state.sync.syncStatus = status; });
     if (!completed || !state().profiles.activeProfileId) return;
-    // A sync may have brought the profile's settings from another device. Playback preferences
-    // wait while a title plays, so the player's settings do not change under the viewer.
+    // A sync may have brought the profile's settings from another device (the set changes only
+    // what really differs). Playback preferences wait while a title plays, so the player's
+    // settings do not change under the viewer.
     const std::string profile = *state().profiles.activeProfileId;
-    if (state().navigation.route != AppRoute::player) {
-        auto preferences = services_.playbackPreferences().read(profile);
-        if (preferences != state().settings.preferences) set([&](AppState& state) { state.settings.preferences = preferences; });
-    }
-    auto sorts = services_.sortPreferences().read(profile);
-    if (sorts != state().settings.sorts) set([&](AppState& state) { state.settings.sorts = sorts; });
-    AppState probe;
-    probe.profiles.activeProfileId = profile;
-    readProfileLanguage(probe);
-    if (probe.settings.languageChoice != state().settings.languageChoice) set([this](AppState& state) { readProfileLanguage(state); });
+    const bool playing = state().navigation.route == AppRoute::player;
+    set([&](AppState& state) {
+        if (!playing) state.settings.preferences = services_.playbackPreferences().read(profile);
+        state.settings.sorts = services_.sortPreferences().read(profile);
+        readProfileLanguage(state);
+        readDeviceSettings(state);
+    });
 }
 
 void AppModel::syncNow() { spawn(ignoreFailure(services_.syncEngine().syncNow()), "sync now"); }

@@ -70,11 +70,16 @@ SliceMask AppState::difference(const AppState& a, const AppState& b) {
 ModelCore::ModelCore(AppState initial) : state_(std::move(initial)) {}
 
 unsigned long long ModelCore::addListener(Listener listener) {
-    listeners_.emplace(nextListener_, std::move(listener));
+    removals_.emplace(nextListener_, listeners_.add(std::move(listener)));
     return nextListener_++;
 }
 
-void ModelCore::removeListener(unsigned long long id) { listeners_.erase(id); }
+void ModelCore::removeListener(unsigned long long id) {
+    const auto found = removals_.find(id);
+    if (found == removals_.end()) return;
+    found->second();
+    removals_.erase(found);
+}
 
 SliceMask ModelCore::set(const Update& update) {
     // A cheap copy: the large lists are shared values.
@@ -101,12 +106,7 @@ void ModelCore::scheduleNotify() {
 }
 
 void ModelCore::notifyListeners() {
-    const SliceMask changed = std::exchange(pending_, SliceMask{});
-    // A listener may remove itself or others while the copy runs.
-    auto copy = listeners_;
-    for (auto& [id, listener] : copy) {
-        if (listeners_.contains(id)) listener(changed);
-    }
+    listeners_.notify(std::exchange(pending_, SliceMask{}));
 }
 
 void ModelCore::mutate(Task<void> action) {

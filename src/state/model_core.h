@@ -13,6 +13,7 @@
 #include <string>
 
 #include "base/event_loop.h"
+#include "base/listener_list.h"
 #include "base/task.h"
 #include "base/task_scope.h"
 #include "state/app_model_state.h"
@@ -71,7 +72,9 @@ private:
 
     AppState state_;
     Reaction reaction_;
-    std::map<unsigned long long, Listener> listeners_;
+    ListenerList<SliceMask> listeners_;
+    // Listener id → its removal.
+    std::map<unsigned long long, std::function<void()>> removals_;
     unsigned long long nextListener_ = 1;
     SliceMask pending_;
     Timer notification_;

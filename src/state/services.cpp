@@ -7,6 +7,7 @@
 
 #include <glib.h>
 
+#include "base/application_id.h"
 #include "base/clock.h"
 #include "base/io_transport.h"
 #include "base/task_scope.h"
@@ -16,6 +17,7 @@
 #include "data/catalog/metadata_repository.h"
 #include "data/catalog/metadata_server_client.h"
 #include "data/catalog/metadata_settings_store.h"
+#include "data/catalog/refresh_scheduler.h"
 #include "data/catalog/search_repository.h"
 #include "data/catalog/sort_preferences_store.h"
 #include "data/downloads/download_repository.h"
@@ -34,7 +36,6 @@
 #include "data/sync/sync_service_client.h"
 #include "data/sync/sync_session.h"
 #include "data/sync/sync_transport.h"
-#include "data/sync/sync_scheduler.h"
 #include "state/app_config.h"
 #include "state/background_lock.h"
 
@@ -42,7 +43,6 @@ namespace zuno {
 
 namespace {
 
-constexpr const char* kApplicationId = "com.morvane.apps.zuno";
 constexpr const char* kDatabaseFile = "zuno.db";
 constexpr const char* kDownloadsDirectory = "downloads";
 
@@ -57,14 +57,10 @@ void createDirectory(const std::string& path) {
     }
 }
 
-// A catalog refresh of a playlist that sync created or whose login changed, then, once it has
-// succeeded, a forced guide refresh; their failures show on the playlist and its guide status.
-Task<void> refreshSyncedPlaylist(PlaylistRepository& playlists, GuideRepository& guide, std::string id) {
+// `task`, with its failure dropped: it already shows where the user looks.
+Task<void> quietly(Task<void> task) {
     try {
-        Task<void> catalog = playlists.sync(id);
-        co_await std::move(catalog);
-        Task<void> programmes = guide.sync(std::move(id), true);
-        co_await std::move(programmes);
+        co_await std::move(task);
     } catch (...) {
     }
 }
@@ -82,7 +78,7 @@ SearchRepository::PeopleSearch peopleSearch(MetadataServerClient* client) {
 SyncEndpoint SyncEndpoint::fromBuild() { return {ZUNO_SYNC_URL, ZUNO_SYNC_KEY}; }
 
 std::string applicationSupportDirectory() {
-    return std::string(g_get_user_data_dir()) + "/" + kApplicationId;
+    return std::string(g_get_user_data_dir()) + "/" + applicationId;
 }
 
 Services::Services(std::unique_ptr<AppDatabase> database, std::string supportDirectory, std::shared_ptr<Clock> clock,
@@ -107,7 +103,7 @@ Services::Services(std::unique_ptr<AppDatabase> database, std::string supportDir
       activePlaylist_(std::make_unique<ActivePlaylistStore>(*keyValues_, *clock_)),
       sortPreferences_(std::make_unique<SortPreferencesStore>(*keyValues_, *clock_)),
       profileSettings_(std::make_unique<ProfileSettingsStore>(*keyValues_, *clock_)),
-      scheduler_(std::make_unique<SyncScheduler>(*playlists_, *guide_, *clock_)),
+      scheduler_(std::make_unique<RefreshScheduler>(*playlists_, *guide_, *clock_)),
       // Rows a previous run left DOWNLOADING go back to the queue here, whichever process runs it.
       downloads_(std::make_unique<DownloadRepository>(*database_, *cipher_, joinPath(supportDirectory, kDownloadsDirectory),
                                                       *clock_)),
@@ -121,7 +117,8 @@ Services::Services(std::unique_ptr<AppDatabase> database, std::string supportDir
           *clock_,
           [this](std::string id) {
               scheduler_->forget(id);
-              syncWork_->spawn(refreshSyncedPlaylist(*playlists_, *guide_, std::move(id)), "synced playlist refresh");
+              // Its failures show on the playlist and its guide status.
+              syncWork_->spawn(quietly(refreshPlaylist(std::move(id))), "synced playlist refresh");
           },
           [this](std::string id) { scheduler_->forget(id); })),
       syncWork_(std::make_unique<TaskScope>()),
@@ -146,12 +143,21 @@ Services::Services(std::unique_ptr<AppDatabase> database, std::string supportDir
 
 void Services::startBackgroundWork() { backgroundLock_->start(); }
 
+Task<void> Services::refreshPlaylist(std::string playlistId) {
+    // Made apart from the co_await: GCC 12 destroys closure temporaries of an awaited call twice.
+    Task<void> catalog = playlists_->sync(playlistId, true);
+    co_await std::move(catalog);
+    Task<void> programmes = guide_->sync(playlistId, true);
+    co_await std::move(programmes);
+    scheduler_->forget(playlistId);
+}
+
 bool Services::runsBackgroundWork() const noexcept { return backgroundLock_->held(); }
 
 Services::~Services() = default;
 
 Task<std::unique_ptr<Services>> Services::create() {
-    co_return co_await create(applicationSupportDirectory());
+    co_return co_await create(applicationSupportDirectory(), sharedProcessClock());
 }
 
 Task<std::unique_ptr<Services>> Services::create(std::string supportDirectory, std::shared_ptr<Clock> clock,
@@ -159,7 +165,7 @@ Task<std::unique_ptr<Services>> Services::create(std::string supportDirectory, s
     createDirectory(supportDirectory);
     auto database = AppDatabase::open(joinPath(supportDirectory, kDatabaseFile));
     database->keyValues();  // loads every stored pair now, so a bad store fails start-up
-    if (!clock) clock = sharedProcessClock();
+    if (!clock) throw std::invalid_argument("Services need a clock");
     co_return std::unique_ptr<Services>(
         new Services(std::move(database), std::move(supportDirectory), std::move(clock),
                      sync ? std::move(*sync) : SyncEndpoint::fromBuild(), config ? *config : AppConfig::current()));

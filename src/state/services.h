@@ -39,7 +39,7 @@ class SqliteKeyValueStore;
 class SyncEngine;
 class SyncServiceClient;
 class TaskScope;
-class SyncScheduler;
+class RefreshScheduler;
 class UserRepository;
 class XmlTvClient;
 
@@ -63,10 +63,11 @@ public:
     // when storage cannot be opened (directory, database file, schema migration, key-value load).
     static Task<std::unique_ptr<Services>> create();
     // The same on the given application-support directory, which is created with its missing
-    // parents when it does not exist. `clock` is the one clock of every service; the process
-    // clock when none is given. `sync` and `config` name another sync service or configuration
-    // than the build's (the command-line tool, tests).
-    static Task<std::unique_ptr<Services>> create(std::string supportDirectory, std::shared_ptr<Clock> clock = nullptr,
+    // parents when it does not exist. `clock` (not null) is the one clock of every service: the
+    // process clock (sharedProcessClock) in a program, a test clock in tests. `sync` and
+    // `config` name another sync service or configuration than the build's (the command-line
+    // tool, tests).
+    static Task<std::unique_ptr<Services>> create(std::string supportDirectory, std::shared_ptr<Clock> clock,
                                                   std::optional<SyncEndpoint> sync = std::nullopt,
                                                   std::optional<AppConfig> config = std::nullopt);
 
@@ -94,7 +95,7 @@ public:
     ProfileSettingsStore& profileSettings() const noexcept { return *profileSettings_; }
     // The background refresh of catalogs and guides; it runs only in the process that holds
     // the background lock (started with the other background work).
-    SyncScheduler& scheduler() const noexcept { return *scheduler_; }
+    RefreshScheduler& scheduler() const noexcept { return *scheduler_; }
     // Offline downloads under "downloads" in the support directory (made when first needed).
     DownloadRepository& downloads() const noexcept { return *downloads_; }
     SyncServiceClient& syncClient() const noexcept { return *syncClient_; }
@@ -111,6 +112,11 @@ public:
     // that process ends. Called once by the application model when it starts.
     void startBackgroundWork();
     bool runsBackgroundWork() const noexcept;
+
+    // A refresh the user or sync asks for: the playlist's catalog, then, once it has succeeded,
+    // a forced guide refresh; then the refresh scheduler forgets the playlist's earlier
+    // failures. Raises what the catalog or guide raised.
+    Task<void> refreshPlaylist(std::string playlistId);
 
 private:
     Services(std::unique_ptr<AppDatabase> database, std::string supportDirectory, std::shared_ptr<Clock> clock,
@@ -135,7 +141,7 @@ private:
     std::unique_ptr<ActivePlaylistStore> activePlaylist_;
     std::unique_ptr<SortPreferencesStore> sortPreferences_;
     std::unique_ptr<ProfileSettingsStore> profileSettings_;
-    std::unique_ptr<SyncScheduler> scheduler_;
+    std::unique_ptr<RefreshScheduler> scheduler_;
     std::unique_ptr<DownloadRepository> downloads_;
     std::unique_ptr<SealedSessionStore> syncSessions_;
     std::unique_ptr<SyncServiceClient> syncClient_;

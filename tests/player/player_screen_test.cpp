@@ -16,6 +16,7 @@
 #include "data/storage/user_repository.h"
 #include "state/app_model.h"
 #include "support/model_harness.h"
+#include "ui/language_switch.h"
 #include "support/fake_playback.h"
 #include "support/screen_harness.h"
 #include "support/test_clips.h"
@@ -62,7 +63,7 @@ protected:
         if (const char* folder = std::getenv("ZUNO_SCREENSHOTS")) screens->screenshot(std::string(folder) + "/" + name + ".png");
     }
 
-    ModelHarness harness;
+    ModelHarness harness{{}, std::nullopt, {}, FakeClock::Advance::whenIdle};
     std::string playlistId;
     Engine engine;
     std::unique_ptr<ScreenHarness> screens;

@@ -398,7 +398,7 @@ TEST(AppModel, PlaybackRewindsOnResumeAndSwitchesChannelsRoundTheLineup) {
 
     // A channel that left the playlist.
     h.provider.setAction("get_live_streams", R"j([{"stream_id":2,"name":"Two","category_id":"1"}])j");
-    h.complete(h.services().playlists().sync(playlist));
+    h.complete(h.services().playlists().sync(playlist, true));
     ASSERT_TRUE(h.runUntilIdle());
     m.changeChannel(1);
     ASSERT_TRUE(h.runUntilIdle());

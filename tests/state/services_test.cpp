@@ -26,7 +26,7 @@
 #include "data/storage/temp_database.h"
 #include "data/storage/user_repository.h"
 #include "data/sync/sync_engine.h"
-#include "data/sync/sync_scheduler.h"
+#include "data/catalog/refresh_scheduler.h"
 #include "state/app_config.h"
 
 namespace fs = std::filesystem;
@@ -53,7 +53,7 @@ TEST(Services, CreatesTheDirectoryAndAMigratedDatabase) {
     TempDirectory temp;
     const fs::path directory = fs::path(temp.file("one")) / "two" / "com.morvane.apps.zuno";
 
-    auto services = runUntilComplete(Services::create(directory.string()));
+    auto services = runUntilComplete(Services::create(directory.string(), sharedProcessClock()));
     ASSERT_NE(services, nullptr);
     EXPECT_TRUE(fs::is_directory(directory));
     EXPECT_TRUE(fs::is_regular_file(directory / "zuno.db"));
@@ -69,7 +69,7 @@ TEST(Services, ReopensExistingStorageWithWhatItHolds) {
     const std::string directory = temp.file("com.morvane.apps.zuno");
     std::string profileId;
     {
-        auto services = runUntilComplete(Services::create(directory));
+        auto services = runUntilComplete(Services::create(directory, sharedProcessClock()));
         services->keyValues().set("probe", "kept");
         profileId = runUntilComplete(services->users().saveProfile(std::nullopt, "Ana", 0)).id;
         services->activePlaylist().select("p1");
@@ -77,7 +77,7 @@ TEST(Services, ReopensExistingStorageWithWhatItHolds) {
         const SyncDetails account{"TV", "http://tv.example", "user", "secret", std::nullopt};
         EXPECT_EQ(runUntilComplete(services->playlists().applyRemote("p1", account)), RemoteResult::created);
     }
-    auto services = runUntilComplete(Services::create(directory));
+    auto services = runUntilComplete(Services::create(directory, sharedProcessClock()));
     EXPECT_EQ(services->keyValues().get("probe"), "kept");
     EXPECT_EQ(services->users().profiles().at(0).name, "Ana");
     EXPECT_EQ(services->activePlaylist().get(), "p1");
@@ -90,14 +90,14 @@ TEST(Services, WiresTheCipherAndTheGateToThisDevicesStorage) {
     const std::string directory = temp.file("com.morvane.apps.zuno");
     std::string sealed;
     {
-        auto services = runUntilComplete(Services::create(directory));
+        auto services = runUntilComplete(Services::create(directory, sharedProcessClock()));
         sealed = runUntilComplete(services->cipher().seal("secret"));
         EXPECT_TRUE(fs::is_regular_file(fs::path(directory) / "device.key"));
         // A cooldown left by an earlier run, far in the future.
         services->keyValues().set("provider_throttle:provider.invalid",
                                   R"({"nextRequestAt":0,"cooldownUntil":99999999999999,"lastLimitedAt":0,"limitStrikes":0})");
     }
-    auto services = runUntilComplete(Services::create(directory));
+    auto services = runUntilComplete(Services::create(directory, sharedProcessClock()));
     EXPECT_EQ(runUntilComplete(services->cipher().open(sealed)), "secret");
 
     // The restarted gate refuses the paused host before anything reaches the network.
@@ -115,7 +115,7 @@ TEST(Services, WiresTheCipherAndTheGateToThisDevicesStorage) {
 
 TEST(Services, MetadataAndSearchFollowTheBuildConfiguration) {
     TempDirectory temp;
-    auto services = runUntilComplete(Services::create(temp.file("support")));
+    auto services = runUntilComplete(Services::create(temp.file("support"), sharedProcessClock()));
     const MetadataSettingsStore expected(AppConfig::current().metadataUrl);
     EXPECT_EQ(services->metadataSettings().baseUrl(), expected.baseUrl());
     EXPECT_EQ(services->metadata().people() != nullptr, expected.enabled());
@@ -158,14 +158,14 @@ TEST(Services, StorageThatCannotBeOpenedRaises) {
         TempDirectory temp;
         const fs::path root = fs::path(temp.file(""));
         const fs::path directory = c.prepare(root);
-        EXPECT_ANY_THROW(runUntilComplete(Services::create(directory.string()))) << c.name;
+        EXPECT_ANY_THROW(runUntilComplete(Services::create(directory.string(), sharedProcessClock()))) << c.name;
     }
 }
 
 TEST(Services, OneWindowOnADataDirectoryRunsTheDownloadQueue) {
     TempDirectory temp;
-    auto first = runUntilComplete(Services::create(temp.file("support")));
-    auto second = runUntilComplete(Services::create(temp.file("support")));
+    auto first = runUntilComplete(Services::create(temp.file("support"), sharedProcessClock()));
+    auto second = runUntilComplete(Services::create(temp.file("support"), sharedProcessClock()));
     first->startBackgroundWork();
     second->startBackgroundWork();
     EXPECT_TRUE(first->runsBackgroundWork());
@@ -184,8 +184,8 @@ TEST(Services, OnlyTheWindowThatRunsTheBackgroundWorkStartsSync) {
     TempDirectory temp;
     // Built without a sync service (the test build's ZUNO_SYNC_URL is empty): a started engine
     // says so, one that was never started still shows its initial phase.
-    auto unavailable = runUntilComplete(Services::create(temp.file("one")));
-    auto second = runUntilComplete(Services::create(temp.file("one")));
+    auto unavailable = runUntilComplete(Services::create(temp.file("one"), sharedProcessClock()));
+    auto second = runUntilComplete(Services::create(temp.file("one"), sharedProcessClock()));
     unavailable->startBackgroundWork();
     second->startBackgroundWork();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -200,8 +200,8 @@ TEST(Services, OnlyTheWindowThatRunsTheBackgroundWorkStartsSync) {
 
 TEST(Services, OnlyTheBackgroundLockHolderRunsTheRefreshScheduler) {
     TempDirectory temp;
-    auto first = runUntilComplete(Services::create(temp.file("support")));
-    auto second = runUntilComplete(Services::create(temp.file("support")));
+    auto first = runUntilComplete(Services::create(temp.file("support"), sharedProcessClock()));
+    auto second = runUntilComplete(Services::create(temp.file("support"), sharedProcessClock()));
     EXPECT_FALSE(first->scheduler().started()) << "idle until the model starts the background work";
     first->startBackgroundWork();
     second->startBackgroundWork();

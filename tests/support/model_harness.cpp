@@ -13,7 +13,9 @@
 
 namespace zuno::test {
 
-ModelHarness::ModelHarness(AppModelOptions options, std::optional<SyncEndpoint> sync, std::string metadataUrl) {
+ModelHarness::ModelHarness(AppModelOptions options, std::optional<SyncEndpoint> sync, std::string metadataUrl,
+                           FakeClock::Advance advance)
+    : clock_(std::make_shared<FakeClock>(FakeClock::defaultStartMs, advance)) {
     provider.setAction("get_live_categories", R"j([{"category_id":"1","category_name":"News"}])j");
     provider.setAction("get_live_streams", R"j([{"stream_id":1,"name":"One","category_id":"1"},
                                                 {"stream_id":2,"name":"Two","category_id":"1"},
@@ -48,22 +50,26 @@ void ModelHarness::start() {
 bool ModelHarness::runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     using std::chrono::steady_clock;
     const auto deadline = steady_clock::now() + limit;
-    auto lastDispatch = steady_clock::now();
+    // The model's progress: its running work changes or it announces a change. (A window's
+    // own sources keep the loop busy, so loop activity says nothing about the model.)
+    auto lastProgress = steady_clock::now();
+    std::size_t work = model_->runningWork();
+    bool pending = model_->changePending();
     while (!done()) {
-        if (steady_clock::now() >= deadline) return false;
         const auto now = steady_clock::now();
-        if (g_main_context_iteration(nullptr, FALSE)) {
-            lastDispatch = now;
+        if (now >= deadline) return false;
+        const bool dispatched = g_main_context_iteration(nullptr, FALSE);
+        if (model_->runningWork() != work || (model_->changePending() && !pending)) lastProgress = now;
+        work = model_->runningWork();
+        pending = model_->changePending();
+        // When the model only waits for its own timers, or has made no progress for a while (a
+        // pause on the clock, or a slow answer), let time pass to the next delay.
+        const bool onlyTimers = work == 0 && model_->timersPending();
+        if ((onlyTimers || now - lastProgress > std::chrono::milliseconds(20)) && clock_->advanceToNextDelay()) {
+            lastProgress = now;
             continue;
         }
-        // Nothing ready. When the model only waits for its own timers, or nothing has happened
-        // for a while (a pause on the clock, or a slow answer), let time pass to the next delay.
-        const bool onlyTimers = model_->runningWork() == 0 && model_->timersPending();
-        if ((onlyTimers || now - lastDispatch > std::chrono::milliseconds(20)) && clock_->advanceToNextDelay()) {
-            lastDispatch = now;
-            continue;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!dispatched) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }

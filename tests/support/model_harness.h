@@ -32,8 +32,10 @@ public:
     // two episodes (301, 302), served to the account "user" / "secret". `sync`: the sync service
     // to use (none: the build's, which tests leave without one). `metadataUrl`: the metadata
     // server to use (none: no metadata server).
+    // `advance`: how the virtual clock moves; whenIdle jumps to the next delay whenever the loop
+    // is idle (for tests whose waits do not go through runUntil, such as the player's retries).
     explicit ModelHarness(AppModelOptions options = {}, std::optional<SyncEndpoint> sync = std::nullopt,
-                          std::string metadataUrl = {});
+                          std::string metadataUrl = {}, FakeClock::Advance advance = FakeClock::Advance::byHand);
     ~ModelHarness();
 
     AppModel& model() { return *model_; }
@@ -81,7 +83,7 @@ public:
 
 private:
     TempDir directory_;
-    std::shared_ptr<FakeClock> clock_ = std::make_shared<FakeClock>(FakeClock::defaultStartMs, FakeClock::Advance::byHand);
+    std::shared_ptr<FakeClock> clock_;
     std::unique_ptr<Services> services_;
     std::unique_ptr<AppModel> model_;
 };

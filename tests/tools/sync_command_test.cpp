@@ -77,7 +77,7 @@ TEST_F(SyncCommandTest, ThePhoneOnTheCommandLineApprovesThePairingOfThisDevice) 
     EXPECT_EQ(phone({"status"}).out.find("phone passphrase"), std::string::npos);
 
     // This device: the program's own services, paired through the link the QR code would show.
-    auto services = runUntilComplete(Services::create(desktopDirectory.path().string(), nullptr,
+    auto services = runUntilComplete(Services::create(desktopDirectory.path().string(), sharedProcessClock(),
                                                       SyncEndpoint{server().baseUrl(), server().apiKey()}));
     auto& engine = services->syncEngine();
     runUntilComplete(engine.start());

@@ -18,7 +18,6 @@ namespace zuno {
 
 namespace {
 
-constexpr std::size_t filmographyLimit = 40;
 constexpr std::size_t relatedLimit = 32;
 constexpr long long relatedLifetimeMs = 86'400'000;
 constexpr std::string_view infoPrefix = "tmdb-info:";
@@ -120,15 +119,9 @@ std::vector<FilmographyTitle> FilmographyRepository::readTitles(const std::vecto
 
 Task<std::optional<Filmography>> FilmographyRepository::filmography(long long personId, std::string languageCode) {
     const std::string key = std::to_string(personId) + "@" + languageCode;
-    const auto found = std::find_if(filmographies_.begin(), filmographies_.end(), [&](const auto& e) { return e.first == key; });
-    if (found != filmographies_.end()) {
-        filmographies_.splice(filmographies_.begin(), filmographies_, found);
-        co_return filmographies_.front().second;
-    }
+    if (const auto* cached = filmographies_.use(key)) co_return *cached;
     std::optional<Filmography> answer = co_await client_.person(personId, languageCode);
-    std::erase_if(filmographies_, [&](const auto& e) { return e.first == key; });
-    filmographies_.emplace_front(key, answer);
-    while (filmographies_.size() > filmographyLimit) filmographies_.pop_back();
+    filmographies_.put(key, answer);
     co_return answer;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/event_loop.h"
+#include "base/recent_cache.h"
 #include "base/task.h"
 #include "base/task_scope.h"
 #include "data/catalog/filmography_matching.h"
@@ -71,8 +72,9 @@ private:
     Clock& clock_;
     // playlist id + "|" + library name → (signature, titles)
     std::map<std::string, std::pair<std::string, std::shared_ptr<const LibraryTitles>>> libraries_;
-    // Most recent first: person id + "@" + language → credits.
-    std::list<std::pair<std::string, std::optional<Filmography>>> filmographies_;
+    static constexpr std::size_t filmographyLimit = 40;
+    // Person id + "@" + language → credits.
+    RecentCache<std::optional<Filmography>> filmographies_{filmographyLimit};
     // Oldest first: kind + ":" + TMDB id + "@" + language → request.
     std::list<std::pair<std::string, std::shared_ptr<RelatedRequest>>> related_;
     TaskScope requests_;  // the related requests in flight; last, so they stop first

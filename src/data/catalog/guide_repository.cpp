@@ -42,7 +42,7 @@ Task<void> GuideRepository::refreshStale() {
     // GCC 12 relocates such temporaries bytewise and would free what they hold twice.
     auto repair = [this] { return repairLocked(); };
     co_await lock_.withLock(std::move(repair));
-    for (const PlaylistRow& row : database_.allPlaylists()) co_await sync(row.id);
+    for (const PlaylistRow& row : database_.allPlaylists()) co_await sync(row.id, false);
 }
 
 Task<void> GuideRepository::repairLocked() {

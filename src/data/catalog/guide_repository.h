@@ -45,7 +45,7 @@ public:
 
     // Imports the playlist's guide when it is due, or always with `force`. Does nothing for a
     // missing playlist or one without live channels (no status is recorded for those).
-    Task<void> sync(std::string playlistId, bool force = false);
+    Task<void> sync(std::string playlistId, bool force);
     // The first call of the process clears statuses left "syncing" by an interrupted run; every
     // call then syncs each playlist in turn, not forced.
     Task<void> refreshStale();

@@ -50,9 +50,9 @@ ProviderException metadataFailure(std::exception_ptr failure) {
                                                       .cause = failure,
                                                       .statusCode = error.statusCode()});
     } catch (const ProviderHttpFailure& error) {
-        return ProviderException(std::string(errorText::tmdbUnavailable), {.cause = failure, .statusCode = error.statusCode()});
+        return ProviderException(errorText::tmdbUnavailable, {.cause = failure, .statusCode = error.statusCode()});
     } catch (...) {
-        return ProviderException(std::string(errorText::tmdbUnavailable), {.cause = failure});
+        return ProviderException(errorText::tmdbUnavailable, {.cause = failure});
     }
 }
 

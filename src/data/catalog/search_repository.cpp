@@ -9,7 +9,6 @@ namespace zuno {
 namespace {
 
 constexpr std::size_t categoryLimit = 50;
-constexpr std::size_t peopleCacheLimit = 50;
 constexpr std::size_t minimumPeopleQuery = 3;
 
 std::vector<SearchHit> hits(const std::vector<TitleMatch>& matches) {
@@ -64,17 +63,10 @@ Task<std::vector<PersonResult>> SearchRepository::people(std::string query, std:
     const std::string trimmed(text::trim(query));
     if (!people_ || text::utf16Length(trimmed) < minimumPeopleQuery) co_return std::vector<PersonResult>{};
     const std::string key = languageCode + "|" + fold(trimmed);
-    const auto cached = std::find_if(peopleCache_.begin(), peopleCache_.end(),
-                                     [&key](const auto& entry) { return entry.first == key; });
-    if (cached != peopleCache_.end()) {
-        peopleCache_.splice(peopleCache_.begin(), peopleCache_, cached);
-        co_return peopleCache_.front().second;
-    }
+    if (const auto* cached = peopleCache_.use(key)) co_return *cached;
     std::vector<PersonResult> found = co_await people_(trimmed, languageCode);
-    // A concurrent search may have stored the same key meanwhile: keep one entry.
-    std::erase_if(peopleCache_, [&key](const auto& entry) { return entry.first == key; });
-    peopleCache_.emplace_front(key, found);
-    while (peopleCache_.size() > peopleCacheLimit) peopleCache_.pop_back();
+    // A concurrent search may have stored the same key meanwhile: put keeps one entry.
+    peopleCache_.put(key, found);
     co_return found;
 }
 

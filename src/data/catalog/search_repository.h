@@ -6,7 +6,6 @@
 // Runs on the main loop.
 
 #include <functional>
-#include <list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/recent_cache.h"
 #include "base/task.h"
 #include "data/catalog/metadata_records.h"
 #include "data/catalog/search_results.h"
@@ -57,8 +57,9 @@ private:
     LibrarySummaries summaries_;
     Categories categories_;
     PeopleSearch people_;
-    // Most recent first.
-    std::list<std::pair<std::string, std::vector<PersonResult>>> peopleCache_;
+    static constexpr std::size_t peopleCacheLimit = 50;
+    // Language + "|" + folded query → people found.
+    RecentCache<std::vector<PersonResult>> peopleCache_{peopleCacheLimit};
     struct FoldedLibrary {
         std::weak_ptr<const std::vector<ItemRow>> rows;
         FoldedTitles titles;

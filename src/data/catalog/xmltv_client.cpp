@@ -16,7 +16,7 @@ namespace {
 
 bool isSuccess(int status) { return status >= 200 && status <= 299; }
 
-[[noreturn]] void raiseUnavailable() { throw ProviderException(std::string(errorText::guideUnavailable)); }
+[[noreturn]] void raiseUnavailable() { throw ProviderException(errorText::guideUnavailable); }
 
 // One guide URL inside the host's turn of the gate.
 Task<std::vector<Programme>> fetchGuide(HttpCall transport, std::string playlistId, std::string url, long long nowMs) {

@@ -131,7 +131,7 @@ void GunzipIfNeeded::finish() {
         return;
     }
     if (mode_ == Mode::gzip && !inflater_->memberEnded) {
-        throw ProviderException(std::string(errorText::guideIncomplete));
+        throw ProviderException(errorText::guideIncomplete);
     }
 }
 

@@ -105,13 +105,13 @@ struct XmlTvParser::State {
     }
     static void XMLCALL onDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int internalSubset) {
         guarded(data, [&](State& self) {
-            if (internalSubset) throw ProviderException(std::string(errorText::guideEntities));
-            if (self.open) throw ProviderException(std::string(errorText::guideFormat));
+            if (internalSubset) throw ProviderException(errorText::guideEntities);
+            if (self.open) throw ProviderException(errorText::guideFormat);
         });
     }
     static void XMLCALL onEntity(void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
                                  const XML_Char*, const XML_Char*, const XML_Char*) {
-        guarded(data, [](State&) { throw ProviderException(std::string(errorText::guideEntities)); });
+        guarded(data, [](State&) { throw ProviderException(errorText::guideEntities); });
     }
 
     void startElement(const char* name, const XML_Char** attributes) {
@@ -270,7 +270,7 @@ std::vector<Programme> XmlTvParser::finish() {
         s.finished = true;
         s.parse("", 0, true);
     }
-    if (s.open) throw ProviderException(std::string(errorText::guideIncomplete));
+    if (s.open) throw ProviderException(errorText::guideIncomplete);
     if (!s.rootSeen) throw XmlTvFormatError("Empty guide document");
     return std::move(s.programmes);
 }

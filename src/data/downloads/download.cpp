@@ -105,6 +105,15 @@ std::string DownloadRules::failure(int status) {
     return errorText::providerHttp(status);
 }
 
+long long DownloadRules::usedBytes(const std::vector<Download>& downloads) {
+    long long used = 0;
+    for (const auto& download : downloads) {
+        used += download.state == DownloadState::COMPLETED && download.filePath ? download.totalBytes
+                                                                                : download.bytesDownloaded;
+    }
+    return used;
+}
+
 bool DownloadRules::isSafeSegment(std::string_view id) {
     return !id.empty() && id != "." && id != ".." && id.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }

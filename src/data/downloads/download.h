@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/records/catalog.h"
 
@@ -73,6 +74,8 @@ public:
     static std::string fileName(std::string_view prefix, std::string_view id, std::string_view extension);
     // The message for a refused HTTP status.
     static std::string failure(int status);
+    // The bytes the downloads take on disk: a finished file's size, else what has arrived.
+    static long long usedBytes(const std::vector<Download>& downloads);
     // Whether an id may name a directory: one path segment, not empty, not "." or "..", no "/"
     // (and no NUL or "\\", which no id of ours holds).
     static bool isSafeSegment(std::string_view id);

@@ -159,7 +159,7 @@ DownloadRepository::DownloadRepository(AppDatabase& database, CredentialCipher& 
                                        Clock& clock)
     : database_(database), cipher_(cipher), directory_(std::move(directory)), clock_(clock) {}
 
-DownloadRepository::~DownloadRepository() { *alive_ = false; }
+DownloadRepository::~DownloadRepository() = default;
 
 void DownloadRepository::start() {
     if (!started_) {
@@ -650,22 +650,7 @@ std::optional<Download> DownloadRepository::local(const std::string& id) {
 
 fs::path DownloadRepository::file(const Download& download) const { return finalFile(download); }
 
-long long DownloadRepository::usedBytes(const std::vector<Download>& downloads) {
-    long long used = 0;
-    for (const auto& download : downloads) {
-        used += download.state == DownloadState::COMPLETED && download.filePath ? download.totalBytes
-                                                                                : download.bytesDownloaded;
-    }
-    return used;
-}
-
-std::function<void()> DownloadRepository::listen(Listener listener) {
-    auto id = nextListener_++;
-    listeners_.emplace(id, std::move(listener));
-    return [this, alive = std::weak_ptr<bool>(alive_), id] {
-        if (auto stillAlive = alive.lock(); stillAlive && *stillAlive) listeners_.erase(id);
-    };
-}
+std::function<void()> DownloadRepository::listen(Listener listener) { return listeners_.add(std::move(listener)); }
 
 fs::path DownloadRepository::playlistDirectory(const std::string& playlistId) const {
     // Callers have checked that the id is one safe path segment.
@@ -691,9 +676,7 @@ void DownloadRepository::notifyRows() { database_.changes().notify({Store::downl
 
 void DownloadRepository::report(DownloadActivity activity) {
     activity_ = std::move(activity);
-    std::vector<Listener> listeners;
-    for (const auto& [id, listener] : listeners_) listeners.push_back(listener);
-    for (const auto& listener : listeners) listener(activity_);
+    listeners_.notify(activity_);
 }
 
 }  // namespace zuno

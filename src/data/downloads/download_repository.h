@@ -21,6 +21,7 @@
 
 #include "base/clock.h"
 #include "base/io_transport.h"
+#include "base/listener_list.h"
 #include "base/task.h"
 #include "base/task_scope.h"
 #include "data/downloads/download.h"
@@ -72,8 +73,6 @@ public:
     std::optional<Download> local(const std::string& id);
     // The finished file of a download.
     std::filesystem::path file(const Download& download) const;
-    // Completed downloads with a file count their total size, the others what they have so far.
-    static long long usedBytes(const std::vector<Download>& downloads);
 
     const DownloadActivity& activity() const noexcept { return activity_; }
     // Returns the function that removes the listener.
@@ -112,9 +111,7 @@ private:
     int retries_ = 0;
     DownloadWait lastWait_ = DownloadWait::network;
     DownloadActivity activity_;
-    std::map<unsigned long long, Listener> listeners_;
-    unsigned long long nextListener_ = 1;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    ListenerList<const DownloadActivity&> listeners_;
 
     // Declared last: their tasks use everything above and are destroyed first.
     TaskScope retryTimer_;

@@ -74,7 +74,7 @@ public:
     Task<void> remove(std::string id, bool journal = true);
 
     // Imports now; without `force`, catalogs younger than 24 hours are left alone.
-    Task<void> sync(std::string id, bool force = true, ProgressCallback onProgress = {});
+    Task<void> sync(std::string id, bool force, ProgressCallback onProgress = {});
     // Cancels every running import of the playlist (they fail with "Refresh cancelled.").
     void cancelSync(const std::string& id);
     // Cancels, then drops the imported catalog and guide but keeps the playlist.

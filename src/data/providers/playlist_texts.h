@@ -9,18 +9,18 @@
 
 namespace zuno {
 
-inline constexpr std::string_view playlistNameText = errorText::playlistName;
-inline constexpr std::string_view m3uFileMissingText = errorText::m3uFileMissing;
-inline constexpr std::string_view m3uLinkText = errorText::m3uLink;
-inline constexpr std::string_view notM3uText = errorText::notM3u;
-inline constexpr std::string_view usernamePasswordText = errorText::usernamePassword;
-inline constexpr std::string_view usernameText = errorText::username;
-inline constexpr std::string_view playlistPasswordText = errorText::playlistPassword;
-inline constexpr std::string_view playlistRemovedText = errorText::playlistRemoved;
-inline constexpr std::string_view unlockCredentialsText = errorText::unlockCredentials;
-inline constexpr std::string_view refreshCancelledText = errorText::refreshCancelled;
-inline constexpr std::string_view localCatalogText = errorText::localCatalog;
-inline constexpr std::string_view chooseEpisodeText = errorText::chooseEpisode;
+inline constexpr ErrorText playlistNameText = errorText::playlistName;
+inline constexpr ErrorText m3uFileMissingText = errorText::m3uFileMissing;
+inline constexpr ErrorText m3uLinkText = errorText::m3uLink;
+inline constexpr ErrorText notM3uText = errorText::notM3u;
+inline constexpr ErrorText usernamePasswordText = errorText::usernamePassword;
+inline constexpr ErrorText usernameText = errorText::username;
+inline constexpr ErrorText playlistPasswordText = errorText::playlistPassword;
+inline constexpr ErrorText playlistRemovedText = errorText::playlistRemoved;
+inline constexpr ErrorText unlockCredentialsText = errorText::unlockCredentials;
+inline constexpr ErrorText refreshCancelledText = errorText::refreshCancelled;
+inline constexpr ErrorText localCatalogText = errorText::localCatalog;
+inline constexpr ErrorText chooseEpisodeText = errorText::chooseEpisode;
 inline constexpr std::string_view refreshFailedText = " refresh failed. ";
 
 // The trimmed name; ValidationError playlistNameText unless it has 1 to 80 characters (UTF-16

@@ -4,11 +4,11 @@
 
 namespace zuno {
 
-ProviderException::ProviderException(const std::string& message, ProviderExceptionDetails details)
-    : std::runtime_error(message), message_(message), details_(std::move(details)) {}
+ProviderException::ProviderException(UserMessage message, ProviderExceptionDetails details)
+    : std::runtime_error(message.text), message_(std::move(message)), details_(std::move(details)) {}
 
-ProviderException ProviderException::cancellation(const std::string& message) {
-    return ProviderException(message, {.cancelled = true});
+ProviderException ProviderException::cancellation(UserMessage message) {
+    return ProviderException(std::move(message), {.cancelled = true});
 }
 
 std::string ProviderException::causeText() const {

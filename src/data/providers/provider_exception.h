@@ -1,7 +1,8 @@
 #pragma once
 
 // ProviderException: the one error of provider access (request gate, Xtream, M3U, guide,
-// metadata and the playlist repository). Its message is the text shown to the user; its flags
+// metadata and the playlist repository). Its message is the text shown to the user (with its
+// string-table key when it has one; what() is the English text); its flags
 // tell callers whether to retry later, stop the whole operation, or treat it as a cancellation.
 // Immutable; never carries a URL or a credential.
 
@@ -9,6 +10,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+
+#include "data/records/user_message.h"
 
 namespace zuno {
 
@@ -33,12 +36,13 @@ struct ProviderExceptionDetails {
 
 class ProviderException : public std::runtime_error {
 public:
-    explicit ProviderException(const std::string& message, ProviderExceptionDetails details = {});
+    explicit ProviderException(UserMessage message, ProviderExceptionDetails details = {});
 
     // A cancellation by the user, with its user-visible text.
-    static ProviderException cancellation(const std::string& message);
+    static ProviderException cancellation(UserMessage message);
 
-    const std::string& message() const noexcept { return message_; }
+    const std::string& message() const noexcept { return message_.text; }
+    const UserMessage& userMessage() const noexcept { return message_; }
     bool retryable() const noexcept { return details_.retryable; }
     bool providerWide() const noexcept { return details_.providerWide; }
     std::optional<long long> retryAt() const noexcept { return details_.retryAt; }
@@ -52,7 +56,7 @@ public:
     std::string causeText() const;
 
 private:
-    std::string message_;
+    UserMessage message_;
     ProviderExceptionDetails details_;
 };
 

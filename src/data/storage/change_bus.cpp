@@ -8,15 +8,7 @@
 
 namespace zuno {
 
-std::function<void()> ChangeBus::subscribe(Listener listener) {
-    auto id = listeners_->nextId++;
-    listeners_->subscriptions.push_back({id, std::make_shared<Listener>(std::move(listener))});
-    return [weak = std::weak_ptr<Listeners>(listeners_), id] {
-        auto listeners = weak.lock();
-        if (!listeners) return;
-        std::erase_if(listeners->subscriptions, [id](const Subscription& entry) { return entry.id == id; });
-    };
-}
+std::function<void()> ChangeBus::subscribe(Listener listener) { return listeners_.add(std::move(listener)); }
 
 void ChangeBus::notify(std::set<Store> stores) {
     if (!pending_) {
@@ -29,17 +21,15 @@ void ChangeBus::notify(std::set<Store> stores) {
 void ChangeBus::deliver() {
     auto stores = std::move(*pending_);
     pending_.reset();
-    // A copy: listeners added or removed during this delivery do not change who hears of it.
-    auto subscriptions = listeners_->subscriptions;
-    for (const auto& entry : subscriptions) {
+    listeners_.each([&](const Listener& listener) {
         try {
-            (*entry.listener)(stores);
+            listener(stores);
         } catch (const std::exception& error) {
             // This runs from a loop callback that no exception may leave; one failing listener
             // must not keep the others from hearing of the change.
             g_warning("A change listener failed: %s", error.what());
         }
-    }
+    });
 }
 
 }  // namespace zuno

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/event_loop.h"
+#include "base/listener_list.h"
 
 namespace zuno {
 
@@ -31,18 +32,9 @@ public:
     void notify(std::set<Store> stores);
 
 private:
-    struct Subscription {
-        unsigned long long id;
-        std::shared_ptr<Listener> listener;
-    };
-    struct Listeners {
-        unsigned long long nextId = 1;
-        std::vector<Subscription> subscriptions;
-    };
-
     void deliver();
 
-    std::shared_ptr<Listeners> listeners_ = std::make_shared<Listeners>();
+    ListenerList<const std::set<Store>&> listeners_;
     // None when nothing is pending.
     std::optional<std::set<Store>> pending_;
     Timer delivery_;

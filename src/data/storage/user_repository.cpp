@@ -33,18 +33,10 @@ void UserRepository::writeProfiles(const std::vector<Profile>& profiles) {
     keyValues_.set(profilesKey, list.dump());
 }
 
-void UserRepository::notifyProfiles() {
-    // Over a copy: a listener may unsubscribe itself or another.
-    const auto listeners = *listeners_;
-    for (const auto& [id, listener] : listeners) listener();
-}
+void UserRepository::notifyProfiles() { listeners_.notify(); }
 
 std::function<void()> UserRepository::onProfilesChanged(std::function<void()> listener) {
-    const unsigned long long id = nextListener_++;
-    listeners_->emplace(id, std::move(listener));
-    return [weak = std::weak_ptr(listeners_), id] {
-        if (auto listeners = weak.lock()) listeners->erase(id);
-    };
+    return listeners_.add(std::move(listener));
 }
 
 // The public operations queue their work under the mutex; the lambda and its captures live in

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/listener_list.h"
 #include "base/mutex.h"
 #include "base/task.h"
 #include "data/records/catalog.h"
@@ -73,10 +74,7 @@ private:
     Clock& clock_;
     SyncJournal* journal_;
     Mutex lock_;
-    // Shared with the unsubscribe functions, which may outlive a call in progress.
-    std::shared_ptr<std::map<unsigned long long, std::function<void()>>> listeners_ =
-        std::make_shared<std::map<unsigned long long, std::function<void()>>>();
-    unsigned long long nextListener_ = 1;
+    ListenerList<> listeners_;
 };
 
 }  // namespace zuno

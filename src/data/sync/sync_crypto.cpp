@@ -57,8 +57,10 @@ bool supportedIterations(long long iterations) {
 std::string newSalt() { return base64Encode(secureRandomBytes(syncCrypto::saltLength)); }
 
 void checkNewPassphrase(std::string_view passphrase) {
-    check(text::utf16Length(passphrase) >= syncCrypto::minimumPassphraseLength,
-          errorText::passphraseLength(static_cast<int>(syncCrypto::minimumPassphraseLength)));
+    if (text::utf16Length(passphrase) >= syncCrypto::minimumPassphraseLength) return;
+    const auto minimum = static_cast<long long>(syncCrypto::minimumPassphraseLength);
+    throw ValidationError(UserMessage(errorText::passphraseLengthKey, {minimum},
+                                      errorText::passphraseLength(static_cast<int>(minimum))));
 }
 
 SyncKeys computeSyncKeys(std::string_view passphrase, std::string_view salt, long long iterations) {

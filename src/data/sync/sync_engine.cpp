@@ -69,8 +69,7 @@ SyncEngine::SyncEngine(SyncServiceClient& client, CredentialCipher& cipher, AppD
       playlistChanged_(std::move(playlistChanged)),
       playlistRemoved_(std::move(playlistRemoved)),
       state_(SyncState::load(keyValues)),
-      outbox_(keyValues),
-      listeners_(std::make_shared<std::map<unsigned long long, std::function<void()>>>()) {
+      outbox_(keyValues) {
     status_.lastSyncAt = state_.lastSyncAt;
 }
 
@@ -87,18 +86,13 @@ void SyncEngine::journalStores() {
 }
 
 std::function<void()> SyncEngine::subscribe(std::function<void()> listener) {
-    const auto id = nextListener_++;
-    (*listeners_)[id] = std::move(listener);
-    return [weak = std::weak_ptr(listeners_), id] {
-        if (auto listeners = weak.lock()) listeners->erase(id);
-    };
+    return listeners_.add(std::move(listener));
 }
 
 void SyncEngine::setStatus(SyncStatus status) {
     if (status == status_) return;
     status_ = std::move(status);
-    auto listeners = *listeners_;
-    for (auto& [id, listener] : listeners) listener();
+    listeners_.notify();
 }
 
 // ---- Phases and user actions ----
@@ -214,7 +208,7 @@ Task<void> SyncEngine::doVerifyCode(std::string code) {
 
 Task<void> SyncEngine::doUnlock(std::string passphrase) {
     std::optional<Session> session = co_await client_.currentSession();
-    if (!session) throw SyncError(SyncErrorKind::auth, std::string(errorText::signInToSync));
+    if (!session) throw SyncError(SyncErrorKind::auth, errorText::signInToSync);
     auto parameters = co_await client_.keyParameters();
     std::optional<SyncKeys> adopted;
     if (!parameters) {

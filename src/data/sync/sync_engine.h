@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/listener_list.h"
 #include "base/mutex.h"
 #include "base/task.h"
 #include "base/task_scope.h"
@@ -186,8 +187,7 @@ private:
     std::optional<SyncKeys> keys_;
     std::optional<std::string> pendingEmail_;
     SyncStatus status_;
-    std::shared_ptr<std::map<unsigned long long, std::function<void()>>> listeners_;
-    unsigned long long nextListener_ = 1;
+    ListenerList<> listeners_;
     Mutex syncLock_;
     std::optional<MonotonicTime> pushDeadline_;
     // Last: their tasks go before the state they use.

@@ -7,6 +7,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "data/records/user_message.h"
 
 namespace zuno {
 
@@ -25,12 +28,15 @@ std::string_view syncErrorKindName(SyncErrorKind kind);
 
 class SyncError : public std::runtime_error {
 public:
-    SyncError(SyncErrorKind kind, std::string_view message)
-        : std::runtime_error(std::string(message)), kind_(kind) {}
+    SyncError(SyncErrorKind kind, UserMessage message)
+        : std::runtime_error(message.text), kind_(kind), message_(std::move(message)) {}
     SyncErrorKind kind() const noexcept { return kind_; }
+    // The text with its string-table key; what() is the English text.
+    const UserMessage& userMessage() const noexcept { return message_; }
 
 private:
     SyncErrorKind kind_;
+    UserMessage message_;
 };
 
 }  // namespace zuno

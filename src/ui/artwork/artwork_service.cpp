@@ -8,6 +8,7 @@
 #include <gdkmm/pixbufloader.h>
 #include <glib.h>
 
+#include "base/application_id.h"
 #include "base/io_transport.h"
 
 namespace zuno {
@@ -115,7 +116,7 @@ ArtworkService::ArtworkService(IoTransport* transport, std::filesystem::path dis
 ArtworkService::~ArtworkService() = default;
 
 std::filesystem::path ArtworkService::defaultDiskDir() {
-    return std::filesystem::path(g_get_user_cache_dir()) / "com.morvane.apps.zuno" / "artwork";
+    return std::filesystem::path(g_get_user_cache_dir()) / applicationId / "artwork";
 }
 
 bool ArtworkService::loadable(const std::string& address) {

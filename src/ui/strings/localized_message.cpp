@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "data/records/error_text.h"
 #include "ui/strings/strings.h"
 
 namespace zuno {
@@ -67,23 +68,48 @@ std::optional<std::vector<long long>> numbersBetween(std::string_view message, c
     return numbers;
 }
 
-// A parameterised error message: how to render it from its numbers in a table.
+// A parameterised error message: its key, how many numbers it takes, and how to render it from
+// them in a table.
 struct NumberedMessage {
+    std::string_view key;
+    std::size_t numbers;
     std::function<std::string(const Strings&, const std::vector<long long>&)> render;
 };
 
 const std::vector<NumberedMessage>& numberedMessages() {
     static const std::vector<NumberedMessage> messages{
-        {[](const Strings& s, const std::vector<long long>& n) { return s.errRequestLimit(static_cast<int>(n.at(0)), n.at(1)); }},
-        {[](const Strings& s, const std::vector<long long>& n) { return s.errRequestsPaused(n.at(0)); }},
-        {[](const Strings& s, const std::vector<long long>& n) { return s.errProviderHttp(static_cast<int>(n.at(0))); }},
-        {[](const Strings& s, const std::vector<long long>& n) { return s.errDownloadRefused(static_cast<int>(n.at(0))); }},
-        {[](const Strings& s, const std::vector<long long>& n) { return s.errPassphraseLength(static_cast<int>(n.at(0))); }},
+        {errorText::requestLimitKey, 2,
+         [](const Strings& s, const std::vector<long long>& n) { return s.errRequestLimit(static_cast<int>(n.at(0)), n.at(1)); }},
+        {errorText::requestsPausedKey, 1,
+         [](const Strings& s, const std::vector<long long>& n) { return s.errRequestsPaused(n.at(0)); }},
+        {errorText::providerHttpKey, 1,
+         [](const Strings& s, const std::vector<long long>& n) { return s.errProviderHttp(static_cast<int>(n.at(0))); }},
+        {errorText::downloadRefusedKey, 1,
+         [](const Strings& s, const std::vector<long long>& n) { return s.errDownloadRefused(static_cast<int>(n.at(0))); }},
+        {errorText::passphraseLengthKey, 1,
+         [](const Strings& s, const std::vector<long long>& n) { return s.errPassphraseLength(static_cast<int>(n.at(0))); }},
     };
     return messages;
 }
 
 }  // namespace
+
+std::string localizeUserMessage(const UserMessage& message) {
+    if (message.key.empty()) return message.text;
+    const Strings& current = currentStrings();
+    for (const NumberedMessage& numbered : numberedMessages()) {
+        if (numbered.key != message.key) continue;
+        if (message.numbers.size() != numbered.numbers) return message.text;
+        return numbered.render(current, message.numbers);
+    }
+    std::optional<std::string> found;
+    forEachEntry(current, [&](std::string_view name, const auto& value) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, Strings::Text>) {
+            if (!found && name == message.key) found = value;
+        }
+    });
+    return found.value_or(message.text);
+}
 
 std::string localizeMessage(std::string_view message) {
     const Strings& english = stringTable("en");

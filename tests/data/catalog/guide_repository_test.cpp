@@ -209,7 +209,7 @@ TEST_F(GuideRepositoryTest, OneWorkingM3uGuideIsEnoughButTwoFailuresAreAFailure)
                                 "\"\n#EXTINF:-1 tvg-id=\"one.de\",One\nhttp://127.0.0.1:1/live/1.ts\n");
     m3u.drop(id);
     m3u.forget(host.url("/get.php"), id);
-    runUntilComplete(playlists->sync(id));
+    runUntilComplete(playlists->sync(id, true));
     clock.advance(60000);  // past the bad host's cooldown
     sync(id, true);
     EXPECT_EQ(guide->status(id)->error, fallbackText);

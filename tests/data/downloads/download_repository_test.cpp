@@ -392,7 +392,7 @@ TEST_F(DownloadRepositoryTest, PauseResumeMoveAndRemove) {
     EXPECT_FALSE(repository->get("p1:MOVIE:2"));
     EXPECT_FALSE(fs::exists(part("p1", "2")));
     EXPECT_EQ(repository->all().size(), 2u);
-    EXPECT_EQ(DownloadRepository::usedBytes({Download{.state = DownloadState::COMPLETED, .bytesDownloaded = 5,
+    EXPECT_EQ(DownloadRules::usedBytes({Download{.state = DownloadState::COMPLETED, .bytesDownloaded = 5,
                                                        .totalBytes = 10, .filePath = "/x"},
                                              Download{.state = DownloadState::QUEUED, .bytesDownloaded = 3, .totalBytes = 10}}),
               13);

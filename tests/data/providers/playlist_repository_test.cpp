@@ -258,7 +258,7 @@ TEST_F(PlaylistRepositoryTest, UnauthorizedDuringMoviesEndsTheImportKeepingLiveC
     provider.failAction("get_vod_categories", Fault::unauthorized());
     clock.advanceNowMs(PlaylistRepository::staleMs);
 
-    const ProviderException failure = providerFailureOf(repository->sync(id));
+    const ProviderException failure = providerFailureOf(repository->sync(id, true));
     EXPECT_TRUE(failure.providerWide());
     const PlaylistRow stored = row(id);
     EXPECT_EQ(stored.error, failure.message());
@@ -311,7 +311,7 @@ TEST_F(PlaylistRepositoryTest, ReimportKeepsLoadedDetailsAndDropsOrphanedEpisode
     const std::optional<long long> loadedAt = database->item(film.id.str())->detailSync;
     ASSERT_TRUE(loadedAt.has_value());
     provider.setAction("get_series", R"j([{"series_id":21,"name":"Other show","category_id":"5"}])j");
-    runUntilComplete(repository->sync(id));
+    runUntilComplete(repository->sync(id, true));
     const ItemRow reloaded = database->item(film.id.str()).value();
     EXPECT_EQ(reloaded.description, "Loaded plot");
     EXPECT_EQ(reloaded.detailSync, loadedAt);
@@ -346,7 +346,7 @@ TEST_F(PlaylistRepositoryTest, DeletingRemovesEveryRowAndKeyOfThatPlaylistOnly) 
     const SyncDetails details{"TV", provider.baseUrl(), "user", "secret", std::nullopt};
     for (const char* id : {"p1", "p10"}) {
         EXPECT_EQ(runUntilComplete(repository->applyRemote(id, details)), RemoteResult::created);
-        runUntilComplete(repository->sync(id));
+        runUntilComplete(repository->sync(id, true));
         database->putProgress(PlaybackProgress{"prof", id, std::string(id) + ":MOVIE:10", ContentKind::MOVIE, 5, 9, 1});
         database->putFavorite(FavoriteRow{"prof", id, std::string(id) + ":MOVIE:10", ContentKind::MOVIE, 1});
         database->putGuideStatus(GuideStatus{.playlistId = id});

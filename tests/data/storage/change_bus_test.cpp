@@ -53,7 +53,9 @@ TEST(ChangeBus, NotificationsOfOneTurnArriveOnceAsTheirUnion) {
     stopSecond();
 }
 
-TEST(ChangeBus, ChangesToTheListenersDuringADeliveryDoNotDisturbIt) {
+// A listener removed during a delivery is not called any more (its owner may be gone); one
+// added hears from the next delivery on.
+TEST(ChangeBus, ListenersRemovedDuringADeliveryAreSkippedAndAddedOnesHearTheNext) {
     ChangeBus bus;
     std::vector<std::string> calls;
     std::function<void()> stopSecond;
@@ -70,7 +72,7 @@ TEST(ChangeBus, ChangesToTheListenersDuringADeliveryDoNotDisturbIt) {
 
     bus.notify({Store::progress});
     runPendingEvents();
-    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"first"}));
 
     calls.clear();
     bus.notify({Store::progress});

@@ -136,6 +136,8 @@ TEST_F(PersonScreenTest, UnknownAndUnreachablePeopleSayWhy) {
 
     metadata.fail(0);
     metadata.answer("person", "9", R"({"person": {"id": 9, "name": "Sam Roe"}, "credits": []})");
+    // The failure made the metadata server's gate wait; the user retries once it has passed.
+    model.clock().advance(300'000);
     screen.press(GDK_KEY_Return);
     ASSERT_TRUE(screen.settle());
     EXPECT_TRUE(shows("Sam Roe"));

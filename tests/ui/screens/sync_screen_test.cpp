@@ -43,8 +43,9 @@ const fs::path tool = fs::path(ZUNO_BIN_DIR) / "zuno-tool";
 // One computer: the model on its own data directory and a window showing the shell's frame.
 struct Device {
     explicit Device(SyncEndpoint endpoint)
+        // The pairing polls on the clock while the test waits on the window.
         : harness(AppModelOptions{.applyLanguage = [](std::string_view code) { return applyLanguage(code); }},
-                  std::move(endpoint)) {
+                  std::move(endpoint), {}, FakeClock::Advance::whenIdle) {
         harness.model().acceptDisclaimer();
         harness.startAtHome();
         frame = std::make_unique<ScreenFrame>(
@@ -249,7 +250,7 @@ TEST_F(SyncScreenTest, SignInWithTheMailedCodeCreateThePassphraseAndSignOut) {
     {
         // The phone's own data, changed as its interface would change it (the engine records
         // the changes for the next push, which the tool then makes).
-        auto services = runUntilComplete(Services::create(phoneDirectory.path().string(), nullptr, endpoint()));
+        auto services = runUntilComplete(Services::create(phoneDirectory.path().string(), sharedProcessClock(), endpoint()));
         runUntilComplete(services->syncEngine().start());
         const auto profiles = services->users().profiles();
         ASSERT_EQ(profiles.size(), 1u) << "the desk's profile arrived";
@@ -263,7 +264,7 @@ TEST_F(SyncScreenTest, SignInWithTheMailedCodeCreateThePassphraseAndSignOut) {
                                                                  .allowHttp = true,
                                                                  .type = PlaylistType::m3uUrl}));
         // Its own copy of that playlist's catalog, as every device downloads it.
-        runUntilComplete(services->playlists().sync(known[0].id));
+        runUntilComplete(services->playlists().sync(known[0].id, true));
         const auto found = runUntilComplete(services->playlists().item(ModelHarness::movieId(known[0].id, 11)));
         ASSERT_TRUE(found);
         const CatalogItem movie = *found;

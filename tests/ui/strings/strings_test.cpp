@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "data/records/error_text.h"
+#include "data/records/user_message.h"
+#include "data/records/validation.h"
 #include "ui/strings/languages.h"
 #include "ui/strings/localized_message.h"
 #include "ui/strings/plural_rules.h"
@@ -367,6 +369,38 @@ TEST(LocalizedMessage, EnglishErrorTextsFollowTheCurrentLanguage) {
     for (const Case& c : cases) {
         selectStrings(c.language);
         EXPECT_EQ(localizeMessage(c.message), c.expected) << c.language << " " << c.message;
+    }
+    selectStrings("en");
+}
+
+// Errors carry the key of their entry; the current table says it, with the error's numbers.
+TEST(LocalizedMessage, AKeyedMessageIsLookedUpInTheCurrentTable) {
+    UserMessage refused;
+    try {
+        check(false, errorText::profileNameInUse);
+    } catch (const ValidationError& error) {
+        refused = error.userMessage();
+        EXPECT_STREQ(error.what(), std::string(errorText::profileNameInUse).c_str()) << "what() stays English";
+    }
+    struct Case {
+        std::string_view language;
+        UserMessage message;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"de", refused, stringTable("de").errProfileNameInUse},
+        {"ar", UserMessage(errorText::tmdbRateLimited), stringTable("ar").errTmdbRateLimited},
+        {"el", UserMessage(errorText::providerHttpKey, {503}, errorText::providerHttp(503)),
+         stringTable("el").errProviderHttp(503)},
+        {"ru", UserMessage(errorText::requestLimitKey, {429, 121}, errorText::requestLimit(429, 121)),
+         stringTable("ru").errRequestLimit(429, 121)},
+        {"fr", UserMessage(errorText::requestLimitKey, {429}, "as raised"), "as raised"},  // a number missing
+        {"fr", UserMessage("errNoSuchEntry", {}, "as raised"), "as raised"},
+        {"fr", UserMessage("Timed out"), "Timed out"},
+    };
+    for (const Case& c : cases) {
+        selectStrings(c.language);
+        EXPECT_EQ(localizeUserMessage(c.message), c.expected) << c.language << " " << c.message.text;
     }
     selectStrings("en");
 }

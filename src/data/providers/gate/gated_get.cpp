@@ -49,7 +49,7 @@ Task<HttpResponse> sendOnce(ProviderRequestGate* gate, HttpCall transport, HttpR
         Task<HttpResponse> sent = transport(std::move(request));  // named: see gatedGet's note
         response = co_await std::move(sent);
     } catch (const BodyTooLargeError&) {
-        throw ProviderException(std::string(errorText::providerAnswerTooLarge));
+        throw ProviderException(errorText::providerAnswerTooLarge);
     }
     if (response.statusCode == 0) throw TransportError(false, "Transport failure");
     if (!allowRedirects) {

@@ -18,7 +18,7 @@
 namespace zuno {
 
 // What gatedGet raises for a URL that is not an absolute http(s) URL with a host.
-inline constexpr std::string_view incompleteUrlText = errorText::completeUrl;
+inline constexpr ErrorText incompleteUrlText = errorText::completeUrl;
 
 // The limits of every provider read, beside the caller's time-out for the whole request: a
 // server that accepts and never answers, or stops sending half-way, costs seconds; an answer

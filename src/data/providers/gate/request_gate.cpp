@@ -20,15 +20,21 @@ constexpr long long maximumStrikes = 16;
 // times far from overflowing.
 constexpr long long maximumRetryAfterSeconds = 100LL * 365 * 24 * 3600;
 
-constexpr std::string_view secureConnectionText = errorText::secureConnection;
-constexpr std::string_view connectText = errorText::connect;
-constexpr std::string_view credentialsText = errorText::credentialsRejected;
+constexpr ErrorText secureConnectionText = errorText::secureConnection;
+constexpr ErrorText connectText = errorText::connect;
+constexpr ErrorText credentialsText = errorText::credentialsRejected;
 
-std::string requestLimitText(int status, long long seconds) { return errorText::requestLimit(status, seconds); }
+UserMessage requestLimitText(int status, long long seconds) {
+    return {errorText::requestLimitKey, {status, seconds}, errorText::requestLimit(status, seconds)};
+}
 
-std::string providerHttpText(int status) { return errorText::providerHttp(status); }
+UserMessage providerHttpText(int status) {
+    return {errorText::providerHttpKey, {status}, errorText::providerHttp(status)};
+}
 
-std::string requestsPausedText(long long seconds) { return errorText::requestsPaused(seconds); }
+UserMessage requestsPausedText(long long seconds) {
+    return {errorText::requestsPausedKey, {seconds}, errorText::requestsPaused(seconds)};
+}
 
 // Milliseconds from `now` until `until`, 0 when it has passed; never overflows for any stored
 // value because it subtracts only when `until` is ahead.
@@ -177,10 +183,10 @@ void ProviderRequestGate::raiseTransportFailure(const std::string& key, const Tr
     auto cause = std::current_exception();
     if (error.tls()) {
         // A handshake failure will not heal by waiting, so it starts no cooldown.
-        throw ProviderException(std::string(secureConnectionText), {.providerWide = true, .cause = cause});
+        throw ProviderException(secureConnectionText, {.providerWide = true, .cause = cause});
     }
     auto state = recordFailure(key, ProviderHttpFailure(503, std::nullopt));
-    throw ProviderException(std::string(error.cutShort() ? errorText::connectionCut : connectText),
+    throw ProviderException(error.cutShort() ? errorText::connectionCut : connectText,
                             {.retryable = true, .providerWide = true, .retryAt = state.cooldownUntil, .cause = cause});
 }
 
@@ -194,8 +200,8 @@ void ProviderRequestGate::raiseHttpFailure(const std::string& key, ProviderHttpF
 
     auto state = !failure.recorded() && (limited || serverFailure || retryDelay > 0) ? recordFailure(key, failure)
                                                                                      : store_.read(key);
-    std::string message = limited       ? requestLimitText(status, ceilSeconds(remainingUntil(state.cooldownUntil, now)))
-                          : credentials ? std::string(credentialsText)
+    UserMessage message = limited       ? requestLimitText(status, ceilSeconds(remainingUntil(state.cooldownUntil, now)))
+                          : credentials ? UserMessage(credentialsText)
                                         : providerHttpText(status);
     ProviderExceptionDetails details{
         .retryable = limited || serverFailure,
@@ -203,7 +209,7 @@ void ProviderRequestGate::raiseHttpFailure(const std::string& key, ProviderHttpF
         .statusCode = status,
     };
     if (state.cooldownUntil > now) details.retryAt = state.cooldownUntil;
-    throw ProviderException(message, std::move(details));
+    throw ProviderException(std::move(message), std::move(details));
 }
 
 }  // namespace zuno

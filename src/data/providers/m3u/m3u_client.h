@@ -98,10 +98,10 @@ private:
 class M3uClient final : public ProviderClient {
 public:
     // The user-visible texts of loading a playlist.
-    static constexpr std::string_view notM3uText = errorText::notM3u;
-    static constexpr std::string_view tooLargeText = errorText::m3uTooLarge;
-    static constexpr std::string_view fileMissingText = errorText::m3uFileMissing;
-    static constexpr std::string_view fileNotPlaylistText = errorText::m3uFileNotPlaylist;
+    static constexpr ErrorText notM3uText = errorText::notM3u;
+    static constexpr ErrorText tooLargeText = errorText::m3uTooLarge;
+    static constexpr ErrorText fileMissingText = errorText::m3uFileMissing;
+    static constexpr ErrorText fileNotPlaylistText = errorText::m3uFileNotPlaylist;
 
     static constexpr std::size_t maximumCharacters = 268435456;  // of downloaded text
     static constexpr Milliseconds reuseSpan{600000};              // a successful load is reused

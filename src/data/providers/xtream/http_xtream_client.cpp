@@ -17,7 +17,7 @@ namespace zuno {
 namespace {
 
 constexpr std::chrono::seconds requestTimeout{90};
-constexpr std::string_view crossServerText = errorText::crossServer;
+constexpr ErrorText crossServerText = errorText::crossServer;
 
 // _safe: a ProviderException (every network and HTTP failure comes as one from the gate)
 // passes unchanged; anything else (text that is not JSON, wrong shapes) is an unsupported

@@ -20,11 +20,11 @@ namespace zuno {
 
 namespace {
 
-constexpr std::string_view incompleteCatalogText = errorText::incompleteCatalog;
-constexpr std::string_view notXtreamText = errorText::notXtream;
-constexpr std::string_view inactiveText = errorText::inactiveAccount;
-constexpr std::string_view noDetailsText = errorText::noDetails;
-constexpr std::string_view noEpisodesText = errorText::noEpisodes;
+constexpr ErrorText incompleteCatalogText = errorText::incompleteCatalog;
+constexpr ErrorText notXtreamText = errorText::notXtream;
+constexpr ErrorText inactiveText = errorText::inactiveAccount;
+constexpr ErrorText noDetailsText = errorText::noDetails;
+constexpr ErrorText noEpisodesText = errorText::noEpisodes;
 
 const LibraryInfo liveInfo{"get_live_categories", "get_live_streams", ContentKind::LIVE};
 const LibraryInfo moviesInfo{"get_vod_categories", "get_vod_streams", ContentKind::MOVIE};

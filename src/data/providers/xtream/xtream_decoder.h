@@ -23,7 +23,7 @@
 namespace zuno {
 
 // The user-visible failure of an answer that is not JSON or not shaped as expected.
-inline constexpr std::string_view unsupportedResponseText = errorText::unsupportedResponse;
+inline constexpr ErrorText unsupportedResponseText = errorText::unsupportedResponse;
 
 // How the player API serves one library.
 struct LibraryInfo {

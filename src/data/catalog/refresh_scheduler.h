@@ -1,6 +1,6 @@
 #pragma once
 
-// SyncScheduler: keeps every playlist's catalog and programme guide fresh in the background,
+// RefreshScheduler: keeps every playlist's catalog and programme guide fresh in the background,
 // about once a day per playlist, with a bounded, growing back-off when a provider fails. A pass
 // over all playlists runs every five minutes for the life of the program; passes never overlap.
 // Failure records are kept in memory only. Runs on the main loop, in the one process that holds
@@ -22,7 +22,7 @@ namespace zuno {
 class GuideRepository;
 class PlaylistRepository;
 
-class SyncScheduler {
+class RefreshScheduler {
 public:
     static constexpr Milliseconds period{300000};
     static constexpr long long freshnessMs = 86400000;
@@ -48,10 +48,10 @@ public:
     };
 
     // Both repositories and the clock must outlive the scheduler.
-    SyncScheduler(PlaylistRepository& playlists, GuideRepository& guide, Clock& clock);
-    SyncScheduler(Targets targets, Clock& clock);
-    SyncScheduler(const SyncScheduler&) = delete;
-    SyncScheduler& operator=(const SyncScheduler&) = delete;
+    RefreshScheduler(PlaylistRepository& playlists, GuideRepository& guide, Clock& clock);
+    RefreshScheduler(Targets targets, Clock& clock);
+    RefreshScheduler(const RefreshScheduler&) = delete;
+    RefreshScheduler& operator=(const RefreshScheduler&) = delete;
 
     // Starts the periodic timer unless it runs; the first tick comes one period later.
     void start();

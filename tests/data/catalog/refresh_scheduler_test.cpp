@@ -1,4 +1,4 @@
-#include "data/sync/sync_scheduler.h"
+#include "data/catalog/refresh_scheduler.h"
 
 #include <exception>
 #include <map>
@@ -42,8 +42,8 @@ struct FakeTargets {
     std::shared_ptr<Event> gate;
     bool listingFails = false;
 
-    SyncScheduler::Targets targets() {
-        return SyncScheduler::Targets{
+    RefreshScheduler::Targets targets() {
+        return RefreshScheduler::Targets{
             .playlists = [this]() -> Task<std::vector<Playlist>> {
                 if (listingFails) throw std::runtime_error("database gone");
                 co_return list;
@@ -72,7 +72,7 @@ std::exception_ptr retryable(std::optional<long long> retryAt = std::nullopt) {
     return std::make_exception_ptr(ProviderException("down", {.retryable = true, .retryAt = retryAt}));
 }
 
-class SyncSchedulerTest : public ::testing::Test {
+class RefreshSchedulerTest : public ::testing::Test {
 protected:
     void tick() { runUntilComplete(scheduler.tick()); }
     std::size_t catalogCalls() const {
@@ -83,10 +83,10 @@ protected:
 
     FakeClock clock;
     FakeTargets fake;
-    SyncScheduler scheduler{fake.targets(), clock};
+    RefreshScheduler scheduler{fake.targets(), clock};
 };
 
-TEST_F(SyncSchedulerTest, RefreshesStaleAndNeverSyncedPlaylistsInOrder) {
+TEST_F(RefreshSchedulerTest, RefreshesStaleAndNeverSyncedPlaylistsInOrder) {
     const long long now = clock.nowMs();
     fake.list = {Playlist{.id = "fresh", .lastSync = now - 23 * hour}, Playlist{.id = "stale", .lastSync = now - 25 * hour},
                  Playlist{.id = "new"}};
@@ -95,7 +95,7 @@ TEST_F(SyncSchedulerTest, RefreshesStaleAndNeverSyncedPlaylistsInOrder) {
     EXPECT_FALSE(scheduler.failure("stale").has_value());
 }
 
-TEST_F(SyncSchedulerTest, BacksOffRetryableFailuresThenPausesForADay) {
+TEST_F(RefreshSchedulerTest, BacksOffRetryableFailuresThenPausesForADay) {
     fake.list = {Playlist{.id = "p"}};
     fake.failures["p"] = {retryable(), retryable(), retryable(), retryable(), retryable(), nullptr};
     struct Step {
@@ -131,7 +131,7 @@ TEST_F(SyncSchedulerTest, BacksOffRetryableFailuresThenPausesForADay) {
     }
 }
 
-TEST_F(SyncSchedulerTest, PermanentFailuresPauseForADayAndRetryAtIsHonoured) {
+TEST_F(RefreshSchedulerTest, PermanentFailuresPauseForADayAndRetryAtIsHonoured) {
     const long long now = clock.nowMs();
     fake.list = {Playlist{.id = "denied"}, Playlist{.id = "broken"}, Playlist{.id = "limited"},
                  Playlist{.id = "early"}};
@@ -140,14 +140,14 @@ TEST_F(SyncSchedulerTest, PermanentFailuresPauseForADayAndRetryAtIsHonoured) {
     fake.failures["limited"] = {retryable(now + 2 * hour)};
     fake.failures["early"] = {retryable(now + minute)};
     tick();
-    EXPECT_EQ(scheduler.failure("denied"), (SyncScheduler::FailureRecord{0, now + 24 * hour}));
-    EXPECT_EQ(scheduler.failure("broken"), (SyncScheduler::FailureRecord{0, now + 24 * hour}));
-    EXPECT_EQ(scheduler.failure("limited"), (SyncScheduler::FailureRecord{1, now + 2 * hour}));
-    EXPECT_EQ(scheduler.failure("early"), (SyncScheduler::FailureRecord{1, now + 5 * minute}));
+    EXPECT_EQ(scheduler.failure("denied"), (RefreshScheduler::FailureRecord{0, now + 24 * hour}));
+    EXPECT_EQ(scheduler.failure("broken"), (RefreshScheduler::FailureRecord{0, now + 24 * hour}));
+    EXPECT_EQ(scheduler.failure("limited"), (RefreshScheduler::FailureRecord{1, now + 2 * hour}));
+    EXPECT_EQ(scheduler.failure("early"), (RefreshScheduler::FailureRecord{1, now + 5 * minute}));
     EXPECT_EQ(fake.calls.size(), 4u) << "no guide refresh after a failed catalog";
 }
 
-TEST_F(SyncSchedulerTest, ForgetLetsTheNextTickTryAgain) {
+TEST_F(RefreshSchedulerTest, ForgetLetsTheNextTickTryAgain) {
     fake.list = {Playlist{.id = "p"}};
     fake.failures["p"] = {std::make_exception_ptr(ProviderException("no"))};
     tick();
@@ -158,7 +158,7 @@ TEST_F(SyncSchedulerTest, ForgetLetsTheNextTickTryAgain) {
     EXPECT_EQ(catalogCalls(), 2u);
 }
 
-TEST_F(SyncSchedulerTest, ATickDuringAPassDoesNothing) {
+TEST_F(RefreshSchedulerTest, ATickDuringAPassDoesNothing) {
     fake.list = {Playlist{.id = "p"}};
     fake.gate = std::make_shared<Event>();
     TaskScope scope;
@@ -172,7 +172,7 @@ TEST_F(SyncSchedulerTest, ATickDuringAPassDoesNothing) {
     EXPECT_EQ(fake.calls, (std::vector<std::string>{"catalog p", "guide p"}));
 }
 
-TEST_F(SyncSchedulerTest, AFailedListingEndsThePass) {
+TEST_F(RefreshSchedulerTest, AFailedListingEndsThePass) {
     fake.list = {Playlist{.id = "p"}};
     fake.listingFails = true;
     tick();
@@ -182,23 +182,23 @@ TEST_F(SyncSchedulerTest, AFailedListingEndsThePass) {
     EXPECT_EQ(catalogCalls(), 1u);
 }
 
-TEST_F(SyncSchedulerTest, TicksEveryPeriodAfterStart) {
+TEST_F(RefreshSchedulerTest, TicksEveryPeriodAfterStart) {
     fake.list = {Playlist{.id = "p"}};
     fake.failures["p"] = {retryable(), retryable()};
     scheduler.start();
     scheduler.start();  // one timer only
-    clock.advance(SyncScheduler::period.count() - 1);
+    clock.advance(RefreshScheduler::period.count() - 1);
     EXPECT_EQ(catalogCalls(), 0u) << "the first tick comes one period after start";
     clock.advance(1);
     ASSERT_TRUE(test::runLoopUntil([&] { return catalogCalls() == 1; }));
-    clock.advance(SyncScheduler::period.count());  // nextAt = 5 minutes: due at this tick
+    clock.advance(RefreshScheduler::period.count());  // nextAt = 5 minutes: due at this tick
     ASSERT_TRUE(test::runLoopUntil([&] { return catalogCalls() == 2; }));
     EXPECT_EQ(scheduler.failure("p")->count, 2);
 }
 
 // The production scheduler on the real repositories, against a loopback provider: a catalog a
 // day old is imported again and its guide refreshed after it.
-TEST(SyncSchedulerOnRepositories, RefreshesAStaleCatalogThenItsGuide) {
+TEST(RefreshSchedulerOnRepositories, RefreshesAStaleCatalogThenItsGuide) {
     test::FakeProvider provider;
     provider.setAction("get_live_categories", R"j([{"category_id":"1","category_name":"News"}])j");
     provider.setAction("get_live_streams", R"j([{"stream_id":1,"name":"One","category_id":"1","epg_channel_id":"one"}])j");
@@ -215,7 +215,7 @@ TEST(SyncSchedulerOnRepositories, RefreshesAStaleCatalogThenItsGuide) {
     XmlTvClient xmltv{gate, transport.asCall()};
     PlaylistRepository playlists{*database, cipher, xtream, m3u, clock};
     GuideRepository guide{*database, cipher, xmltv, xtream, m3u, playlists.writer(), clock};
-    SyncScheduler scheduler{playlists, guide, clock};
+    RefreshScheduler scheduler{playlists, guide, clock};
     const std::string id = runUntilComplete(playlists.add(PlaylistInput{
         .name = "TV", .url = provider.baseUrl(), .username = "user", .password = "secret", .allowHttp = true}));
     provider.server().clearRequests();

@@ -1,4 +1,4 @@
-#include "data/sync/sync_scheduler.h"
+#include "data/catalog/refresh_scheduler.h"
 
 #include <algorithm>
 #include <exception>
@@ -10,8 +10,8 @@
 
 namespace zuno {
 
-SyncScheduler::SyncScheduler(PlaylistRepository& playlists, GuideRepository& guide, Clock& clock)
-    : SyncScheduler(
+RefreshScheduler::RefreshScheduler(PlaylistRepository& playlists, GuideRepository& guide, Clock& clock)
+    : RefreshScheduler(
           Targets{
               .playlists = [&playlists] { return playlists.playlists(); },
               .refreshCatalog = [&playlists](std::string id) { return playlists.sync(std::move(id), false); },
@@ -19,15 +19,15 @@ SyncScheduler::SyncScheduler(PlaylistRepository& playlists, GuideRepository& gui
           },
           clock) {}
 
-SyncScheduler::SyncScheduler(Targets targets, Clock& clock) : targets_(std::move(targets)), clock_(clock) {}
+RefreshScheduler::RefreshScheduler(Targets targets, Clock& clock) : targets_(std::move(targets)), clock_(clock) {}
 
-void SyncScheduler::start() {
+void RefreshScheduler::start() {
     if (started_) return;
     started_ = true;
     scope_.spawn(timerLoop(), "refresh scheduler");
 }
 
-Task<void> SyncScheduler::timerLoop() {
+Task<void> RefreshScheduler::timerLoop() {
     for (;;) {
         co_await clock_.delay(period);
         // Each tick on its own, so that a long pass does not hold back the timer; a tick that
@@ -36,7 +36,7 @@ Task<void> SyncScheduler::timerLoop() {
     }
 }
 
-Task<void> SyncScheduler::tick() {
+Task<void> RefreshScheduler::tick() {
     if (running_) co_return;
     running_ = true;
     try {
@@ -47,12 +47,12 @@ Task<void> SyncScheduler::tick() {
     running_ = false;
 }
 
-Task<void> SyncScheduler::pass() {
+Task<void> RefreshScheduler::pass() {
     const std::vector<Playlist> playlists = co_await targets_.playlists();
     for (const Playlist& playlist : playlists) co_await refresh(playlist);
 }
 
-Task<void> SyncScheduler::refresh(Playlist playlist) {
+Task<void> RefreshScheduler::refresh(Playlist playlist) {
     const std::string& id = playlist.id;
     const long long now = clock_.nowMs();
     if (auto found = failures_.find(id); found != failures_.end() && now < found->second.nextAt) co_return;
@@ -88,9 +88,9 @@ Task<void> SyncScheduler::refresh(Playlist playlist) {
     failures_[id] = record;
 }
 
-void SyncScheduler::forget(const std::string& playlistId) { failures_.erase(playlistId); }
+void RefreshScheduler::forget(const std::string& playlistId) { failures_.erase(playlistId); }
 
-std::optional<SyncScheduler::FailureRecord> SyncScheduler::failure(const std::string& playlistId) const {
+std::optional<RefreshScheduler::FailureRecord> RefreshScheduler::failure(const std::string& playlistId) const {
     const auto found = failures_.find(playlistId);
     if (found == failures_.end()) return std::nullopt;
     return found->second;

@@ -1,7 +1,8 @@
 #pragma once
 
-// RecentCache: a small map that keeps only its most recently stored entries; storing an entry
-// again makes it the newest. For the detail page's people and related rows.
+// RecentCache: a small map that keeps only its most recently stored or used entries; storing
+// an entry again, or using it, makes it the newest. For the answers a screen asks for again
+// (people and related rows, people searches, filmographies). Not thread-safe.
 
 #include <cstddef>
 #include <list>
@@ -24,6 +25,15 @@ public:
     const V* find(const std::string& key) const {
         for (const auto& [k, v] : entries_) {
             if (k == key) return &v;
+        }
+        return nullptr;
+    }
+    // Like find, and the entry found becomes the newest.
+    const V* use(const std::string& key) {
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            if (it->first != key) continue;
+            entries_.splice(entries_.begin(), entries_, it);
+            return &entries_.front().second;
         }
         return nullptr;
     }
