@@ -274,7 +274,7 @@ TEST_F(BrowserScreenTest, ChannelRowsShowTheProgrammeOnNowFromTheGuide) {
 TEST_F(BrowserScreenTest, WideWindowsPreviewAChannelFirstAndPlayItSecond) {
     start(4, 1150);
     ASSERT_NE(browser()->channels(), nullptr);
-    EXPECT_TRUE(shows("001")) << "channels carry their number padded to three digits";
+    EXPECT_TRUE(screen.waitUntil([&] { return shows("001"); })) << "channels carry their number padded to three digits";
     ASSERT_TRUE(focusOn("One"));
     screen.press(GDK_KEY_Return);
     ASSERT_TRUE(screen.settle());
