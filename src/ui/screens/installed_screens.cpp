@@ -1,5 +1,6 @@
 #include "ui/screens/screen_registry.h"
 
+#include "ui/screens/browser_screen.h"
 #include "ui/screens/detail_screen.h"
 #include "ui/screens/downloads_screen.h"
 #include "ui/screens/frame_screens.h"
@@ -20,6 +21,7 @@ ScreenRegistry installedScreens() {
     ScreenRegistry screens;
     screens.add(ScreenKind::person, [](ScreenContext& c, const ScreenChoice& s) { return std::make_unique<PersonScreen>(c, s); });
     screens.add(ScreenKind::detail, [](ScreenContext& c, const ScreenChoice& s) { return std::make_unique<DetailScreen>(c, s); });
+    screens.add(ScreenKind::browser, [](ScreenContext& c, const ScreenChoice& s) { return std::make_unique<ProviderBrowserScreen>(c, s); });
     screens.add(ScreenKind::search, [](ScreenContext& c, const ScreenChoice& s) { return std::make_unique<SearchScreen>(c, s); });
     screens.add(ScreenKind::disclaimer, [](ScreenContext& c, const ScreenChoice& s) { return std::make_unique<DisclaimerScreen>(c, s); });
     screens.add(ScreenKind::startup, [](ScreenContext& c, const ScreenChoice& s) { return std::make_unique<StartupScreen>(c, s); });
