@@ -124,19 +124,22 @@ int main(int argc, char** argv) {
 
     // Channel switch: the old channel's player goes, the new one opens, until its first picture.
     {
-        std::vector<double> times;
+        std::vector<double> times, stops;
         auto session = start(engine, clock, view, server.url("/live/u/p/1.ts"), std::nullopt);
         untilNextFrame(view, Stopwatch::now());
         for (int run = 0; run < 15; ++run) {
             const auto begin = Stopwatch::now();
             view.setSession(nullptr);
             session.reset();
+            stops.push_back(milliseconds(Stopwatch::now() - begin));
             session = start(engine, clock, view, server.url(run % 2 == 0 ? "/live/u/p/2.ts" : "/live/u/p/1.ts"),
                             std::nullopt);
             times.push_back(untilNextFrame(view, begin));
         }
         std::printf("channel switch to first frame (MPEG-TS, loopback): median %.0f ms, worst %.0f ms (15 runs)\n",
                     median(times), *std::max_element(times.begin(), times.end()));
+        std::printf("stopping the playing channel (view and player, on the main loop): median %.1f ms, worst %.1f ms\n",
+                    median(stops), *std::max_element(stops.begin(), stops.end()));
         view.setSession(nullptr);
     }
 
@@ -155,7 +158,8 @@ int main(int argc, char** argv) {
             channel.playlistId = "p1";
             channel.kind = ContentKind::LIVE;
             preview->set(channel, true);
-            test::runLoopUntil([&] { return preview->controller().shown(); }, 10s);
+            // The user sees the channel's picture, then opens it.
+            test::runLoopUntil([&] { return preview->video().framesDrawn() > 2; }, 10s);
             const auto begin = Stopwatch::now();
             preview->stop();
             auto session = start(engine, clock, view, url, std::nullopt);

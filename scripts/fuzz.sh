@@ -4,7 +4,7 @@
 #   scripts/fuzz.sh <target> <seconds> [libFuzzer options...]   one target, for as long as asked
 #   scripts/fuzz.sh --smoke [seconds]                            every target, a few seconds each
 #   targets: m3u_parser, xtream_decoder, json, xmltv_parser, metadata_answer, sealed_payload,
-#   sync_pull_reply, pairing_reply (and every other zuno_<target>_fuzz the build makes)
+#   sync_pull_reply, pairing_reply, utf8_decoder (and every zuno_<target>_fuzz the build makes)
 # Seeds are copied from ../shared/testdata into build-fuzz/seeds/<target> at each run; what the
 # fuzzer learns stays in build-fuzz/corpus/<target>, and crashes, hangs and sanitizer reports
 # are written to build-fuzz/findings/<target>/ (each becomes a fixture test and a fix). The
@@ -42,9 +42,19 @@ describe() {
 configure() {
   scripts/setup.sh --fuzz
   export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+  mkdir -p $build
+  # Runs of several targets at once share the tree: one builds at a time.
+  exec {lock}>$build/.build.lock
+  flock $lock
   if [[ ! -f $build/build.ninja ]]; then
     CC=clang CXX=clang++ cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUNO_FUZZ=ON
   fi
+}
+
+# Builds the given targets under the lock that configure took, then lets the next run build.
+build_targets() {
+  cmake --build $build --target "$@"
+  flock -u $lock
 }
 
 # Copies the seeds of target $1 into build-fuzz/seeds/$1 afresh.
@@ -74,7 +84,7 @@ if [[ ${1:-} == --smoke ]]; then
   targets=$(sed -n 's/^zuno_fuzz_target(\([a-z0-9_]*\)_fuzz .*/\1/p' cmake/products/fuzz.cmake)
   names=()
   for target in $targets; do names+=("zuno_${target}_fuzz"); done
-  cmake --build $build --target "${names[@]}"
+  build_targets "${names[@]}"
   for target in $targets; do
     if ! describe "$target"; then
       seed_dir=none; seed_root=fuzz/seeds; seed_glob='*'; options=()
@@ -103,7 +113,8 @@ fi
 target=${1%_fuzz}; seconds=$2; shift 2
 describe "$target" || { echo "fuzz: unknown target '$target'" >&2; exit 2; }
 configure
-cmake --build $build --target "zuno_${target}_fuzz"
+build_targets "zuno_${target}_fuzz"
 prepare_seeds "$target"
+exec {lock}>&-
 exec "$build/bin/zuno_${target}_fuzz" "$corpus" "$seeds" -max_total_time="$seconds" -timeout=10 \
   -print_final_stats=1 -artifact_prefix="$findings/" "${options[@]}" "$@"

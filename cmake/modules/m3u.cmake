@@ -9,6 +9,7 @@ zuno_module(m3u
     src/data/providers/m3u/m3u_urls.cpp
     src/data/providers/m3u/m3u_client.cpp
     src/data/providers/m3u/m3u_file.cpp
+    src/data/providers/m3u/m3u_file_reader.cpp
   DEPS zuno_providers zuno_base zuno_base_text zuno_records zuno_json zuno_xtream zuno_catalog zuno_gate
        zuno_storage zuno_crypto zuno_memory zuno_worker
   TESTS
@@ -16,5 +17,6 @@ zuno_module(m3u
     tests/data/providers/m3u/m3u_catalog_test.cpp
     tests/data/providers/m3u/m3u_client_test.cpp
     tests/data/providers/m3u/m3u_file_test.cpp
+    tests/data/providers/m3u/m3u_file_reader_test.cpp
   TEST_DEPS zuno_test_support zuno_test_clock zuno_transport
 )

@@ -7,6 +7,7 @@ if(NOT ZUNO_SANITIZE)
       src/player/video_view.cpp
       src/player/live_preview.cpp
       src/player/playback_style.cpp
+      src/player/playback_timeline.cpp
     DEPS zuno_player_engine zuno_player_screen zuno_ui zuno_loop_wakeup PkgConfig::GTKMM PkgConfig::EPOXY PkgConfig::MPV
   )
 endif()

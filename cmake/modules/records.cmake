@@ -3,6 +3,7 @@ zuno_module(records
   SOURCES
     src/data/records/catalog.cpp
     src/data/records/catalog_row_rules.cpp
+    src/data/records/metadata_site.cpp
   DEPS zuno_base zuno_base_text nlohmann_json::nlohmann_json
   TESTS
     tests/data/records/catalog_test.cpp

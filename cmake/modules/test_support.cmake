@@ -35,4 +35,6 @@ zuno_module(fake_playback NOT_CORE NO_SANITIZE
   SOURCES tests/support/fake_playback.cpp
   DEPS zuno_player_engine zuno_base
 )
-target_include_directories(zuno_fake_playback PUBLIC ${PROJECT_SOURCE_DIR}/tests)
+if(TARGET zuno_fake_playback)  # not in the sanitizer and fuzz builds
+  target_include_directories(zuno_fake_playback PUBLIC ${PROJECT_SOURCE_DIR}/tests)
+endif()

@@ -1,5 +1,5 @@
-# Window tests of the screens that find something to watch (search, person), in the shell over the
-# model on real services.
+# Window tests of the screens that find something to watch (search, person), in the shell over
+# the model on real services.
 if(NOT ZUNO_SANITIZE)
   zuno_window_test(zuno_finding_screens_window_tests OWN_MAIN
     SOURCES

@@ -6,8 +6,7 @@ if(NOT ZUNO_SANITIZE)
   target_link_libraries(zuno_screens PUBLIC zuno_worker zuno_m3u zuno_profiles zuno_base_text)
 
   add_executable(zuno_first_screens_tests
-    tests/ui/screens/screen_rules_test.cpp
-    tests/ui/screens/m3u_file_reader_test.cpp)
+    tests/ui/screens/screen_rules_test.cpp)
   target_include_directories(zuno_first_screens_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(zuno_first_screens_tests PRIVATE zuno_screens zuno_test_support GTest::gtest GTest::gtest_main)
   target_compile_definitions(zuno_first_screens_tests PRIVATE
@@ -28,6 +27,7 @@ endif()
 # Cold start to the first frame of the first screen (run under xvfb-run).
 if(NOT ZUNO_SANITIZE AND TARGET benchmark::benchmark)
   add_executable(zuno_first_screen_bench bench/ui/first_screen_bench.cpp)
+  target_include_directories(zuno_first_screen_bench PRIVATE ${PROJECT_SOURCE_DIR}/bench)
   target_link_libraries(zuno_first_screen_bench PRIVATE zuno_screens zuno_language zuno_player_engine zuno_core
                         benchmark::benchmark)
 endif()

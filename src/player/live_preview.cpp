@@ -17,19 +17,25 @@ LivePreview::LivePreview(PlaybackEngine& engine, Clock& clock, LivePreviewContro
     addPlaybackStyle(overlay_, playbackStyle::preview);
     add(overlay_);
     // The logo: a 16:9 box of 34 % of the panel's width, centred.
+    // The video is the panel's own layer (a GL area draws reliably only there); over it, until the
+    // channel's first picture, the cover: the raised background with the logo, a 16:9 box of
+    // 34 % of the panel's width, centred.
+    video_.get_accessible()->set_role(Atk::ROLE_REDUNDANT_OBJECT);  // says nothing to a reader
+    video_.setSubtitlesShown(false);
+    overlay_.add(video_);
+    addPlaybackStyle(cover_, playbackStyle::preview);
     logoFrame_.set_shadow_type(Gtk::SHADOW_NONE);
     logoFrame_.add(logo_);
     logoFrame_.set_halign(Gtk::ALIGN_CENTER);
     logoFrame_.set_valign(Gtk::ALIGN_CENTER);
-    overlay_.add(logoFrame_);
+    logoFrame_.set_hexpand(true);
+    logoFrame_.set_vexpand(true);
+    cover_.pack_start(logoFrame_, true, true);
+    overlay_.add_overlay(cover_);
     overlay_.signal_size_allocate().connect([this](Gtk::Allocation& allocation) {
         const int width = static_cast<int>(allocation.get_width() * 0.34);
-        if (logoFrame_.get_width() != width) logoFrame_.set_size_request(width, width * 9 / 16);
+        if (logo_.get_width() != width) logo_.set_size_request(width, width * 9 / 16);
     });
-    // The picture says nothing to assistive technology.
-    video_.get_accessible()->set_role(Atk::ROLE_REDUNDANT_OBJECT);
-    video_.setSubtitlesShown(false);
-    overlay_.add_overlay(video_);
     spinner_.set_halign(Gtk::ALIGN_CENTER);
     spinner_.set_valign(Gtk::ALIGN_CENTER);
     overlay_.add_overlay(spinner_);
@@ -43,6 +49,10 @@ LivePreview::LivePreview(PlaybackEngine& engine, Clock& clock, LivePreviewContro
     failed_.set_margin_end(12);
     overlay_.add_overlay(failed_);
     show_all();
+    for (Gtk::Widget* layer : {static_cast<Gtk::Widget*>(&cover_), static_cast<Gtk::Widget*>(&spinner_),
+                               static_cast<Gtk::Widget*>(&failed_)}) {
+        layer->set_no_show_all(true);
+    }
     controller_.onChange([this] { redraw(); });
     redraw();
 }
@@ -58,7 +68,8 @@ void LivePreview::redraw() {
         logo_.setSource(channel->artworkUrl ? channel->artworkUrl->str() : "", channel->artSeed);
     }
     video_.setSession(controller_.session());
-    video_.set_opacity(controller_.shown() && state != PreviewState::failed ? 1.0 : 0.0);
+    // Once shown, the last picture stays while the stream rebuffers or reconnects.
+    cover_.set_visible(!controller_.shown() || state == PreviewState::failed);
     spinner_.set_visible(state == PreviewState::loading);
     failed_.set_visible(state == PreviewState::failed);
 }

@@ -13,6 +13,7 @@
 // A click on a channel previews or plays as PlaybackRules::livePreviewTap decides.
 
 #include <gtkmm/aspectframe.h>
+#include <gtkmm/box.h>
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
 
@@ -40,6 +41,7 @@ private:
 
     LivePreviewController controller_;
     Gtk::Overlay overlay_;
+    Gtk::Box cover_;
     Gtk::AspectFrame logoFrame_;
     MediaArt logo_{10};
     VideoView video_;

@@ -1,5 +1,8 @@
 #include "player/mpris_service.h"
 
+#include <memory>
+#include <string>
+
 #include <gio/gio.h>
 
 namespace zuno {
@@ -50,14 +53,24 @@ constexpr const char* introspection = R"(<node>
 
 }  // namespace
 
+// The name and the object on the bus, shared by every service alive: the playback screen that
+// replaces another (the next channel or episode) takes them over rather than asking for the
+// name again while the one before still holds it. The newest service is the one they serve.
 struct MprisService::Bus {
     std::string instance;
     MprisActions actions;
     MprisState state;
+    unsigned long long activeToken = 0;
+    unsigned long long nextToken = 1;
     unsigned ownerId = 0;
     GDBusConnection* connection = nullptr;
     unsigned rootId = 0, playerId = 0;
     GDBusNodeInfo* node = nullptr;
+
+    Bus() = default;
+    Bus(const Bus&) = delete;
+    Bus& operator=(const Bus&) = delete;
+    ~Bus();
 
     GVariant* metadata() const {
         GVariantBuilder builder;
@@ -139,28 +152,51 @@ struct MprisService::Bus {
     }
 };
 
-MprisService::MprisService(std::string instance, MprisActions actions) : bus_(std::make_unique<Bus>()) {
-    bus_->instance = std::move(instance);
+MprisService::Bus::~Bus() {
+    if (connection != nullptr) {
+        if (rootId != 0) g_dbus_connection_unregister_object(connection, rootId);
+        if (playerId != 0) g_dbus_connection_unregister_object(connection, playerId);
+    }
+    g_bus_unown_name(ownerId);
+    g_dbus_node_info_unref(node);
+}
+
+namespace {
+std::weak_ptr<MprisService::Bus>& sharedBus() {
+    static std::weak_ptr<MprisService::Bus> bus;
+    return bus;
+}
+}  // namespace
+
+MprisService::MprisService(std::string instance, MprisActions actions) {
+    bus_ = sharedBus().lock();
+    if (!bus_ || bus_->instance != instance) {
+        bus_ = std::make_shared<Bus>();
+        bus_->instance = std::move(instance);
+        bus_->node = g_dbus_node_info_new_for_xml(introspection, nullptr);
+        const std::string name = "org.mpris.MediaPlayer2." + bus_->instance;
+        // Asynchronous: the name is taken on the loop when the session bus answers (or never,
+        // without a session bus, and the player works on without media controls).
+        bus_->ownerId = g_bus_own_name(G_BUS_TYPE_SESSION, name.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE, &Bus::onAcquired,
+                                       nullptr, nullptr, bus_.get(), nullptr);
+        sharedBus() = bus_;
+    }
+    token_ = bus_->nextToken++;
+    bus_->activeToken = token_;
     bus_->actions = std::move(actions);
-    bus_->node = g_dbus_node_info_new_for_xml(introspection, nullptr);
-    const std::string name = "org.mpris.MediaPlayer2." + bus_->instance;
-    // Asynchronous: the name is taken on the loop when the session bus answers (or never,
-    // without a session bus, and the player works on without media controls).
-    bus_->ownerId = g_bus_own_name(G_BUS_TYPE_SESSION, name.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE, &Bus::onAcquired,
-                                   nullptr, nullptr, bus_.get(), nullptr);
+    bus_->state = {};
 }
 
 MprisService::~MprisService() {
-    if (bus_->connection != nullptr) {
-        if (bus_->rootId != 0) g_dbus_connection_unregister_object(bus_->connection, bus_->rootId);
-        if (bus_->playerId != 0) g_dbus_connection_unregister_object(bus_->connection, bus_->playerId);
-    }
-    g_bus_unown_name(bus_->ownerId);
-    g_dbus_node_info_unref(bus_->node);
+    if (bus_->activeToken != token_) return;
+    // Nothing plays through this service any more.
+    bus_->actions = {};
+    update({});
+    bus_->activeToken = 0;
 }
 
 void MprisService::update(const MprisState& state) {
-    if (state == bus_->state) return;
+    if (bus_->activeToken != token_ || state == bus_->state) return;
     bus_->state = state;
     bus_->changed(playerInterface,
                   {"PlaybackStatus", "Metadata", "CanGoNext", "CanGoPrevious", "CanPause"});

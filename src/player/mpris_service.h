@@ -4,7 +4,8 @@
 // media-player interface on the session bus (name, object and both interfaces as desktop
 // players expose them). It publishes the title, the artwork and whether it plays, and passes
 // play, pause, stop, next and previous back to its owner. Nothing is exposed of the stream's
-// address. Owned by the surface that plays; the bus name is let go with it. Main loop.
+// address. Owned by the surface that plays; the newest one alive is the one on the bus, and the
+// bus name is let go with the last. Main loop.
 
 #include <functional>
 #include <memory>
@@ -42,7 +43,8 @@ public:
     struct Bus;
 
 private:
-    std::unique_ptr<Bus> bus_;
+    std::shared_ptr<Bus> bus_;
+    unsigned long long token_ = 0;
 };
 
 }  // namespace zuno

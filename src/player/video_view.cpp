@@ -1,6 +1,8 @@
 #include "player/video_view.h"
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
@@ -145,10 +147,26 @@ void VideoView::freeRenderer() {
     if (area_.get_realized()) area_.make_current();
     mpv_render_context_set_update_callback(renderer_, nullptr, nullptr);
     // Freeing waits for the engine to let go of its video output, which may itself be waiting
-    // (up to 200 ms) for a frame it handed over to be drawn. Taking that frame first (without
-    // drawing it) lets the output go at once.
-    if ((mpv_render_context_update(renderer_) & MPV_RENDER_UPDATE_FRAME) != 0 || frameDue_) skipFrame();
-    frameDue_ = false;
+    // (up to 200 ms) for a frame it handed over to be drawn, and right after a start it hands
+    // over frames back to back. So the engine is told to drop its video first, and the frames
+    // it hands over meanwhile are taken without drawing them, until none has come for a few
+    // milliseconds (15 ms at the most); then the output is gone or going and freeing is quick.
+    if (session_ != nullptr && session_->nativePlayer() != nullptr) {
+        const char* off = "no";
+        mpv_set_property_async(session_->nativePlayer(), 0, "vid", MPV_FORMAT_STRING, &off);
+    }
+    using std::chrono::steady_clock;
+    const auto deadline = steady_clock::now() + std::chrono::milliseconds(15);
+    for (int quietMs = 0; quietMs < 3 && steady_clock::now() < deadline;) {
+        if ((mpv_render_context_update(renderer_) & MPV_RENDER_UPDATE_FRAME) != 0 || frameDue_) {
+            frameDue_ = false;
+            skipFrame();
+            quietMs = 0;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ++quietMs;
+        }
+    }
     mpv_render_context_free(std::exchange(renderer_, nullptr));
 }
 

@@ -246,6 +246,8 @@ public:
     // Failure: errQueueDownload. The others report through downloads.downloads.
     void download(std::vector<CatalogItem> items, std::optional<CatalogItem> series);
     std::optional<Download> downloadFor(const std::string& id) const;
+    // Bytes the downloads hold on disk (finished files and parts written so far).
+    long long downloadsUsedBytes() const;
     void pauseDownload(const std::string& id);
     void resumeDownload(const std::string& id);
     void pauseAllDownloads();

@@ -320,6 +320,8 @@ void AppModel::pauseDownload(const std::string& id) { services_.downloads().paus
 void AppModel::resumeDownload(const std::string& id) { services_.downloads().resume(id); }
 void AppModel::pauseAllDownloads() { services_.downloads().pauseAll(); }
 void AppModel::resumeAllDownloads() { services_.downloads().resumeAll(); }
+
+long long AppModel::downloadsUsedBytes() const { return DownloadRules::usedBytes(state().downloads.downloads); }
 void AppModel::removeDownloads(std::vector<std::string> ids) { services_.downloads().remove(ids); }
 void AppModel::moveDownloadToFront(const std::string& id) { services_.downloads().moveToFront(id); }
 

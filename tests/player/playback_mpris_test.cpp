@@ -123,5 +123,25 @@ TEST_F(PlaybackMprisTest, ADesktopClientSeesTheTitleAndPausesPlayback) {
     g_variant_unref(status);
 }
 
+TEST_F(PlaybackMprisTest, TheNextScreenTakesTheMediaControlsOverFromTheOneItReplaces) {
+    auto screenFor = [this](const char* title) {
+        PlaybackScreenInput input;
+        input.item.kind = ContentKind::LIVE;
+        input.item.id = std::string("p1:LIVE:") + title;
+        input.item.title = title;
+        input.item.streamUrl = "http://provider.test/live/u/p/1.ts";
+        return std::make_unique<PlaybackController>(engine, clock, input);
+    };
+    auto first = screenFor("One");
+    auto firstControls = std::make_unique<PlaybackMpris>(*first);
+    ASSERT_EQ(title(), "One");
+    // The shell builds the next channel's screen before the one it replaces is gone.
+    auto second = screenFor("Two");
+    auto secondControls = std::make_unique<PlaybackMpris>(*second);
+    firstControls.reset();
+    first.reset();
+    EXPECT_EQ(title(), "Two");
+}
+
 }  // namespace
 }  // namespace zuno

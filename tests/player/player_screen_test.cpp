@@ -10,21 +10,19 @@
 #include <string>
 
 #include <gdk/gdkkeysyms.h>
-#include <gdkmm/pixbuf.h>
 #include <gtest/gtest.h>
-#include <gtkmm/window.h>
 
 #include "base/event_loop.h"
 #include "data/storage/user_repository.h"
 #include "state/app_model.h"
 #include "support/model_harness.h"
-#include "ui/language_switch.h"
-#include "ui/screens/screen_frame.h"
-#include "ui/screens/screen_registry.h"
 #include "support/fake_playback.h"
+#include "support/screen_harness.h"
 #include "support/test_clips.h"
 #include "support/test_engines.h"
 #include "support/window_input.h"
+#include "ui/language_switch.h"
+#include "ui/screens/screen_registry.h"
 
 namespace zuno::test {
 namespace {
@@ -39,18 +37,13 @@ protected:
         harness.model().acceptDisclaimer();
         playlistId = harness.startAtHome();
         harness.provider.setFile("/movie/user/secret/10.mp4", testClips()->mp4, "video/mp4");
-        frame = std::make_unique<ScreenFrame>(ScreenContext::Parts{.model = harness.model(),
-                                                                   .window = window,
-                                                                   .playbackEngine = &engine,
-                                                                   .clock = harness.clock()},
-                                              installedScreens());
-        window.add(*frame);
-        showWindow(window, 1280, 720);
+        screens = std::make_unique<ScreenHarness>(
+            ScreenHarness::Model{harness.model(), harness.clock(), [this] { return harness.runUntilIdle(); }},
+            installedScreens(), ScreenHarness::Options{.width = 1280, .height = 720, .playbackEngine = &engine});
     }
 
     void TearDown() override {
-        window.remove();
-        frame.reset();
+        screens.reset();
         applyLanguage("en");
     }
 
@@ -61,23 +54,20 @@ protected:
         harness.model().play(0);
         EXPECT_TRUE(harness.runUntilIdle());
         settle();
-        return dynamic_cast<PlayerScreen*>(frame->screen());
+        return dynamic_cast<PlayerScreen*>(screens->frame()->screen());
     }
 
     // Saves what the window shows, for a person to look at (ZUNO_SCREENSHOTS names a folder).
     void screenshot(const std::string& name) {
-        const char* folder = std::getenv("ZUNO_SCREENSHOTS");
-        if (folder == nullptr) return;
-        auto gdkWindow = window.get_window();
-        Gdk::Pixbuf::create(gdkWindow, 0, 0, gdkWindow->get_width(), gdkWindow->get_height())
-            ->save(std::string(folder) + "/" + name + ".png", "png");
+        if (const char* folder = std::getenv("ZUNO_SCREENSHOTS")) screens->screenshot(std::string(folder) + "/" + name + ".png");
     }
 
+    // The player waits on the clock (progress saves, retries, the next episode) while the test
+    // waits on the window.
     ModelHarness harness{{}, std::nullopt, {}, FakeClock::Advance::whenIdle};
     std::string playlistId;
     Engine engine;
-    Gtk::Window window;
-    std::unique_ptr<ScreenFrame> frame;
+    std::unique_ptr<ScreenHarness> screens;
 };
 
 using PlayerScreenTest = PlayerScreenFixture<SilentEngine>;
@@ -104,12 +94,25 @@ TEST_F(PlayerScreenTest, PlaysTheRoutesMovieAndItsProgressLandsInTheDatabase) {
     settle();
     screenshot("player-en");
 
+    // The keyboard moves between the rows: Down from the play button to the timeline, Up from
+    // the buttons back to it.
+    screen->controller().revealControls();
+    settle();
+    auto* play = screens->find("Pause");
+    ASSERT_NE(play, nullptr);
+    play->grab_focus();
+    screens->press(GDK_KEY_Down);
+    EXPECT_TRUE(screens->waitUntil([&] { return screens->focusedName() == "Playback position"; })) << screens->focusedName();
+    screens->find("Aspect")->grab_focus();
+    screens->press(GDK_KEY_Up);
+    EXPECT_TRUE(screens->waitUntil([&] { return screens->focusedName() == "Playback position"; })) << screens->focusedName();
+
     // Back leaves the player for the detail page.
-    sendKey(window, GDK_KEY_Escape);
+    screens->press(GDK_KEY_Escape);
     EXPECT_TRUE(waitUntil([&] { return harness.state().navigation.route != AppRoute::player; }));
 }
 
-TEST_F(PlayerScreenTest, EveryControlHasANameAndTheSheetOpensOnTheEndEdgeInArabic) {
+TEST_F(PlayerScreenTest, TheSheetOpensOnTheEndEdgeInArabicAndBackClosesIt) {
     applyLanguage("ar");
     auto* screen = playMovie();
     ASSERT_NE(screen, nullptr);
@@ -118,7 +121,7 @@ TEST_F(PlayerScreenTest, EveryControlHasANameAndTheSheetOpensOnTheEndEdgeInArabi
     settle();
     screenshot("player-ar-sheet");
     EXPECT_TRUE(screen->controller().panel().has_value());
-    sendKey(window, GDK_KEY_Escape);
+    screens->press(GDK_KEY_Escape);
     EXPECT_TRUE(waitUntil([&] { return !screen->controller().panel(); })) << "back did not close the sheet";
 }
 
@@ -127,13 +130,27 @@ TEST_F(PlayerScreenStatesTest, ALiveChannelThatKeepsFailingShowsTheErrorCardAndR
     harness.model().selectCategoryItem(channel, 1);
     ASSERT_TRUE(harness.runUntilIdle());
     settle();
-    auto* screen = dynamic_cast<PlayerScreen*>(frame->screen());
+    auto* screen = dynamic_cast<PlayerScreen*>(screens->frame()->screen());
     ASSERT_NE(screen, nullptr) << "a live channel does not open the player";
     ASSERT_TRUE(waitUntil([&] { return !engine.last().opens.empty(); }));
     auto& player = engine.last();
     player.load(0);
     EXPECT_TRUE(screen->controller().live());
+    screen->controller().pointerOverBar(true);  // the virtual clock races: keep the controls up
+    screen->controller().revealControls();
+    settle();
     screenshot("player-live-en");
+
+    // From the screen itself an arrow key goes to the bar's entry, the aspect button of a live
+    // channel; every button there has a name for assistive technology.
+    screen->grab_focus();
+    screens->press(GDK_KEY_Right);
+    ASSERT_TRUE(screens->waitUntil([&] { return screens->focused() != nullptr && screens->focused() != screen; }));
+    EXPECT_EQ(screens->focusedName(), "Aspect");
+    for (const char* name : {"Back", "Aspect", "Speed", "Audio", "Subtitles", "Previous channel", "Next channel",
+                             "Full screen"}) {
+        EXPECT_NE(screens->find(name), nullptr) << name;
+    }
     for (int failure = 1; failure <= 6; ++failure) {
         player.fail("connection refused");
         waitUntil([&] { return player.opens.size() > static_cast<std::size_t>(failure) || screen->controller().error(); });
@@ -145,6 +162,35 @@ TEST_F(PlayerScreenStatesTest, ALiveChannelThatKeepsFailingShowsTheErrorCardAndR
     screen->controller().retry();
     EXPECT_EQ(player.opens.size(), opens + 1);
     EXPECT_FALSE(screen->controller().error());
+}
+
+TEST_F(PlayerScreenStatesTest, AFinishedEpisodeCountsDownToTheNextAndPlaysIt) {
+    // The series page lists the episodes first.
+    harness.model().browseActivePlaylist();
+    ASSERT_TRUE(harness.runUntilIdle());
+    harness.model().selectLibrary(Library::SERIES);
+    harness.model().selectCategoryItem(harness.item(ModelHarness::seriesId(playlistId, 20)), 0);
+    ASSERT_TRUE(harness.runUntilIdle());
+    harness.model().playEpisode(harness.item(ModelHarness::episodeId(playlistId, 301)), 0);
+    ASSERT_TRUE(harness.runUntilIdle());
+    settle();
+    auto* screen = dynamic_cast<PlayerScreen*>(screens->frame()->screen());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(screen->controller().input().nextItem) << "the model gave the first episode no next one";
+    ASSERT_TRUE(waitUntil([&] { return !engine.last().opens.empty(); }));
+    auto& player = engine.last();
+    player.load(45 * 60'000);
+    player.setPosition(45 * 60'000 - 2'000);
+    screen->controller().pointerOverBar(true);
+    player.complete();
+    ASSERT_TRUE(screen->controller().upNextRemainingMs().has_value());
+    EXPECT_NE(screens->find("Play now"), nullptr);
+    // The virtual clock runs the countdown out as soon as the loop is idle.
+    const std::string next = ModelHarness::episodeId(playlistId, 302);
+    EXPECT_TRUE(waitUntil([&] {
+        harness.runUntilIdle(std::chrono::milliseconds(200));
+        return harness.state().playback.playing && harness.state().playback.playing->id.str() == next;
+    }, 10s)) << "the next episode did not play";
 }
 
 }  // namespace

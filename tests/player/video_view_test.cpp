@@ -5,8 +5,12 @@
 #include "player/video_view.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include <gdkmm/pixbuf.h>
@@ -16,9 +20,12 @@
 #include <gtkmm/window.h>
 
 #include "base/task_scope.h"
+#include "player/live_preview.h"
 #include "player/playback_engine.h"
 #include "support/loop_wait.h"
+#include "support/loopback_server.h"
 #include "support/test_clips.h"
+#include "support/test_engines.h"
 #include "support/thread_count.h"
 
 namespace zuno {
@@ -71,7 +78,12 @@ protected:
         return Gdk::Pixbuf::create(gdkWindow, 0, 0, gdkWindow->get_width(), gdkWindow->get_height());
     }
 
-    PlaybackEngine engine;
+    // Saves a picture for a person to look at (ZUNO_SCREENSHOTS names a folder).
+    static void save(const Glib::RefPtr<Gdk::Pixbuf>& picture, const std::string& name) {
+        if (const char* folder = std::getenv("ZUNO_SCREENSHOTS")) picture->save(std::string(folder) + "/" + name + ".png", "png");
+    }
+
+    test::SilentEngine engine;
     std::unique_ptr<Gtk::Window> window;
     std::unique_ptr<VideoView> view;
 };
@@ -178,6 +190,41 @@ TEST_F(VideoViewTest, ViewAndSessionGoAwayInEitherOrderWithoutHangingOrLeakingTh
     }
     EXPECT_TRUE(runLoopUntil([&] { return threadCount() <= before; }, 10s))
         << threadCount() << " threads after 20 views, " << before << " before";
+}
+
+// The live preview in a window: the channel's picture once it plays, and the failure pill over the
+// logo for a channel that cannot be resolved.
+TEST_F(VideoViewTest, LivePreviewShowsTheChannelOrItsFailureOverTheLogo) {
+    test::LoopbackServer server;
+    std::ifstream in(test::testClips()->ts, std::ios::binary);
+    const std::string body{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    server.get("/live/u/p/1.ts", [&body](const httplib::Request&, httplib::Response& response) {
+        response.set_content(body, "video/mp2t");
+    });
+    SystemClock clock;
+    const std::string url = server.url("/live/u/p/1.ts");
+    LivePreview preview(engine, clock, [url](CatalogItem item) -> Task<std::string> {
+        if (item.id.str() == "p1:LIVE:13") throw std::runtime_error("not found");
+        co_return url;
+    });
+    window->add(preview);
+    window->show_all();
+    CatalogItem channel;
+    channel.kind = ContentKind::LIVE;
+    channel.playlistId = "p1";
+    channel.id = "p1:LIVE:1";
+    channel.title = "One";
+    preview.set(channel, true);
+    EXPECT_TRUE(runLoopUntil([&] { return preview.video().framesDrawn() > 2; }, 15s)) << "no picture in the preview";
+    auto picture = shot();
+    EXPECT_GT(brightness(picture, picture->get_width() / 2, picture->get_height() / 2), 20) << "the preview is black";
+    save(picture, "preview-playing");
+
+    channel.id = "p1:LIVE:13";
+    preview.set(channel, true);
+    EXPECT_TRUE(runLoopUntil([&] { return preview.controller().state() == PreviewState::failed; }));
+    save(shot(), "preview-failed");
+    window->remove();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "base/regex.h"
 #include "base/text.h"
 #include "base/url.h"
+#include "data/records/metadata_site.h"
 
 namespace zuno::metadataAnswers {
 
@@ -12,7 +13,6 @@ namespace {
 
 constexpr std::size_t peopleLimit = 8;
 constexpr std::size_t knownForLimit = 3;
-constexpr std::string_view sourceSite = "https://www.themoviedb.org/";
 
 std::optional<long long> integerOf(std::optional<JsonValue> value) {
     if (!value) return std::nullopt;
@@ -104,10 +104,9 @@ bool isTrailerUrl(std::string_view url) {
 }
 
 std::string metadataSourceUrl(const MediaMetadata& media) {
-    return std::string(sourceSite) + (media.kind == ContentKind::MOVIE ? "movie/" : "tv/") + std::to_string(media.tmdbId);
+    return metadataSiteTitleUrl(media.kind, media.tmdbId);
 }
 
-std::string metadataPersonUrl(long long personId) { return std::string(sourceSite) + "person/" + std::to_string(personId); }
 
 std::optional<MediaMetadata> decodeMedia(JsonValue media, std::optional<bool> verified) {
     if (!media.is_object()) return std::nullopt;

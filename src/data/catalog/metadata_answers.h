@@ -51,7 +51,5 @@ bool isTrailerUrl(std::string_view url);
 
 // The public web page of the title on the metadata source's site.
 std::string metadataSourceUrl(const MediaMetadata& media);
-// The public web page of a person (their id on the metadata source) on the same site.
-std::string metadataPersonUrl(long long personId);
 
 }  // namespace zuno::metadataAnswers

@@ -65,11 +65,15 @@ Gtk::Window* confirm(Gtk::Window& parent, ConfirmOptions options, std::function<
     return new ConfirmDialog(parent, std::move(options), std::move(done));
 }
 
-void confirmDiscard(Gtk::Window& parent, std::function<void()> discard) {
+void confirmDiscard(Gtk::Window& parent, std::function<void()> discard, std::function<void()> keep) {
     const Strings& S = currentStrings();
     confirm(parent, ConfirmOptions{S.discardTitle, S.discardBody, S.discard, S.keepEditing, true, nullptr},
-            [discard = std::move(discard)](bool confirmed) {
-                if (confirmed) discard();
+            [discard = std::move(discard), keep = std::move(keep)](bool confirmed) {
+                if (confirmed) {
+                    discard();
+                } else if (keep) {
+                    keep();
+                }
             });
 }
 

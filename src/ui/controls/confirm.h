@@ -28,8 +28,8 @@ struct ConfirmOptions {
 Gtk::Window* confirm(Gtk::Window& parent, ConfirmOptions options, std::function<void(bool)> done);
 
 // The leave check's question: "Discard what you typed?" with discard and keep-editing; runs
-// `discard` only when the user discards.
-void confirmDiscard(Gtk::Window& parent, std::function<void()> discard);
+// `discard` when the user discards and `keep` (if any) otherwise.
+void confirmDiscard(Gtk::Window& parent, std::function<void()> discard, std::function<void()> keep = {});
 
 // The same, awaited.
 Task<bool> confirmAsync(Gtk::Window& parent, ConfirmOptions options);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "data/downloads/download.h"
 #include "ui/controls/download_view_rules.h"
 #include "ui/screens/download_actions.h"
 #include "ui/screens/downloaded_movie_dialog.h"
@@ -112,7 +111,7 @@ void DownloadsScreen::updateTabs(const AppModel& model) {
     moviesTab_.setChosen(state.downloads.downloadTab == DownloadTab::movies);
     seriesTab_.setChosen(state.downloads.downloadTab == DownloadTab::series);
     queueTab_.setChosen(state.downloads.downloadTab == DownloadTab::queue);
-    storage_.set_text(s.downloadsStorage(formatBytes(DownloadRules::usedBytes(state.downloads.downloads))));
+    storage_.set_text(s.downloadsStorage(formatBytes(model.downloadsUsedBytes())));
 }
 
 void DownloadsScreen::showTab(DownloadTab tab) {

@@ -13,7 +13,9 @@
 #include "ui/controls/m_icon.h"
 #include "ui/controls/more_actions.h"
 #include "ui/controls/nav_bar.h"
+#include "ui/controls/popup_menu.h"
 #include "ui/controls/progress_ring.h"
+#include "ui/controls/rail.h"
 #include "ui/controls/surface.h"
 #include "ui/controls/with_undo.h"
 #include "ui/controls/wordmark.h"
@@ -147,11 +149,12 @@ PlaylistHomeScreen::PlaylistHomeScreen(ScreenContext& context, const ScreenChoic
     show_all_children();
 }
 
-PlaylistHomeScreen::~PlaylistHomeScreen() {
-    if (menu_) menu_->popdown();
-}
+PlaylistHomeScreen::~PlaylistHomeScreen() { menu_.reset(); }
 
-void PlaylistHomeScreen::windowResized() { rebuild(context_.model()); }
+void PlaylistHomeScreen::windowResized() {
+    rebuild(context_.model());
+    updateRails(context_.model());
+}
 
 void PlaylistHomeScreen::update(const AppModel& model) {
     topBar_.update(model);
@@ -159,19 +162,13 @@ void PlaylistHomeScreen::update(const AppModel& model) {
     Shown now;
     now.playlists = state.playlists.playlists;
     now.active = state.playlists.activePlaylistId;
-    now.continueIds = idsOf(state.home.visibleContinue);
-    now.favoriteIds = idsOf(state.home.visibleFavorites);
-    now.recentIds = idsOf(state.home.visibleRecent);
-    for (const CatalogItem& item : state.home.visibleContinue) {
-        const auto progress = progressOf(model, item);
-        now.continueProgress.push_back(progress ? Progress::fractionWatched(*progress) : -1);
-    }
     now.anyDownloaded = anyDownloaded(state);
     now.width = context_.windowWidth();
     if (shown_ != now) {
         shown_ = now;
         rebuild(model);
     }
+    updateRails(model);
     const std::optional<std::string> removal =
         state.home.homeRemoval ? std::optional<std::string>(std::to_string(int(state.home.homeRemoval->row)) + state.home.homeRemoval->item.id.str())
                           : std::nullopt;
@@ -190,6 +187,7 @@ void PlaylistHomeScreen::rebuild(const AppModel& model) {
     const int width = context_.windowWidth();
     const int gutter = static_cast<int>(M::gutter(width));
     removeChildren(body_);
+    rails_.clear();
 
     if (state.playlists.playlists.empty()) {
         auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 16));
@@ -320,103 +318,95 @@ void PlaylistHomeScreen::rebuild(const AppModel& model) {
         column->pack_start(*cards, Gtk::PACK_SHRINK);
     }
 
-    addRail(*column, HomeRow::continueWatching, state.home.visibleContinue);
-    addRail(*column, HomeRow::favorites, state.home.visibleFavorites);
-    addRail(*column, HomeRow::recent, state.home.visibleRecent);
+    rails_.clear();
+    for (HomeRow row : {HomeRow::continueWatching, HomeRow::favorites, HomeRow::recent}) {
+        auto* rail = Gtk::manage(new Rail(rowTitle(row)));
+        rail->set_margin_top(row == HomeRow::continueWatching ? 40 : 32);
+        rail->set_no_show_all(true);
+        column->pack_start(*rail, Gtk::PACK_SHRINK);
+        rails_.emplace_back(row, rail);
+    }
     scroll->add(*column);
     body_.pack_start(*scroll, Gtk::PACK_EXPAND_WIDGET);
     body_.show_all();
 }
 
-// A rail of tiles: landscape tiles for continue watching, posters for the other rows.
-void PlaylistHomeScreen::addRail(Gtk::Box& column, HomeRow row, const std::vector<CatalogItem>& items) {
-    if (items.empty()) return;
+// The rails: landscape tiles for continue watching, posters for the other rows; a row without
+// titles is hidden.
+void PlaylistHomeScreen::updateRails(const AppModel& model) {
+    // A closed menu may belong to a tile about to go.
+    if (menu_ && !menu_->isOpen()) menu_.reset();
     const Strings& s = currentStrings();
     AppModel& actions = context_.model();
-    const AppModel& model = actions;
+    const AppState& state = model.state();
     const int width = context_.windowWidth();
-    const bool landscape = row == HomeRow::continueWatching;
-    const int tileWidth = landscape ? std::clamp(int(width / 4.2), 240, 360) : std::clamp(width / 8, 140, 200);
-    Gtk::Label& title = screenText(rowTitle(row), type::titleLarge, {.heading = true});
-    title.set_margin_top(landscape ? 40 : 32);
-    title.set_margin_bottom(12);
-    column.pack_start(title, Gtk::PACK_SHRINK);
-    auto* scroll = Gtk::manage(new Gtk::ScrolledWindow());
-    scroll->set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_NEVER);
-    auto* rail = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 16));
-    rail->set_margin_top(6);
-    rail->set_margin_bottom(10);
-    rail->set_margin_start(6);
-    for (const CatalogItem& item : items) {
-        auto* entry = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 6));
-        auto* tile = Gtk::manage(new ArtTile(landscape ? ArtTile::Shape::landscape : ArtTile::Shape::poster, tileWidth));
-        const auto progress = progressOf(model, item);
-        ArtTile::Item shown;
-        shown.title = item.title.str();
-        shown.artwork = item.artworkUrl ? item.artworkUrl->str() : "";
-        shown.seed = item.artSeed;
-        shown.favorite = model.state().home.favoriteIds->contains(item.id.str());
-        if (landscape && progress) shown.progress = Progress::fractionWatched(*progress);
-        tile->bind(shown);
-        tile->setAccessibleLabel(item.title.str());
-        if (landscape) {
-            tile->setPrimaryAction([&actions, item] { actions.resumeHomeItem(item); });
-        } else {
-            tile->setPrimaryAction([&actions, item] { actions.selectHomeItem(item); });
-        }
-        tile->setSecondaryAction([this, tile, row, item](std::optional<std::pair<double, double>> at) {
-            openTileMenu(*tile, row, item, at);
-        });
-        entry->pack_start(*tile, Gtk::PACK_SHRINK);
-        entry->pack_start(screenText(item.title.str(), type::label, {.wrap = false, .lines = 1}), Gtk::PACK_SHRINK);
-        std::string subtitle;
-        if (item.kind == ContentKind::EPISODE) {
-            subtitle = item.subtitle.str();
-        } else if (landscape && progress && Progress::canResume(*progress)) {
-            subtitle = s.resumeAt(format::formatTime(progress->positionMs));
-        }
-        if (!subtitle.empty()) {
-            entry->pack_start(screenText(subtitle, type::caption, {.colour = "zuno-secondary-text", .wrap = false, .lines = 1}),
-                              Gtk::PACK_SHRINK);
-        }
-        for (Gtk::Widget* label : entry->get_children()) {
-            if (label != tile) label->set_size_request(tileWidth, -1);
-        }
-        rail->pack_start(*entry, Gtk::PACK_SHRINK);
+    for (auto& [row, rail] : rails_) {
+        const std::vector<CatalogItem>& items = row == HomeRow::continueWatching ? state.home.visibleContinue.get()
+                                                : row == HomeRow::favorites     ? state.home.visibleFavorites.get()
+                                                                                : state.home.visibleRecent.get();
+        const bool landscape = row == HomeRow::continueWatching;
+        const int tileWidth = landscape ? std::clamp(int(width / 4.2), 240, 360) : std::clamp(width / 8, 140, 200);
+        const HomeRow rowKind = row;
+        rail->tiles().update(
+            idsOf(items),
+            [tileWidth, landscape](std::size_t) {
+                return std::make_unique<ArtTile>(landscape ? ArtTile::Shape::landscape : ArtTile::Shape::poster, tileWidth,
+                                                 true);
+            },
+            [&, rowKind, landscape](Gtk::Widget& widget, std::size_t index) {
+                auto& tile = static_cast<ArtTile&>(widget);
+                const CatalogItem& item = items[index];
+                const auto progress = progressOf(model, item);
+                ArtTile::Item shown;
+                shown.title = item.title.str();
+                shown.artwork = item.artworkUrl ? item.artworkUrl->str() : "";
+                shown.seed = item.artSeed;
+                shown.favorite = state.home.favoriteIds->contains(item.id.str());
+                if (landscape && progress) shown.progress = Progress::fractionWatched(*progress);
+                if (item.kind == ContentKind::EPISODE) {
+                    shown.subtitle = item.subtitle.str();
+                } else if (landscape && progress && Progress::canResume(*progress)) {
+                    shown.subtitle = s.resumeAt(format::formatTime(progress->positionMs));
+                }
+                tile.bind(shown);
+                tile.setAccessibleLabel(shown.subtitle.empty() ? shown.title : shown.title + ", " + shown.subtitle);
+                tile.set_name("home-tile-" + item.id.str());
+                if (landscape) {
+                    tile.setPrimaryAction([&actions, item] { actions.resumeHomeItem(item); });
+                } else {
+                    tile.setPrimaryAction([&actions, item] { actions.selectHomeItem(item); });
+                }
+                ArtTile* target = &tile;
+                tile.setSecondaryAction([this, target, rowKind, item](std::optional<std::pair<double, double>> at) {
+                    openTileMenu(*target, rowKind, item, at);
+                });
+            });
+        rail->set_visible(!items.empty());
+        if (!items.empty()) rail->show_all();
     }
-    scroll->add(*rail);
-    column.pack_start(*scroll, Gtk::PACK_SHRINK);
 }
 
 // The tile menu: one entry, at the pointer or 8 pixels under the tile. Chosen from the keys, the
 // focus moves on first, so that it does not vanish with the tile.
 void PlaylistHomeScreen::openTileMenu(Surface& tile, HomeRow row, const CatalogItem& item,
                                       std::optional<std::pair<double, double>> at) {
-    const Strings& s = currentStrings();
-    menu_ = std::make_unique<Gtk::Popover>(tile);
-    if (at) {
-        int originX = 0, originY = 0;
-        tile.get_window()->get_origin(originX, originY);
-        const Gtk::Allocation area = tile.get_allocation();
-        Gdk::Rectangle point(int(at->first) - originX - area.get_x(), int(at->second) - originY - area.get_y(), 1, 1);
-        menu_->set_pointing_to(point);
-    } else {
-        menu_->set_position(Gtk::POS_BOTTOM);
-    }
     AppModel& actions = context_.model();
+    Surface* anchor = &tile;
     const bool fromKeys = !at.has_value();
-    auto* remove = Gtk::manage(new MButton(s.removeFrom(rowTitle(row)), [this, &actions, &tile, row, item, fromKeys] {
-        menu_->popdown();
-        if (fromKeys && tile.has_focus()) {
-            if (!tile.get_toplevel()->child_focus(Gtk::DIR_RIGHT)) tile.get_toplevel()->child_focus(Gtk::DIR_TAB_FORWARD);
-        }
-        actions.removeFromHome(row, item);
-    }, {.kind = ButtonKind::ghost, .icon = IconName::trash, .expand = true}));
-    remove->set_size_request(200, 44);
-    menu_->add(*remove);
-    remove->show();
-    menu_->popup();
-    remove->grab_focus();
+    menu_ = std::make_unique<PopupMenu>(
+        tile, std::vector<MenuEntry>{{"home-remove-" + item.id.str(), currentStrings().removeFrom(rowTitle(row)), IconName::trash,
+                                      [&actions, anchor, row, item, fromKeys] {
+                                          if (fromKeys && anchor->has_focus()) {
+                                              Gtk::Widget* top = anchor->get_toplevel();
+                                              const bool rtl = anchor->get_direction() == Gtk::TEXT_DIR_RTL;
+                                              if (!top->child_focus(rtl ? Gtk::DIR_LEFT : Gtk::DIR_RIGHT)) {
+                                                  top->child_focus(Gtk::DIR_TAB_FORWARD);
+                                              }
+                                          }
+                                          actions.removeFromHome(row, item);
+                                      },
+                                      true, true}});
+    menu_->open(at);
 }
 
 }  // namespace zuno

@@ -13,7 +13,6 @@
 
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
-#include <gtkmm/popover.h>
 
 #include "data/records/catalog.h"
 #include "state/home_rules.h"
@@ -23,7 +22,9 @@
 namespace zuno {
 
 class MButton;
+class PopupMenu;
 class ProgressRing;
+class Rail;
 class ScreenContext;
 class Surface;
 class WithUndo;
@@ -52,28 +53,28 @@ public:
     void windowResized() override;
 
 private:
-    // What the page shows, compared before anything is rebuilt.
+    // What the page's upper part shows, compared before it is built again.
     struct Shown {
         std::vector<Playlist> playlists;
         std::optional<std::string> active;
-        std::vector<std::string> continueIds, favoriteIds, recentIds;
-        std::vector<double> continueProgress;
         bool anyDownloaded = false;
         int width = 0;
         bool operator==(const Shown&) const = default;
     };
 
     void rebuild(const AppModel& model);
-    void addRail(Gtk::Box& column, HomeRow row, const std::vector<CatalogItem>& items);
+    // The rows' tiles: kept for the titles that stay (with the focus), made for new ones.
+    void updateRails(const AppModel& model);
     void openTileMenu(Surface& tile, HomeRow row, const CatalogItem& item, std::optional<std::pair<double, double>> at);
 
     ScreenContext& context_;
     HomeTopBar topBar_;
     Gtk::Box body_{Gtk::ORIENTATION_VERTICAL};
+    std::vector<std::pair<HomeRow, Rail*>> rails_;
     WithUndo* undo_ = nullptr;
     std::optional<Shown> shown_;
     std::optional<std::string> removalShown_;
-    std::unique_ptr<Gtk::Popover> menu_;
+    std::unique_ptr<PopupMenu> menu_;
 };
 
 }  // namespace zuno

@@ -16,7 +16,8 @@
 #include <gtkmm/label.h>
 
 #include "base/event_loop.h"
-#include "data/sync/device_pairing.h"
+#include "data/sync/device_pairing_state.h"
+#include "data/sync/pairing_rules.h"
 #include "ui/controls/qr_code_view.h"
 #include "ui/controls/spinner.h"
 

@@ -5,7 +5,7 @@
 #include <glibmm/main.h>
 #include <gtkmm/adjustment.h>
 
-#include "data/catalog/metadata_answers.h"
+#include "data/records/metadata_site.h"
 #include "state/app_model.h"
 #include "ui/controls/art_tile.h"
 #include "ui/controls/m_chip.h"
@@ -109,7 +109,7 @@ PersonScreen::PersonScreen(ScreenContext& context, const ScreenChoice& choice)
       viewOnTmdb_(currentStrings().viewOnTmdb,
                   [this] {
                       if (const auto& person = context_.model().state().person) {
-                          openWebAddress(context_.window(), metadataAnswers::metadataPersonUrl(person->credit.id));
+                          openWebAddress(context_.window(), metadataSitePersonUrl(person->credit.id));
                       }
                   },
                   {.kind = ButtonKind::secondary, .icon = IconName::external}),

@@ -4,7 +4,6 @@
 #include <string>
 
 #include <gdk/gdkkeysyms.h>
-#include <glibmm/main.h>
 #include <gtkmm/window.h>
 
 #include "base/clock.h"
@@ -62,20 +61,22 @@ bool withModifiers(const GdkEventKey* event) {
 std::unique_ptr<Screen> makePlayerScreen(ScreenContext& context, const ScreenChoice& choice) {
     auto& model = context.model();
     const auto& state = model.state();
-    if (!state.playback.playing || context.playbackEngine() == nullptr) return nullptr;
+    const auto& playback = state.playback;
+    const auto& detail = state.detail;
+    if (!playback.playing || context.playbackEngine() == nullptr) return nullptr;
     PlaybackScreenInput input;
-    input.item = *state.playback.playing;
+    input.item = *playback.playing;
     input.profileId = state.profiles.activeProfileId.value_or("");
-    input.startPositionMs = state.playback.startPositionMs;
-    input.offline = state.playback.playingOffline;
+    input.startPositionMs = playback.startPositionMs;
+    input.offline = playback.playingOffline;
     input.preferences = state.settings.preferences;
     const bool episode = input.item.kind == ContentKind::EPISODE;
-    if (episode) input.episodes = state.detail.episodes;
-    if (episode && !input.offline && state.detail.nextEpisode && state.detail.nextEpisode->id != input.item.id) {
-        input.nextItem = state.detail.nextEpisode;
+    if (episode) input.episodes = detail.episodes;
+    if (episode && !input.offline && detail.nextEpisode && detail.nextEpisode->id != input.item.id) {
+        input.nextItem = detail.nextEpisode;
         input.onNext = [&model] { model.playNextEpisode(); };
     }
-    if (episode && !input.offline && state.detail.previousEpisode && state.detail.previousEpisode->id != input.item.id) {
+    if (episode && !input.offline && detail.previousEpisode && detail.previousEpisode->id != input.item.id) {
         input.onPrevious = [&model] { model.playPreviousEpisode(); };
     }
     if (model.canChangeChannel()) input.onChangeChannel = [&model](int step) { model.changeChannel(step); };
@@ -184,6 +185,12 @@ void PlayerScreen::build() {
     centre_.pack_start(*seekBack_, false, false);
     centre_.pack_start(*playButton_, false, false);
     centre_.pack_start(*seekForward_, false, false);
+    // Down from the centre row goes to the timeline when it can seek, else to the bar's entry.
+    centre_.signal_key_press_event().connect([this](GdkEventKey* event) {
+        if (event->keyval != GDK_KEY_Down) return false;
+        focusNode(controller_->seekable() ? PlaybackFocus::timeline : controller_->toolbarEntry());
+        return true;
+    });
     centre_.set_halign(Gtk::ALIGN_CENTER);
     centre_.set_valign(Gtk::ALIGN_CENTER);
     overlay_.add_overlay(centre_);
@@ -191,37 +198,25 @@ void PlayerScreen::build() {
     // Bottom bar: the time line and the buttons.
     addPlaybackStyle(time_, playbackStyle::time);
     textStyle(time_, type::label);
-    timeline_.set_draw_value(false);
-    timeline_.set_hexpand(true);
-    timeline_.set_range(0, 1);
-    timeline_.get_accessible()->set_name(S.playbackPosition);
-    timeline_.signal_key_press_event().connect(sigc::mem_fun(*this, &PlayerScreen::onTimelineKey), false);
-    timeline_.signal_focus_out_event().connect([this](GdkEventFocus*) {
-        if (controller_->scrubbing() && !dragging_) controller_->commitScrub();
-        return false;
-    });
-    timeline_.signal_button_press_event().connect(
-        [this](GdkEventButton*) {
-            dragging_ = true;
-            controller_->beginDrag();
-            return false;
-        },
-        false);
-    timeline_.signal_button_release_event().connect(
-        [this](GdkEventButton*) {
-            dragging_ = false;
-            controller_->endDrag();
-            return false;
-        },
-        false);
-    timeline_.signal_value_changed().connect([this] {
-        if (updatingTimeline_ || !dragging_) return;
-        controller_->dragTo(timeline_.get_value());
-    });
+    timeline_ = std::make_unique<PlaybackTimeline>(
+        S.playbackPosition,
+        PlaybackTimeline::Actions{.scrub = [this](int direction) { controller_->scrubPress(direction); },
+                                  .commit = [this] { controller_->commitScrub(); },
+                                  .dragBegin = [this] { controller_->beginDrag(); },
+                                  .dragTo = [this](double fraction) { controller_->dragTo(fraction); },
+                                  .dragEnd = [this] { controller_->endDrag(); },
+                                  .up = [this] { focusNode(PlaybackFocus::play); },
+                                  .down = [this] { focusNode(controller_->toolbarEntry()); }});
+    timeline_->setKeyboardNavigation([] { return InputMode::keyboardNavigation(); });
     unavailable_.set_text(live ? "● " + S.liveSeekingUnavailable : S.timelineUnavailable);
     if (live) addPlaybackStyle(unavailable_, playbackStyle::live);
+    // In line with the bar, which sits at the bottom of its area (the time bubble is above it).
+    for (auto* label : {&time_, &unavailable_}) {
+        label->set_valign(Gtk::ALIGN_END);
+        label->set_margin_bottom(PlaybackTimeline::touchHeight / 2 - 10);
+    }
     timeRow_.pack_start(time_, false, false);
-    timeRow_.pack_start(timeline_, true, true);
+    timeRow_.pack_start(*timeline_, true, true);
     timeRow_.pack_start(unavailable_, false, false);
     bottomBar_.pack_start(timeRow_, false, false);
 
@@ -259,6 +254,14 @@ void PlayerScreen::build() {
     buttons_.pack_start(swapped ? trackGroup_ : navigationGroup_, true, true);
     (swapped ? trackGroup_ : navigationGroup_).set_halign(Gtk::ALIGN_END);
     buttons_.pack_end(*fullscreenButton_, false, false);
+    // Up from the buttons goes to the timeline when it can seek, else to the play button.
+    buttons_.signal_key_press_event().connect([this](GdkEventKey* event) {
+        if (event->keyval != GDK_KEY_Up) return false;
+        if (controller_->seekable()) focusNode(PlaybackFocus::timeline);
+        else if (!controller_->live()) focusNode(PlaybackFocus::play);
+        else return false;
+        return true;
+    });
     bottomBar_.pack_start(buttons_, false, false);
     bottomBar_.set_valign(Gtk::ALIGN_END);
     addPlaybackStyle(bottomBar_, playbackStyle::bar);
@@ -297,6 +300,7 @@ void PlayerScreen::build() {
     errorHeading_.set_text(S.playbackFailed);
     textStyle(errorHeading_, type::titleLarge);
     errorMessage_.set_line_wrap(true);
+    errorMessage_.set_justify(Gtk::JUSTIFY_CENTER);
     errorMessage_.set_max_width_chars(48);
     retryButton_ = std::make_unique<MButton>(S.retry, [this] { controller_->retry(); },
                                              MButton::Options{.kind = ButtonKind::primary, .icon = IconName::refresh});
@@ -307,7 +311,15 @@ void PlayerScreen::build() {
     errorButtons->set_halign(Gtk::ALIGN_CENTER);
     errorButtons->pack_start(*retryButton_, false, false);
     errorButtons->pack_start(*errorBack_, false, false);
-    for (auto* widget : {static_cast<Gtk::Widget*>(&errorTitle_), static_cast<Gtk::Widget*>(&errorHeading_),
+    // An alert tile between the title and the heading.
+    addPlaybackStyle(alertTile_, playbackStyle::pill);
+    alertTile_.set_halign(Gtk::ALIGN_CENTER);
+    alertTile_.set_size_request(56, 56);
+    alertIcon_.set_halign(Gtk::ALIGN_CENTER);
+    alertIcon_.set_valign(Gtk::ALIGN_CENTER);
+    alertTile_.pack_start(alertIcon_, true, true);
+    for (auto* widget : {static_cast<Gtk::Widget*>(&errorTitle_), static_cast<Gtk::Widget*>(&alertTile_),
+                         static_cast<Gtk::Widget*>(&errorHeading_),
                          static_cast<Gtk::Widget*>(&errorMessage_), static_cast<Gtk::Widget*>(errorButtons)}) {
         errorCard_.pack_start(*widget, false, false);
     }
@@ -334,7 +346,6 @@ void PlayerScreen::build() {
         announceAsLiveRegion(upNextCard_);
     }
     upNextBar_.set_size_request(280, 4);
-    addPlaybackStyle(upNextBar_, playbackStyle::live);
     cancelButton_ = std::make_unique<MButton>(S.cancel, [this] { controller_->cancelUpNext(); });
     playNowButton_ = std::make_unique<MButton>(S.playNow, [this] { controller_->playNextNow(); },
                                                MButton::Options{.kind = ButtonKind::primary});
@@ -407,18 +418,15 @@ void PlayerScreen::redraw() {
     bottomBar_.set_margin_start(static_cast<int>(M::gutter(context_.windowWidth())));
     bottomBar_.set_margin_end(static_cast<int>(M::gutter(context_.windowWidth())));
     time_.set_visible(seekable);
-    timeline_.set_visible(seekable);
+    timeline_->set_visible(seekable);
     unavailable_.set_visible(!seekable);
-    if (seekable && !c.scrubbing()) {
-        const double duration = static_cast<double>(state.durationMs);
+    if (seekable) {
+        // Not redrawn from the player while a scrub runs: the bar shows the target.
         const long long shown = c.shownPositionMs();
+        const double duration = static_cast<double>(state.durationMs);
         time_.set_text(format::formatTime(shown) + " / " + format::formatTime(state.durationMs));
-        updatingTimeline_ = true;
-        timeline_.set_value(std::clamp(static_cast<double>(shown) / duration, 0.0, 1.0));
-        updatingTimeline_ = false;
-        timeline_.get_accessible()->set_description(time_.get_text());
-    } else if (seekable) {
-        time_.set_text(format::formatTime(c.shownPositionMs()) + " / " + format::formatTime(state.durationMs));
+        const double played = static_cast<double>(shown) / duration;
+        timeline_->show(played, static_cast<double>(state.bufferedMs) / duration, state.durationMs, time_.get_text());
     }
     aspectButton_->set_visible(!compact);
     speedButton_->set_visible(!compact);
@@ -449,7 +457,7 @@ void PlayerScreen::redraw() {
     upNextCard_.set_visible(upNext.has_value() && !error);
     if (upNext) {
         upNextIn_.set_text(S.upNextIn(static_cast<int>((*upNext + 999) / 1000)));
-        upNextBar_.set_size_request(static_cast<int>(280.0 * static_cast<double>(*upNext) / 5000.0), 4);
+        upNextBar_.setValue(static_cast<double>(*upNext) / static_cast<double>(PlaybackController::upNextMs));
         if (!upNextRefresh_.pending()) {
             upNextRefresh_ = Timer::every(200, [this] { redraw(); });
             playNowButton_->grab_focus();
@@ -509,12 +517,12 @@ void PlayerScreen::focusNode(PlaybackFocus node) {
             break;
         case PlaybackFocus::startOver: target = startOverButton_.get(); break;
         case PlaybackFocus::previousChannel: target = previousChannel_.get(); break;
-        case PlaybackFocus::timeline: target = &timeline_; break;
+        case PlaybackFocus::timeline: target = timeline_.get(); break;
     }
     // A node that is not on screen gives the focus to the screen itself.
     if (target != this && (!target->is_visible() || !target->get_mapped() || !target->get_sensitive())) target = this;
     // After the frame, so that controls just shown can take it.
-    Glib::signal_idle().connect_once([this, target] { target->grab_focus(); });
+    focusLater_ = Timer::once(0, [target] { target->grab_focus(); });
 }
 
 bool PlayerScreen::onKey(GdkEventKey* event) {
@@ -531,18 +539,6 @@ bool PlayerScreen::onKeyRelease(GdkEventKey* event) {
     if (!get_mapped()) return false;
     keysDown_.erase(event->keyval);
     return controller_->key({keyOf(event->keyval), event->keyval, true, false, withModifiers(event), true});
-}
-
-bool PlayerScreen::onTimelineKey(GdkEventKey* event) {
-    const bool rightToLeft = get_direction() == Gtk::TEXT_DIR_RTL;
-    switch (event->keyval) {
-        case GDK_KEY_Left: controller_->scrubPress(rightToLeft ? 1 : -1); return true;
-        case GDK_KEY_Right: controller_->scrubPress(rightToLeft ? -1 : 1); return true;
-        case GDK_KEY_Return: case GDK_KEY_KP_Enter: case GDK_KEY_Select: controller_->commitScrub(); return true;
-        case GDK_KEY_Up: focusNode(PlaybackFocus::play); return true;
-        case GDK_KEY_Down: focusNode(controller_->toolbarEntry()); return true;
-        default: return false;
-    }
 }
 
 void PlayerScreen::updateCursor() {

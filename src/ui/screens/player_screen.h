@@ -14,18 +14,21 @@
 #include <gtkmm/eventbox.h>
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
-#include <gtkmm/scale.h>
 
 #include "base/event_loop.h"
 #include "player/playback_controller.h"
 #include "player/playback_mpris.h"
+#include "player/playback_timeline.h"
 #include "player/video_view.h"
 #include "ui/controls/m_button.h"
+#include "ui/controls/m_icon.h"
+#include "ui/controls/progress_bar_m.h"
 #include "ui/controls/round_button.h"
 #include "ui/controls/spinner.h"
 #include "ui/input/back_navigation.h"
 #include "ui/screens/screen.h"
 #include "ui/screens/screen_choice.h"
+#include "ui/theme/palette.h"
 
 namespace zuno {
 
@@ -49,7 +52,6 @@ private:
     void focusNode(PlaybackFocus node);
     bool onKey(GdkEventKey* event);
     bool onKeyRelease(GdkEventKey* event);
-    bool onTimelineKey(GdkEventKey* event);
     void updateCursor();
 
     ScreenContext& context_;
@@ -71,7 +73,7 @@ private:
     Gtk::Box bottomBar_{Gtk::ORIENTATION_VERTICAL, 8};
     Gtk::Box timeRow_{Gtk::ORIENTATION_HORIZONTAL, 16};
     Gtk::Label time_, unavailable_;
-    Gtk::Scale timeline_{Gtk::ORIENTATION_HORIZONTAL};
+    std::unique_ptr<PlaybackTimeline> timeline_;
     Gtk::Box buttons_{Gtk::ORIENTATION_HORIZONTAL, 12};
     Gtk::Box trackGroup_{Gtk::ORIENTATION_HORIZONTAL, 12}, navigationGroup_{Gtk::ORIENTATION_HORIZONTAL, 12};
     std::unique_ptr<RoundButton> aspectButton_, speedButton_, audioButton_, subtitlesButton_, moreButton_;
@@ -85,20 +87,21 @@ private:
 
     Gtk::Box errorCard_{Gtk::ORIENTATION_VERTICAL, 12};
     Gtk::Label errorTitle_, errorHeading_, errorMessage_;
+    Gtk::Box alertTile_;
+    MIcon alertIcon_{IconName::alert, 32, palette::danger};
     std::unique_ptr<MButton> retryButton_, errorBack_;
     Gtk::Label reconnectingPill_;
 
     Gtk::Box upNextCard_{Gtk::ORIENTATION_VERTICAL, 8};
     Gtk::Label upNextEyebrow_, upNextTitle_, upNextSubtitle_, upNextIn_;
-    Gtk::Box upNextBar_{Gtk::ORIENTATION_HORIZONTAL};
+    ProgressBarM upNextBar_{1.0, 4, palette::accent, palette::line};
     std::unique_ptr<MButton> cancelButton_, playNowButton_;
     Timer upNextRefresh_;
+    Timer focusLater_;  // a focus move due after the next frame; gone with the screen
 
     BackHandler back_;
     sigc::connection keys_, keyReleases_;
     std::set<unsigned> keysDown_;
-    bool updatingTimeline_ = false;
-    bool dragging_ = false;
     bool firstFrameSeen_ = false;
 };
 

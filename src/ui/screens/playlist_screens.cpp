@@ -120,6 +120,7 @@ PlaylistsScreen::PlaylistsScreen(ScreenContext& context, const ScreenChoice& cho
     header->pack_end(*add, Gtk::PACK_SHRINK);
     column.pack_start(*header, Gtk::PACK_SHRINK);
     column.pack_start(content_, Gtk::PACK_SHRINK);
+    column.pack_start(cards_, Gtk::PACK_SHRINK);
     show_all_children();
 }
 
@@ -150,103 +151,134 @@ void PlaylistsScreen::update(const AppModel& model) {
         empty->addAction(*add);
         content_.pack_start(*empty, Gtk::PACK_SHRINK);
     }
-    bool first = true;
-    for (const Playlist& playlist : state.playlists.playlists) {
-        const bool active = state.playlists.activePlaylistId == playlist.id;
-        const bool importing = playlist.syncing;
-        const bool failed = playlist.error.has_value() && !importing;
-        auto* card = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12));
-        setStyle(*card, "background-color: " + theme::cssColor(palette::panel) + "; border-radius: 20px; padding: 20px;");
-        auto* top = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 12));
-        auto* texts = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 4));
-        auto* nameLine = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 10));
-        nameLine->pack_start(screenText(playlist.name, type::titleLarge, {.wrap = false, .heading = true, .lines = 1}),
-                             Gtk::PACK_SHRINK);
-        if (active) nameLine->pack_start(*Gtk::manage(new Badge(s.playlistActive)), Gtk::PACK_SHRINK);
-        texts->pack_start(*nameLine, Gtk::PACK_SHRINK);
-        const std::string address = playlist.type == PlaylistType::m3uFile   ? std::string()
-                                    : playlist.type == PlaylistType::m3uUrl ? M3uUrls::display(playlist.baseUrl)
-                                                                             : playlist.baseUrl;
-        texts->pack_start(screenText(format::isolate(address), type::body, {.colour = "zuno-secondary-text", .wrap = false, .lines = 1}),
-                          Gtk::PACK_SHRINK);
-        auto* status = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 8));
-        std::string statusText;
-        if (importing) {
-            status->pack_start(*Gtk::manage(new Spinner(16)), Gtk::PACK_SHRINK);
-            statusText = s.refreshingCatalog;
-        } else {
-            status->pack_start(rowMark(std::nullopt, failed ? palette::warning : palette::success, 8), Gtk::PACK_SHRINK);
-            statusText = playlist.lastSync ? s.lastRefreshed(format::dateTime(*playlist.lastSync)) : s.noSuccessfulRefresh;
-        }
-        Gtk::Label& statusLabel = screenText(statusText, type::caption, {.colour = "zuno-muted-text"});
-        statusLabel.set_name("playlist-status-" + playlist.id);
-        status->pack_start(statusLabel, Gtk::PACK_SHRINK);
-        texts->pack_start(*status, Gtk::PACK_SHRINK);
-        top->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
-
-        auto* buttons = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 10));
-        buttons->set_valign(Gtk::ALIGN_START);
-        auto* main = Gtk::manage(new MButton(active ? s.playlistBrowse : s.playlistMakeActive,
-                                             [&actions, playlist] { actions.selectPlaylist(playlist); },
-                                             {.kind = active ? ButtonKind::primary : ButtonKind::secondary,
-                                              .icon = active ? IconName::play : IconName::check,
-                                              .enabled = !state.navigation.busy, .autofocus = first}));
-        buttons->pack_start(*main, Gtk::PACK_SHRINK);
-        if (importing) {
-            auto* cancel = Gtk::manage(new MButton(s.cancel, [&actions, id = playlist.id] { actions.cancelPlaylistRefresh(id); },
-                                                   {.icon = IconName::close}));
-            cancel->set_name("cancel-refresh-" + playlist.id);
-            buttons->pack_start(*cancel, Gtk::PACK_SHRINK);
-        }
-        std::vector<MoreAction> more;
-        if (!importing && !playlist.error) {
-            more.push_back({"refresh-playlist-" + playlist.id, s.refresh, IconName::refresh,
-                            [&actions, id = playlist.id] { actions.refreshPlaylist(id); }, !state.navigation.busy, std::nullopt});
-        }
-        more.push_back({"edit-playlist-" + playlist.id, s.edit, IconName::pencil,
-                        [&actions, playlist] { actions.editPlaylistScreen(playlist); }, !state.navigation.busy, std::nullopt});
-        ScreenContext* context = &context_;
-        more.push_back({"remove-playlist-" + playlist.id, s.remove, IconName::trash,
-                        [context, &actions, playlist] {
-                            const Strings& t = currentStrings();
-                            auto* tile = Gtk::manage(new Gtk::Box());
-                            tile->set_size_request(56, 56);
-                            tile->set_halign(Gtk::ALIGN_CENTER);
-                            setStyle(*tile, "background-color: " + theme::cssColor(palette::raised) + "; border-radius: 16px;");
-                            auto* icon = Gtk::manage(new MIcon(IconName::trash, 26, palette::danger));
-                            icon->set_halign(Gtk::ALIGN_CENTER);
-                            icon->set_valign(Gtk::ALIGN_CENTER);
-                            tile->pack_start(*icon, Gtk::PACK_EXPAND_WIDGET);
-                            tile->show_all();
-                            confirm(context->window(),
-                                    {.title = t.removePlaylistName(playlist.name), .message = t.removePlaylistBody,
-                                     .confirmLabel = t.remove, .cancelLabel = t.cancel, .leading = tile},
-                                    [&actions, id = playlist.id](bool yes) {
-                                        if (yes) actions.deletePlaylist(id);
-                                    });
-                        },
-                        !state.navigation.busy, ButtonKind::destructive});
-        buttons->pack_start(*Gtk::manage(new MoreActions(std::move(more), s.moreOptions(playlist.name), false,
-                                                         ButtonKind::secondary, false)),
-                            Gtk::PACK_SHRINK);
-        top->pack_end(*buttons, Gtk::PACK_SHRINK);
-        card->pack_start(*top, Gtk::PACK_SHRINK);
-
-        if (failed) {
-            card->pack_start(*Gtk::manage(new MBanner(Tone::warning, localizeMessage(*playlist.error), "")), Gtk::PACK_SHRINK);
-            auto* retry = Gtk::manage(new MButton(s.retry, [&actions, id = playlist.id] { actions.refreshPlaylist(id); },
-                                                  {.kind = ButtonKind::primary, .icon = IconName::refresh, .enabled = !state.navigation.busy}));
-            retry->set_name("refresh-playlist-" + playlist.id);
-            auto* clearButton = Gtk::manage(new MButton(s.clearAndRetry, [context, &actions, playlist] {
-                confirmClear(*context, playlist.name, [&actions, id = playlist.id] { actions.clearAndRefreshPlaylist(id); });
-            }, {.icon = IconName::trash, .enabled = !state.navigation.busy}));
-            clearButton->set_name("clear-playlist-" + playlist.id);
-            card->pack_start(*Gtk::manage(new DecisionRow(*retry, *clearButton)), Gtk::PACK_SHRINK);
-        }
-        content_.pack_start(*card, Gtk::PACK_SHRINK);
-        first = false;
-    }
+    // A card is drawn again only when its playlist (or whether it is active, or the busy flag)
+    // changed, so the focus stays in the cards that did not.
+    std::vector<std::string> keys;
+    for (const Playlist& playlist : state.playlists.playlists) keys.push_back(playlist.id);
+    const bool busy = state.navigation.busy;
+    const std::optional<std::string> active = state.playlists.activePlaylistId;
+    cards_.update(
+        keys,
+        [](std::size_t) {
+            auto card = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+            setStyle(*card, "background-color: " + theme::cssColor(palette::panel) + "; border-radius: 20px; padding: 20px;");
+            return card;
+        },
+        [&](Gtk::Widget& widget, std::size_t index) {
+            const Playlist& playlist = state.playlists.playlists[index];
+            CardShown shown{playlist, active == playlist.id, busy};
+            auto& drawn = cardsShown_[playlist.id];
+            if (drawn == shown) return;
+            const bool first = !drawn.has_value() && index == 0 && !cardsBuilt_;
+            drawn = shown;
+            auto& card = static_cast<Gtk::Box&>(widget);
+            // The focus was in the card drawn again: it goes to the card's main button.
+            const bool focused = card.get_focus_child() != nullptr;
+            MButton& main = fillCard(card, playlist, shown.active, busy, first);
+            if (focused) {
+                card.show_all();
+                main.grab_focus();
+            }
+        });
+    cardsBuilt_ = true;
     content_.show_all();
+    cards_.show_all();
+}
+
+MButton& PlaylistsScreen::fillCard(Gtk::Box& card, const Playlist& playlist, bool active, bool busy, bool first) {
+    removeChildren(card);
+    const Strings& s = currentStrings();
+    AppModel& actions = context_.model();
+    const bool importing = playlist.syncing;
+    const bool failed = playlist.error.has_value() && !importing;
+    auto* top = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 12));
+    auto* texts = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 4));
+    auto* nameLine = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 10));
+    nameLine->pack_start(screenText(playlist.name, type::titleLarge, {.wrap = false, .heading = true, .lines = 1}),
+                         Gtk::PACK_SHRINK);
+    if (active) nameLine->pack_start(*Gtk::manage(new Badge(s.playlistActive)), Gtk::PACK_SHRINK);
+    texts->pack_start(*nameLine, Gtk::PACK_SHRINK);
+    const std::string address = playlist.type == PlaylistType::m3uFile   ? std::string()
+                                : playlist.type == PlaylistType::m3uUrl ? M3uUrls::display(playlist.baseUrl)
+                                                                         : playlist.baseUrl;
+    texts->pack_start(screenText(format::isolate(address), type::body, {.colour = "zuno-secondary-text", .wrap = false, .lines = 1}),
+                      Gtk::PACK_SHRINK);
+    auto* status = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 8));
+    std::string statusText;
+    if (importing) {
+        status->pack_start(*Gtk::manage(new Spinner(16)), Gtk::PACK_SHRINK);
+        statusText = s.refreshingCatalog;
+    } else {
+        status->pack_start(rowMark(std::nullopt, failed ? palette::warning : palette::success, 8), Gtk::PACK_SHRINK);
+        statusText = playlist.lastSync ? s.lastRefreshed(format::dateTime(*playlist.lastSync)) : s.noSuccessfulRefresh;
+    }
+    Gtk::Label& statusLabel = screenText(statusText, type::caption, {.colour = "zuno-muted-text"});
+    statusLabel.set_name("playlist-status-" + playlist.id);
+    status->pack_start(statusLabel, Gtk::PACK_SHRINK);
+    texts->pack_start(*status, Gtk::PACK_SHRINK);
+    top->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
+
+    auto* buttons = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 10));
+    buttons->set_valign(Gtk::ALIGN_START);
+    auto* main = Gtk::manage(new MButton(active ? s.playlistBrowse : s.playlistMakeActive,
+                                         [&actions, playlist] { actions.selectPlaylist(playlist); },
+                                         {.kind = active ? ButtonKind::primary : ButtonKind::secondary,
+                                          .icon = active ? IconName::play : IconName::check,
+                                          .enabled = !busy, .autofocus = first}));
+    main->set_name("playlist-main-" + playlist.id);
+    buttons->pack_start(*main, Gtk::PACK_SHRINK);
+    if (importing) {
+        auto* cancel = Gtk::manage(new MButton(s.cancel, [&actions, id = playlist.id] { actions.cancelPlaylistRefresh(id); },
+                                               {.icon = IconName::close}));
+        cancel->set_name("cancel-refresh-" + playlist.id);
+        buttons->pack_start(*cancel, Gtk::PACK_SHRINK);
+    }
+    std::vector<MoreAction> more;
+    if (!importing && !playlist.error) {
+        more.push_back({"refresh-playlist-" + playlist.id, s.refresh, IconName::refresh,
+                        [&actions, id = playlist.id] { actions.refreshPlaylist(id); }, !busy, std::nullopt});
+    }
+    more.push_back({"edit-playlist-" + playlist.id, s.edit, IconName::pencil,
+                    [&actions, playlist] { actions.editPlaylistScreen(playlist); }, !busy, std::nullopt});
+    ScreenContext* context = &context_;
+    more.push_back({"remove-playlist-" + playlist.id, s.remove, IconName::trash,
+                    [context, &actions, playlist] {
+                        const Strings& t = currentStrings();
+                        auto* tile = Gtk::manage(new Gtk::Box());
+                        tile->set_size_request(56, 56);
+                        tile->set_halign(Gtk::ALIGN_CENTER);
+                        setStyle(*tile, "background-color: " + theme::cssColor(palette::raised) + "; border-radius: 16px;");
+                        auto* icon = Gtk::manage(new MIcon(IconName::trash, 26, palette::danger));
+                        icon->set_halign(Gtk::ALIGN_CENTER);
+                        icon->set_valign(Gtk::ALIGN_CENTER);
+                        tile->pack_start(*icon, Gtk::PACK_EXPAND_WIDGET);
+                        tile->show_all();
+                        confirm(context->window(),
+                                {.title = t.removePlaylistName(playlist.name), .message = t.removePlaylistBody,
+                                 .confirmLabel = t.remove, .cancelLabel = t.cancel, .leading = tile},
+                                [&actions, id = playlist.id](bool yes) {
+                                    if (yes) actions.deletePlaylist(id);
+                                });
+                    },
+                    !busy, ButtonKind::destructive});
+    buttons->pack_start(*Gtk::manage(new MoreActions(std::move(more), s.moreOptions(playlist.name), false,
+                                                     ButtonKind::secondary, false)),
+                        Gtk::PACK_SHRINK);
+    top->pack_end(*buttons, Gtk::PACK_SHRINK);
+    card.pack_start(*top, Gtk::PACK_SHRINK);
+
+    if (failed) {
+        card.pack_start(*Gtk::manage(new MBanner(Tone::warning, localizeMessage(*playlist.error), "")), Gtk::PACK_SHRINK);
+        auto* retry = Gtk::manage(new MButton(s.retry, [&actions, id = playlist.id] { actions.refreshPlaylist(id); },
+                                              {.kind = ButtonKind::primary, .icon = IconName::refresh, .enabled = !busy}));
+        retry->set_name("refresh-playlist-" + playlist.id);
+        auto* clearButton = Gtk::manage(new MButton(s.clearAndRetry, [context, &actions, playlist] {
+            confirmClear(*context, playlist.name, [&actions, id = playlist.id] { actions.clearAndRefreshPlaylist(id); });
+        }, {.icon = IconName::trash, .enabled = !busy}));
+        clearButton->set_name("clear-playlist-" + playlist.id);
+        card.pack_start(*Gtk::manage(new DecisionRow(*retry, *clearButton)), Gtk::PACK_SHRINK);
+    }
+    return *main;
 }
 
 // --- The form ------------------------------------------------------------------------------
@@ -381,6 +413,9 @@ PlaylistFormScreen::PlaylistFormScreen(ScreenContext& context, const ScreenChoic
 }
 
 PlaylistFormScreen::~PlaylistFormScreen() {
+    // A chooser still open answers no one.
+    chosen_.disconnect();
+    if (chooser_) chooser_->hide();
     reading_.cancelAll();
     context_.model().unregisterLeaveGuard(guard_);
 }
@@ -410,28 +445,37 @@ void PlaylistFormScreen::showType() {
 
 void PlaylistFormScreen::chooseFile() {
     const Strings& s = currentStrings();
-    auto chooser = Gtk::FileChooserNative::create(s.chooseFile, context_.window(), Gtk::FILE_CHOOSER_ACTION_OPEN);
-    chooser->set_select_multiple(false);
-    chooser->signal_response().connect([this, chooser](int response) {
+    chosen_.disconnect();
+    chooser_ = Gtk::FileChooserNative::create(s.chooseFile, context_.window(), Gtk::FILE_CHOOSER_ACTION_OPEN);
+    chooser_->set_select_multiple(false);
+    chosen_ = chooser_->signal_response().connect([this](int response) {
         if (response != GTK_RESPONSE_ACCEPT) return;
-        const std::string path = chooser->get_filename();
+        const std::string path = chooser_->get_filename();
         if (path.empty()) return;
-        reading_.spawn([](PlaylistFormScreen* self, std::string path) -> Task<void> {
-            try {
-                M3uFile file = co_await self->reader_.read(path);
-                PlaylistInput next = self->form_;
-                next.file = std::move(file);
-                self->fileError_.reset();
-                self->change(std::move(next));
-            } catch (const ProviderException& error) {
-                self->fileError_ = error.what();
-            }
-            self->showType();
-            self->shownNotice_ = std::string("\x01");  // draw the banners again
-            self->update(self->context_.model());
-        }(this, path), "read the chosen M3U file");
+        readFile(path);
     });
-    chooser->show();
+    chooser_->show();
+}
+
+void PlaylistFormScreen::readFile(const std::string& path) {
+    // The last file's refusal goes while the next one is read.
+    fileError_.reset();
+    shownNotice_ = std::string("\x01");
+    update(context_.model());
+    reading_.spawn([](PlaylistFormScreen* self, std::string path) -> Task<void> {
+        try {
+            M3uFile file = co_await self->reader_.read(path);
+            PlaylistInput next = self->form_;
+            next.file = std::move(file);
+            self->fileError_.reset();
+            self->change(std::move(next));
+        } catch (const ProviderException& error) {
+            self->fileError_ = error.what();
+        }
+        self->showType();
+        self->shownNotice_ = std::string("\x01");  // draw the banners again
+        self->update(self->context_.model());
+    }(this, path), "read the chosen M3U file");
 }
 
 void PlaylistFormScreen::submit() {

@@ -5,18 +5,21 @@
 // file chooser, the unsaved-changes guard over its fields) and the import progress screen with
 // one row per library. Main loop only.
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <gtkmm/box.h>
+#include <gtkmm/filechoosernative.h>
 #include <gtkmm/label.h>
 
 #include "base/event_loop.h"
 #include "base/task_scope.h"
 #include "data/providers/playlist_input.h"
 #include "data/records/catalog.h"
-#include "ui/screens/m3u_file_reader.h"
+#include "data/providers/m3u/m3u_file_reader.h"
+#include "ui/controls/keyed_list.h"
 #include "ui/screens/screen.h"
 #include "ui/screens/screen_choice.h"
 
@@ -38,8 +41,21 @@ public:
     void update(const AppModel& model) override;
 
 private:
+    // What a card shows.
+    struct CardShown {
+        Playlist playlist;
+        bool active = false;
+        bool busy = false;
+        bool operator==(const CardShown&) const = default;
+    };
+    // Draws a card; returns its main button.
+    MButton& fillCard(Gtk::Box& card, const Playlist& playlist, bool active, bool busy, bool first);
+
     ScreenContext& context_;
-    Gtk::Box content_{Gtk::ORIENTATION_VERTICAL, 16};
+    Gtk::Box content_{Gtk::ORIENTATION_VERTICAL, 16};  // the notice and the empty state
+    KeyedList cards_{Gtk::ORIENTATION_VERTICAL, 16};
+    std::map<std::string, std::optional<CardShown>> cardsShown_;
+    bool cardsBuilt_ = false;
     std::optional<std::vector<Playlist>> shownPlaylists_;
     std::optional<std::string> shownActive_, shownNotice_;
     std::optional<bool> shownBusy_;
@@ -51,6 +67,8 @@ public:
     ~PlaylistFormScreen() override;
     SliceMask slices() const override { return {Slice::navigation, Slice::playlists}; }
     void update(const AppModel& model) override;
+    // Reads the file the chooser gave, off the loop; a refusal shows in the form's banner.
+    void readFile(const std::string& path);
 
 private:
     void change(PlaylistInput form);
@@ -66,6 +84,8 @@ private:
     M3uFileReader reader_;
     TaskScope reading_;
     Timer pasted_;
+    Glib::RefPtr<Gtk::FileChooserNative> chooser_;
+    sigc::connection chosen_;
 
     Gtk::Label* hint_ = nullptr;
     MTextField* name_ = nullptr;

@@ -191,6 +191,7 @@ ProfileEditor::ProfileEditor(ScreenContext& context, const ScreenChoice& choice)
 
     auto* page = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
     auto* bar = Gtk::manage(new NavBar({.onBack = [&model] { model.back(); }, .windowWidth = double(context.windowWidth())}));
+    back_ = &bar->backButton();
     page->pack_start(*bar, Gtk::PACK_SHRINK);
     auto* body = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
     body->set_margin_start(gutter);
@@ -369,6 +370,7 @@ void ProfileEditor::update(const AppModel& model) {
         save_->setLabel(state.navigation.busy ? s.saving : s.save);
         save_->setEnabled(!state.navigation.busy);
         cancel_->setEnabled(!state.navigation.busy);
+        back_->setEnabled(!state.navigation.busy);
         nameField_->setEnabled(!state.navigation.busy);
         if (delete_ != nullptr) delete_->setEnabled(!state.navigation.busy);
     }

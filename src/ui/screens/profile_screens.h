@@ -69,6 +69,7 @@ private:
     Gtk::Box* notice_ = nullptr;
     MButton* save_ = nullptr;
     MButton* cancel_ = nullptr;
+    MButton* back_ = nullptr;
     MButton* delete_ = nullptr;
     std::optional<std::string> noticeShown_;
     std::optional<bool> busyShown_;

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "state/app_model.h"
-#include "ui/controls/confirm.h"
 #include "ui/theme/theme.h"
 
 namespace zuno {
@@ -26,7 +25,7 @@ void ScreenContext::leave(std::function<void()> move) const {
     if (leaveCheck_) {
         leaveCheck_(std::move(move));
     } else {
-        leaveThroughModelGuards(model_, window_, std::move(move));
+        model_.leave(std::move(move));
     }
 }
 
@@ -50,12 +49,5 @@ bool ScreenContext::noteWindowSize(int width, int height) {
     return true;
 }
 
-void leaveThroughModelGuards(const AppModel& model, Gtk::Window& window, std::function<void()> move) {
-    if (!model.hasUnsavedInput()) {
-        move();
-        return;
-    }
-    confirmDiscard(window, std::move(move));
-}
 
 }  // namespace zuno

@@ -83,8 +83,4 @@ private:
     int height_ = 0;
 };
 
-// The leave check on the model's registered leave guards: asks "discard or keep editing" over
-// `window` when one holds unsaved input.
-void leaveThroughModelGuards(const AppModel& model, Gtk::Window& window, std::function<void()> move);
-
 }  // namespace zuno

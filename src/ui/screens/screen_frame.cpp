@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "state/app_model.h"
+#include "ui/controls/confirm.h"
 #include "ui/theme/theme.h"
 
 namespace zuno {
@@ -52,6 +53,25 @@ void ScreenFrame::refresh(SliceMask changed) {
     if (context_.fullscreen() && model.state().navigation.route != AppRoute::player) context_.setFullscreen(false);
     show(chooseScreen(model), changed);
     notice_.update(model);
+    askBeforeLeaving();
+}
+
+// A leave the user started waits in the model while input would be lost; the shell asks the
+// one question and hands the answer back.
+void ScreenFrame::askBeforeLeaving() {
+    if (!context_.model().state().navigation.leaveAsked || asking_) return;
+    asking_ = true;
+    AppModel& model = context_.model();
+    confirmDiscard(
+        context_.window(),
+        [this, &model] {
+            asking_ = false;
+            model.confirmLeave();
+        },
+        [this, &model] {
+            asking_ = false;
+            model.cancelLeave();
+        });
 }
 
 void ScreenFrame::show(ScreenChoice choice, SliceMask changed) {

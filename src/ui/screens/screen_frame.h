@@ -46,6 +46,7 @@ public:
 private:
     void show(ScreenChoice choice, SliceMask changed);
     void syncWindowTitle();
+    void askBeforeLeaving();
     void onAllocated(Gtk::Allocation& allocation);
     bool onWindowState(GdkEventWindowState* event);
 
@@ -56,6 +57,7 @@ private:
     std::string language_;
     std::optional<std::string> titleSent_;
     int built_ = 0;
+    bool asking_ = false;  // the discard question of a waiting leave is open
     unsigned long long listener_ = 0;
     BackDispatcher back_;
     ShellNotice notice_;

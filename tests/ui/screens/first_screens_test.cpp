@@ -3,6 +3,9 @@
 // English and Arabic at 1280×720 and 1920×1080 kept in ui-artefacts/.
 
 #include <filesystem>
+#include <fstream>
+
+#include <sys/stat.h>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +22,7 @@
 #include "support/fake_provider.h"
 #include "support/file_text.h"
 #include "support/loopback_server.h"
+#include "support/temp_dir.h"
 #include "support/test_data.h"
 #include "ui/controls/choice_row.h"
 #include "ui/controls/m_button.h"
@@ -26,6 +30,7 @@
 #include "ui/controls/surface.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/language_switch.h"
+#include "ui/screens/playlist_screens.h"
 #include "ui/screens/screen_frame.h"
 #include "ui/screens/screen_registry.h"
 #include "support/window_input.h"
@@ -501,6 +506,169 @@ TEST_P(Forms, RejectedInputStaysWithItsMessage) {
         EXPECT_EQ(findKey(window, "shell-notice"), nullptr);
     }
 }
+
+using HomeRows = FirstScreens;
+
+// A favourite removed from its row while its tile has the focus: the tile goes at once and the
+// focus moves to the next tile, which the row keeps.
+TEST_P(HomeRows, RemovingFromARowMovesTheFocusToTheNextTile) {
+    harness().model().acceptDisclaimer();
+    const std::string playlistId = harness().startAtHome();
+    const CatalogItem film = harness().item(ModelHarness::movieId(playlistId, 10));
+    const CatalogItem other = harness().item(ModelHarness::movieId(playlistId, 11));
+    harness().model().toggleFavorite(film);
+    ASSERT_TRUE(settleModel());
+    harness().model().toggleFavorite(other);
+    ASSERT_TRUE(settleModel());
+    ASSERT_EQ(frame->choice().kind, ScreenKind::home);
+    const std::string filmKey = "home-tile-" + film.id.str();
+    const std::string otherKey = "home-tile-" + other.id.str();
+    ASSERT_NE(findKey(window, filmKey), nullptr);
+    ASSERT_NE(findKey(window, otherKey), nullptr);
+    picture("home-rows");
+
+    // A new size lays the rows out again, with new tiles.
+    waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    auto* tile = findKey(window, filmKey);
+    ASSERT_NE(tile, nullptr);
+    tile->grab_focus();
+    settle();
+    ASSERT_EQ(focusedKey(window), filmKey);
+    harness().model().removeFromHome(HomeRow::favorites, film);
+    settle();
+    EXPECT_EQ(findKey(window, filmKey), nullptr) << "the tile stays until the removal is written";
+    EXPECT_EQ(focusedKey(window), otherKey);
+    // The test clock lets the five seconds pass as soon as the loop is idle: the removal is
+    // written and the tile stays gone.
+    ASSERT_TRUE(settleModel());
+    EXPECT_FALSE(harness().state().home.favoriteIds->contains(film.id.str()));
+    EXPECT_EQ(findKey(window, filmKey), nullptr);
+    EXPECT_NE(findKey(window, otherKey), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(English, HomeRows, testing::Values("en"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// Files the chooser may hand over that are no playlist: each is refused with its message in the
+// form at once, and the window goes on answering keys.
+TEST_P(Forms, ChosenFilesThatAreNoPlaylistAreRefusedAtOnce) {
+    harness().model().acceptDisclaimer();
+    harness().start();
+    const Profile ana = harness().createProfile("Ana");
+    harness().model().selectProfile(ana);
+    harness().model().addPlaylistScreen();
+    ASSERT_TRUE(settleModel());
+    PlaylistInput fileForm = harness().state().playlists.playlistForm;
+    fileForm.type = PlaylistType::m3uFile;
+    harness().model().updatePlaylistDraft(fileForm);
+    ASSERT_TRUE(settleModel());
+    auto* form = dynamic_cast<PlaylistFormScreen*>(frame->screen());
+    ASSERT_NE(form, nullptr);
+
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo.m3u").c_str(), 0600), 0);
+    { std::ofstream(dir / "huge.m3u"); }
+    fs::resize_file(dir / "huge.m3u", 300ull * 1000 * 1000);
+    std::ofstream(dir / "binary.m3u", std::ios::binary) << std::string("#EXTM3U\n\xff\xfe\0\x01\n", 12);
+    std::ofstream(dir / "empty-list.m3u") << "#EXTM3U\n#EXTINF:-1,No address\n";
+    const std::string notM3u = "The link did not return an M3U playlist.";
+    const std::pair<fs::path, std::string> cases[] = {
+        {dir / "fifo.m3u", notM3u},
+        {"/dev/zero", notM3u},
+        {dir / "huge.m3u", "The M3U playlist is too large for this device."},
+        {dir / "binary.m3u", notM3u},
+        {dir / "empty-list.m3u", notM3u},
+    };
+    for (const auto& [path, message] : cases) {
+        form->readFile(path.string());
+        EXPECT_EQ(findKey(window, "playlist-form-notice"), nullptr) << "the last refusal stays while " << path << " is read";
+        ASSERT_TRUE(waitUntil([&] { return findKey(window, "playlist-form-notice") != nullptr; }, std::chrono::seconds(5)))
+            << path;
+        auto* banner = findKey(window, "playlist-form-notice");
+        EXPECT_NE(banner->get_accessible()->get_name().find(message), std::string::npos)
+            << path << ": " << banner->get_accessible()->get_name();
+        EXPECT_FALSE(harness().state().playlists.playlistForm.file.has_value()) << path;
+        // Still answering: Tab moves the focus.
+        const std::string before = focusedKey(window);
+        sendKey(window, GDK_KEY_Tab);
+        EXPECT_NE(focusedKey(window), before) << path;
+        harness().model().dismissError();
+        settle();
+    }
+}
+
+using ShellChoices = FirstScreens;
+
+// The screen, its key and the window title for each place the model's actions lead to, from
+// the home screen of a profile with an imported playlist.
+TEST_P(ShellChoices, EachRouteShowsItsScreenAndTitle) {
+    EXPECT_EQ(frame->choice().kind, ScreenKind::disclaimer) << "before the disclaimer, whatever comes";
+    EXPECT_TRUE(atRoot(harness().model()));
+    harness().model().acceptDisclaimer();
+    const std::string playlistId = harness().startAtHome();
+    const std::string profileId = *harness().state().profiles.activeProfileId;
+    const CatalogItem film = harness().item(ModelHarness::movieId(playlistId, 10));
+    AppModel& model = harness().model();
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        ScreenKind kind;
+        std::string key;
+        std::string title;  // of the window
+    };
+    const std::vector<Case> cases = {
+        {"home", [] {}, ScreenKind::home, profileId, "ZUNO"},
+        {"settings", [&] { model.showSettings(); }, ScreenKind::settings, profileId, "Settings · ZUNO"},
+        {"about", [&] { model.showAbout(); }, ScreenKind::about, "", "About ZUNO · ZUNO"},
+        {"sync", [&] { model.showSync(); }, ScreenKind::sync, "", "Sync · ZUNO"},
+        {"playlists", [&] { model.showPlaylists(); }, ScreenKind::playlists, "", "Your playlists · ZUNO"},
+        {"add form", [&] { model.addPlaylistScreen(); }, ScreenKind::playlistForm, "add", "Connect your playlist · ZUNO"},
+        {"downloads", [&] { model.showDownloads(); }, ScreenKind::downloads, "", "Downloads · ZUNO"},
+        {"offline series", [&] { model.openOfflineSeries("show"); }, ScreenKind::offlineSeries, "show",
+         "Downloads · ZUNO"},
+        {"search", [&] { model.showSearch(); }, ScreenKind::search, "search:" + playlistId, "Search · ZUNO"},
+        {"browser", [&] { model.browseActivePlaylist(); }, ScreenKind::browser, profileId + ":" + playlistId,
+         "My TV · ZUNO"},
+        {"detail", [&] { model.selectCategoryItem(film, 0); }, ScreenKind::detail, film.id.str(), "Film · ZUNO"},
+        {"new profile", [&] { model.editProfile(std::nullopt); }, ScreenKind::profileEditor, "new", "ZUNO"},
+        {"picker", [&] { model.showProfiles(); }, ScreenKind::profilePicker, "", "ZUNO"},
+    };
+    for (const Case& c : cases) {
+        model.goHome();
+        ASSERT_TRUE(settleModel()) << c.name;
+        if (harness().state().profiles.activeProfileId != profileId) {
+            model.selectProfile(harness().state().profiles.profiles.front());
+            ASSERT_TRUE(settleModel()) << c.name;
+        }
+        c.act();
+        ASSERT_TRUE(settleModel()) << c.name;
+        EXPECT_EQ(frame->choice().kind, c.kind) << c.name;
+        EXPECT_EQ(frame->choice().key, c.key) << c.name;
+        EXPECT_EQ(window.get_title(), c.title) << c.name;
+    }
+    // The picker is the root: no back action.
+    EXPECT_TRUE(atRoot(model));
+}
+
+// A refresh of one playlist redraws its card only; the focus stays on the other card's button.
+TEST_P(ShellChoices, PlaylistCardsKeepTheFocusWhileAnotherRefreshes) {
+    harness().model().acceptDisclaimer();
+    const std::string first = harness().startAtHome();
+    const std::string second = harness().addPlaylistThroughModel("Second TV");
+    harness().model().showPlaylists();
+    ASSERT_TRUE(settleModel());
+    ASSERT_EQ(frame->choice().kind, ScreenKind::playlists);
+    auto* button = findKey(window, "playlist-main-" + second);
+    ASSERT_NE(button, nullptr);
+    button->grab_focus();
+    settle();
+    harness().model().refreshPlaylist(first);
+    ASSERT_TRUE(settleModel());
+    EXPECT_EQ(focusedKey(window), "playlist-main-" + second);
+}
+
+INSTANTIATE_TEST_SUITE_P(English, ShellChoices, testing::Values("en"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(English, Forms, testing::Values("en"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });

@@ -170,6 +170,8 @@ TEST_F(ScreenFrameTest, TheLeaveCheckAsksOnlyWhileAGuardHoldsUnsavedInput) {
     harness.model().setLeaveGuardDirty(guard, true);
     ASSERT_TRUE(settleModel());
     shell->context().leave([&] { ++moves; });
+    // The move waits in the model, and the shell asks once it hears of it.
+    ASSERT_TRUE(settleModel());
     Gtk::Window* dialog = modalOver(shell->window());
     ASSERT_NE(dialog, nullptr) << "the user is asked first";
     EXPECT_EQ(moves, 1);
@@ -180,6 +182,7 @@ TEST_F(ScreenFrameTest, TheLeaveCheckAsksOnlyWhileAGuardHoldsUnsavedInput) {
     EXPECT_EQ(moves, 1) << "keeping the input stays";
 
     shell->context().leave([&] { ++moves; });
+    ASSERT_TRUE(settleModel());
     dialog = modalOver(shell->window());
     ASSERT_NE(dialog, nullptr);
     Gtk::Widget* discard = findByName(*dialog, "Discard");

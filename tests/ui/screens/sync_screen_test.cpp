@@ -69,7 +69,11 @@ struct Device {
     bool waitFor(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(60)) {
         return waitUntil([&] {
             settle();
-            return condition();
+            if (condition()) return true;
+            // The sync engine and the pairing wait on the test clock, which the model's idle
+            // check does not count: let their time pass too.
+            harness.clock().advanceToNextDelay();
+            return false;
         }, limit);
     }
     const SyncStatus& status() const { return harness.state().sync.syncStatus; }

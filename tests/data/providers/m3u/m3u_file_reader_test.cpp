@@ -1,7 +1,8 @@
 // Reading the M3U file chosen on the playlist form: what cannot be a playlist is refused before
-// it is read (so nothing hangs or fills memory), and what is read must be UTF-8 with an entry.
+// it is read (so nothing hangs or fills memory), and what is read must be text with an entry;
+// a playlist in another encoding is read with its bad bytes repaired.
 
-#include "ui/screens/m3u_file_reader.h"
+#include "data/providers/m3u/m3u_file_reader.h"
 
 #include <chrono>
 #include <filesystem>
@@ -26,6 +27,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* kNotM3u = "The link did not return an M3U playlist.";
 constexpr const char* kTooLarge = "The M3U playlist is too large for this device.";
+constexpr const char* kNotAFile = "Choose an M3U file, not a folder or a device.";
+constexpr const char* kGone = "Choose the M3U file again to refresh this playlist.";
 
 void writeFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -51,7 +54,6 @@ TEST(M3uFileReader, RefusesWhatIsNoPlaylistAtOnce) {
     fs::resize_file(dir / "just-over.m3u", M3uFileReader::maximumBytes + 1);
     writeFile(dir / "binary.m3u",
               "#EXTM3U\n#EXTINF:-1,News\nhttp://tv.example/" + std::string("\xff\xfe\0\x01", 4) + ".ts\n");
-    writeFile(dir / "latin1.m3u", "#EXTM3U\n#EXTINF:-1,Caf\xe9\nhttp://tv.example/1.ts\n");
     writeFile(dir / "no-entries.m3u", "#EXTM3U\n#EXTINF:-1,A title without an address\n\n# a comment\n");
     writeFile(dir / "empty.m3u", "");
     fs::create_directory(dir / "folder.m3u");
@@ -62,16 +64,15 @@ TEST(M3uFileReader, RefusesWhatIsNoPlaylistAtOnce) {
         const char* message;
     };
     const Case cases[] = {
-        {"a FIFO without a writer", dir / "fifo", kNotM3u},
-        {"a device that never ends", "/dev/zero", kNotM3u},
+        {"a FIFO without a writer", dir / "fifo", kNotAFile},
+        {"a device that never ends", "/dev/zero", kNotAFile},
         {"a 300 MB file", dir / "huge.m3u", kTooLarge},
         {"one byte over the limit", dir / "just-over.m3u", kTooLarge},
-        {"bytes that are not UTF-8", dir / "binary.m3u", kNotM3u},
-        {"Latin-1 text", dir / "latin1.m3u", kNotM3u},
+        {"binary bytes", dir / "binary.m3u", kNotM3u},
         {"a playlist without entries", dir / "no-entries.m3u", kNotM3u},
         {"an empty file", dir / "empty.m3u", kNotM3u},
-        {"a folder", dir / "folder.m3u", kNotM3u},
-        {"a file that is gone", dir / "gone.m3u", kNotM3u},
+        {"a folder", dir / "folder.m3u", kNotAFile},
+        {"a file that is gone", dir / "gone.m3u", kGone},
     };
     M3uFileReader reader;
     for (const Case& c : cases) {
@@ -80,6 +81,13 @@ TEST(M3uFileReader, RefusesWhatIsNoPlaylistAtOnce) {
         // Refused before reading, not after: the bound only guards against a hang.
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << c.name;
     }
+}
+
+TEST(M3uFileReader, ReadsAPlaylistInAnotherEncodingWithItsBadBytesRepaired) {
+    test::TempDir dir;
+    writeFile(dir / "latin1.m3u", "#EXTM3U\n#EXTINF:-1,Caf\xe9\nhttp://tv.example/1.ts\n");
+    const M3uFile file = M3uFileReader::readNow((dir / "latin1.m3u").string());
+    EXPECT_EQ(file.text, "#EXTM3U\n#EXTINF:-1,Caf\uFFFD\nhttp://tv.example/1.ts\n");
 }
 
 TEST(M3uFileReader, KeepsTheNameAndTheWholeTextOfAPlaylist) {

@@ -1,9 +1,9 @@
 #pragma once
 
-// M3uFileReader: reads the M3U file the user chose on the playlist form. The file is checked
-// before a byte is read (only a regular file, at most M3uClient::maximumCharacters bytes, so a
-// FIFO, a device or a huge file can neither hang nor exhaust the program), read on a worker
-// thread of its own, and kept only when it is UTF-8 text with at least one playable entry. The
+// M3uFileReader: reads the M3U file the user chose on the playlist form, on a worker thread of
+// its own, through the one file reader (only a regular file; malformed UTF-8 repaired as the
+// parser repairs it). A file larger than the limit is refused before a byte is read, and what is
+// read is kept only when it is text (no NUL bytes) with at least one playable entry. The
 // asynchronous read starts and completes on the main loop.
 
 #include <memory>
@@ -27,10 +27,11 @@ public:
     M3uFileReader(const M3uFileReader&) = delete;
     M3uFileReader& operator=(const M3uFileReader&) = delete;
 
-    // The file at `path` as the form keeps it: its base name and its text. Raises
+    // The file at `path` as the form keeps it: its base name and its text, both repaired. Raises
     // ProviderException with "The M3U playlist is too large for this device." for a file over
-    // maximumBytes, and "The link did not return an M3U playlist." for anything that is not a
-    // readable regular file of UTF-8 text with a playable entry. Runs on the calling thread.
+    // maximumBytes, the file reader's texts for a file that is gone, is no regular file or
+    // cannot be read, and "The link did not return an M3U playlist." for binary data or text
+    // without a playable entry. Runs on the calling thread.
     static M3uFile readNow(const std::string& path);
 
     // readNow on the reader's worker. Destroying the reader lets a running read finish first.
