@@ -7,7 +7,7 @@ if(NOT ZUNO_SANITIZE)
     SOURCES
       tests/support/window_input.cpp
       tests/support/window_queries.cpp
-    DEPS PkgConfig::GTKMM
+    DEPS PkgConfig::GTKMM zuno_ui
   )
   target_include_directories(zuno_window_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests)
 endif()

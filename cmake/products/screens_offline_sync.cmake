@@ -1,6 +1,7 @@
 # Tests of the downloads and sync screens and of the download controls: their pure rules (no
-# window) and the window tests over the model on real services. GTK is not part of the
-# sanitizer build.
+# window), the controls on a window, the screens end to end over the model on real services,
+# and the sync screen against the real service on a throwaway cluster (label server, as the
+# service's own tests). GTK is not part of the sanitizer build.
 if(NOT ZUNO_SANITIZE)
   add_executable(zuno_offline_sync_rules_tests
     tests/ui/controls/download_display_test.cpp
@@ -14,29 +15,23 @@ if(NOT ZUNO_SANITIZE)
     SOURCES
       tests/support/window_test_main.cpp
       tests/ui/controls/download_controls_test.cpp
-    LIBS zuno_screen_test_support zuno_model_harness zuno_app_model zuno_test_support zuno_test_clock)
-  target_include_directories(zuno_offline_sync_window_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/ui)
-endif()
-
-if(NOT ZUNO_SANITIZE)
-  zuno_window_test(zuno_offline_sync_screen_tests OWN_MAIN
-    SOURCES
-      tests/support/window_test_main.cpp
-      tests/ui/screens/screen_probe.cpp
       tests/ui/screens/downloads_screen_test.cpp
     LIBS zuno_screen_test_support zuno_model_harness zuno_app_model zuno_test_clips zuno_test_support zuno_test_clock)
-  target_include_directories(zuno_offline_sync_screen_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/ui)
-endif()
 
-# The sync screen against the real service on a throwaway cluster (label server, as the
-# service's own tests), under the virtual display.
-if(NOT ZUNO_SANITIZE)
   zuno_window_test(zuno_sync_screen_tests OWN_MAIN
     SOURCES
       tests/support/window_test_main.cpp
-      tests/ui/screens/screen_probe.cpp
       tests/ui/screens/sync_screen_test.cpp
     LIBS zuno_screen_test_support zuno_model_harness zuno_app_model zuno_server_test_support zuno_test_support zuno_test_clock
     DEPENDS zuno-sync-server zuno-tool)
-  target_include_directories(zuno_sync_screen_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/ui)
+endif()
+
+# The queue screen with 500 downloads while one transfers at full loopback speed (run under
+# xvfb-run).
+if(NOT ZUNO_SANITIZE AND TARGET benchmark::benchmark)
+  add_executable(zuno_download_queue_bench bench/ui/download_queue_bench.cpp)
+  target_include_directories(zuno_download_queue_bench PRIVATE ${PROJECT_SOURCE_DIR}/bench ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(zuno_download_queue_bench PRIVATE zuno_screen_test_support zuno_model_harness zuno_app_model zuno_test_support
+                        zuno_test_clock benchmark::benchmark GTest::gtest)
+  target_compile_definitions(zuno_download_queue_bench PRIVATE ZUNO_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
 endif()

@@ -16,6 +16,7 @@
 #include "data/storage/user_repository.h"
 #include "state/app_model.h"
 #include "support/model_harness.h"
+#include "ui/language_switch.h"
 #include "support/fake_playback.h"
 #include "support/screen_harness.h"
 #include "support/test_clips.h"
@@ -62,8 +63,6 @@ protected:
         if (const char* folder = std::getenv("ZUNO_SCREENSHOTS")) screens->screenshot(std::string(folder) + "/" + name + ".png");
     }
 
-    // The player waits on the clock (progress saves, retries, the next episode) while the test
-    // waits on the window.
     ModelHarness harness{{}, std::nullopt, {}, FakeClock::Advance::whenIdle};
     std::string playlistId;
     Engine engine;

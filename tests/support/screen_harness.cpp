@@ -1,5 +1,7 @@
 #include "support/screen_harness.h"
 
+#include <algorithm>
+
 #include "state/app_model.h"
 #include "support/window_input.h"
 #include "support/window_queries.h"
@@ -86,7 +88,20 @@ bool ScreenHarness::click(const std::string& accessibleName) {
     return true;
 }
 
+bool ScreenHarness::activate(const std::string& accessibleName) {
+    Gtk::Widget* widget = find(accessibleName);
+    if (widget == nullptr || !widget->get_mapped()) return false;
+    widget->grab_focus();
+    press(GDK_KEY_Return);
+    return true;
+}
+
 std::vector<std::string> ScreenHarness::texts() { return visibleTexts(window_); }
+
+bool ScreenHarness::shows(const std::string& text) {
+    const auto shown = texts();
+    return std::find(shown.begin(), shown.end(), text) != shown.end();
+}
 
 Gtk::Widget* ScreenHarness::focused() { return focusedWidget(window_); }
 

@@ -71,6 +71,11 @@ public:
     void click(Gtk::Widget& widget);
     // Clicks the control with that accessible name; false when there is none on screen.
     bool click(const std::string& accessibleName);
+    // Focuses the control with that accessible name and presses Enter, as a keyboard or remote
+    // user would; false when there is none on screen.
+    bool activate(const std::string& accessibleName);
+    // Whether the window shows that text.
+    bool shows(const std::string& text);
 
     std::vector<std::string> texts();
     Gtk::Widget* focused();

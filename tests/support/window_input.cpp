@@ -4,6 +4,8 @@
 
 #include <gtk/gtk.h>
 
+#include "ui/input/input_mode.h"
+
 namespace zuno::test {
 
 namespace {
@@ -34,7 +36,9 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     return true;
 }
 
-void sendKey(Gtk::Window& window, unsigned keyval, unsigned state, bool pressOnly) {
+namespace {
+
+void putKey(Gtk::Window& window, unsigned keyval, unsigned state, bool pressOnly, bool fromGamepad) {
     GdkWindow* target = window.get_window()->gobj();
     GdkDisplay* display = gdk_window_get_display(target);
     for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
@@ -58,11 +62,24 @@ void sendKey(Gtk::Window& window, unsigned keyval, unsigned state, bool pressOnl
         if (ch != 0) g_unichar_to_utf8(ch, text);
         event->key.string = g_strdup(text);
         event->key.length = static_cast<gint>(strlen(text));
+        if (fromGamepad) {
+            static guint32 stamp = 1;
+            event->key.time = stamp++;
+            InputMode::markGamepadKey(event);
+        }
         gdk_event_put(event);
         gdk_event_free(event);
         settle();
     }
 }
+
+}  // namespace
+
+void sendKey(Gtk::Window& window, unsigned keyval, unsigned state, bool pressOnly) {
+    putKey(window, keyval, state, pressOnly, false);
+}
+
+void sendGamepadKey(Gtk::Window& window, unsigned keyval) { putKey(window, keyval, 0, false, true); }
 
 void sendClick(Gtk::Window& window, double x, double y, unsigned button) {
     // The press goes to the innermost window under the point, as the X server would send it

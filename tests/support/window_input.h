@@ -15,6 +15,9 @@ namespace zuno::test {
 // Queues a key press (and, unless `pressOnly`, its release) on `window` as the X server would,
 // then lets the loop deliver it.
 void sendKey(Gtk::Window& window, unsigned keyval, unsigned state = 0, bool pressOnly = false);
+// The same key as a game pad's button sends it: marked as a game button, so gamepad
+// navigation turns on.
+void sendGamepadKey(Gtk::Window& window, unsigned keyval);
 // A press and release of `button` at (x, y) of `window`, delivered to the innermost window under
 // that point (a button's input window, an event box) as the X server would.
 void sendClick(Gtk::Window& window, double x, double y, unsigned button = 1);

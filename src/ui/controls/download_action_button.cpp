@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "ui/controls/tone_text.h"
+#include "ui/controls/label_style.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/rounded_rect.h"
 

@@ -422,7 +422,8 @@ void Gamepads::injectIntoWindow(GamepadAction action, Phase phase) {
     GdkEvent* event = gdk_event_new(phase == Phase::up ? GDK_KEY_RELEASE : GDK_KEY_PRESS);
     event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(target))));
     event->key.send_event = TRUE;
-    event->key.time = GDK_CURRENT_TIME;
+    // Stamped from the monotonic clock in ms (never 0, which means "now" to GDK).
+    event->key.time = static_cast<guint32>(std::max<gint64>(1, g_get_monotonic_time() / 1000));
     event->key.keyval = keyval(action);
     event->key.state = pressed_.count(GamepadAction::shift) != 0 && action != GamepadAction::shift
                            ? GDK_SHIFT_MASK
@@ -437,10 +438,10 @@ void Gamepads::injectIntoWindow(GamepadAction action, Phase phase) {
         event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
     }
     g_free(keys);
-    if (phase != Phase::up) InputMode::noteKey(true);
-    InputMode::setDeliveringGamepadKey(true);
-    gtk_main_do_event(event);
-    InputMode::setDeliveringGamepadKey(false);
+    // Through the event queue, as a hardware key comes: the global hook sees it, marked as a
+    // game button, and turns gamepad navigation on.
+    InputMode::markGamepadKey(event);
+    gdk_event_put(event);
     gdk_event_free(event);
 }
 

@@ -1,5 +1,8 @@
 #include "ui/input/input_mode.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <gtkmm/window.h>
 
 #include "ui/theme/theme.h"
@@ -11,6 +14,29 @@ namespace {
 bool keyboard = false;
 bool gamepad = false;
 bool deliveringGamepad = false;
+
+// A key event marked as a game button, until the hook sees it.
+struct GamepadMark {
+    GdkWindow* window;
+    GdkEventType type;
+    guint keyval;
+    guint32 time;
+    bool operator==(const GamepadMark&) const = default;
+};
+std::vector<GamepadMark> marks;
+
+GamepadMark markOf(const GdkEvent* event) {
+    return {event->key.window, event->type, event->key.keyval, event->key.time};
+}
+
+// Whether `event` is a marked game-button key; the mark is used up.
+bool takeMark(const GdkEvent* event) {
+    if (marks.empty()) return false;
+    const auto found = std::find(marks.begin(), marks.end(), markOf(event));
+    if (found == marks.end()) return false;
+    marks.erase(found);
+    return true;
+}
 
 void set(bool newKeyboard, bool newGamepad) {
     if (newKeyboard == keyboard && newGamepad == gamepad) return;
@@ -34,8 +60,14 @@ void set(bool newKeyboard, bool newGamepad) {
 void onEvent(GdkEvent* event, gpointer) {
     switch (event->type) {
     case GDK_KEY_PRESS:
-        InputMode::noteKey(false);
-        break;
+    case GDK_KEY_RELEASE: {
+        const bool fromGamepad = takeMark(event);
+        if (event->type == GDK_KEY_PRESS) InputMode::noteKey(fromGamepad);
+        deliveringGamepad = fromGamepad;
+        gtk_main_do_event(event);
+        deliveringGamepad = false;
+        return;
+    }
     case GDK_BUTTON_PRESS:
     case GDK_TOUCH_BEGIN:
         InputMode::notePointer();
@@ -61,6 +93,12 @@ void InputMode::notePointer() { set(false, false); }
 
 bool InputMode::deliveringGamepadKey() { return deliveringGamepad; }
 void InputMode::setDeliveringGamepadKey(bool delivering) { deliveringGamepad = delivering; }
+
+void InputMode::markGamepadKey(const GdkEvent* event) {
+    // Marks of events that never arrived (their window went) must not pile up.
+    if (marks.size() > 64) marks.erase(marks.begin());
+    marks.push_back(markOf(event));
+}
 
 void watchInputMode() {
     static bool installed = false;

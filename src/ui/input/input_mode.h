@@ -4,6 +4,7 @@
 // navigation on when the key came from a game button); any pointer press turns both off.
 // Controls draw their focus highlight only while keyboard navigation is on. Main loop only.
 
+#include <gdk/gdk.h>
 #include <sigc++/signal.h>
 
 namespace zuno {
@@ -24,6 +25,12 @@ struct InputMode {
     // can tell a game button from a keyboard key (a text field types keyboard keys only).
     static bool deliveringGamepadKey();
     static void setDeliveringGamepadKey(bool delivering);
+
+    // Marks a key event that is about to be put into the event queue as coming from a game
+    // button (the gamepad watcher's keys, or a test's stand-in for a pad). The global hook then
+    // delivers it as any key, with gamepad navigation turned on and deliveringGamepadKey() true.
+    // Keeps no reference to the event: it is recognised by its window, type, key and time.
+    static void markGamepadKey(const GdkEvent* event);
 };
 
 // Installs, once per run, the global event hook that feeds InputMode from every key-down and

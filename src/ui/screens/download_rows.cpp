@@ -15,12 +15,6 @@ constexpr int queueThumbWidth = 112;
 constexpr int cardThumbWidth = 192;
 constexpr int episodeThumbWidth = 144;
 
-void style(Gtk::Label& label, const type::TextStyle& textStyle, bool secondary = false) {
-    label.get_style_context()->add_class(theme::styleClass(textStyle));
-    if (secondary) label.get_style_context()->add_class("zuno-secondary-text");
-    label.set_xalign(0);
-}
-
 void sizeThumb(MediaArt& art, int width) { art.set_size_request(width, width * 9 / 16); }
 
 // The download's own poster, else its series poster.
@@ -74,7 +68,7 @@ QueueRow::QueueRow(ScreenContext& context, const Download& download)
     sizeThumb(thumb_, queueThumbWidth);
     thumb_.set_valign(Gtk::ALIGN_CENTER);
     pack_start(thumb_, Gtk::PACK_SHRINK);
-    style(title_, type::label);
+    styleLabel(title_, type::label, false, 0);
     title_.set_ellipsize(Pango::ELLIPSIZE_END);
     status_.pack_start(statusIcon_, Gtk::PACK_SHRINK);
     statusText_.set_xalign(0);
@@ -119,9 +113,9 @@ ActiveDownloadCard::ActiveDownloadCard(ScreenContext& context)
     get_style_context()->add_class("zuno-download-card");
     sizeThumb(thumb_, cardThumbWidth);
     pack_start(thumb_, Gtk::PACK_SHRINK);
-    style(title_, type::titleMedium);
+    styleLabel(title_, type::titleMedium, false, 0);
     title_.set_ellipsize(Pango::ELLIPSIZE_END);
-    style(bytes_, type::caption, true);
+    styleLabel(bytes_, type::caption, true, 0);
     texts_.set_valign(Gtk::ALIGN_CENTER);
     texts_.pack_start(eyebrow_, Gtk::PACK_SHRINK);
     texts_.pack_start(title_, Gtk::PACK_SHRINK);
@@ -168,7 +162,7 @@ EpisodeDownloadRow::EpisodeDownloadRow(ScreenContext& context, const Download& d
     art_.pack_start(thumb_, Gtk::PACK_SHRINK);
     art_.pack_start(watchedBar_, Gtk::PACK_SHRINK);
     content_.pack_start(art_, Gtk::PACK_SHRINK);
-    style(title_, type::label);
+    styleLabel(title_, type::label, false, 0);
     title_.set_ellipsize(Pango::ELLIPSIZE_END);
     title_.set_text(download.title);
     meta_.set_xalign(0);
@@ -241,13 +235,13 @@ DownloadPoster::DownloadPoster(int width, std::function<void()> action)
     column_.property_margin() = 6;
     column_.pack_start(art_, Gtk::PACK_SHRINK);
     column_.pack_start(watchedBar_, Gtk::PACK_SHRINK);
-    style(title_, type::label);
+    styleLabel(title_, type::label, false, 0);
     title_.set_line_wrap(true);
     title_.set_lines(2);
     title_.set_ellipsize(Pango::ELLIPSIZE_END);
     title_.set_max_width_chars(1);
     column_.pack_start(title_, Gtk::PACK_SHRINK);
-    style(caption_, type::caption, true);
+    styleLabel(caption_, type::caption, true, 0);
     column_.pack_start(caption_, Gtk::PACK_SHRINK);
     status_.set_xalign(0);
     status_.get_style_context()->add_class(theme::styleClass(type::caption));

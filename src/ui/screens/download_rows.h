@@ -27,7 +27,7 @@
 #include "ui/controls/progress_bar_m.h"
 #include "ui/controls/round_button.h"
 #include "ui/screens/screen_context.h"
-#include "ui/controls/tone_text.h"
+#include "ui/controls/label_style.h"
 
 namespace zuno {
 
@@ -50,6 +50,9 @@ public:
     void sync(const std::vector<std::string>& keys, const std::function<std::unique_ptr<Row>(const std::string&)>& make,
               const std::function<void(Row&, std::size_t index)>& bind) {
         std::map<std::string, std::unique_ptr<Row>> kept;
+        // Reordering asks the box for each child's place, which costs a walk of its children:
+        // only when the order changed.
+        const bool reorder = keys != order_;
         for (std::size_t i = 0; i < keys.size(); ++i) {
             auto found = rows_.find(keys[i]);
             std::unique_ptr<Row> row;
@@ -61,7 +64,7 @@ public:
                 box_.pack_start(*row, Gtk::PACK_SHRINK);
                 row->show();
             }
-            if (box_.child_property_position(*row).get_value() != static_cast<int>(i)) {
+            if (reorder && box_.child_property_position(*row).get_value() != static_cast<int>(i)) {
                 box_.reorder_child(*row, static_cast<int>(i));
             }
             bind(*row, i);
@@ -69,6 +72,7 @@ public:
         }
         for (auto& [key, row] : rows_) box_.remove(*row);
         rows_ = std::move(kept);
+        order_ = keys;
     }
     Row* find(const std::string& key) const {
         auto found = rows_.find(key);
@@ -79,6 +83,7 @@ public:
 private:
     Gtk::Box& box_;
     std::map<std::string, std::unique_ptr<Row>> rows_;
+    std::vector<std::string> order_;
 };
 
 // One row of the queue: thumbnail, title, status line, then "Resume download" (paused or

@@ -131,7 +131,7 @@ void DownloadsScreen::showTab(DownloadTab tab) {
     shownTab_ = tab;
 }
 
-void DownloadsScreen::showEmpty(IconName, const std::string& title, const std::string& body) {
+void DownloadsScreen::showEmpty(IconName icon, const std::string& title, const std::string& body) {
     if (grid_) {
         body_.remove(grid_->flow);
         grid_.reset();
@@ -141,7 +141,7 @@ void DownloadsScreen::showEmpty(IconName, const std::string& title, const std::s
         queueShown_ = false;
     }
     if (empty_) return;
-    empty_ = std::make_unique<StateMessage>(Tone::neutral, title, body);
+    empty_ = std::make_unique<StateMessage>(Tone::neutral, icon, title, body);
     empty_->set_margin_top(60);
     body_.pack_start(*empty_, Gtk::PACK_SHRINK);
     empty_->show_all();

@@ -1,5 +1,6 @@
 #include "ui/screens/screen_registry.h"
 
+#include "ui/screens/detail_screen.h"
 #include "ui/screens/downloads_screen.h"
 #include "ui/screens/frame_screens.h"
 #include "ui/screens/home_screen.h"
@@ -18,6 +19,7 @@ namespace zuno {
 ScreenRegistry installedScreens() {
     ScreenRegistry screens;
     screens.add(ScreenKind::person, [](ScreenContext& c, const ScreenChoice& s) { return std::make_unique<PersonScreen>(c, s); });
+    screens.add(ScreenKind::detail, [](ScreenContext& c, const ScreenChoice& s) { return std::make_unique<DetailScreen>(c, s); });
     screens.add(ScreenKind::search, [](ScreenContext& c, const ScreenChoice& s) { return std::make_unique<SearchScreen>(c, s); });
     screens.add(ScreenKind::disclaimer, [](ScreenContext& c, const ScreenChoice& s) { return std::make_unique<DisclaimerScreen>(c, s); });
     screens.add(ScreenKind::startup, [](ScreenContext& c, const ScreenChoice& s) { return std::make_unique<StartupScreen>(c, s); });

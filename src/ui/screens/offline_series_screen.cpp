@@ -30,7 +30,7 @@ void OfflineSeriesScreen::windowResized() {
 void OfflineSeriesScreen::showEmpty() {
     for (Gtk::Widget* child : get_children()) remove(*child);
     const Strings& s = currentStrings();
-    empty_ = std::make_unique<StateMessage>(Tone::neutral, s.downloadsEmptySeries, "");
+    empty_ = std::make_unique<StateMessage>(Tone::neutral, IconName::tv, s.downloadsEmptySeries, "");
     emptyBack_ = std::make_unique<MButton>(s.back, [this] { context_.model().back(); },
                                            MButton::Options{.kind = ButtonKind::secondary, .icon = IconName::chevronLeft});
     empty_->addAction(*emptyBack_);

@@ -5,7 +5,7 @@
 #include "state/app_model.h"
 #include "ui/controls/live_region.h"
 #include "ui/screens/sync_form_rules.h"
-#include "ui/controls/tone_text.h"
+#include "ui/controls/label_style.h"
 #include "ui/strings/strings.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/theme.h"
@@ -15,15 +15,6 @@ namespace {
 
 constexpr int qrSide = 220;
 constexpr double besideMinWidth = 520;
-
-void textStyle(Gtk::Label& label, const type::TextStyle& style, bool secondary = false) {
-    label.set_xalign(0);
-    label.set_line_wrap(true);
-    // Wrapped text asks for no more than its column: the column decides the width.
-    label.set_max_width_chars(36);
-    label.get_style_context()->add_class(theme::styleClass(style));
-    if (secondary) label.get_style_context()->add_class("zuno-secondary-text");
-}
 
 const std::string& noticeText(PairingNotice notice) {
     const Strings& s = currentStrings();
@@ -41,7 +32,7 @@ const std::string& noticeText(PairingNotice notice) {
 PairingView::PairingView(AppModel& model) : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 18), model_(model) {
     const Strings& s = currentStrings();
     heading_.set_text(s.pairPhoneTitle);
-    textStyle(heading_, type::titleLarge);
+    styleLabel(heading_, type::titleLarge);
     heading_.get_accessible()->set_role(Atk::ROLE_HEADING);
     pack_start(heading_, Gtk::PACK_SHRINK);
 
@@ -55,16 +46,16 @@ PairingView::PairingView(AppModel& model) : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 
     body_.pack_start(codePanel_, Gtk::PACK_SHRINK);
 
     scanHint_.set_text(s.pairScanHint);
-    textStyle(scanHint_, type::bodyLarge);
-    textStyle(visit_, type::body, true);
-    textStyle(code_, type::headlineSmall);
+    styleLabel(scanHint_, type::bodyLarge);
+    styleLabel(visit_, type::body, true);
+    styleLabel(code_, type::headlineSmall);
     code_.set_selectable(true);
     code_.set_can_focus(false);
     code_.get_style_context()->add_class("zuno-pair-code");
     waiting_.pack_start(waitingSpinner_, Gtk::PACK_SHRINK);
-    textStyle(waitingText_, type::bodyMedium, true);
+    styleLabel(waitingText_, type::bodyMedium, true);
     waiting_.pack_start(waitingText_, Gtk::PACK_SHRINK);
-    textStyle(notice_, type::bodyMedium);
+    styleLabel(notice_, type::bodyMedium);
     texts_.pack_start(scanHint_, Gtk::PACK_SHRINK);
     texts_.pack_start(visit_, Gtk::PACK_SHRINK);
     texts_.pack_start(code_, Gtk::PACK_SHRINK);

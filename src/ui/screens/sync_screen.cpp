@@ -9,7 +9,7 @@
 #include "ui/controls/m_button.h"
 #include "ui/controls/m_text_field.h"
 #include "ui/controls/spinner.h"
-#include "ui/controls/tone_text.h"
+#include "ui/controls/label_style.h"
 #include "ui/screens/download_rows.h"
 #include "ui/screens/pairing_view.h"
 #include "ui/screens/screen_context.h"
@@ -28,18 +28,9 @@ constexpr int pageMaxWidth = 1180;
 constexpr double sideBySideMinWidth = 900;
 constexpr int columnGap = 48;
 
-void textStyle(Gtk::Label& label, const type::TextStyle& style, bool secondary = false) {
-    label.set_xalign(0);
-    label.set_line_wrap(true);
-    // Wrapped text asks for no more than its column: the column decides the width.
-    label.set_max_width_chars(36);
-    label.get_style_context()->add_class(theme::styleClass(style));
-    if (secondary) label.get_style_context()->add_class("zuno-secondary-text");
-}
-
 void headingStyle(Gtk::Label& label, const std::string& text) {
     label.set_text(text);
-    textStyle(label, type::titleLarge);
+    styleLabel(label, type::titleLarge);
     label.get_accessible()->set_role(Atk::ROLE_HEADING);
 }
 
@@ -51,7 +42,7 @@ public:
     explicit SpinnerLine(const std::string& text, int size = 20) : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 10), spinner_(size) {
         pack_start(spinner_, Gtk::PACK_SHRINK);
         label_.set_text(text);
-        textStyle(label_, type::bodyMedium, true);
+        styleLabel(label_, type::bodyMedium, true);
         pack_start(label_, Gtk::PACK_SHRINK);
         show_all();
     }
@@ -180,7 +171,7 @@ public:
           changeEmail_(currentStrings().syncChangeEmail, [this] { context_.model().syncCancelCode(); },
                        MButton::Options{.kind = ButtonKind::ghost}) {
         headingStyle(title_, currentStrings().syncCodeTitle);
-        textStyle(sent_, type::body, true);
+        styleLabel(sent_, type::body, true);
         pack_start(title_, Gtk::PACK_SHRINK);
         pack_start(sent_, Gtk::PACK_SHRINK);
         pack_start(code_, Gtk::PACK_SHRINK);
@@ -260,7 +251,7 @@ public:
         pack_start(checking_, Gtk::PACK_SHRINK);
         headingStyle(title_, exists.value_or(false) ? s.syncEnterTitle : s.syncCreateTitle);
         body_.set_text(exists.value_or(false) ? s.syncEnterHint : s.syncCreateBody);
-        textStyle(body_, type::body, true);
+        styleLabel(body_, type::body, true);
         form_.pack_start(title_, Gtk::PACK_SHRINK);
         form_.pack_start(body_, Gtk::PACK_SHRINK);
         form_.pack_start(passphrase_, Gtk::PACK_SHRINK);
@@ -341,7 +332,7 @@ public:
         headingStyle(on_, currentStrings().syncOnTitle);
         panel_.pack_start(on_, Gtk::PACK_SHRINK);
         pack_start(panel_, Gtk::PACK_SHRINK);
-        textStyle(signedIn_, type::body, true);
+        styleLabel(signedIn_, type::body, true);
         pack_start(signedIn_, Gtk::PACK_SHRINK);
         dot_.set_size_request(10, 10);
         dot_.set_valign(Gtk::ALIGN_CENTER);
@@ -353,7 +344,7 @@ public:
             return true;
         });
         idle_.pack_start(dot_, Gtk::PACK_SHRINK);
-        textStyle(last_, type::bodyMedium, true);
+        styleLabel(last_, type::bodyMedium, true);
         idle_.pack_start(last_, Gtk::PACK_SHRINK);
         statusLine_.pack_start(syncing_, Gtk::PACK_SHRINK);
         statusLine_.pack_start(idle_, Gtk::PACK_SHRINK);
@@ -455,17 +446,17 @@ SyncScreen::SyncScreen(ScreenContext& context, std::string key)
     pack_start(*nav_, Gtk::PACK_SHRINK);
     intro_.pack_start(eyebrow_, Gtk::PACK_SHRINK);
     introTitle_.set_text(s.syncIntroTitle);
-    textStyle(introTitle_, type::headlineSmall);
+    styleLabel(introTitle_, type::headlineSmall);
     introTitle_.get_accessible()->set_role(Atk::ROLE_HEADING);
     intro_.pack_start(introTitle_, Gtk::PACK_SHRINK);
     introBody_.set_text(s.syncIntroBody);
-    textStyle(introBody_, type::bodyLarge, true);
+    styleLabel(introBody_, type::bodyLarge, true);
     intro_.pack_start(introBody_, Gtk::PACK_SHRINK);
     privacy_.get_style_context()->add_class("zuno-banner");
     lock_.set_valign(Gtk::ALIGN_START);
     privacy_.pack_start(lock_, Gtk::PACK_SHRINK);
     privacyText_.set_text(s.syncIntroPrivacy);
-    textStyle(privacyText_, type::bodyMedium, true);
+    styleLabel(privacyText_, type::bodyMedium, true);
     privacy_.pack_start(privacyText_, Gtk::PACK_EXPAND_WIDGET);
     intro_.pack_start(privacy_, Gtk::PACK_SHRINK);
     columns_.pack_start(intro_, Gtk::PACK_SHRINK);

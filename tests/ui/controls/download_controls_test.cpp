@@ -10,14 +10,12 @@
 #include "ui/controls/download_season_button.h"
 #include "ui/controls/downloads_button.h"
 #include "support/window_input.h"
+#include "support/window_queries.h"
 
 namespace zuno {
 namespace {
 
-std::string accessibleName(Gtk::Widget& widget) {
-    const char* name = atk_object_get_name(widget.get_accessible()->gobj());
-    return name != nullptr ? name : "";
-}
+using test::accessibleName;
 
 TEST(DownloadControlsTest, ActionButtonsNameTheirStateAndRunTheirAction) {
     Gtk::Window window;

@@ -63,7 +63,7 @@ TEST(InputMode, KeysShowFocusAClickDropsItAndGamepadKeysAreTold) {
     sendKey(window, GDK_KEY_Shift_L);
     EXPECT_TRUE(keyFocused(second)) << "the next key brings the highlight back";
 
-    InputMode::noteKey(true);  // what the gamepad watcher does for its keys
+    test::sendGamepadKey(window, GDK_KEY_Shift_L);  // through the key path, marked as a game button
     EXPECT_TRUE(InputMode::gamepadNavigation());
     sendKey(window, GDK_KEY_Left);
     EXPECT_FALSE(InputMode::gamepadNavigation());

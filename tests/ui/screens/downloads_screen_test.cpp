@@ -2,7 +2,7 @@
 // episodes of the fake provider's media (made by ffmpeg), one slowed and one refused, go through
 // the queue with its live rows, pause all and resume all, reorder, the movies and series tabs,
 // the offline series screen with remove-all, and the finished movie played with the provider
-// gone. Screenshots in English and Arabic land in the build's "screenshots" directory.
+// gone. Screenshots in English and Arabic land in the build's "ui-artefacts" directory.
 
 #include <memory>
 #include <string>
@@ -10,22 +10,38 @@
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
 
-#include "support/test_clips.h"
-#include "screens/screen_probe.h"
+#include "base/clock.h"
+#include "data/downloads/download_repository.h"
+#include "data/storage/user_repository.h"
 #include "state/app_model.h"
 #include "support/model_harness.h"
+#include "state/services.h"
 #include "support/loop_wait.h"
-#include "ui/language_switch.h"
-#include "ui/screens/downloads_screen.h"
-#include "ui/screens/screen_frame.h"
-#include "ui/screens/screen_registry.h"
-#include "ui/strings/strings.h"
+#include "support/screen_harness.h"
+#include "support/test_clips.h"
 #include "support/window_input.h"
+#include "support/window_queries.h"
+#include "ui/input/input_mode.h"
+#include "ui/language_switch.h"
+#include "ui/strings/strings.h"
 
 namespace zuno::test {
 namespace {
 
-const std::filesystem::path shots = std::filesystem::path(ZUNO_BIN_DIR) / ".." / "screenshots";
+const std::filesystem::path shots = std::filesystem::path(ZUNO_BIN_DIR).parent_path() / "ui-artefacts";
+
+// The first drawn control under `root` named `name`, or, with `prefix`, the first drawn button
+// whose name starts with it.
+Gtk::Widget* findNamed(Gtk::Widget& root, const std::string& name, bool prefix = false) {
+    if (!prefix) {
+        Gtk::Widget* widget = findByName(root, name);
+        return widget != nullptr && widget->get_mapped() ? widget : nullptr;
+    }
+    for (Gtk::Widget* button : findByRole(root, ATK_ROLE_PUSH_BUTTON)) {
+        if (button->get_mapped() && accessibleName(*button).rfind(name, 0) == 0) return button;
+    }
+    return nullptr;
+}
 
 class DownloadsScreenTest : public testing::Test {
 protected:
@@ -38,37 +54,23 @@ protected:
                            {"id":"303","episode_num":3,"title":"Third","container_extension":"mp4"}]}})j");
         harness.model().acceptDisclaimer();
         playlist = harness.startAtHome();
-        frame = std::make_unique<ScreenFrame>(
-            ScreenContext::Parts{.model = harness.model(), .window = window, .clock = harness.clock()},
-            installedScreens());
-        window.add(*frame);
-        showWindow(window, 1280, 860);
+        screen = std::make_unique<ScreenHarness>(
+            ScreenHarness::Model{harness.model(), harness.clock(), [this] { return harness.runUntilIdle(); }},
+            installedScreens(), ScreenHarnessOptions{.width = 1280, .height = 860});
     }
     void TearDown() override {
-        window.remove();
-        frame.reset();
+        screen.reset();
         applyLanguage("en");
     }
-    bool settleModel() {
-        const bool idle = harness.runUntilIdle();
-        settle();
-        frame->refresh();
-        settle();
-        return idle;
-    }
+    bool settleModel() { return screen->settle(); }
     std::optional<Download> download(const std::string& id) { return harness.model().downloadFor(id); }
-    Gtk::Widget* named(const std::string& name, bool prefix = false) { return findNamed(*frame, name, prefix); }
-    void activate(const std::string& name) {
-        Gtk::Widget* widget = named(name);
-        ASSERT_NE(widget, nullptr) << name;
-        widget->grab_focus();
-        sendKey(window, GDK_KEY_Return);
-    }
+    Gtk::Widget* named(const std::string& name, bool prefix = false) { return findNamed(screen->window(), name, prefix); }
+    bool showsText(const std::string& text) { return screen->shows(text); }
+    void activate(const std::string& name) { ASSERT_TRUE(screen->activate(name)) << name; }
 
     ModelHarness harness{AppModelOptions{.applyLanguage = [](std::string_view code) { return applyLanguage(code); }}};
     std::string playlist;
-    Gtk::Window window;
-    std::unique_ptr<ScreenFrame> frame;
+    std::unique_ptr<ScreenHarness> screen;
 };
 
 TEST_F(DownloadsScreenTest, TheQueueMovesLiveAndEveryTabShowsWhatIsFinished) {
@@ -106,15 +108,29 @@ TEST_F(DownloadsScreenTest, TheQueueMovesLiveAndEveryTabShowsWhatIsFinished) {
     const bool started = waitUntil([&] { settleModel(); return named("Pause download") != nullptr; }, std::chrono::seconds(20));
     if (!started) {
         for (const auto& d : harness.state().downloads.downloads) ADD_FAILURE() << d.id << " " << name(d.state) << " " << d.bytesDownloaded << " " << d.error.value_or("");
-        for (const auto& t : shownTexts(*frame)) ADD_FAILURE() << t;
+        for (const auto& t : screen->texts()) ADD_FAILURE() << t;
     }
     ASSERT_TRUE(started);
 
     // The active card, the rows numbered from 2 and "Pause all".
     EXPECT_NE(named("Pause all"), nullptr);
-    EXPECT_TRUE(showsText(*frame, "2. Show · Pilot"));
-    EXPECT_TRUE(showsText(*frame, "Queue  4"));
-    writeScreenshot(window, shots / "downloads-queue-en.png");
+    EXPECT_TRUE(showsText("2. Show · Pilot"));
+    EXPECT_TRUE(showsText("Queue  4"));
+    screen->screenshot(shots / "downloads-queue-en.png");
+
+    // A game pad walks every control of the queue, each with its name.
+    named("Pause all")->grab_focus();
+    std::vector<std::string> walked;
+    for (int i = 0; i < 12; ++i) {
+        walked.push_back(screen->focusedName());
+        sendGamepadKey(screen->window(), GDK_KEY_Tab);
+    }
+    EXPECT_TRUE(InputMode::gamepadNavigation());
+    for (const auto& name : walked) EXPECT_FALSE(name.empty()) << "a control without a name";
+    for (const std::string wanted : {"Pause download", "Cancel download, Film", "Download next, Show · Second",
+                                     "Cancel download, Show · Third"}) {
+        EXPECT_NE(std::find(walked.begin(), walked.end(), wanted), walked.end()) << wanted;
+    }
 
     // A row under the focus keeps its widgets while the activity reports arrive.
     Gtk::Widget* cancelPilot = named("Cancel download, Show · Pilot");
@@ -123,7 +139,7 @@ TEST_F(DownloadsScreenTest, TheQueueMovesLiveAndEveryTabShowsWhatIsFinished) {
     const long long before = download(movie.id.str())->bytesDownloaded;
     ASSERT_TRUE(waitUntil([&] { settleModel(); return download(movie.id.str())->bytesDownloaded > before; },
                           std::chrono::seconds(20)));
-    EXPECT_EQ(window.get_focus(), cancelPilot) << "the row was rebuilt under the focus";
+    EXPECT_EQ(screen->window().get_focus(), cancelPilot) << "the row was rebuilt under the focus";
 
     // Reorder: the third episode is taken next.
     activate("Download next, Show · Third");
@@ -136,7 +152,7 @@ TEST_F(DownloadsScreenTest, TheQueueMovesLiveAndEveryTabShowsWhatIsFinished) {
     activate("Pause all");
     ASSERT_TRUE(waitUntil([&] { settleModel(); return named("Resume all") != nullptr; }));
     EXPECT_TRUE(model.pendingDownloads().empty());
-    EXPECT_TRUE(showsText(*frame, "Paused and failed"));
+    EXPECT_TRUE(showsText("Paused and failed"));
     activate("Resume all");
     ASSERT_TRUE(waitUntil([&] { settleModel(); return named("Pause all") != nullptr; }));
 
@@ -148,7 +164,7 @@ TEST_F(DownloadsScreenTest, TheQueueMovesLiveAndEveryTabShowsWhatIsFinished) {
         },
         std::chrono::seconds(60)));
     EXPECT_EQ(download(episodes[2].id.str())->state, DownloadState::FAILED);
-    EXPECT_TRUE(showsText(*frame, "The provider refused the download (HTTP 403). Another device may be using the connection."));
+    EXPECT_TRUE(showsText("The provider refused the download (HTTP 403). Another device may be using the connection."));
     EXPECT_NE(named("Resume download, Show · Third"), nullptr);
     EXPECT_NE(named("Resume all"), nullptr);
 
@@ -156,40 +172,40 @@ TEST_F(DownloadsScreenTest, TheQueueMovesLiveAndEveryTabShowsWhatIsFinished) {
     model.selectDownloadTab(DownloadTab::movies);
     ASSERT_TRUE(settleModel());
     EXPECT_NE(named("Film,", true), nullptr);
-    writeScreenshot(window, shots / "downloads-movies-en.png");
+    screen->screenshot(shots / "downloads-movies-en.png");
     model.selectDownloadTab(DownloadTab::series);
     ASSERT_TRUE(settleModel());
-    EXPECT_TRUE(showsText(*frame, "2 episodes · " + formatBytes(2 * download(episodes[0].id.str())->totalBytes)));
-    EXPECT_TRUE(showsText(*frame, "Ready to watch"));
+    EXPECT_TRUE(showsText("2 episodes · " + formatBytes(2 * download(episodes[0].id.str())->totalBytes)));
+    EXPECT_TRUE(showsText("Ready to watch"));
 
     // The offline series screen in order, then remove-all goes back.
     activate(named("Show,", true) ? accessibleName(*named("Show,", true)) : "Show");
     ASSERT_TRUE(settleModel());
     ASSERT_EQ(harness.state().navigation.route, AppRoute::offlineSeries);
-    const auto texts = shownTexts(*frame);
+    const auto texts = screen->texts();
     const auto pilot = std::find(texts.begin(), texts.end(), "Pilot");
     const auto third = std::find(texts.begin(), texts.end(), "Third");
     ASSERT_NE(pilot, texts.end());
     EXPECT_LT(pilot, third);
-    EXPECT_TRUE(showsText(*frame, "S1 · E1 · " + formatBytes(download(episodes[0].id.str())->totalBytes)));
-    writeScreenshot(window, shots / "offline-series-en.png");
+    EXPECT_TRUE(showsText("S1 · E1 · " + formatBytes(download(episodes[0].id.str())->totalBytes)));
+    screen->screenshot(shots / "offline-series-en.png");
     model.saveLanguage("ar");
     ASSERT_TRUE(settleModel());
     EXPECT_NE(named(stringTable("ar").downloadRemoveAll), nullptr) << "built again in Arabic";
-    writeScreenshot(window, shots / "offline-series-ar.png");
+    screen->screenshot(shots / "offline-series-ar.png");
     model.selectDownloadTab(DownloadTab::queue);
     model.back();
     ASSERT_TRUE(settleModel());
-    writeScreenshot(window, shots / "downloads-queue-ar.png");
+    screen->screenshot(shots / "downloads-queue-ar.png");
     model.saveLanguage("en");
     model.openOfflineSeries(series.id.str());
     ASSERT_TRUE(settleModel());
     activate("Remove all episodes");
-    ASSERT_TRUE(waitUntil([&] { return findNamed(*frame, "Remove") == nullptr && Gtk::Window::list_toplevels().size() > 1; }));
+    ASSERT_TRUE(waitUntil([&] { return named("Remove") == nullptr && Gtk::Window::list_toplevels().size() > 1; }));
     // The question is its own window: confirm it.
     Gtk::Window* dialog = nullptr;
     for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
-        if (w != &window && w->get_visible() && findNamed(*w, "Remove")) dialog = w;
+        if (w != &screen->window() && w->get_visible() && findNamed(*w, "Remove")) dialog = w;
     }
     ASSERT_NE(dialog, nullptr);
     findNamed(*dialog, "Remove")->grab_focus();
@@ -203,22 +219,71 @@ TEST_F(DownloadsScreenTest, TheQueueMovesLiveAndEveryTabShowsWhatIsFinished) {
     harness.provider.failNext(Fault::httpStatus(503), 1000);
     model.selectDownloadTab(DownloadTab::movies);
     ASSERT_TRUE(settleModel());
-    activate(accessibleName(*named("Film,", true)));
-    Gtk::Window* movieDialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
-            if (w != &window && w->get_visible() && findNamed(*w, "Play")) movieDialog = w;
-        }
-        return movieDialog != nullptr;
-    }));
-    EXPECT_EQ(findNamed(*movieDialog, "Start over"), nullptr) << "never watched: nothing to resume";
-    writeScreenshot(*movieDialog, shots / "downloaded-movie-en.png");
+    // The movie's card: "Resume" with "Start over" and the minutes left while it can be resumed
+    // (here half of a 60-minute film), "Play" alone once it is watched to 96 %.
+    const auto openCard = [&](const std::string& button) -> Gtk::Window* {
+        activate(accessibleName(*named("Film,", true)));
+        Gtk::Window* card = nullptr;
+        waitUntil([&] {
+            for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
+                if (w != &screen->window() && w->get_visible() && findNamed(*w, button)) card = w;
+            }
+            return card != nullptr;
+        });
+        return card;
+    };
+    const auto watch = [&](long long positionMs) {
+        runUntilComplete(harness.services().users().saveProgress(PlaybackProgress{
+            *harness.state().profiles.activeProfileId, playlist, movie.id.str(), ContentKind::MOVIE, positionMs, 3'600'000,
+            harness.clock().nowMs()}));
+        ASSERT_TRUE(settleModel());
+    };
+    watch(1'800'000);
+    Gtk::Window* halfway = openCard("Resume");
+    ASSERT_NE(halfway, nullptr);
+    EXPECT_NE(findNamed(*halfway, "Start over"), nullptr);
+    EXPECT_NE(findNamed(*halfway, "30 min left"), nullptr);
+    screenshot(*halfway, shots / "downloaded-movie-resume-en.png");
+    sendKey(*halfway, GDK_KEY_Escape);
+    ASSERT_TRUE(settleModel());
+    watch(3'456'000);
+    Gtk::Window* movieDialog = openCard("Play");
+    ASSERT_NE(movieDialog, nullptr);
+    EXPECT_EQ(findNamed(*movieDialog, "Start over"), nullptr) << "watched to 96 %: nothing to resume";
+    screenshot(*movieDialog, shots / "downloaded-movie-en.png");
     findNamed(*movieDialog, "Play")->grab_focus();
     sendKey(*movieDialog, GDK_KEY_Return);
     ASSERT_TRUE(settleModel());
     EXPECT_EQ(harness.state().navigation.route, AppRoute::player);
     EXPECT_TRUE(harness.state().playback.playingOffline);
     EXPECT_EQ(harness.state().playback.playing->streamUrl.view().rfind("file:", 0), 0u);
+}
+
+// Two windows on one data directory: the queue runs only in the one that holds the background
+// lock; the other lists the same downloads and never transfers.
+TEST_F(DownloadsScreenTest, OnlyTheWindowHoldingTheBackgroundLockRunsTheQueue) {
+    ASSERT_TRUE(harness.services().runsBackgroundWork());
+    const auto support = harness.services().downloads().directory().parent_path();
+    auto other = runUntilComplete(Services::create(support.string(), sharedProcessClock()));
+    other->startBackgroundWork();
+    EXPECT_FALSE(other->runsBackgroundWork());
+    bool otherTransferred = false;
+    const auto stopListening = other->downloads().listen([&](const DownloadActivity& activity) {
+        if (activity.activeId) otherTransferred = true;
+    });
+
+    harness.provider.setBody("/movie/user/secret/11.mp4", std::string(64 * 1024, 'v'), "video/mp4");
+    const CatalogItem movie = harness.item(ModelHarness::movieId(playlist, 11));
+    other->downloads().enqueue({movie}, std::nullopt);  // queued from the other window
+    harness.model().download({movie}, std::nullopt);      // this one's queue wakes and takes it
+    ASSERT_TRUE(waitUntil([&] {
+        settleModel();
+        const auto done = download(movie.id.str());
+        return done && done->state == DownloadState::COMPLETED;
+    }, std::chrono::seconds(20)));
+    EXPECT_FALSE(otherTransferred) << "the window without the lock ran its queue";
+    EXPECT_FALSE(other->downloads().activity().activeId);
+    stopListening();
 }
 
 }  // namespace

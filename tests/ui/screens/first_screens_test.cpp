@@ -572,9 +572,10 @@ TEST_P(Forms, ChosenFilesThatAreNoPlaylistAreRefusedAtOnce) {
     std::ofstream(dir / "binary.m3u", std::ios::binary) << std::string("#EXTM3U\n\xff\xfe\0\x01\n", 12);
     std::ofstream(dir / "empty-list.m3u") << "#EXTM3U\n#EXTINF:-1,No address\n";
     const std::string notM3u = "The link did not return an M3U playlist.";
+    const std::string notAFile = "Choose an M3U file, not a folder or a device.";
     const std::pair<fs::path, std::string> cases[] = {
-        {dir / "fifo.m3u", notM3u},
-        {"/dev/zero", notM3u},
+        {dir / "fifo.m3u", notAFile},
+        {"/dev/zero", notAFile},
         {dir / "huge.m3u", "The M3U playlist is too large for this device."},
         {dir / "binary.m3u", notM3u},
         {dir / "empty-list.m3u", notM3u},

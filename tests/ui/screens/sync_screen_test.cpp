@@ -2,13 +2,14 @@
 // sign in with the mailed code (typed in Arabic-Indic digits), create the passphrase, see a
 // second device's changes arrive, sign out; pair a second window by reading its QR code back
 // from a screenshot; the leave guard; and pairing that is unavailable (or offers an address that
-// is not https) showing the email form at once. Screenshots land in the build's "screenshots".
+// is not https) showing the email form at once. Screenshots land in the build's "ui-artefacts".
 
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <gtkmm/entry.h>
 #include <gtkmm/window.h>
 
 #include "data/catalog/browsing_repository.h"
@@ -16,7 +17,6 @@
 #include "data/storage/user_repository.h"
 #include "data/sync/device_pairing.h"
 #include "data/sync/sync_engine.h"
-#include "screens/screen_probe.h"
 #include "server/sync_server_fixture.h"
 #include "state/app_model.h"
 #include "support/model_harness.h"
@@ -24,23 +24,34 @@
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "support/tool_run.h"
+#include "support/screen_harness.h"
+#include "support/window_input.h"
+#include "support/window_queries.h"
 #include "ui/language_switch.h"
-#include "ui/screens/screen_frame.h"
-#include "ui/screens/screen_registry.h"
 #include "ui/screens/sync_form_rules.h"
 #include "ui/strings/format.h"
 #include "ui/strings/strings.h"
-#include "support/window_input.h"
 
 namespace zuno::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path shots = fs::path(ZUNO_BIN_DIR) / ".." / "screenshots";
+const fs::path shots = fs::path(ZUNO_BIN_DIR).parent_path() / "ui-artefacts";
 const fs::path tool = fs::path(ZUNO_BIN_DIR) / "zuno-tool";
 
-// One computer: the model on its own data directory and a window showing the shell's frame.
+// The drawn text entry under `root` whose accessible name is `name` (a field's label), or none.
+Gtk::Entry* findEntry(Gtk::Widget& root, const std::string& name) {
+    for (AtkRole role : {ATK_ROLE_TEXT, ATK_ROLE_PASSWORD_TEXT}) {
+        for (Gtk::Widget* widget : findByRole(root, role)) {
+            auto* entry = dynamic_cast<Gtk::Entry*>(widget);
+            if (entry != nullptr && entry->get_mapped() && accessibleName(*entry) == name) return entry;
+        }
+    }
+    return nullptr;
+}
+
+// One computer: the model on its own data directory and a window showing the whole shell.
 struct Device {
     explicit Device(SyncEndpoint endpoint)
         // The pairing polls on the clock while the test waits on the window.
@@ -48,24 +59,16 @@ struct Device {
                   std::move(endpoint), {}, FakeClock::Advance::whenIdle) {
         harness.model().acceptDisclaimer();
         harness.startAtHome();
-        frame = std::make_unique<ScreenFrame>(
-            ScreenContext::Parts{.model = harness.model(), .window = window, .clock = harness.clock()},
-            installedScreens());
-        window.add(*frame);
-        showWindow(window, 1280, 860);
+        screen = std::make_unique<ScreenHarness>(
+            ScreenHarness::Model{harness.model(), harness.clock(), [this] { return harness.runUntilIdle(); }},
+            installedScreens(), ScreenHarnessOptions{.width = 1280, .height = 860});
     }
     ~Device() {
-        window.remove();
-        frame.reset();
+        screen.reset();
         applyLanguage("en");
     }
-    bool settle() {
-        const bool idle = harness.runUntilIdle();
-        test::settle();
-        frame->refresh();
-        test::settle();
-        return idle;
-    }
+    Gtk::Window& window() { return screen->window(); }
+    bool settle() { return screen->settle(); }
     bool waitFor(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(60)) {
         return waitUntil([&] {
             settle();
@@ -77,39 +80,38 @@ struct Device {
         }, limit);
     }
     const SyncStatus& status() const { return harness.state().sync.syncStatus; }
-    Gtk::Widget* named(const std::string& name, bool prefix = false) { return findNamed(*frame, name, prefix); }
+    // A drawn control with that accessible name.
+    Gtk::Widget* named(const std::string& name) {
+        Gtk::Widget* widget = findByName(window(), name);
+        return widget != nullptr && widget->get_mapped() ? widget : nullptr;
+    }
     bool enabled(const std::string& name) {
         Gtk::Widget* widget = named(name);
-        return widget != nullptr && widget->get_sensitive() &&
-               atk_state_set_contains_state(atk_object_ref_state_set(widget->get_accessible()->gobj()), ATK_STATE_ENABLED);
+        return widget != nullptr && sensitive(*widget);
     }
-    void activate(const std::string& name) {
-        Gtk::Widget* widget = named(name);
-        ASSERT_NE(widget, nullptr) << name;
-        widget->grab_focus();
-        sendKey(window, GDK_KEY_Return);
-    }
+    bool showsText(const std::string& text) { return screen->shows(text); }
+    void activate(const std::string& name) { ASSERT_TRUE(screen->activate(name)) << name; }
     void type(const std::string& field, const std::string& text) {
-        Gtk::Entry* entry = findEntry(*frame, field);
+        Gtk::Entry* entry = findEntry(window(), field);
         ASSERT_NE(entry, nullptr) << field;
         entry->set_text(text);
-        test::settle();
+        settle();
     }
     std::string entryText(const std::string& field) {
-        Gtk::Entry* entry = findEntry(*frame, field);
+        Gtk::Entry* entry = findEntry(window(), field);
         return entry != nullptr ? std::string(entry->get_text()) : "";
     }
-    // The visible window other than this one (a dialog), if any.
+    // The visible dialog over this window, if any.
     Gtk::Window* dialog() {
         for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
-            if (w != &window && w->get_visible() && w->get_transient_for() == &window) return w;
+            if (w != &window() && w->get_visible() && w->get_transient_for() == &window()) return w;
         }
         return nullptr;
     }
     void answer(const std::string& button) {
         Gtk::Window* open = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (open = dialog()) != nullptr; }));
-        Gtk::Widget* widget = findNamed(*open, button);
+        Gtk::Widget* widget = findByName(*open, button);
         ASSERT_NE(widget, nullptr) << button;
         widget->grab_focus();
         sendKey(*open, GDK_KEY_Return);
@@ -117,8 +119,7 @@ struct Device {
     }
 
     ModelHarness harness;
-    Gtk::Window window;
-    std::unique_ptr<ScreenFrame> frame;
+    std::unique_ptr<ScreenHarness> screen;
 };
 
 // The Arabic-Indic form of ASCII digits, as an Arabic keyboard types them.
@@ -174,23 +175,23 @@ TEST_F(SyncScreenTest, SignInWithTheMailedCodeCreateThePassphraseAndSignOut) {
     const std::string spoken = SyncFormRules::codeAnnouncement(currentStrings().pairPhoneTitle, currentStrings().pairScanHint,
                                                               visit, *pairing.userCode);
     ASSERT_TRUE(desk.waitFor([&] {
-        for (Gtk::Widget* region : findRole(*desk.frame, ATK_ROLE_NOTIFICATION)) {
+        for (Gtk::Widget* region : findByRole(desk.window(), ATK_ROLE_NOTIFICATION)) {
             if (accessibleName(*region) == spoken) return true;
         }
         return false;
     }, std::chrono::seconds(5))) << spoken;
-    EXPECT_TRUE(showsText(*desk.frame, PairingRules::displayCode(*pairing.userCode)));
-    writeScreenshot(desk.window, shots / "sync-pairing-en.png");
+    EXPECT_TRUE(desk.showsText(PairingRules::displayCode(*pairing.userCode)));
+    desk.screen->screenshot(shots / "sync-pairing-en.png");
 
     // The email form; leaving with an address typed asks first.
     desk.activate(currentStrings().pairUseEmail);
-    ASSERT_TRUE(desk.waitFor([&] { return findEntry(*desk.frame, "Email address") != nullptr; }));
+    ASSERT_TRUE(desk.waitFor([&] { return findEntry(desk.window(), "Email address") != nullptr; }));
     EXPECT_FALSE(desk.harness.state().sync.pairingState) << "the pairing stops with its view";
     EXPECT_FALSE(desk.enabled("Email me a code"));
     desk.type("Email address", "  " + email + " ");
     EXPECT_TRUE(desk.enabled("Email me a code"));
     bool left = false;
-    desk.frame->context().leave([&] { left = true; });
+    desk.screen->context().leave([&] { left = true; });
     desk.answer("Keep editing");
     EXPECT_FALSE(left) << "typed text is not thrown away without asking";
 
@@ -215,9 +216,9 @@ TEST_F(SyncScreenTest, SignInWithTheMailedCodeCreateThePassphraseAndSignOut) {
     desk.type("Repeat passphrase", "1234567");
     EXPECT_FALSE(desk.enabled("Create passphrase"));
     desk.type("Passphrase", passphrase);
-    EXPECT_TRUE(showsText(*desk.frame, "The passphrases do not match."));
+    EXPECT_TRUE(desk.showsText("The passphrases do not match."));
     desk.type("Repeat passphrase", passphrase);
-    EXPECT_FALSE(showsText(*desk.frame, "The passphrases do not match."));
+    EXPECT_FALSE(desk.showsText("The passphrases do not match."));
     EXPECT_TRUE(desk.enabled("Create passphrase"));
     desk.activate("Create passphrase");
     ASSERT_TRUE(desk.waitFor([&] {
@@ -226,14 +227,14 @@ TEST_F(SyncScreenTest, SignInWithTheMailedCodeCreateThePassphraseAndSignOut) {
         if (desk.status().phase == SyncPhase::ready) desk.harness.services().syncEngine().stop();
         return desk.status().phase == SyncPhase::ready && desk.status().lastSyncAt;
     })) << desk.status().error.value_or("");
-    EXPECT_TRUE(showsText(*desk.frame, "Sync is on"));
-    EXPECT_TRUE(showsText(*desk.frame, "Signed in as " + email) ||
-                showsText(*desk.frame, currentStrings().syncSignedInAs(format::isolate(email))));
+    EXPECT_TRUE(desk.showsText("Sync is on"));
+    EXPECT_TRUE(desk.showsText("Signed in as " + email) ||
+                desk.showsText(currentStrings().syncSignedInAs(format::isolate(email))));
     EXPECT_TRUE(desk.waitFor([&] { return desk.enabled("Sync now"); }, std::chrono::seconds(20))) << "once the first sync ends";
-    writeScreenshot(desk.window, shots / "sync-ready-en.png");
+    desk.screen->screenshot(shots / "sync-ready-en.png");
     model.saveLanguage("ar");
     ASSERT_TRUE(desk.settle());
-    writeScreenshot(desk.window, shots / "sync-ready-ar.png");
+    desk.screen->screenshot(shots / "sync-ready-ar.png");
     model.saveLanguage("en");
     ASSERT_TRUE(desk.settle());
 
@@ -277,11 +278,11 @@ TEST_F(SyncScreenTest, SignInWithTheMailedCodeCreateThePassphraseAndSignOut) {
     desk.activate("Sync now");
     ASSERT_TRUE(desk.waitFor([&] {
         for (const auto& playlist : desk.harness.state().playlists.playlists) {
-            if (playlist.name == playlistName) return !desk.harness.state().home.favoriteIds.empty();
+            if (playlist.name == playlistName) return !desk.harness.state().home.favoriteIds->empty();
         }
         return false;
     }, std::chrono::seconds(15))) << desk.status().error.value_or("") << " playlists " << desk.harness.state().playlists.playlists.size()
-                                   << " favourites " << desk.harness.state().home.favoriteIds.size() << " last "
+                                   << " favourites " << desk.harness.state().home.favoriteIds->size() << " last "
                                    << desk.status().lastSyncAt.value_or(0) << " syncing " << desk.status().syncing << " enabled "
                                    << desk.enabled("Sync now") << " profiles " << desk.harness.state().profiles.profiles.size()
                                    << " stored favourites " << runUntilComplete(desk.harness.services().browsing().favoriteIds(*desk.harness.state().profiles.activeProfileId)).size();
@@ -303,7 +304,8 @@ TEST_F(SyncScreenTest, ASecondWindowPairsByItsQrCodeReadFromAScreenshot) {
     desk.harness.model().showSync();
     ASSERT_TRUE(desk.waitFor([&] { return desk.named(currentStrings().pairQrLabel) != nullptr; }));
     const fs::path shot = shots / "sync-qr.png";
-    ASSERT_TRUE(writeScreenshot(desk.window, shot));
+    pause(std::chrono::milliseconds(200));  // the frame that draws it
+    ASSERT_TRUE(desk.screen->screenshot(shot));
     auto read = runTool("/usr/bin/zbarimg", {"--quiet", "--raw", shot.string()});
     ASSERT_EQ(read.status, 0) << read.err;
     std::string link = read.out;
@@ -313,9 +315,9 @@ TEST_F(SyncScreenTest, ASecondWindowPairsByItsQrCodeReadFromAScreenshot) {
     auto approved = phone({"pair-approve", link});
     ASSERT_EQ(approved.status, 0) << approved.err;
     ASSERT_TRUE(desk.waitFor([&] { return desk.status().phase == SyncPhase::ready; })) << desk.status().error.value_or("");
+    ASSERT_TRUE(desk.waitFor([&] { return desk.showsText("Sync is on"); }, std::chrono::seconds(5)));
     EXPECT_EQ(desk.status().email, email);
     EXPECT_EQ(desk.status().passphraseExists, true) << "the keys came sealed in the pairing";
-    EXPECT_TRUE(showsText(*desk.frame, "Sync is on"));
 }
 
 // A service whose pairing is missing, or offers a verification address that is not https.
@@ -353,11 +355,11 @@ TEST(SyncScreenPairingTest, NoUsablePairingShowsTheEmailFormAtOnce) {
             return state && state->phase == DevicePairingPhase::unavailable;
         }, std::chrono::seconds(20)));
         EXPECT_EQ(starts, 1);
-        EXPECT_NE(findEntry(*desk.frame, "Email address"), nullptr);
+        EXPECT_NE(findEntry(desk.window(), "Email address"), nullptr);
         EXPECT_EQ(desk.named(currentStrings().pairQrLabel), nullptr) << "no QR code";
         EXPECT_EQ(desk.named(currentStrings().pairUseEmail), nullptr) << "no switch buttons";
         EXPECT_EQ(desk.named(currentStrings().pairPhoneTitle), nullptr);
-        EXPECT_FALSE(showsText(*desk.frame, "ABCD-EFGH")) << "the code is not shown";
+        EXPECT_FALSE(desk.showsText("ABCD-EFGH")) << "the code is not shown";
     }
 }
 
