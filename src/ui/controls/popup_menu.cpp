@@ -52,6 +52,7 @@ PopupMenu::PopupMenu(Gtk::Widget& anchor, std::vector<MenuEntry> entries)
 }
 
 PopupMenu::~PopupMenu() {
+    focusOnMap_.disconnect();
     // Rows leave the list and the list leaves the menu before they go.
     for (auto& row : rows_) list_.remove(*row);
     rows_.clear();
@@ -75,6 +76,16 @@ void PopupMenu::open(std::optional<std::pair<double, double>> pointer) {
     }
     popover_.set_pointing_to(at);
     popover_.popup();
+    focusFirstRow();
+    // Opened from a key handler, the menu is put on screen after it; the focus moves in then.
+    focusOnMap_.disconnect();
+    focusOnMap_ = popover_.signal_map().connect([this] {
+        focusOnMap_.disconnect();
+        focusFirstRow();
+    }, true);
+}
+
+void PopupMenu::focusFirstRow() {
     for (const auto& row : rows_) {
         if (row->hasPrimaryAction()) {
             row->grab_focus();

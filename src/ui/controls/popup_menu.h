@@ -50,12 +50,15 @@ public:
     Gtk::Popover& popover() { return popover_; }
 
 private:
+    void focusFirstRow();
+
     Gtk::Widget& anchor_;
     std::vector<MenuEntry> entries_;
     bool withPointer_ = false;
     Gtk::Popover popover_;
     Gtk::Box list_{Gtk::ORIENTATION_VERTICAL, 2};
     std::vector<std::unique_ptr<Surface>> rows_;
+    sigc::connection focusOnMap_;
 };
 
 }  // namespace zuno

@@ -154,6 +154,20 @@ TEST(PopupMenu, OpensUnderItsWidgetOrAtThePointerAndGivesTheFocusBack) {
     menu.close();
 }
 
+// Opened from the keys and answered at once: the first row has the focus by the time Enter
+// arrives, without waiting for the menu to settle on screen.
+TEST(PopupMenu, EnterRightAfterOpeningRunsTheFirstRow) {
+    LayeredWindow w;
+    std::string chosen;
+    w.second.grab_focus();
+    PopupMenu menu(w.second, {{"remove", "Remove from Favorites", IconName::trash, [&] { chosen = "remove"; }}});
+    menu.open();
+    test::sendKey(w.window, GDK_KEY_Return);
+    wait(20);
+    EXPECT_EQ(chosen, "remove");
+    EXPECT_FALSE(menu.isOpen());
+}
+
 TEST(NavBar, FollowsTheWidthAndLeavesThroughTheLeaveCheck) {
     int checks = 0, homes = 0, profiles = 0;
     std::function<void()> pending;
