@@ -29,6 +29,7 @@
 #include "ui/input/input_mode.h"
 #include "ui/screens/channel_list.h"
 #include "ui/screens/screen_context.h"
+#include "ui/screens/screen_text.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/strings/format.h"
 #include "ui/strings/poster_size_text.h"
@@ -305,8 +306,7 @@ void ProviderBrowserScreen::buildHeader() {
         wrap->set_homogeneous(false);
         wrap->set_max_children_per_line(8);
         for (Gtk::Widget* part : std::initializer_list<Gtk::Widget*>{tabs_, categoryButton_, searchButton_, menu}) {
-            wrap->add(*part);
-            if (auto* child = dynamic_cast<Gtk::FlowBoxChild*>(part->get_parent())) child->set_can_focus(false);
+            addToWrap(*wrap, *part);
         }
         headerBox_->pack_start(*wrap, Gtk::PACK_SHRINK);
     }

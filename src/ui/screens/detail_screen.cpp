@@ -23,6 +23,7 @@
 #include "ui/desktop/web_address.h"
 #include "ui/screens/download_actions.h"
 #include "ui/screens/screen_context.h"
+#include "ui/screens/screen_text.h"
 #include "ui/strings/credit_caption.h"
 #include "ui/strings/format.h"
 #include "ui/strings/poster_size_text.h"
@@ -1074,13 +1075,7 @@ Gtk::Widget* DetailScreen::widgetForKey(const std::string& key) {
 }
 
 void DetailScreen::centre(Gtk::Widget& widget) {
-    int x = 0;
-    int y = 0;
-    if (!widget.translate_coordinates(column_, 0, 0, x, y)) return;
-    auto adjustment = scroll_.get_vadjustment();
-    const double middle = y + widget.get_allocated_height() / 2.0 - adjustment->get_page_size() / 2.0;
-    adjustment->set_value(std::clamp(middle, adjustment->get_lower(), adjustment->get_upper() - adjustment->get_page_size()));
-    centredAt_ = adjustment->get_value();
+    if (centreInScroll(scroll_, column_, widget)) centredAt_ = scroll_.get_vadjustment()->get_value();
 }
 
 void DetailScreen::afterFirstFrame() {

@@ -50,12 +50,6 @@ void clear(Gtk::Container& box) {
     }
 }
 
-// The flow box's own child wrapper takes no focus, so the focus (and its highlight) sits on the
-// chip or tile itself.
-void keepFocusOnTheTile(Gtk::Widget& added) {
-    if (auto* child = dynamic_cast<Gtk::FlowBoxChild*>(added.get_parent())) child->set_can_focus(false);
-}
-
 // The chip or tile under a flow box child.
 Gtk::Widget* inner(Gtk::Widget* child) {
     auto* box = dynamic_cast<Gtk::FlowBoxChild*>(child);
@@ -367,8 +361,7 @@ void PersonScreen::drawGrid(const Drawn& now) {
             model.setReturnFocus(pageKey, key);
             model.selectPersonTitle(entry);
         });
-        grid_.add(*tile);
-        keepFocusOnTheTile(*tile);
+        addToWrap(grid_, *tile);
     }
     grid_.show_all();
 }
@@ -379,14 +372,7 @@ void PersonScreen::restoreFocus() {
         Gtk::Widget* tile = inner(child);
         if (tile == nullptr || tile->get_name() != *returnKey_) continue;
         tile->grab_focus();
-        int x = 0;
-        int y = 0;
-        if (tile->translate_coordinates(column_, 0, 0, x, y)) {
-            auto adjustment = scroll_.get_vadjustment();
-            const double middle = y + tile->get_allocated_height() / 2.0 - adjustment->get_page_size() / 2.0;
-            adjustment->set_value(
-                std::clamp(middle, adjustment->get_lower(), adjustment->get_upper() - adjustment->get_page_size()));
-        }
+        centreInScroll(scroll_, column_, *tile);
         return;
     }
 }

@@ -44,12 +44,6 @@ void wrapSpacing(Gtk::FlowBox& box, int spacing) {
     box.set_max_children_per_line(32);
 }
 
-// A FlowBox child that gives focus straight to its surface.
-void addToWrap(Gtk::FlowBox& box, Gtk::Widget& widget) {
-    box.add(widget);
-    if (auto* child = dynamic_cast<Gtk::FlowBoxChild*>(widget.get_parent())) child->set_can_focus(false);
-}
-
 // The tile of a profile: its avatar with the name below, and an Edit button under it.
 Gtk::Widget& profileTile(AppModel& model, const Profile& profile, int width, bool autofocus) {
     const Strings& s = currentStrings();

@@ -1,5 +1,8 @@
 #include "ui/screens/screen_text.h"
 
+#include <algorithm>
+
+#include <gtkmm/adjustment.h>
 #include <gtkmm/cssprovider.h>
 
 #include "ui/strings/strings.h"
@@ -47,6 +50,21 @@ void setStyle(Gtk::Widget& widget, const std::string& css) {
     auto provider = Gtk::CssProvider::create();
     provider->load_from_data("* { " + css + " }");
     widget.get_style_context()->add_provider(provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+void addToWrap(Gtk::FlowBox& box, Gtk::Widget& widget) {
+    box.add(widget);
+    if (auto* child = dynamic_cast<Gtk::FlowBoxChild*>(widget.get_parent())) child->set_can_focus(false);
+}
+
+bool centreInScroll(Gtk::ScrolledWindow& scroll, Gtk::Widget& content, Gtk::Widget& widget) {
+    int x = 0;
+    int y = 0;
+    if (!widget.translate_coordinates(content, 0, 0, x, y)) return false;
+    auto adjustment = scroll.get_vadjustment();
+    const double middle = y + widget.get_allocated_height() / 2.0 - adjustment->get_page_size() / 2.0;
+    adjustment->set_value(std::clamp(middle, adjustment->get_lower(), adjustment->get_upper() - adjustment->get_page_size()));
+    return true;
 }
 
 void removeChildren(Gtk::Box& box) {

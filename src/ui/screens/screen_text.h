@@ -7,7 +7,9 @@
 #include <string>
 
 #include <gtkmm/box.h>
+#include <gtkmm/flowbox.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include "data/records/catalog_kinds.h"
 #include "ui/theme/type_scale.h"
@@ -37,5 +39,13 @@ void setStyle(Gtk::Widget& widget, const std::string& css);
 
 // Empties a box that a screen fills again.
 void removeChildren(Gtk::Box& box);
+
+// Adds `widget` to a wrap of chips or buttons; the wrap's own child takes no focus, so the focus
+// (and its highlight) goes straight to the widget.
+void addToWrap(Gtk::FlowBox& box, Gtk::Widget& widget);
+
+// Scrolls `scroll` (whose content is `content`) so that `widget` sits in the middle of the view,
+// as far as the content allows; false when `widget` is not inside `content`.
+bool centreInScroll(Gtk::ScrolledWindow& scroll, Gtk::Widget& content, Gtk::Widget& widget);
 
 }  // namespace zuno

@@ -271,9 +271,7 @@ void SearchScreen::drawCategories(const Drawn& now) {
                                                           [&model, category] { model.openSearchCategory(category); });
                                            }));
         chip->set_name(categoryKey(category));
-        categoryChips_.add(*chip);
-        // The flow box's own child wrapper takes no focus, so the focus sits on the chip.
-        if (auto* child = dynamic_cast<Gtk::FlowBoxChild*>(chip->get_parent())) child->set_can_focus(false);
+        addToWrap(categoryChips_, *chip);
     }
     categoryChips_.show_all();
 }
@@ -364,15 +362,7 @@ void SearchScreen::restoreFocus() {
         return;
     }
     target->grab_focus();
-    // The page scrolls the opened result to the middle of the view.
-    int x = 0;
-    int y = 0;
-    if (target->translate_coordinates(column_, 0, 0, x, y)) {
-        auto adjustment = scroll_.get_vadjustment();
-        const double middle = y + target->get_allocated_height() / 2.0 - adjustment->get_page_size() / 2.0;
-        adjustment->set_value(std::clamp(middle, adjustment->get_lower(),
-                                         adjustment->get_upper() - adjustment->get_page_size()));
-    }
+    centreInScroll(scroll_, column_, *target);
 }
 
 }  // namespace zuno
