@@ -80,6 +80,11 @@ void HomeTopBar::build() {
     const double width = context_.windowWidth();
     const bool compact = M::compactNavigation(width);
     compact_ = compact;
+    // In line with the page below it: the gutter at both edges, and room above.
+    const int gutter = static_cast<int>(M::gutter(width));
+    set_margin_start(gutter);
+    set_margin_end(gutter);
+    set_margin_top(20);
     auto* bar = Gtk::manage(new NavBar({.onBack = [&model] { model.showProfiles(); }, .windowWidth = width}));
     auto* mark = Gtk::manage(new Wordmark());
     mark->set_margin_start(14);
