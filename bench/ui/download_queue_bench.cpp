@@ -1,6 +1,6 @@
 // The downloads queue screen under load: 500 downloads queued while one after the other transfers
 // at full loopback speed from the fake provider (every title names the same 256 MB stream, held
-// once in memory, so they share one file name on disk too; finished files are removed as they
+// once in memory; each title keeps a file of its own, and finished files are removed as they
 // complete). Measured on the real window under a virtual X
 // server: the time from an arrow key to the next painted frame, and the main loop's longest
 // stall while the transfer and its once-a-second reports run. Run it with xvfb-run.
@@ -13,7 +13,9 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <gtkmm/adjustment.h>
 #include <gtkmm/main.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include "loop_stall.h"
 #include "state/app_model.h"
@@ -79,6 +81,23 @@ struct Queue {
         if (!done.empty()) harness.model().removeDownloads(done);
     }
 
+    // Scrolls the page until the control named `name` is made, and focuses it.
+    void focusRow(const std::string& name) {
+        Gtk::Widget* top = zuno::test::findByName(screen->window(), "Cancel download, Title 2");
+        auto* page = top ? dynamic_cast<Gtk::ScrolledWindow*>(top->get_ancestor(GTK_TYPE_SCROLLED_WINDOW)) : nullptr;
+        if (page == nullptr) return;
+        auto adjustment = page->get_vadjustment();
+        for (int step = 0; step < 400; ++step) {
+            if (Gtk::Widget* row = zuno::test::findByName(screen->window(), name)) {
+                row->grab_focus();
+                screen->settle();
+                return;
+            }
+            adjustment->set_value(adjustment->get_value() + adjustment->get_page_increment() / 2);
+            screen->settle();
+        }
+    }
+
     // Puts a key press and release on the window; the time until the frame after the press is
     // painted, in ms.
     double keyToFrame(unsigned keyval) {
@@ -130,8 +149,9 @@ void measure(benchmark::State& state, bool transferring) {
         q.harness.model().resumeAllDownloads();
         q.screen->settle();
     }
-    // A row in the middle of the queue, which neither finishes nor leaves during the run.
-    if (Gtk::Widget* row = zuno::test::findByName(q.screen->window(), "Cancel download, Title 250")) row->grab_focus();
+    // A row in the middle of the queue, which neither finishes nor leaves during the run; the
+    // page is scrolled to it first, as a wheel would, since only rows near the view are made.
+    q.focusRow("Cancel download, Title 250");
     // The first download is moving before the measurement starts.
     const auto warm = Clock::now();
     while (Clock::now() - warm < std::chrono::milliseconds(1500)) gtk_main_iteration_do(false);

@@ -332,10 +332,11 @@ struct PlaybackSlice {
     bool operator==(const PlaybackSlice&) const = default;
 };
 
-// The downloads and offline series screens and the download controls: every download, the
+// The downloads and offline series screens and the download controls: every download (read
+// again on each row change; the active transfer's progress ticks arrive in the activity), the
 // queue's activity, the chosen tab and the offline series shown.
 struct DownloadsSlice {
-    std::vector<Download> downloads;
+    SharedValue<std::vector<Download>> downloads;
     DownloadActivity downloadActivity;
     DownloadTab downloadTab = DownloadTab::movies;
     std::optional<std::string> offlineSeriesKey;

@@ -136,9 +136,10 @@ TEST_F(DownloadsScreenTest, TheQueueMovesLiveAndEveryTabShowsWhatIsFinished) {
     Gtk::Widget* cancelPilot = named("Cancel download, Show · Pilot");
     ASSERT_NE(cancelPilot, nullptr);
     cancelPilot->grab_focus();
-    const long long before = download(movie.id.str())->bytesDownloaded;
-    ASSERT_TRUE(waitUntil([&] { settleModel(); return download(movie.id.str())->bytesDownloaded > before; },
-                          std::chrono::seconds(20)));
+    // The active transfer's progress ticks arrive in the activity.
+    const auto moved = [&] { return harness.state().downloads.downloadActivity.live(*download(movie.id.str())).bytesDownloaded; };
+    const long long before = moved();
+    ASSERT_TRUE(waitUntil([&] { settleModel(); return moved() > before; }, std::chrono::seconds(20)));
     EXPECT_EQ(screen->window().get_focus(), cancelPilot) << "the row was rebuilt under the focus";
 
     // Reorder: the third episode is taken next.
