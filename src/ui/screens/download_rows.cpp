@@ -1,6 +1,7 @@
 #include "ui/screens/download_rows.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/viewport.h>
@@ -94,18 +95,30 @@ QueueRow::QueueRow(ScreenContext& context, const Download& download)
 
 void QueueRow::bind(const Download& download, std::optional<int> number, const DownloadDisplay& display) {
     if (bound_ && download == download_ && number == number_ && display == display_) return;
+    // A finished download renumbers the rows: only what changed is set, so a row's other parts
+    // keep their measured sizes.
+    const bool first = !bound_;
     bound_ = true;
-    download_ = download;
-    number_ = number;
-    display_ = display;
-    thumb_.setSource(thumbAddress(download), 0);
+    const Download was = std::exchange(download_, download);
+    const DownloadDisplay shown = std::exchange(display_, display);
+    const std::optional<int> wasNumber = std::exchange(number_, number);
+    if (first || thumbAddress(was) != thumbAddress(download)) thumb_.setSource(thumbAddress(download), 0);
     const std::string title = DownloadViewRules::displayTitle(download);
-    title_.set_text(number ? std::to_string(*number) + ". " + title : title);
+    if (first || wasNumber != number || DownloadViewRules::displayTitle(was) != title) {
+        title_.set_text(number ? std::to_string(*number) + ". " + title : title);
+    }
     const std::uint32_t color = downloadToneColor(display.tone);
-    statusIcon_.setIcon(display.icon);
-    statusIcon_.setColor(color);
+    if (first || shown.icon != display.icon || shown.tone != display.tone) {
+        statusIcon_.setIcon(display.icon);
+        statusIcon_.setColor(color);
+    }
     // A refused or failed download says why, in its own words.
-    setColoredText(statusText_, download.error && !download.error->empty() ? *download.error : display.label, color);
+    const auto statusOf = [](const Download& d, const DownloadDisplay& look) {
+        return d.error && !d.error->empty() ? *d.error : look.label;
+    };
+    if (first || shown.tone != display.tone || statusOf(was, shown) != statusOf(download, display)) {
+        setColoredText(statusText_, statusOf(download, display), color);
+    }
     const bool stopped = download.state == DownloadState::PAUSED || download.state == DownloadState::FAILED;
     resume_.set_visible(stopped);
     moveTop_.set_visible(!stopped && number && *number >= 2);
@@ -179,7 +192,8 @@ void QueueRowList::relayout() {
             // This list's top is at -y in the page; the view shows value … value + page size.
             const double top = adjustment_->get_value() + y;
             const double page = adjustment_->get_page_size();
-            const long margin = static_cast<long>(page / pitch_) + 2;
+            // A few rows beyond each edge: a step of the keys or the wheel finds its row made.
+            const long margin = 3;
             first = std::clamp(static_cast<long>(top / pitch_) - margin, 0L, count);
             last = std::clamp(static_cast<long>((top + page) / pitch_) + 1 + margin, first, count);
         }
