@@ -189,8 +189,8 @@ void QueueRowList::relayout() {
         }
         int x = 0, y = 0;
         if (content != nullptr && translate_coordinates(*content, 0, 0, x, y)) {
-            // This list's top is at -y in the page; the view shows value … value + page size.
-            const double top = adjustment_->get_value() + y;
+            // This list's top is at y in the page, which the view shows from `value` for a page.
+            const double top = adjustment_->get_value() - y;
             const double page = adjustment_->get_page_size();
             // A few rows beyond each edge: a step of the keys or the wheel finds its row made.
             const long margin = 3;
