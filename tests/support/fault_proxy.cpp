@@ -51,7 +51,13 @@ std::size_t FaultProxy::requestCount(const std::string& pathPrefix) const {
         all.begin(), all.end(), [&](const RecordedRequest& request) { return request.path.starts_with(pathPrefix); }));
 }
 
+std::vector<FaultProxy::Passage> FaultProxy::passages() const {
+    std::lock_guard lock(mutex_);
+    return passages_;
+}
+
 void FaultProxy::handle(const httplib::Request& request, httplib::Response& response) {
+    const auto arrived = std::chrono::steady_clock::now();
     enum class Action { forward, drop, fail } action = Action::forward;
     int status = 0;
     {
@@ -86,6 +92,7 @@ void FaultProxy::handle(const httplib::Request& request, httplib::Response& resp
 
     httplib::Client client(upstream_);
     client.set_read_timeout(60, 0);
+    client.set_tcp_nodelay(true);
     httplib::Headers headers;
     for (const auto& [name, value] : request.headers) {
         std::string lower = name;
@@ -99,8 +106,13 @@ void FaultProxy::handle(const httplib::Request& request, httplib::Response& resp
     std::string target = request.path;
     if (!request.params.empty()) target += "?" + httplib::detail::params_to_query_str(request.params);
     std::string contentType = request.get_header_value("Content-Type");
+    const auto sent = std::chrono::steady_clock::now();
     httplib::Result result = request.method == "GET" ? client.Get(target, headers)
                                                      : client.Post(target, headers, request.body, contentType);
+    {
+        std::lock_guard lock(mutex_);
+        passages_.push_back({request.path, arrived, std::chrono::steady_clock::now() - sent});
+    }
     if (!result) {
         response.status = 502;
         return;

@@ -11,6 +11,7 @@
 //
 // It serves on its own threads; every method may be called from the test at any time.
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -46,6 +47,14 @@ public:
 
     // Requests that arrived (faulted or not), oldest first.
     std::vector<RecordedRequest> requests() const;
+    // When each request passed on to the service arrived here and how long the service took to
+    // answer it, oldest first: how a benchmark tells the service's share from the client's.
+    struct Passage {
+        std::string path;
+        std::chrono::steady_clock::time_point arrived;
+        std::chrono::duration<double, std::milli> upstream;
+    };
+    std::vector<Passage> passages() const;
     std::size_t requestCount(const std::string& pathPrefix) const;
 
 private:
@@ -55,6 +64,7 @@ private:
     std::string upstream_;
     mutable std::mutex mutex_;
     std::vector<std::unique_ptr<Fault>> faults_;  // in the order they were armed
+    std::vector<Passage> passages_;
     std::unique_ptr<LoopbackServer> server_;
 };
 
