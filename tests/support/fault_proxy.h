@@ -42,6 +42,9 @@ public:
     // The next matching request that carries an Authorization header is answered 401 without
     // reaching the service.
     void answer401Once(std::string pathPrefix);
+    // The next `count` matching requests reach the service only after `wait`: a slow network
+    // or service, for tests that need a request to stay on its way while something else happens.
+    void delayRequests(std::string pathPrefix, std::chrono::milliseconds wait, int count = 1);
     // Disarms every fault.
     void clearFaults();
 

@@ -408,5 +408,30 @@ TEST_F(SyncEngineTest, TimersPushAfterTheirDelaysAndSyncPeriodicallyAndOnForegro
     ASSERT_TRUE(test::runLoopUntil([&] { return pulls == 3 && idle(); }));
 }
 
+TEST_F(SyncEngineTest, PassesThatComeWhileASyncIsHeldUpMakeOneFollowingSync) {
+    test::FaultProxy proxy(server().baseUrl());
+    auto first = device(proxy.baseUrl());
+    join(*first, uniqueEmail("held"));
+    // The sync that unlocking started of its own ends first.
+    test::runLoopUntil([] { return false; }, std::chrono::milliseconds(300));
+    ASSERT_FALSE(first->engine.status().syncing);
+    int pulls = 0;
+    first->beforeRequest = [&](const JsonRequest& request) {
+        if (request.url.find("sync_pull") != std::string::npos) ++pulls;
+    };
+    // The next pull stays on its way while ten minutes of periodic passes come.
+    proxy.delayRequests("/rest/v1/rpc/sync_pull", std::chrono::milliseconds(1500));
+    TaskScope held;
+    held.spawn(first->engine.syncNow(), "held sync");
+    ASSERT_TRUE(test::runLoopUntil([&] { return pulls == 1; }));
+    for (int minute = 0; minute < 10; ++minute) clock.advanceAndSettle(60000);
+    ASSERT_TRUE(first->engine.status().syncing) << "the held sync ended before the passes came";
+
+    ASSERT_TRUE(test::runLoopUntil([&] { return held.running() == 0 && !first->engine.status().syncing; }));
+    test::runLoopUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(pulls, 2) << "each pass during the held sync queued a sync of its own";
+    EXPECT_FALSE(first->engine.status().syncing);
+}
+
 }  // namespace
 }  // namespace zuno
