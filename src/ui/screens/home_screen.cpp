@@ -204,6 +204,7 @@ void PlaylistHomeScreen::rebuild(const AppModel& model) {
     AppModel& actions = context_.model();
     const int width = context_.windowWidth();
     const int gutter = static_cast<int>(M::gutter(width));
+    menu_.reset();  // before the tile it belongs to
     removeChildren(body_);
     rails_.clear();
 
@@ -352,16 +353,26 @@ void PlaylistHomeScreen::rebuild(const AppModel& model) {
 // The rails: landscape tiles for continue watching, posters for the other rows; a row without
 // titles is hidden.
 void PlaylistHomeScreen::updateRails(const AppModel& model) {
-    // A closed menu may belong to a tile about to go.
-    if (menu_ && !menu_->isOpen()) menu_.reset();
     const Strings& s = currentStrings();
     AppModel& actions = context_.model();
     const AppState& state = model.state();
     const int width = context_.windowWidth();
+    const auto itemsOf = [&state](HomeRow row) -> const std::vector<CatalogItem>& {
+        return row == HomeRow::continueWatching ? state.home.visibleContinue.get()
+               : row == HomeRow::favorites      ? state.home.visibleFavorites.get()
+                                                : state.home.visibleRecent.get();
+    };
+    // The menu goes before its tile can: once closed, or while open when its title leaves the row
+    // (a removal from another device).
+    if (menu_) {
+        const auto& items = itemsOf(menuRow_);
+        const bool tileStays = std::any_of(items.begin(), items.end(), [this](const CatalogItem& item) {
+            return item.id.str() == menuItemId_;
+        });
+        if (!menu_->isOpen() || !tileStays) menu_.reset();
+    }
     for (auto& [row, rail] : rails_) {
-        const std::vector<CatalogItem>& items = row == HomeRow::continueWatching ? state.home.visibleContinue.get()
-                                                : row == HomeRow::favorites     ? state.home.visibleFavorites.get()
-                                                                                : state.home.visibleRecent.get();
+        const std::vector<CatalogItem>& items = itemsOf(row);
         const bool landscape = row == HomeRow::continueWatching;
         const int tileWidth = landscape ? std::clamp(int(width / 4.2), 240, 360) : std::clamp(width / 8, 140, 200);
         const HomeRow rowKind = row;
@@ -424,6 +435,8 @@ void PlaylistHomeScreen::openTileMenu(Surface& tile, HomeRow row, const CatalogI
                                           actions.removeFromHome(row, item);
                                       },
                                       true, true}});
+    menuRow_ = row;
+    menuItemId_ = item.id.str();
     menu_->open(at);
 }
 

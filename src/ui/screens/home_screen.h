@@ -80,6 +80,9 @@ private:
     std::optional<Shown> shown_;
     std::optional<std::string> removalShown_;
     std::unique_ptr<PopupMenu> menu_;
+    // The row and title of the tile the menu belongs to.
+    HomeRow menuRow_ = HomeRow::continueWatching;
+    std::string menuItemId_;
 };
 
 }  // namespace zuno
