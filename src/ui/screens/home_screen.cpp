@@ -8,13 +8,13 @@
 
 #include "state/app_model.h"
 #include "ui/controls/art_tile.h"
+#include "ui/controls/downloads_button.h"
 #include "ui/controls/eyebrow.h"
 #include "ui/controls/m_button.h"
 #include "ui/controls/m_icon.h"
 #include "ui/controls/more_actions.h"
 #include "ui/controls/nav_bar.h"
 #include "ui/controls/popup_menu.h"
-#include "ui/controls/progress_ring.h"
 #include "ui/controls/rail.h"
 #include "ui/controls/surface.h"
 #include "ui/controls/with_undo.h"
@@ -70,7 +70,7 @@ void HomeTopBar::windowResized() {
     if (compact_ == M::compactNavigation(context_.windowWidth())) return;
     // Labels show or go with the width class: the bar is made again for the new one.
     for (Gtk::Widget* child : get_children()) remove(*child);
-    shown_.reset();
+    syncPhase_.reset();
     build();
 }
 
@@ -90,25 +90,8 @@ void HomeTopBar::build() {
     mark->set_margin_start(14);
     bar->addLeading(*mark);
 
-    downloads_ = Gtk::manage(new Surface());
-    downloads_->setRadius(12);
-    downloads_->set_tooltip_text(s.downloads);
-    downloads_->setPrimaryAction([&model] { model.showDownloads(); });
+    downloads_ = Gtk::manage(new DownloadsButton([&model] { model.showDownloads(); }));
     downloads_->set_name("home-downloads");
-    auto* content = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 8));
-    content->set_margin_start(12);
-    content->set_margin_end(12);
-    downloadIcon_ = Gtk::manage(new Gtk::Box());
-    downloadIcon_->set_size_request(22, 22);
-    content->pack_start(*downloadIcon_, Gtk::PACK_SHRINK);
-    downloadsLabel_ = &screenText(s.downloads, type::label, {.wrap = false});
-    downloadsLabel_->set_no_show_all(compact);
-    content->pack_start(*downloadsLabel_, Gtk::PACK_SHRINK);
-    count_ = &screenText("", type::labelSmall, {.wrap = false});
-    setStyle(*count_, "background-color: " + theme::cssColor(palette::accentStrong) + "; border-radius: 10px; padding: 0 7px;");
-    count_->set_no_show_all(true);
-    content->pack_start(*count_, Gtk::PACK_SHRINK);
-    downloads_->add(*content);
     bar->addTrailing(*downloads_);
 
     sync_ = Gtk::manage(new MButton(s.sync, [&model] { model.showSync(); }, {.icon = IconName::cloud, .iconOnly = compact}));
@@ -124,34 +107,16 @@ void HomeTopBar::build() {
 
 void HomeTopBar::update(const AppModel& model) {
     const AppState& state = model.state();
-    const std::vector<Download> pending = model.pendingDownloads();
+    const int pending = static_cast<int>(model.pendingDownloads().size());
     std::optional<double> fraction;
-    if (state.downloads.downloadActivity.activeId) {
-        for (const Download& download : state.downloads.downloads) {
-            if (download.id == *state.downloads.downloadActivity.activeId && download.totalBytes > 0) {
-                fraction = std::clamp(double(download.bytesDownloaded) / double(download.totalBytes), 0.0, 1.0);
-            }
-        }
+    for (const Download& download : state.downloads.downloads) {
+        if (state.downloads.downloadActivity.activeId == download.id) fraction = download.fraction();
     }
-    const std::string key = std::to_string(pending.size()) + "|" + (fraction ? std::to_string(int(*fraction * 100)) : "-") +
-                            "|" + std::string(name(state.sync.syncStatus.phase));
-    if (shown_ == key) return;
-    shown_ = key;
-    const Strings& s = currentStrings();
-    removeChildren(*downloadIcon_);
-    if (pending.empty()) {
-        downloadIcon_->pack_start(*Gtk::manage(new MIcon(IconName::download, 20)), Gtk::PACK_EXPAND_WIDGET);
-    } else {
-        // The ring turns without a value until the transferred share is known.
-        auto* ring = Gtk::manage(new ProgressRing(22));
-        if (fraction) ring->setValue(*fraction);
-        downloadIcon_->pack_start(*ring, Gtk::PACK_EXPAND_WIDGET);
-    }
-    downloadIcon_->show_all();
-    count_->set_text(std::to_string(pending.size()));
-    count_->set_visible(!pending.empty());
-    downloads_->setAccessibleLabel(pending.empty() ? s.downloads : s.downloads + " · " + std::to_string(pending.size()));
-    sync_->setKind(state.sync.syncStatus.phase == SyncPhase::ready ? ButtonKind::ghost : ButtonKind::secondary);
+    downloads_->setState(pending, fraction, context_.windowWidth());
+    const SyncPhase phase = state.sync.syncStatus.phase;
+    if (syncPhase_ == phase) return;
+    syncPhase_ = phase;
+    sync_->setKind(phase == SyncPhase::ready ? ButtonKind::ghost : ButtonKind::secondary);
 }
 
 // --- Home ----------------------------------------------------------------------------------
