@@ -1,6 +1,7 @@
 #include "ui/screens/home_screen.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/flowbox.h>
@@ -318,7 +319,6 @@ void PlaylistHomeScreen::rebuild(const AppModel& model) {
 // The rails: landscape tiles for continue watching, posters for the other rows; a row without
 // titles is hidden.
 void PlaylistHomeScreen::updateRails(const AppModel& model) {
-    const Strings& s = currentStrings();
     AppModel& actions = context_.model();
     const AppState& state = model.state();
     const int width = context_.windowWidth();
@@ -341,26 +341,28 @@ void PlaylistHomeScreen::updateRails(const AppModel& model) {
         const bool landscape = row == HomeRow::continueWatching;
         const int tileWidth = landscape ? std::clamp(int(width / 4.2), 240, 360) : std::clamp(width / 8, 140, 200);
         const HomeRow rowKind = row;
-        rail->tiles().update(
-            idsOf(items),
+        // The bind runs again as tiles scroll near, after this update: it holds its titles.
+        auto titles = std::make_shared<const std::vector<CatalogItem>>(items);
+        rail->update(
+            idsOf(items), tileWidth,
             [tileWidth, landscape](std::size_t) {
                 return std::make_unique<ArtTile>(landscape ? ArtTile::Shape::landscape : ArtTile::Shape::poster, tileWidth,
                                                  true);
             },
-            [&, rowKind, landscape](Gtk::Widget& widget, std::size_t index) {
+            [this, &actions, titles, rowKind, landscape](Gtk::Widget& widget, std::size_t index) {
                 auto& tile = static_cast<ArtTile&>(widget);
-                const CatalogItem& item = items[index];
-                const auto progress = progressOf(model, item);
+                const CatalogItem& item = (*titles)[index];
+                const auto progress = progressOf(actions, item);
                 ArtTile::Item shown;
                 shown.title = item.title.str();
                 shown.artwork = item.artworkUrl ? item.artworkUrl->str() : "";
                 shown.seed = item.artSeed;
-                shown.favorite = state.home.favoriteIds->contains(item.id.str());
+                shown.favorite = actions.state().home.favoriteIds->contains(item.id.str());
                 if (landscape && progress) shown.progress = Progress::fractionWatched(*progress);
                 if (item.kind == ContentKind::EPISODE) {
                     shown.subtitle = item.subtitle.str();
                 } else if (landscape && progress && Progress::canResume(*progress)) {
-                    shown.subtitle = s.resumeAt(format::formatTime(progress->positionMs));
+                    shown.subtitle = currentStrings().resumeAt(format::formatTime(progress->positionMs));
                 }
                 tile.bind(shown);
                 tile.setAccessibleLabel(shown.subtitle.empty() ? shown.title : shown.title + ", " + shown.subtitle);

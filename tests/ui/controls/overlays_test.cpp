@@ -181,15 +181,17 @@ TEST(PopupMenu, EnterRightAfterOpeningRunsTheFirstRow) {
         SCOPED_TRACE(inRail ? "tile in a rail" : "button");
         LayeredWindow w;
         Rail rail("Favorites");
-        ArtTile tile(ArtTile::Shape::poster, 150, true);
-        tile.setPrimaryAction([] {});
         if (inRail) {
             w.screen.pack_start(rail, Gtk::PACK_SHRINK);
-            rail.tiles().pack_start(tile, Gtk::PACK_SHRINK);
+            rail.update({"title"}, 150, [](std::size_t) {
+                auto tile = std::make_unique<ArtTile>(ArtTile::Shape::poster, 150, true);
+                tile->setPrimaryAction([] {});
+                return tile;
+            });
             rail.show_all();
             test::settle();
         }
-        Gtk::Widget& anchor = inRail ? static_cast<Gtk::Widget&>(tile) : w.second;
+        Gtk::Widget& anchor = inRail ? *rail.tileAt(0) : static_cast<Gtk::Widget&>(w.second);
         std::string chosen;
         anchor.grab_focus();
         PopupMenu menu(anchor, {{"remove", "Remove from Favorites", IconName::trash, [&] { chosen = "remove"; }}});
@@ -198,7 +200,6 @@ TEST(PopupMenu, EnterRightAfterOpeningRunsTheFirstRow) {
         wait(20);
         EXPECT_EQ(chosen, "remove");
         EXPECT_FALSE(menu.isOpen());
-        if (inRail) rail.tiles().remove(tile);
     }
 }
 
