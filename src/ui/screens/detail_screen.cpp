@@ -1051,18 +1051,10 @@ void DetailScreen::afterFirstFrame() {
         // The rail starts at the focus episode (else the one to continue with) on its first build.
         const std::optional<std::string> startId = railStartId();
         if (!railPlaced_ && startId) {
-            if (auto* start = episodes_.placeFor("episode-" + *startId)) {
-                railPlaced_ = true;
-                int x = 0;
-                int y = 0;
-                if (start->translate_coordinates(episodes_.row(), 0, 0, x, y)) {
-                    auto adjustment = episodes_.scroller().get_hadjustment();
-                    double value = x;
-                    if (get_direction() == Gtk::TEXT_DIR_RTL) {
-                        value = x + start->get_allocated_width() - adjustment->get_page_size();
-                    }
-                    adjustment->set_value(
-                        std::clamp(value, adjustment->get_lower(), adjustment->get_upper() - adjustment->get_page_size()));
+            for (std::size_t i = 0; i < episodes_.size(); ++i) {
+                if (episodes_.keyAt(i) == "episode-" + *startId) {
+                    railPlaced_ = true;
+                    episodes_.scrollToIndex(i);
                 }
             }
         }

@@ -50,8 +50,8 @@ bool visibleInRail(Rail& rail, Gtk::Widget& tile) {
     return x >= 0 && x + tile.get_allocated_width() <= rail.scroller().get_allocated_width();
 }
 
-// Tiles are made only near the view, yet the arrow keys find every next one, in both
-// directions of writing, and the focused one scrolls into view.
+// Tiles exist only near the view, yet the arrow keys find every next one, in both directions of
+// writing, and the focused one scrolls into view.
 TEST(Rail, ArrowKeysWalkTheTilesMadeAsTheyComeNear) {
     for (const bool rtl : {false, true}) {
         SCOPED_TRACE(rtl ? "right to left" : "left to right");
@@ -91,12 +91,14 @@ TEST(Rail, ArrowKeysWalkTheTilesMadeAsTheyComeNear) {
         EXPECT_EQ(window.get_focus(), last);
         EXPECT_TRUE(visibleInRail(rail, *last));
         EXPECT_EQ(last->get_accessible()->get_name(), "title-59");
+        EXPECT_LT(rail.tilesMade(), 20u) << "the tiles left behind go";
+        EXPECT_EQ(rail.madeTileAt(0), nullptr);
     }
     Gtk::Widget::set_default_direction(Gtk::TEXT_DIR_LTR);
 }
 
-// A tile far from the view is made on demand (the focus coming back to it), and the rail
-// scrolls to it and makes its neighbours.
+// A tile far from the view is made on demand (the focus coming back to it): the rail scrolls to
+// it, keeps its neighbours and lets the tiles it left behind go.
 TEST(Rail, AFarTileIsMadeWhenAskedFor) {
     Gtk::Window window;
     Rail rail("Favorites");
@@ -108,9 +110,13 @@ TEST(Rail, AFarTileIsMadeWhenAskedFor) {
     Gtk::Widget* far = rail.tileFor("title-400");
     ASSERT_NE(far, nullptr);
     far->grab_focus();
-    ASSERT_TRUE(test::waitUntil([&] { return rail.madeTileAt(401) != nullptr && rail.madeTileAt(399) != nullptr; }));
+    EXPECT_TRUE(test::waitUntil([&] { return rail.tilesMade() < 40u; }));
+    test::pause(std::chrono::milliseconds(50));
+    EXPECT_EQ(window.get_focus(), far);
     EXPECT_TRUE(visibleInRail(rail, *far));
-    EXPECT_LT(rail.tilesMade(), 40u);
+    EXPECT_NE(rail.madeTileAt(401), nullptr);
+    EXPECT_NE(rail.madeTileAt(399), nullptr);
+    EXPECT_EQ(rail.madeTileAt(0), nullptr);
 }
 
 TEST(ArtTile, ShapesLinesAndCaptionScale) {
