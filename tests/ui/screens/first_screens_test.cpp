@@ -550,7 +550,7 @@ TEST_P(HomeRows, RemovingFromARowMovesTheFocusToTheNextTile) {
     EXPECT_NE(findKey(window, otherKey), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(English, HomeRows, testing::Values("en"),
+INSTANTIATE_TEST_SUITE_P(Languages, HomeRows, testing::Values("en", "ar"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // Files the chooser may hand over that are no playlist: each is refused with its message in the
