@@ -126,9 +126,9 @@ void Rail::show(Span span, bool rebind) {
     old.clear();
     // Places are as wide as a tile turns out to be (with its focus ring), so the row keeps its
     // length as tiles come and go.
-    if (!made.empty()) {
+    if (!tiles_.empty()) {
         int minimum = 0, natural = 0;
-        tiles_[made.front() - first_].widget->get_preferred_width(minimum, natural);
+        tiles_.front().widget->get_preferred_width(minimum, natural);
         placeWidth_ = std::max({natural, tileWidth_, 1});
     }
     placeSpacers();

@@ -66,14 +66,19 @@ TEST(Rail, ArrowKeysWalkTheTilesMadeAsTheyComeNear) {
         EXPECT_LT(rail.tilesMade(), 20u) << "about a view and a half of tiles";
         EXPECT_EQ(rail.madeTileAt(59), nullptr);
 
+        // `presses` arrow keys along the rail; the tile at `index` has the focus, in view.
+        const auto walk = [&](int presses, std::size_t index) -> Gtk::Widget* {
+            for (int i = 0; i < presses; ++i) test::sendKey(window, rtl ? GDK_KEY_Left : GDK_KEY_Right);
+            test::pause(std::chrono::milliseconds(50));
+            Gtk::Widget* tile = rail.madeTileAt(index);
+            EXPECT_NE(tile, nullptr);
+            EXPECT_EQ(window.get_focus(), tile);
+            EXPECT_TRUE(tile != nullptr && visibleInRail(rail, *tile));
+            return tile;
+        };
         rail.tileAt(0)->grab_focus();
-        const unsigned forward = rtl ? GDK_KEY_Left : GDK_KEY_Right;
-        for (int i = 0; i < 12; ++i) test::sendKey(window, forward);
-        test::pause(std::chrono::milliseconds(50));
-        Gtk::Widget* twelfth = rail.madeTileAt(12);
+        Gtk::Widget* twelfth = walk(12, 12);
         ASSERT_NE(twelfth, nullptr);
-        ASSERT_EQ(window.get_focus(), twelfth);
-        EXPECT_TRUE(visibleInRail(rail, *twelfth));
 
         // A refresh that adds a title in front keeps the focus on the same tile.
         auto refreshed = numbered(1, 100);
@@ -84,12 +89,8 @@ TEST(Rail, ArrowKeysWalkTheTilesMadeAsTheyComeNear) {
         EXPECT_EQ(static_cast<ArtTile*>(twelfth)->binds(), 1) << "an unchanged tile is not re-bound";
 
         // On to the last title: each next tile is there before its key arrives.
-        for (int i = 13; i < 60; ++i) test::sendKey(window, forward);
-        test::pause(std::chrono::milliseconds(50));
-        Gtk::Widget* last = rail.madeTileAt(60);
+        Gtk::Widget* last = walk(47, 60);
         ASSERT_NE(last, nullptr);
-        EXPECT_EQ(window.get_focus(), last);
-        EXPECT_TRUE(visibleInRail(rail, *last));
         EXPECT_EQ(last->get_accessible()->get_name(), "title-59");
         EXPECT_LT(rail.tilesMade(), 20u) << "the tiles left behind go";
         EXPECT_EQ(rail.madeTileAt(0), nullptr);
