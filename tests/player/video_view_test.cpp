@@ -215,7 +215,7 @@ TEST_F(VideoViewTest, LivePreviewShowsTheChannelOrItsFailureOverTheLogo) {
     channel.id = "p1:LIVE:1";
     channel.title = "One";
     preview.set(channel, true);
-    EXPECT_TRUE(runLoopUntil([&] { return preview.video().framesDrawn() > 2; }, 15s)) << "no picture in the preview";
+    EXPECT_TRUE(runLoopUntil([&] { return preview.video()->framesDrawn() > 2; }, 15s)) << "no picture in the preview";
     auto picture = shot();
     EXPECT_GT(brightness(picture, picture->get_width() / 2, picture->get_height() / 2), 20) << "the preview is black";
     save(picture, "preview-playing");
