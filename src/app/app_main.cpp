@@ -54,8 +54,8 @@ Task<void> appMain(Gtk::Window* window, AppHost* host) {
     applyWindowOptions(*window, startupWindowOptions());
     window->show();
     window->present();
-    // The video engine is initialised right after the first frame: its library (and libmpv's
-    // few hundred) load on a thread of their own meanwhile the services are built, instead of
+    // The video engine is initialised right after the first frame: its library (with libmpv and
+    // its few hundred) loads on a thread of its own while the services are built, instead of
     // before anything is drawn. A screen that plays before it is in waits for it.
     auto engine = std::make_unique<LibraryPlaybackEngine>(playerLibraryName);
     engine->loadAfterFirstFrame(*window);

@@ -14,7 +14,7 @@ namespace zuno {
 namespace {
 
 // Loads the library with every symbol bound now (off the loop, which is the point) and finds its
-// entry. The library's own constructors run here too; none of them touches GTK.
+// entry; the constructors of the libraries it brings run here too.
 void loadLibrary(const std::string& library, void*& entry, std::string& error) {
     void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
@@ -30,19 +30,25 @@ void loadLibrary(const std::string& library, void*& entry, std::string& error) {
     }
 }
 
+// How long the load waits for a first frame that does not come.
+constexpr long long notDrawnMs = 2000;
+
 }  // namespace
 
 LibraryPlaybackEngine::LibraryPlaybackEngine(std::string library) : library_(std::move(library)) {}
 
 LibraryPlaybackEngine::~LibraryPlaybackEngine() {
     firstFrame_.disconnect();
-    // No wake-up after this; a load under way is waited for (it cannot be stopped).
-    loadedWakeup_.reset();
+    // A load under way is waited for (it cannot be stopped); then its wake-up, which the thread
+    // may just have signalled, goes without running.
     if (loader_.joinable()) loader_.join();
+    loadedWakeup_.reset();
 }
 
 void LibraryPlaybackEngine::loadAfterFirstFrame(Gtk::Widget& widget) {
     if (started_) return;
+    // A window that is never drawn (mapped where nothing shows it) still gets its engine soon.
+    afterFirstFrame_ = Timer::once(notDrawnMs, [this] { startLoading(); });
     firstFrame_.disconnect();
     firstFrame_ = widget.signal_draw().connect(
         [this](const Cairo::RefPtr<Cairo::Context>&) {

@@ -32,7 +32,8 @@ public:
     explicit LibraryPlaybackEngine(std::string library);
     ~LibraryPlaybackEngine() override;
 
-    // Starts the load once `widget` has drawn its first frame, on the loop turn after it.
+    // Starts the load once `widget` has drawn its first frame, on the loop turn after it (or
+    // after two seconds without one).
     void loadAfterFirstFrame(Gtk::Widget& widget);
     // Starts the load now; later calls do nothing.
     void startLoading();
