@@ -9,6 +9,7 @@ endif()
 
 add_library(zuno_first_frame_module MODULE bench/desktop/first_frame_module.cpp)
 target_link_libraries(zuno_first_frame_module PRIVATE PkgConfig::GTKMM)
+target_include_directories(zuno_first_frame_module PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 
 add_executable(zuno-desktop-player-first src/runner/main.cpp)
 # Nothing in the program refers to the library: it is kept as needed all the same.

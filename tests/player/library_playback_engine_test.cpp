@@ -4,9 +4,6 @@
 
 #include "player/library_playback_engine.h"
 
-#include <link.h>
-
-#include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -15,6 +12,7 @@
 
 #include "player/video_surface.h"
 #include "support/loop_wait.h"
+#include "support/process_libraries.h"
 #include "support/temp_dir.h"
 #include "support/test_clips.h"
 
@@ -23,18 +21,7 @@ namespace {
 
 const std::string libraryDir = std::string(ZUNO_BIN_DIR) + "/lib";
 
-bool mpvInProcess() {
-    bool found = false;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void* data) {
-            if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "libmpv.so") != nullptr) {
-                *static_cast<bool*>(data) = true;
-            }
-            return 0;
-        },
-        &found);
-    return found;
-}
+bool mpvInProcess() { return test::libraryInProcess("libmpv.so"); }
 
 // First in this file: the libraries of the other cases may bring libmpv in themselves.
 TEST(LibraryPlaybackEngineTest, LoadsTheEngineOffTheLoopOnlyWhenToldAndPlaysThroughIt) {
