@@ -559,11 +559,8 @@ PlayerUnavailableScreen::PlayerUnavailableScreen(ScreenContext& context, std::st
     : Screen(std::move(key), title) {
     get_style_context()->add_class(theme::kPage);
     AppModel& model = context.model();
-    const int gutter = static_cast<int>(M::gutter(context.windowWidth()));
-    set_margin_start(gutter);
-    set_margin_end(gutter);
-    set_margin_top(24);
-    auto* bar = Gtk::manage(new NavBar({.onBack = [&model] { model.back(); }, .windowWidth = double(context.windowWidth())}));
+    auto* bar = Gtk::manage(
+        new NavBar({.onBack = [&model] { model.back(); }, .windowWidth = double(context.windowWidth()), .inset = true}));
     pack_start(*bar, Gtk::PACK_SHRINK);
     // The reason is the loader's own text (which file, what is wrong with it), for whoever fixes
     // the installation.
