@@ -2,7 +2,7 @@
 if(NOT ZUNO_SANITIZE)
   zuno_window_test(zuno_player_window_tests OWN_MAIN
     SOURCES tests/player/video_view_test.cpp
-    LIBS zuno_player_view zuno_video_view zuno_test_clips zuno_test_support)
+    LIBS zuno_player_view zuno_video_view zuno_fake_playback zuno_window_test_support zuno_test_clips zuno_test_support)
 endif()
 
 # The playback screen in the shell's frame over the real model and the real engine.
