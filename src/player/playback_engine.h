@@ -11,7 +11,6 @@
 
 #include "player/playback_session.h"
 
-
 namespace zuno {
 
 class VideoSurface;
