@@ -53,6 +53,16 @@ Task<void> waitReady(PlaybackSession* session, bool* ready) {
 // Sets `ready` once the session's ready() completes.
 void detachReady(PlaybackSession& session, bool& ready) { detach(waitReady(&session, &ready), "ready"); }
 
+// A live channel of playlist p1.
+CatalogItem liveChannel(const std::string& id, const std::string& title) {
+    CatalogItem channel;
+    channel.kind = ContentKind::LIVE;
+    channel.playlistId = "p1";
+    channel.id = id;
+    channel.title = title;
+    return channel;
+}
+
 class VideoViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -213,11 +223,7 @@ TEST_F(VideoViewTest, LivePreviewShowsTheChannelOrItsFailureOverTheLogo) {
     });
     window->add(preview);
     window->show_all();
-    CatalogItem channel;
-    channel.kind = ContentKind::LIVE;
-    channel.playlistId = "p1";
-    channel.id = "p1:LIVE:1";
-    channel.title = "One";
+    CatalogItem channel = liveChannel("p1:LIVE:1", "One");
     preview.set(channel, true);
     EXPECT_TRUE(runLoopUntil([&] { return preview.video()->framesDrawn() > 2; }, 15s)) << "no picture in the preview";
     auto picture = shot();
@@ -240,11 +246,7 @@ TEST_F(VideoViewTest, LivePreviewWithoutAUsableEngineShowsTheFailure) {
     LivePreview preview(broken, clock, [](CatalogItem) -> Task<std::string> { co_return "http://127.0.0.1:9/1.ts"; });
     window->add(preview);
     window->show_all();
-    CatalogItem channel;
-    channel.kind = ContentKind::LIVE;
-    channel.playlistId = "p1";
-    channel.id = "p1:LIVE:1";
-    channel.title = "One";
+    CatalogItem channel = liveChannel("p1:LIVE:1", "One");
     preview.set(channel, true);
     const auto texts = [&] { return test::visibleTexts(*window); };
     EXPECT_TRUE(runLoopUntil([&] {
