@@ -138,8 +138,6 @@ QueueRowList::~QueueRowList() {
     resized_.disconnect();
 }
 
-QueueRow* QueueRowList::find(const std::string& id) const { return rows_.find(id); }
-
 void QueueRowList::sync(std::vector<QueueEntry> entries) {
     entries_ = std::move(entries);
     relayout();

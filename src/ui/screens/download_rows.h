@@ -132,9 +132,6 @@ public:
     ~QueueRowList() override;
 
     void sync(std::vector<QueueEntry> entries);
-    std::size_t size() const noexcept { return entries_.size(); }
-    // The row of a download when it has widgets.
-    QueueRow* find(const std::string& id) const;
 
 protected:
     void on_size_allocate(Gtk::Allocation& allocation) override;
