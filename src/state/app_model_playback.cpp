@@ -321,7 +321,17 @@ void AppModel::resumeDownload(const std::string& id) { services_.downloads().res
 void AppModel::pauseAllDownloads() { services_.downloads().pauseAll(); }
 void AppModel::resumeAllDownloads() { services_.downloads().resumeAll(); }
 
-long long AppModel::downloadsUsedBytes() const { return DownloadRules::usedBytes(state().downloads.downloads); }
+long long AppModel::downloadsUsedBytes() const {
+    const DownloadsSlice& slice = state().downloads;
+    long long bytes = DownloadRules::usedBytes(slice.downloads);
+    // The active transfer counts what it has reported, which the list has not read yet.
+    for (const Download& download : *slice.downloads) {
+        if (slice.downloadActivity.activeId == download.id) {
+            bytes += slice.downloadActivity.live(download).bytesDownloaded - download.bytesDownloaded;
+        }
+    }
+    return bytes;
+}
 void AppModel::removeDownloads(std::vector<std::string> ids) { services_.downloads().remove(ids); }
 void AppModel::moveDownloadToFront(const std::string& id) { services_.downloads().moveToFront(id); }
 

@@ -98,8 +98,9 @@ void DownloadsScreen::update(const AppModel& model) {
                           shownTab_ == state.downloads.downloadTab;
     if (sameRows && activity == drawnActivity_) return;
     if (sameRows && sameQueueStanding(activity, drawnActivity_)) {
-        // A progress tick of the active transfer: only its card moves.
+        // A progress tick of the active transfer: only its card and the storage figure move.
         drawnActivity_ = activity;
+        storage_.set_text(currentStrings().downloadsStorage(formatBytes(model.downloadsUsedBytes())));
         if (shownTab_ == DownloadTab::queue && card_.is_visible()) {
             for (const Download& download : *state.downloads.downloads) {
                 if (activity.activeId == download.id && isPending(download)) card_.bind(activity.live(download), activity);
