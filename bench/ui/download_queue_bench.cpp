@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ constexpr int downloadCount = 500;
 constexpr long long fileBytes = 256LL * 1024 * 1024;
 
 void notePaint(GdkFrameClock*, gpointer painted) { *static_cast<bool*>(painted) = true; }
+void noteFrameStart(GdkFrameClock*, gpointer started) {
+    auto* at = static_cast<std::optional<Clock::time_point>*>(started);
+    if (!*at) *at = Clock::now();
+}
 
 struct Queue {
     zuno::test::TempDir media;
@@ -98,6 +103,10 @@ struct Queue {
         }
     }
 
+    // How long the last keyToFrame waited for the frame clock to begin the frame (the key's own
+    // handling included), in ms; the rest is the frame's layout and painting.
+    double frameWaitMs = 0;
+
     // Puts a key press and release on the window; the time until the frame after the press is
     // painted, in ms.
     double keyToFrame(unsigned keyval) {
@@ -106,6 +115,8 @@ struct Queue {
         GdkFrameClock* frames = gdk_window_get_frame_clock(target);
         bool painted = false;
         const gulong handler = g_signal_connect(frames, "after-paint", G_CALLBACK(notePaint), &painted);
+        std::optional<Clock::time_point> frameStart;
+        const gulong starts = g_signal_connect(frames, "before-paint", G_CALLBACK(noteFrameStart), &frameStart);
         GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(target));
         const auto started = Clock::now();
         for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
@@ -128,6 +139,8 @@ struct Queue {
         while (!painted && Clock::now() - started < std::chrono::milliseconds(500)) gtk_main_iteration_do(false);
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
         g_signal_handler_disconnect(frames, handler);
+        g_signal_handler_disconnect(frames, starts);
+        frameWaitMs = frameStart ? std::chrono::duration<double, std::milli>(*frameStart - started).count() : ms;
         return ms;
     }
 };
@@ -156,6 +169,7 @@ void measure(benchmark::State& state, bool transferring) {
     const auto warm = Clock::now();
     while (Clock::now() - warm < std::chrono::milliseconds(1500)) gtk_main_iteration_do(false);
     double worst = 0;
+    double waited = 0;
     double longestStall = 0;
     bool down = true;
     for (auto _ : state) {
@@ -165,6 +179,7 @@ void measure(benchmark::State& state, bool transferring) {
         const double ms = q.keyToFrame(down ? GDK_KEY_Down : GDK_KEY_Up);
         down = !down;
         worst = std::max(worst, ms);
+        waited += q.frameWaitMs;
         state.SetIterationTime(ms / 1000);
         // Between keys the loop runs as it would while the user reads the screen.
         const auto until = Clock::now() + std::chrono::milliseconds(50);
@@ -173,6 +188,9 @@ void measure(benchmark::State& state, bool transferring) {
         q.removeFinished();
     }
     state.counters["worst_key_to_frame_ms"] = worst;
+    // The mean wait for the frame to begin: while the previous key's focus transition still runs,
+    // the frame clock ticks at the display's rate and the key's frame waits for the next tick.
+    state.counters["frame_wait_ms"] = waited / static_cast<double>(state.iterations());
     state.counters["longest_stall_ms"] = longestStall;
     state.counters["queued"] = static_cast<double>(q.harness.state().downloads.downloads.size());
 }
