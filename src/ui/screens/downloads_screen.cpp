@@ -92,9 +92,11 @@ void DownloadsScreen::windowResized() {
 
 void DownloadsScreen::update(const AppModel& model) {
     const AppState& state = model.state();
-    const std::vector<PlaybackProgress> progress = model.profileProgress();
     const DownloadActivity& activity = state.downloads.downloadActivity;
-    const bool sameRows = drawn_ && state.downloads.downloads == drawnDownloads_ && progress == drawnProgress_ &&
+    // Shared values: a tick that changed neither list compares two pointers, copying nothing.
+    const bool sameProgress = drawn_ && state.profiles.progress == drawnProgress_ &&
+                              state.profiles.activeProfileId == drawnProfileId_;
+    const bool sameRows = drawn_ && state.downloads.downloads == drawnDownloads_ && sameProgress &&
                           shownTab_ == state.downloads.downloadTab;
     if (sameRows && activity == drawnActivity_) return;
     if (sameRows && sameQueueStanding(activity, drawnActivity_)) {
@@ -111,7 +113,8 @@ void DownloadsScreen::update(const AppModel& model) {
     drawn_ = true;
     drawnDownloads_ = state.downloads.downloads;
     drawnActivity_ = state.downloads.downloadActivity;
-    drawnProgress_ = progress;
+    drawnProgress_ = state.profiles.progress;
+    drawnProfileId_ = state.profiles.activeProfileId;
     updateTabs(model);
     if (shownTab_ != state.downloads.downloadTab) showTab(state.downloads.downloadTab);
     switch (state.downloads.downloadTab) {

@@ -64,7 +64,8 @@ private:
     bool drawn_ = false;
     SharedValue<std::vector<Download>> drawnDownloads_;
     DownloadActivity drawnActivity_;
-    std::vector<PlaybackProgress> drawnProgress_;
+    SharedValue<std::vector<PlaybackProgress>> drawnProgress_;  // every profile's
+    std::optional<std::string> drawnProfileId_;
 
     std::unique_ptr<PosterGrid> grid_;
     std::unique_ptr<StateMessage> empty_;
