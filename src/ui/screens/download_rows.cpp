@@ -138,8 +138,9 @@ QueueRowList::~QueueRowList() {
     resized_.disconnect();
 }
 
-void QueueRowList::sync(std::vector<QueueEntry> entries) {
+void QueueRowList::sync(std::vector<QueueEntry> entries, Display display) {
     entries_ = std::move(entries);
+    display_ = std::move(display);
     relayout();
 }
 
@@ -218,9 +219,9 @@ void QueueRowList::relayout() {
             const auto at = std::find(keys.begin(), keys.end(), id);
             return std::make_unique<QueueRow>(context_, entry(static_cast<std::size_t>(at - keys.begin())).download);
         },
-        [&entry](QueueRow& row, std::size_t index) {
+        [this, &entry](QueueRow& row, std::size_t index) {
             const QueueEntry& shown = entry(index);
-            row.bind(shown.download, shown.number, shown.display);
+            row.bind(shown.download, shown.number, display_(shown.download));
         });
     top_.set_size_request(-1, static_cast<int>(first) * pitch_);
     bottom_.set_size_request(-1, static_cast<int>(count - last) * pitch_);

@@ -112,12 +112,11 @@ private:
     DownloadCancelButton cancel_;
 };
 
-// One queue row's values: the download, its number among the pending (none for paused and
-// failed rows) and its display.
+// One queue row's values: the download and its number among the pending (none for paused and
+// failed rows).
 struct QueueEntry {
     Download download;
     std::optional<int> number;
-    DownloadDisplay display;
 };
 
 // The queue's rows for a list that may run to hundreds of downloads inside a scrolled page: only
@@ -131,7 +130,10 @@ public:
     QueueRowList(ScreenContext& context, int spacing);
     ~QueueRowList() override;
 
-    void sync(std::vector<QueueEntry> entries);
+    // `display` gives a row's display when the row is bound (only rows near the view are), so it
+    // must hold by value what it reads.
+    using Display = std::function<DownloadDisplay(const Download&)>;
+    void sync(std::vector<QueueEntry> entries, Display display);
 
 protected:
     void on_size_allocate(Gtk::Allocation& allocation) override;
@@ -147,6 +149,7 @@ private:
     Gtk::Box rowsBox_;
     KeyedRows<QueueRow> rows_{rowsBox_};
     std::vector<QueueEntry> entries_;
+    Display display_;
     int pitch_ = 0;  // a row's height plus the spacing; 0 until a row was drawn
     Glib::RefPtr<Gtk::Adjustment> adjustment_;
     sigc::connection scrolled_, resized_;

@@ -293,18 +293,18 @@ void DownloadsScreen::updateQueue(const AppModel& model) {
     resumeAll_.set_visible(!layout.anyPending);
     card_.set_visible(layout.active.has_value());
     if (layout.active) card_.bind(*layout.active, state.downloads.downloadActivity);
-    const DownloadQueueView view{state.downloads.downloads, state.downloads.downloadActivity};
+    // Held by value: rows that scroll near later are bound from these.
+    const auto display = [downloads = state.downloads.downloads, activity = state.downloads.downloadActivity](
+                             const Download& download) { return downloadDisplay(download, {*downloads, activity}); };
 
     std::vector<QueueEntry> upNext;
-    for (const auto& entry : layout.upNext) {
-        upNext.push_back({entry.download, entry.number, downloadDisplay(entry.download, view)});
-    }
-    upNext_.sync(std::move(upNext));
+    for (const auto& entry : layout.upNext) upNext.push_back({entry.download, entry.number});
+    upNext_.sync(std::move(upNext), display);
     upNextHeading_.set_visible(!layout.upNext.empty());
 
     std::vector<QueueEntry> attention;
-    for (const auto& download : layout.attention) attention.push_back({download, std::nullopt, downloadDisplay(download, view)});
-    attention_.sync(std::move(attention));
+    for (const auto& download : layout.attention) attention.push_back({download, std::nullopt});
+    attention_.sync(std::move(attention), display);
     attentionHeading_.set_visible(!layout.attention.empty());
 }
 
