@@ -15,6 +15,7 @@
 #include <gtkmm/main.h>
 
 #include "bench_support.h"
+#include "data/storage/app_database.h"
 #include "state/app_model.h"
 #include "support/model_harness.h"
 #include "support/screen_harness.h"
@@ -132,39 +133,42 @@ Browser& moviesBrowser(int count) {
     return *browser;
 }
 
-void BM_BrowserLibraryFirstFrame(benchmark::State& state) {
-    Browser& b = moviesBrowser(static_cast<int>(state.range(0)));
+// The frame after choosing the movie library with posters on it: the model has read the
+// library and the grid placed tiles. `cold`: the library was not read since its catalog last
+// changed (the first choice after an import or a start), else it was read before (coming back
+// to it). Reports the share of the model's read and the memory against the number of titles.
+void libraryFirstFrame(benchmark::State& state, bool cold) {
+    const auto titles = static_cast<std::size_t>(state.range(0));
+    Browser& b = moviesBrowser(static_cast<int>(titles));
     const std::size_t before = bench::statusBytes("VmRSS:");
-    double modelMs = 0;
     double modelMsTotal = 0;
     for (auto _ : state) {
         b.model.model().selectLibrary(Library::SERIES);
         b.screen->settle();
+        if (cold) {
+            // As an import does: the cached libraries are let go, the list on screen reloads.
+            b.model.services().database().changes().notify({Store::items});
+            b.screen->settle();
+        }
         const auto started = std::chrono::steady_clock::now();
         b.model.model().selectLibrary(Library::MOVIES);
-        // The first frame with posters: the model has read the library and the grid placed tiles.
+        double modelMs = 0;
         const auto deadline = started + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline) {
-            // The model's own timers run on the virtual clock, which this turns.
-            b.model.runUntilIdle();
-            if (modelMs == 0 && b.model.state().browse.items &&
-                b.model.state().browse.items->get().size() == static_cast<std::size_t>(state.range(0))) {
-                // When the model had the library read: the rest is the screen's.
+            // One turn at a time, so that the moment the model has the list is seen as it comes.
+            g_main_context_iteration(nullptr, FALSE);
+            if (modelMs == 0 && b.model.state().browse.items && b.model.state().browse.items->get().size() == titles) {
                 modelMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
             }
-            drainEvents();
             ProviderBrowserScreen* screen = b.browser();
-            if (screen != nullptr && screen->posterGrid() != nullptr &&
-                screen->posterGrid()->count() == static_cast<std::size_t>(state.range(0)) &&
+            if (screen != nullptr && screen->posterGrid() != nullptr && screen->posterGrid()->count() == titles &&
                 screen->posterGrid()->liveTiles() > 0) {
                 break;
             }
-            g_usleep(200);
         }
         b.drawFrame();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         modelMsTotal += modelMs;
-        modelMs = 0;
     }
     state.counters["model_read_ms"] = modelMsTotal / static_cast<double>(state.iterations());
     ProviderBrowserScreen* screen = b.browser();
@@ -177,7 +181,12 @@ void BM_BrowserLibraryFirstFrame(benchmark::State& state) {
     state.counters["rss_MB"] = static_cast<double>(bench::statusBytes("VmRSS:")) / 1e6;
     state.counters["rss_growth_MB"] = (static_cast<double>(bench::statusBytes("VmRSS:")) - static_cast<double>(before)) / 1e6;
 }
+
+void BM_BrowserLibraryFirstFrame(benchmark::State& state) { libraryFirstFrame(state, true); }
 BENCHMARK(BM_BrowserLibraryFirstFrame)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_BrowserLibraryAgainFrame(benchmark::State& state) { libraryFirstFrame(state, false); }
+BENCHMARK(BM_BrowserLibraryAgainFrame)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Presses `key` in `list` once per iteration and times the frame that follows; the focus starts
 // over near the end. Reports where the time goes: handling the key (the focus move and the
