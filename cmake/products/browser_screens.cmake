@@ -9,7 +9,7 @@ if(NOT ZUNO_SANITIZE)
     SOURCES
       tests/support/window_test_main.cpp
       tests/ui/screens/browser_screen_test.cpp
-    LIBS zuno_screen_test_support zuno_model_harness zuno_app_model zuno_test_support zuno_test_clock)
+    LIBS zuno_screen_test_support zuno_model_harness zuno_app_model zuno_test_clips zuno_test_support zuno_test_clock)
 endif()
 
 # The browser's frame times on large catalogs (run under xvfb-run).

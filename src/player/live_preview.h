@@ -30,7 +30,13 @@ public:
                 LivePreviewController::HoldDownloads hold = {});
     ~LivePreview() override;
 
-    void set(std::optional<CatalogItem> channel, bool active) { controller_.set(std::move(channel), active); }
+    // Shows the channel's logo at once, whether it plays or not.
+    void set(std::optional<CatalogItem> channel, bool active) {
+        controller_.set(std::move(channel), active);
+        redraw();
+    }
+    // Where the logo's picture comes from (none: its placeholder drawing).
+    void setArtwork(ArtworkService* artwork) { logo_.setArtwork(artwork); }
     void stop() { controller_.stop(); }
 
     LivePreviewController& controller() noexcept { return controller_; }
