@@ -372,6 +372,30 @@ TEST(BrowserLivePreviewTest, ThePanelPlaysTheChosenChannelUntilBackOrTheFullPlay
         EXPECT_EQ(model.state().navigation.route, AppRoute::browsePlaylist);
     }
     applyLanguage("en");
+    model.model().back();
+    ASSERT_TRUE(screen.settle());
+    model.model().browseActivePlaylist();
+    ASSERT_TRUE(screen.settle());
+
+    // With the keys alone: the panel follows the focus while nothing is previewed, and a channel
+    // whose picture has not come yet shows its logo under the spinner.
+    ASSERT_NE(screen.find("One"), nullptr);
+    screen.find("One")->grab_focus();
+    ASSERT_FALSE(channels()->previewing());
+    screen.press(GDK_KEY_Down);
+    ASSERT_TRUE(screen.settle());
+    EXPECT_EQ(channels()->shownChannelTitle(), "Two");
+    EXPECT_EQ(channels()->livePreview()->controller().state(), PreviewState::idle);
+    screen.press(GDK_KEY_Return);
+    ASSERT_TRUE(screen.settle());
+    EXPECT_EQ(channels()->livePreview()->controller().channel()->title.str(), "Two");
+    EXPECT_NE(channels()->livePreview()->controller().state(), PreviewState::idle);
+    EXPECT_FALSE(channels()->livePreview()->controller().shown()) << "the logo until the first picture";
+    EXPECT_TRUE(screen.screenshot(artefacts() / "browser-live-preview-loading-en.png"));
+    screen.press(GDK_KEY_Escape);
+    ASSERT_TRUE(screen.settle());
+    screen.press(GDK_KEY_Up);
+    ASSERT_TRUE(screen.settle());
 
     // Preview, then choose the same channel again: the full player opens it, the preview's
     // player gone by then (providers that allow one connection).
