@@ -331,8 +331,8 @@ LiveChannels::LiveChannels(ScreenContext& context, bool preview, int previewWidt
         panel_->pack_start(*panelScroll_, Gtk::PACK_EXPAND_WIDGET);
         pack_start(*panel_, Gtk::PACK_SHRINK);
         // The preview plays only while the panel is on screen.
-        panel_->signal_map().connect([this] { drawPanel(); });
-        panel_->signal_unmap().connect([this] { drawPanel(); });
+        panelMapped_ = panel_->signal_map().connect([this] { drawPanel(); });
+        panelUnmapped_ = panel_->signal_unmap().connect([this] { drawPanel(); });
     }
     // On the first layout the list places the focus row like the poster grid, from the real row
     // height.
@@ -356,6 +356,9 @@ LiveChannels::LiveChannels(ScreenContext& context, bool preview, int previewWidt
 
 LiveChannels::~LiveChannels() {
     firstScroll_.disconnect();
+    // The panel may still be on screen while its parts go.
+    panelMapped_.disconnect();
+    panelUnmapped_.disconnect();
     // Stopped before the rest goes: its player and the model's hold on the playlist's downloads.
     livePreview_.reset();
     if (dialog_ != nullptr) dialog_->close();

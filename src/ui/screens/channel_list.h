@@ -103,6 +103,7 @@ private:
     std::unique_ptr<Gtk::Label> previewTitle_, previewHint_;
     ModalCard* dialog_ = nullptr;
     sigc::connection firstScroll_;
+    sigc::connection panelMapped_, panelUnmapped_;
 };
 
 }  // namespace zuno
