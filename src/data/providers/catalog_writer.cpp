@@ -103,7 +103,14 @@ Task<std::shared_ptr<const LibraryListing>> CatalogWriter::topLevelItems(std::st
         auto titles = std::make_shared<LibraryListing>();
         titles->rows = AppDatabase::libraryRows(connection(), *id, library);
         titles->items.reserve(titles->rows.size());
-        for (const ItemRow& row : titles->rows) titles->items.push_back(itemModel(row));
+        // A library names a handful of file types: one text each, not one per title.
+        std::unordered_map<std::string, SharedText> extensions;
+        for (const ItemRow& row : titles->rows) {
+            CatalogItem& item = titles->items.emplace_back(itemModel(row));
+            auto found = extensions.find(row.extension);
+            if (found == extensions.end()) found = extensions.emplace(row.extension, item.extension).first;
+            item.extension = found->second;
+        }
         return std::shared_ptr<const LibraryListing>(std::move(titles));
     });
 }

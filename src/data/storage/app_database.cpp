@@ -310,8 +310,9 @@ std::vector<ItemRow> AppDatabase::libraryRows(SqliteConnection& connection, std:
     std::vector<ItemRow> read;
     {
         // Room for all at once: growing a vector of 100 000 rows moves every row again and again.
-        auto count = connection.prepare(
-            "SELECT COUNT(*) FROM items WHERE playlistId = ?1 AND library = ?2 AND parentId IS NULL");
+        // Counted from the index alone, so a series library's episodes are counted too; the room
+        // they took is given back below.
+        auto count = connection.prepare("SELECT COUNT(*) FROM items WHERE playlistId = ?1 AND library = ?2");
         count.bind(1, playlistId).bind(2, name(library));
         if (count.step()) read.reserve(static_cast<std::size_t>(count.integer(0)));
     }
@@ -346,7 +347,10 @@ std::vector<ItemRow> AppDatabase::libraryRows(SqliteConnection& connection, std:
         if (x.sortOrder != y.sortOrder) return x.sortOrder < y.sortOrder;
         return x.id < y.id;
     };
-    if (std::is_sorted(read.begin(), read.end(), before)) return read;
+    if (std::is_sorted(read.begin(), read.end(), before)) {
+        if (read.capacity() > read.size() + read.size() / 2) read.shrink_to_fit();
+        return read;
+    }
     std::vector<std::uint32_t> order(read.size());
     std::iota(order.begin(), order.end(), 0u);
     std::sort(order.begin(), order.end(),
