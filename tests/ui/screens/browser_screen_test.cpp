@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "player/live_preview.h"
-#include "player/playback_engine.h"
+#include "player/library_playback_engine.h"
 #include "state/app_model.h"
 #include "support/model_harness.h"
 #include "support/screen_harness.h"
@@ -296,8 +296,8 @@ TEST_F(BrowserScreenTest, WideWindowsPreviewAChannelFirstAndPlayItSecond) {
     EXPECT_EQ(model.state().navigation.route, AppRoute::player) << "the second choice plays";
 }
 
-// The real engine without sound; it tells the test when the full player (any session that is
-// not the preview's) opens.
+// The program's engine, loaded from the built player library as the program loads it, without
+// sound; it tells the test when the full player (any session that is not the preview's) opens.
 class WatchedEngine final : public PlaybackEngine {
 public:
     std::unique_ptr<PlaybackSession> open(SessionOptions options) override {
@@ -307,10 +307,16 @@ public:
         } else if (onFullOpen) {
             onFullOpen();
         }
-        return PlaybackEngine::open(std::move(options));
+        return library_.open(std::move(options));
     }
+    std::unique_ptr<VideoSurface> makeView() override { return library_.makeView(); }
+    std::string unavailableReason() override { return library_.unavailableReason(); }
+
     int previewOpens = 0;
     std::function<void()> onFullOpen;
+
+private:
+    LibraryPlaybackEngine library_{std::string(ZUNO_BIN_DIR) + "/lib/libzuno-player.so"};
 };
 
 // The preview panel of a wide window on the real engine, the channel streamed by the loopback
@@ -341,7 +347,7 @@ TEST(BrowserLivePreviewTest, ThePanelPlaysTheChosenChannelUntilBackOrTheFullPlay
     auto playsInThePanel = [&] {
         LivePreview* preview = channels() != nullptr ? channels()->livePreview() : nullptr;
         return preview != nullptr && preview->controller().state() == PreviewState::playing &&
-               preview->video().framesDrawn() > 2;
+               preview->video() != nullptr && preview->video()->framesDrawn() > 2;
     };
 
     for (const char* language : {"en", "ar"}) {
