@@ -124,6 +124,17 @@ public:
                                                   RoundButton::Options{.size = 40, .iconSize = 20});
         buttons_.pack_start(*favorite_, Gtk::PACK_SHRINK);
         add_overlay(buttons_);
+        // The row turns white under the key focus; its buttons turn dark on it to stay seen.
+        surface_.highlightChanged().connect([this] {
+            for (RoundButton* button : {guide_.get(), favorite_.get()}) {
+                if (button == nullptr) continue;
+                if (surface_.focusHighlighted()) {
+                    button->get_style_context()->add_class("on-light");
+                } else {
+                    button->get_style_context()->remove_class("on-light");
+                }
+            }
+        });
         show_all();
     }
 
