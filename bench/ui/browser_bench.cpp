@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,6 +22,7 @@
 #include "support/model_harness.h"
 #include "support/screen_harness.h"
 #include "support/window_input.h"
+#include "support/xmltv_time.h"
 #include "ui/screens/browser_screen.h"
 #include "ui/screens/channel_list.h"
 #include "ui/theme/theme.h"
@@ -52,15 +52,6 @@ std::string channelsJson(int count) {
     return json + "]";
 }
 
-std::string xmltvTime(long long ms) {
-    const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d%H%M%S +0000", &utc);
-    return text;
-}
-
 // `perChannel` programmes of 16 hours each for every channel, from a day before `now` on: five
 // of them lie in the guide's window around now (the one on now among them), so 20 000 channels
 // stay within the programmes the import keeps, and 14 a channel make a guide of about 60 MB, just
@@ -72,7 +63,7 @@ std::string guideXml(int channels, int perChannel, long long now) {
     const long long first = now - 24 * 3600LL * 1000;
     for (int c = 0; c < channels; ++c) {
         for (int p = 0; p < perChannel; ++p) {
-            xml += "<programme start=\"" + xmltvTime(first + p * length) + "\" stop=\"" + xmltvTime(first + (p + 1) * length) +
+            xml += "<programme start=\"" + test::xmltvTime(first + p * length) + "\" stop=\"" + test::xmltvTime(first + (p + 1) * length) +
                    "\" channel=\"ch" + std::to_string(c) + "\"><title>Programme " + std::to_string(p) + " on " +
                    std::to_string(c) + "</title><desc>A description of the programme that runs for sixteen hours.</desc></programme>\n";
         }
