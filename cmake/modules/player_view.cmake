@@ -5,6 +5,7 @@ if(NOT ZUNO_SANITIZE)
   zuno_module(player_view NOT_CORE NO_SANITIZE
     SOURCES
       src/player/video_view.cpp
+      src/player/frame_renderer.cpp
       src/player/live_preview.cpp
       src/player/playback_style.cpp
       src/player/playback_timeline.cpp
