@@ -1,112 +1,58 @@
 #include "player/frame_renderer.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <new>
+#include <thread>
 #include <utility>
 
 #include <mpv/client.h>
 #include <mpv/render.h>
 
+#include "base/loop_wakeup.h"
+
 namespace zuno {
 
-void VideoFrame::resize(int newWidth, int newHeight) {
-    // 64-byte rows and start: the engine's converters take their fast paths only then.
-    const std::size_t newStride = (static_cast<std::size_t>(newWidth) * 4 + 63) / 64 * 64;
-    const std::size_t bytes = newStride * static_cast<std::size_t>(newHeight);
-    if (pixels != nullptr && newWidth == width && newHeight == height) return;
-    pixels = {static_cast<unsigned char*>(std::aligned_alloc(64, bytes)), std::free};
-    if (pixels == nullptr) throw std::bad_alloc();
-    width = newWidth;
-    height = newHeight;
-    stride = newStride;
-}
+// What the main loop and the thread share; the thread keeps it alive until it has let go.
+struct FrameRenderer::Shared {
+    std::mutex mutex;
+    std::condition_variable wake;
+    // Under mutex:
+    bool stopping = false;
+    bool updates = false;  // the engine asked to be updated
+    bool redraw = false;   // the target changed: draw the current picture again
+    int width = 0;
+    int height = 0;
+    bool fresh = false;  // `ready` holds a picture the main loop has not taken
+    VideoFrame ready;
+    std::unique_ptr<LoopWakeup> news;  // destroyed on the main loop when the owner goes
 
-std::unique_ptr<FrameRenderer> FrameRenderer::create(mpv_handle* player, std::function<void()> news) {
-    int advanced = 1;
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
-        {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
+    // Set before the thread starts; the thread alone uses them afterwards.
+    mpv_handle* player = nullptr;  // the session's handle, only a key for the registry below
+    mpv_handle* client = nullptr;  // the renderer's own handle on the same engine
     mpv_render_context* context = nullptr;
-    if (mpv_render_context_create(&context, player, params) < 0) return nullptr;
-    return std::unique_ptr<FrameRenderer>(new FrameRenderer(context, std::move(news)));
+};
+
+namespace {
+
+// Renderers still letting go, by player: an engine has one render context at a time, so a new
+// one waits for the last to be freed. Never destroyed: a thread may still let go while the
+// process exits.
+struct Registry {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::map<mpv_handle*, int> alive;
+};
+
+Registry& registry() {
+    static auto* instance = new Registry;
+    return *instance;
 }
 
-FrameRenderer::FrameRenderer(mpv_render_context* context, std::function<void()> news)
-    : context_(context), news_(std::move(news)) {
-    // Called by the engine's threads; it only wakes ours, which asks for the update.
-    mpv_render_context_set_update_callback(
-        context_,
-        [](void* data) {
-            auto* self = static_cast<FrameRenderer*>(data);
-            {
-                std::lock_guard guard(self->mutex_);
-                self->updates_ = true;
-            }
-            self->wake_.notify_one();
-        },
-        this);
-    thread_ = std::thread([this] { run(); });
-}
-
-FrameRenderer::~FrameRenderer() {
-    {
-        std::lock_guard guard(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_one();
-    thread_.join();
-}
-
-void FrameRenderer::setTarget(int width, int height) {
-    {
-        std::lock_guard guard(mutex_);
-        if (width == width_ && height == height_) return;
-        width_ = width;
-        height_ = height;
-        redraw_ = true;
-    }
-    wake_.notify_one();
-}
-
-bool FrameRenderer::takeFrame() {
-    std::lock_guard guard(mutex_);
-    if (!fresh_) return false;
-    std::swap(ready_, front_);
-    fresh_ = false;
-    return true;
-}
-
-void FrameRenderer::run() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || updates_ || redraw_; });
-        if (stopping_) break;
-        const bool redraw = std::exchange(redraw_, false);
-        updates_ = false;
-        const int width = width_, height = height_;
-        lock.unlock();
-        const bool frame = (mpv_render_context_update(context_) & MPV_RENDER_UPDATE_FRAME) != 0;
-        const bool shown = width > 0 && height > 0;
-        if (shown && (frame || redraw)) {
-            renderInto(back_, width, height, false);
-            lock.lock();
-            std::swap(back_, ready_);
-            fresh_ = true;
-            lock.unlock();
-            news_.signal();
-        } else if (frame) {
-            renderInto(scratch_, 16, 16, true);
-        }
-        lock.lock();
-    }
-    lock.unlock();
-    letGo();
-}
-
-void FrameRenderer::renderInto(VideoFrame& target, int width, int height, bool skip) {
+void render(mpv_render_context* context, VideoFrame& target, int width, int height, bool skip) {
     target.resize(width, height);
     int size[2] = {width, height};
     std::size_t stride = target.stride;
@@ -122,10 +68,11 @@ void FrameRenderer::renderInto(VideoFrame& target, int width, int height, bool s
         {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &blockForTargetTime},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    mpv_render_context_render(context_, params);
+    mpv_render_context_render(context, params);
 }
 
-void FrameRenderer::letGo() {
+// Frees the render context, then the renderer's handle.
+void letGo(FrameRenderer::Shared& shared, VideoFrame& scratch) {
     // Freeing waits for the engine to let go of its video output, which may itself be waiting
     // (up to 200 ms) for a picture it handed over to be taken, and right after a start it hands
     // pictures over back to back. The owner has told the engine to drop its video; the pictures
@@ -134,16 +81,134 @@ void FrameRenderer::letGo() {
     using std::chrono::steady_clock;
     const auto deadline = steady_clock::now() + std::chrono::milliseconds(15);
     for (int quietMs = 0; quietMs < 3 && steady_clock::now() < deadline;) {
-        if ((mpv_render_context_update(context_) & MPV_RENDER_UPDATE_FRAME) != 0) {
-            renderInto(scratch_, 16, 16, true);
+        if ((mpv_render_context_update(shared.context) & MPV_RENDER_UPDATE_FRAME) != 0) {
+            render(shared.context, scratch, 16, 16, true);
             quietMs = 0;
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             ++quietMs;
         }
     }
-    mpv_render_context_set_update_callback(context_, nullptr, nullptr);
-    mpv_render_context_free(std::exchange(context_, nullptr));
+    mpv_render_context_set_update_callback(shared.context, nullptr, nullptr);
+    mpv_render_context_free(std::exchange(shared.context, nullptr));
+    {
+        std::lock_guard guard(registry().mutex);
+        if (--registry().alive[shared.player] == 0) registry().alive.erase(shared.player);
+    }
+    registry().changed.notify_all();
+    mpv_destroy(std::exchange(shared.client, nullptr));
+}
+
+void run(std::shared_ptr<FrameRenderer::Shared> shared) {
+    VideoFrame back, scratch;
+    std::unique_lock lock(shared->mutex);
+    for (;;) {
+        shared->wake.wait(lock, [&] { return shared->stopping || shared->updates || shared->redraw; });
+        if (shared->stopping) break;
+        const bool redraw = std::exchange(shared->redraw, false);
+        shared->updates = false;
+        const int width = shared->width, height = shared->height;
+        lock.unlock();
+        const bool frame = (mpv_render_context_update(shared->context) & MPV_RENDER_UPDATE_FRAME) != 0;
+        const bool shown = width > 0 && height > 0;
+        if (shown && (frame || redraw)) render(shared->context, back, width, height, false);
+        else if (frame) render(shared->context, scratch, 16, 16, true);
+        lock.lock();
+        if (shown && (frame || redraw)) {
+            std::swap(back, shared->ready);
+            shared->fresh = true;
+            if (shared->news) shared->news->signal();
+        }
+    }
+    lock.unlock();
+    letGo(*shared, scratch);
+}
+
+}  // namespace
+
+void VideoFrame::resize(int newWidth, int newHeight) {
+    if (pixels != nullptr && newWidth == width && newHeight == height) return;
+    // 64-byte rows and start: the engine's converters take their fast paths only then.
+    const std::size_t newStride = (static_cast<std::size_t>(newWidth) * 4 + 63) / 64 * 64;
+    pixels = {static_cast<unsigned char*>(std::aligned_alloc(64, newStride * static_cast<std::size_t>(newHeight))),
+              std::free};
+    if (pixels == nullptr) throw std::bad_alloc();
+    width = newWidth;
+    height = newHeight;
+    stride = newStride;
+}
+
+std::unique_ptr<FrameRenderer> FrameRenderer::create(mpv_handle* player, std::function<void()> news) {
+    {
+        std::unique_lock lock(registry().mutex);
+        registry().changed.wait_for(lock, std::chrono::milliseconds(250),
+                                    [player] { return registry().alive.find(player) == registry().alive.end(); });
+    }
+    auto shared = std::make_shared<Shared>();
+    shared->player = player;
+    shared->client = mpv_create_client(player, nullptr);
+    if (shared->client == nullptr) return nullptr;
+    int advanced = 1;
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
+        {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    if (mpv_render_context_create(&shared->context, shared->client, params) < 0) {
+        mpv_destroy(shared->client);
+        return nullptr;
+    }
+    {
+        std::lock_guard guard(registry().mutex);
+        ++registry().alive[player];
+    }
+    shared->news = std::make_unique<LoopWakeup>(std::move(news));
+    // Called by the engine's threads; it only wakes ours, which asks for the update.
+    mpv_render_context_set_update_callback(
+        shared->context,
+        [](void* data) {
+            auto* state = static_cast<Shared*>(data);
+            {
+                std::lock_guard guard(state->mutex);
+                state->updates = true;
+            }
+            state->wake.notify_one();
+        },
+        shared.get());
+    std::thread(run, shared).detach();
+    return std::unique_ptr<FrameRenderer>(new FrameRenderer(std::move(shared)));
+}
+
+FrameRenderer::FrameRenderer(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+
+FrameRenderer::~FrameRenderer() {
+    std::unique_ptr<LoopWakeup> news;
+    {
+        std::lock_guard guard(shared_->mutex);
+        shared_->stopping = true;
+        news = std::move(shared_->news);
+    }
+    shared_->wake.notify_one();
+    // `news` goes here, on the main loop, so its handler never runs again.
+}
+
+void FrameRenderer::setTarget(int width, int height) {
+    {
+        std::lock_guard guard(shared_->mutex);
+        if (width == shared_->width && height == shared_->height) return;
+        shared_->width = width;
+        shared_->height = height;
+        shared_->redraw = true;
+    }
+    shared_->wake.notify_one();
+}
+
+bool FrameRenderer::takeFrame() {
+    std::lock_guard guard(shared_->mutex);
+    if (!shared_->fresh) return false;
+    std::swap(shared_->ready, front_);
+    shared_->fresh = false;
+    return true;
 }
 
 }  // namespace zuno

@@ -136,6 +136,23 @@ TEST_F(VideoViewTest, DrawsTheSubtitleLineWhileItIsDue) {
     EXPECT_EQ(view->subtitleShown(), "");
 }
 
+// A view taken out of its window lets go of its renderer off the main loop; put back at once it
+// needs a new one for the same engine, which must wait for the old one rather than fail.
+TEST_F(VideoViewTest, AViewPutBackIntoItsWindowAtOnceShowsPicturesAgain) {
+    auto session = openSession();
+    view->setSession(session.get());
+    window->add(*view);
+    window->show_all();
+    play(*session);
+    for (int round = 0; round < 3; ++round) {
+        window->remove();
+        window->add(*view);
+        const auto before = view->framesDrawn();
+        EXPECT_TRUE(runLoopUntil([&] { return view->framesDrawn() > before + 3; }, 10s)) << "round " << round;
+    }
+    EXPECT_GT(brightness(shot(), 320, 180), 20) << "the picture is black";
+}
+
 TEST_F(VideoViewTest, MinimisingTheWindowPausesAndRestoringItDoesNotResume) {
     auto session = openSession();
     view->setSession(session.get());
