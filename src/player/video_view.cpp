@@ -26,6 +26,7 @@ VideoView::VideoView() {
     area_.signal_draw().connect(sigc::mem_fun(*this, &VideoView::onDraw), false);
     area_.signal_map().connect([this] { updateTarget(); });
     area_.signal_unmap().connect([this] { updateTarget(); });
+    area_.property_scale_factor().signal_changed().connect([this] { updateTarget(); });
     area_.signal_size_allocate().connect([this](Gtk::Allocation&) {
         updateTarget();
         // Stretching follows the area's own ratio.
