@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
-#include <new>
 #include <thread>
 #include <utility>
 
@@ -26,7 +25,8 @@ struct FrameRenderer::Shared {
     bool redraw = false;   // the target changed: draw the current picture again
     int width = 0;
     int height = 0;
-    bool fresh = false;  // `ready` holds a picture the main loop has not taken
+    bool fresh = false;   // `ready` holds a picture the main loop has not taken
+    bool handed = false;  // ... and the engine handed over a new picture since the last take
     VideoFrame ready;
     std::unique_ptr<LoopWakeup> news;  // destroyed on the main loop when the owner goes
 
@@ -52,8 +52,10 @@ Registry& registry() {
     return *instance;
 }
 
+// Draws the current picture into `target` or, with `skip`, takes it without drawing. Without the
+// memory for the picture nothing is drawn (the engine waits a little, then drops the picture).
 void render(mpv_render_context* context, VideoFrame& target, int width, int height, bool skip) {
-    target.resize(width, height);
+    if (!target.resize(width, height)) return;
     int size[2] = {width, height};
     std::size_t stride = target.stride;
     int skipRendering = skip ? 1 : 0;
@@ -117,6 +119,7 @@ void run(std::shared_ptr<FrameRenderer::Shared> shared) {
         if (shown && (frame || redraw)) {
             std::swap(back, shared->ready);
             shared->fresh = true;
+            shared->handed = shared->handed || frame;
             if (shared->news) shared->news->signal();
         }
     }
@@ -126,16 +129,21 @@ void run(std::shared_ptr<FrameRenderer::Shared> shared) {
 
 }  // namespace
 
-void VideoFrame::resize(int newWidth, int newHeight) {
-    if (pixels != nullptr && newWidth == width && newHeight == height) return;
+bool VideoFrame::resize(int newWidth, int newHeight) {
+    if (pixels != nullptr && newWidth == width && newHeight == height) return true;
     // 64-byte rows and start: the engine's converters take their fast paths only then.
     const std::size_t newStride = (static_cast<std::size_t>(newWidth) * 4 + 63) / 64 * 64;
     pixels = {static_cast<unsigned char*>(std::aligned_alloc(64, newStride * static_cast<std::size_t>(newHeight))),
               std::free};
-    if (pixels == nullptr) throw std::bad_alloc();
+    if (pixels == nullptr) {
+        width = height = 0;
+        stride = 0;
+        return false;
+    }
     width = newWidth;
     height = newHeight;
     stride = newStride;
+    return true;
 }
 
 std::unique_ptr<FrameRenderer> FrameRenderer::create(mpv_handle* player, std::function<void()> news) {
@@ -148,6 +156,9 @@ std::unique_ptr<FrameRenderer> FrameRenderer::create(mpv_handle* player, std::fu
     shared->player = player;
     shared->client = mpv_create_client(player, nullptr);
     if (shared->client == nullptr) return nullptr;
+    // The handle only keeps the engine alive for the render context: it hears of nothing, so no
+    // event piles up unread in its queue.
+    for (int id = MPV_EVENT_SHUTDOWN; id <= MPV_EVENT_HOOK; ++id) mpv_request_event(shared->client, static_cast<mpv_event_id>(id), 0);
     int advanced = 1;
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
@@ -203,12 +214,12 @@ void FrameRenderer::setTarget(int width, int height) {
     shared_->wake.notify_one();
 }
 
-bool FrameRenderer::takeFrame() {
+FrameRenderer::Taken FrameRenderer::takeFrame() {
     std::lock_guard guard(shared_->mutex);
-    if (!shared_->fresh) return false;
+    if (!shared_->fresh) return Taken::nothing;
     std::swap(shared_->ready, front_);
     shared_->fresh = false;
-    return true;
+    return std::exchange(shared_->handed, false) ? Taken::newPicture : Taken::redrawn;
 }
 
 }  // namespace zuno

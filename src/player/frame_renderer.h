@@ -25,8 +25,9 @@ struct VideoFrame {
     std::size_t stride = 0;  // bytes per row, a multiple of 64
     std::unique_ptr<unsigned char[], void (*)(void*)> pixels{nullptr, nullptr};
 
-    // Makes room for a picture of this size (keeping the memory when the size is the same).
-    void resize(int newWidth, int newHeight);
+    // Makes room for a picture of this size (keeping the memory when the size is the same);
+    // false, and empty, without the memory for it.
+    bool resize(int newWidth, int newHeight);
     bool empty() const noexcept { return pixels == nullptr; }
 };
 
@@ -48,8 +49,10 @@ public:
     // without drawing them (the engine waits for each picture it hands over). A new size draws
     // the current picture again. Main loop.
     void setTarget(int width, int height);
-    // Takes the newest finished picture when one came since the last call. Main loop.
-    bool takeFrame();
+    // Takes the newest finished picture when one came since the last call: a new picture of the
+    // engine's, or the current one drawn again at a new size. Main loop.
+    enum class Taken { nothing, newPicture, redrawn };
+    Taken takeFrame();
     // The picture taken last (empty before the first); only the main loop touches it.
     const VideoFrame& frame() const noexcept { return front_; }
 

@@ -131,8 +131,10 @@ void VideoView::updateTarget() {
 }
 
 void VideoView::onFrameReady() {
-    if (renderer_ == nullptr || !renderer_->takeFrame()) return;
-    frameDue_ = true;
+    if (renderer_ == nullptr) return;
+    const auto taken = renderer_->takeFrame();
+    if (taken == FrameRenderer::Taken::nothing) return;
+    if (taken == FrameRenderer::Taken::newPicture) frameDue_ = true;
     area_.queue_draw();
 }
 
