@@ -116,6 +116,23 @@ TEST_F(VideoViewTest, SessionOpenedBeforeTheViewIsMappedWaitsForItAndShowsPictur
     EXPECT_GT(brightness(picture, picture->get_width() / 2, picture->get_height() / 2), 20) << "the picture is black";
 }
 
+// Whoever waits for a channel's first picture must not hear of the black area drawn again at a
+// new size before any picture came.
+TEST_F(VideoViewTest, OnlyPicturesOfTheMediaCountAsDrawn) {
+    auto session = openSession();
+    view->setSession(session.get());
+    window->add(*view);
+    window->show_all();
+    bool ready = false;
+    detachReady(*session, ready);
+    ASSERT_TRUE(runLoopUntil([&] { return ready; }));
+    window->resize(800, 450);
+    runLoopUntil([] { return false; }, 500ms);
+    EXPECT_EQ(view->framesDrawn(), 0u);
+    session->open(test::testClips()->mp4.string(), std::nullopt, true);
+    EXPECT_TRUE(runLoopUntil([&] { return view->framesDrawn() > 0; }, 15s));
+}
+
 TEST_F(VideoViewTest, FitShowsBarsBesideA43PictureAndStretchFillsTheWindow) {
     auto session = showPlaying();
 
