@@ -110,8 +110,10 @@ void HomeTopBar::update(const AppModel& model) {
     const AppState& state = model.state();
     const int pending = static_cast<int>(model.pendingDownloads().size());
     std::optional<double> fraction;
-    for (const Download& download : state.downloads.downloads) {
-        if (state.downloads.downloadActivity.activeId == download.id) fraction = download.fraction();
+    // The live progress of the transfer: its row is written only now and then.
+    const DownloadActivity& activity = state.downloads.downloadActivity;
+    for (const Download& download : *state.downloads.downloads) {
+        if (activity.activeId == download.id) fraction = activity.live(download).fraction();
     }
     downloads_->setState(pending, fraction, context_.windowWidth());
     const SyncPhase phase = state.sync.syncStatus.phase;
