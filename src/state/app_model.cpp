@@ -195,7 +195,7 @@ Task<void> AppModel::readProfiles() {
     set([&](AppState& state) {
         state.profiles.profilesLoading = false;
         if (failed) {
-            state.profiles.startupError = std::string(errorText::readProfiles);
+            state.profiles.startupError = UserMessage(errorText::readProfiles);
         } else {
             state.profiles.startupError.reset();
             state.profiles.profiles = std::move(profiles);
@@ -232,7 +232,7 @@ void AppModel::applyActivePlaylist(bool playlistsRead) {
         stored = services_.activePlaylist().get();
     } catch (const std::exception&) {
         set([](AppState& state) {
-            state.navigation.notice = std::string(errorText::readActivePlaylist);
+            state.navigation.notice = UserMessage(errorText::readActivePlaylist);
             state.playlists.activePlaylistLoaded = true;
         });
         return;
@@ -369,7 +369,7 @@ void AppModel::saveLanguage(std::optional<std::string> code) {
     try {
         services_.profileSettings().saveLanguage(*state().profiles.activeProfileId, code);
     } catch (const std::exception&) {
-        set([](AppState& state) { state.navigation.notice = std::string(errorText::saveLanguage); });
+        set([](AppState& state) { state.navigation.notice = UserMessage(errorText::saveLanguage); });
         return;
     }
     set([&](AppState& state) {
@@ -383,7 +383,7 @@ void AppModel::savePosterSize(PosterSize size) {
         services_.keyValues().set(posterSizeKey, std::string(PosterSizeRules::encode(size)));
         if (state().profiles.activeProfileId) services_.profileSettings().savePosterSize(*state().profiles.activeProfileId, size);
     } catch (const std::exception&) {
-        set([](AppState& state) { state.navigation.notice = std::string(errorText::saveChanges); });
+        set([](AppState& state) { state.navigation.notice = UserMessage(errorText::saveChanges); });
         return;
     }
     set([this](AppState& state) { state.settings.posterSize = readPosterSize(state.profiles.activeProfileId); });
@@ -394,7 +394,7 @@ void AppModel::savePlaybackPreferences(PlaybackPreferences preferences) {
     try {
         services_.playbackPreferences().save(*state().profiles.activeProfileId, preferences);
     } catch (const std::exception&) {
-        set([](AppState& state) { state.navigation.notice = std::string(errorText::savePlayback); });
+        set([](AppState& state) { state.navigation.notice = UserMessage(errorText::savePlayback); });
         return;
     }
     set([&](AppState& state) { state.settings.preferences = preferences; });
@@ -407,7 +407,7 @@ void AppModel::saveSorts(SortPreferences sorts) {
     try {
         services_.sortPreferences().save(*state().profiles.activeProfileId, sorts);
     } catch (const std::exception&) {
-        set([](AppState& state) { state.navigation.notice = std::string(errorText::saveSort); });
+        set([](AppState& state) { state.navigation.notice = UserMessage(errorText::saveSort); });
         return;
     }
     set([&](AppState& state) { state.settings.sorts = sorts; });
@@ -417,7 +417,7 @@ void AppModel::acceptDisclaimer() {
     try {
         services_.keyValues().set(disclaimerKey, "1");
     } catch (const std::exception&) {
-        set([](AppState& state) { state.navigation.notice = std::string(errorText::saveChanges); });
+        set([](AppState& state) { state.navigation.notice = UserMessage(errorText::saveChanges); });
         return;
     }
     set([](AppState& state) { state.settings.disclaimerAccepted = true; });

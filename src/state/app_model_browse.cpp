@@ -288,13 +288,13 @@ void AppModel::refreshDetails(std::optional<CatalogItem> item, bool force) {
 
 Task<void> AppModel::detailsTask(CatalogItem item, bool force, LatestRequest::Ticket generation,
                                  std::shared_ptr<Event> done) {
-    std::optional<std::string> error;
+    std::optional<UserMessage> error;
     try {
         co_await services_.playlists().loadDetails(item, force);
     } catch (const ProviderException& failure) {
-        error = failure.message();
+        error = failure.userMessage();
     } catch (const std::exception&) {
-        error = std::string(errorText::details);
+        error = UserMessage(errorText::details);
     }
     if (generation.current()) {
         set([&](AppState& state) {

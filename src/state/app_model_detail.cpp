@@ -77,9 +77,9 @@ Task<void> AppModel::metadataTask(CatalogItem item, bool force, LatestRequest::T
             spawn(loadDetailPeople(item, *found), "load people rows");
         }
     } catch (const ProviderException& error) {
-        if (current()) set([&](AppState& state) { state.detail.metadataError = error.message(); });
+        if (current()) set([&](AppState& state) { state.detail.metadataError = error.userMessage(); });
     } catch (const std::exception&) {
-        if (current()) set([](AppState& state) { state.detail.metadataError = std::string(errorText::tmdbUnavailable); });
+        if (current()) set([](AppState& state) { state.detail.metadataError = UserMessage(errorText::tmdbUnavailable); });
     }
     if (current()) set([](AppState& state) { state.detail.metadataLoading = false; });
 }
@@ -198,7 +198,7 @@ Task<void> AppModel::personTask(LatestRequest::Ticket generation, long long cred
         view.busy = true;
         view.error.reset();
     });
-    std::optional<std::string> failure;
+    std::optional<UserMessage> failure;
     try {
         const auto credits = co_await filmography.filmography(creditId, language);
         if (!credits) {
@@ -216,9 +216,9 @@ Task<void> AppModel::personTask(LatestRequest::Ticket generation, long long cred
         });
         co_return;
     } catch (const ProviderException& error) {
-        failure = error.message();
+        failure = error.userMessage();
     } catch (const std::exception&) {
-        failure = std::string(errorText::tmdbUnavailable);
+        failure = UserMessage(errorText::tmdbUnavailable);
     }
     updatePerson(generation, creditId, [&](PersonView& view) {
         view.busy = false;

@@ -78,7 +78,7 @@ void AppModel::playPreviousEpisode() {
 void AppModel::playDownload(const Download& download, std::optional<long long> positionMs) {
     const auto local = services_.downloads().local(download.id);
     if (!local) {
-        set([](AppState& state) { state.navigation.notice = std::string(errorText::downloadGone); });
+        set([](AppState& state) { state.navigation.notice = UserMessage(errorText::downloadGone); });
         return;
     }
     const CatalogItem item = local->item();
@@ -154,7 +154,7 @@ Task<void> AppModel::saveProgressTask(PlaybackProgress progress) {
     try {
         co_await services_.users().saveProgress(std::move(progress));
     } catch (const std::exception&) {
-        set([](AppState& state) { state.navigation.notice = std::string(errorText::saveProgress); });
+        set([](AppState& state) { state.navigation.notice = UserMessage(errorText::saveProgress); });
     }
 }
 
@@ -274,7 +274,7 @@ Task<void> AppModel::writeRemoval(HomeRemoval removal) {
     if (failed) {
         set([&](AppState& state) {
             unhide(state);
-            state.navigation.notice = std::string(errorText::saveChanges);
+            state.navigation.notice = UserMessage(errorText::saveChanges);
         });
         co_return;
     }
@@ -305,7 +305,7 @@ void AppModel::download(std::vector<CatalogItem> items, std::optional<CatalogIte
     try {
         services_.downloads().enqueue(items, series);
     } catch (const std::exception&) {
-        set([](AppState& state) { state.navigation.notice = std::string(errorText::queueDownload); });
+        set([](AppState& state) { state.navigation.notice = UserMessage(errorText::queueDownload); });
     }
 }
 

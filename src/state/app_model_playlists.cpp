@@ -134,7 +134,7 @@ Task<void> AppModel::refreshPlaylistTask(std::string id) {
     } catch (const ProviderException&) {
         // The playlist's own error field shows it.
     } catch (const std::exception&) {
-        set([](AppState& state) { state.navigation.notice = std::string(errorText::refreshPlaylist); });
+        set([](AppState& state) { state.navigation.notice = UserMessage(errorText::refreshPlaylist); });
     }
 }
 
@@ -145,7 +145,7 @@ void AppModel::clearAndRefreshPlaylist(std::string id) {
             try {
                 co_await self->services_.playlists().clearSaved(id);
             } catch (const std::exception&) {
-                self->set([](AppState& state) { state.navigation.notice = std::string(errorText::clearCatalog); });
+                self->set([](AppState& state) { state.navigation.notice = UserMessage(errorText::clearCatalog); });
                 co_return;
             }
             self->refreshPlaylist(id);
@@ -177,7 +177,7 @@ Task<void> AppModel::retryImportTask(std::string name, std::string id, bool clea
         if (!cleared) {
             set([&](AppState& state) {
                 state.playlists.importProgress = freshReport(name, id, ImportStage::FAILED);
-                state.playlists.importProgress->error = std::string(errorText::clearCatalog);
+                state.playlists.importProgress->error = UserMessage(errorText::clearCatalog);
             });
             co_return;
         }
@@ -213,7 +213,7 @@ Task<void> AppModel::refreshStaleTask() {
         co_await services_.playlists().refreshStale();
         co_await refreshStaleGuides();
     } catch (const std::exception&) {
-        set([](AppState& state) { state.navigation.notice = std::string(errorText::refreshPlaylists); });
+        set([](AppState& state) { state.navigation.notice = UserMessage(errorText::refreshPlaylists); });
     }
     staleRefreshRunning_ = false;
 }

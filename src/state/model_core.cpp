@@ -116,15 +116,15 @@ void ModelCore::mutate(Task<void> action) {
 }
 
 Task<void> ModelCore::runMutation(Task<void> action) {
-    std::optional<std::string> notice;
+    std::optional<UserMessage> notice;
     try {
         co_await std::move(action);
     } catch (const ValidationError& error) {
-        notice = error.message();
+        notice = error.userMessage();
     } catch (const ProviderException& error) {
-        notice = error.message();
+        notice = error.userMessage();
     } catch (const std::exception&) {
-        notice = std::string(errorText::saveChanges);
+        notice = UserMessage(errorText::saveChanges);
     }
     set([&](AppState& state) {
         if (notice) state.navigation.notice = notice;

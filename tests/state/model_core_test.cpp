@@ -127,11 +127,11 @@ TEST(ModelCore, MutateRunsOneActionAtATimeAndTurnsItsFailureIntoTheNotice) {
 
     struct Case {
         std::function<void()> raise;
-        std::string notice;
+        UserMessage notice;
     };
     for (const auto& failure : std::vector<Case>{
-             {[] { throw ValidationError("Name is required"); }, "Name is required"},
-             {[] { throw std::runtime_error("disk I/O error"); }, std::string(errorText::saveChanges)}}) {
+             {[] { throw ValidationError("Name is required"); }, UserMessage("Name is required")},
+             {[] { throw std::runtime_error("disk I/O error"); }, UserMessage(errorText::saveChanges)}}) {
         core.mutate([](std::function<void()> raise) -> Task<void> {
             raise();
             co_return;

@@ -9,6 +9,13 @@ namespace {
 // The upper end of a prefix range: the prefix followed by U+FFFF.
 std::string prefixEnd(std::string_view prefix) { return std::string(prefix) + "\xEF\xBF\xBF"; }
 
+// A playlist's last failure: the English text, and the key it is shown with in every language.
+std::optional<UserMessage> errorOf(const SqliteStatement& row) {
+    auto text = row.optionalText("error");
+    if (!text) return std::nullopt;
+    return storedMessage(std::move(*text), row.optionalText("errorKey"));
+}
+
 constexpr const char* itemInsert =
     "INSERT OR REPLACE INTO items (id, playlistId, categoryId, library, remoteId, kind, title, subtitle, "
     "description, artworkUrl, extension, parentId, sortOrder, detailSync, epgChannelId, added, year, rating, "
@@ -104,16 +111,17 @@ void AppDatabase::putPlaylist(const PlaylistRow& row) { putPlaylist(connection_,
 
 void AppDatabase::putPlaylist(SqliteConnection& connection, const PlaylistRow& row) {
     connection
-        .prepare("INSERT OR REPLACE INTO playlists (id, name, baseUrl, credentials, lastSync, syncing, error, type) "
-                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
+        .prepare("INSERT OR REPLACE INTO playlists (id, name, baseUrl, credentials, lastSync, syncing, error, type, "
+                 "errorKey) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")
         .bind(1, row.id)
         .bind(2, row.name)
         .bind(3, row.baseUrl)
         .bind(4, row.credentials)
         .bind(5, row.lastSync)
         .bind(6, row.syncing)
-        .bind(7, row.error)
+        .bind(7, row.error ? std::optional<std::string>(row.error->text) : std::nullopt)
         .bind(8, storedText(row.type))
+        .bind(9, row.error ? storedKey(*row.error) : std::nullopt)
         .run();
 }
 
@@ -242,7 +250,7 @@ PlaylistRow AppDatabase::playlistRow(const SqliteStatement& row) {
         .credentials = row.text("credentials"),
         .lastSync = row.optionalInteger("lastSync"),
         .syncing = row.integer("syncing") != 0,
-        .error = row.optionalText("error"),
+        .error = errorOf(row),
         .type = playlistTypeOf(row.optionalText("type")),
     };
 }
