@@ -212,9 +212,9 @@ std::string css(double scale) {
     // Text fields.
     rule(".zuno-field-box", "background-color: " + c(palette::panel) +
                                 "; border-radius: 12px; border: 1px solid " +
-                                c(palette::raisedStrong) + "; min-height: 48px; padding: 0 6px 0 14px;");
+                                c(palette::raisedStrong) + "; min-height: 48px;");
     rule(".zuno-field-box.small", "min-height: 42px;");
-    rule(".zuno-field-box.focused", "border: 2px solid #ffffff; padding: 0 5px 0 13px;");
+    rule(".zuno-field-box.focused", "border: 2px solid #ffffff;");
     rule(".zuno-field-box.error", "border-color: " + c(palette::danger) + ";");
     rule(".zuno-field-box entry", "background: transparent; border: none; box-shadow: none; "
                                   "padding: 0; min-height: 0; color: " + c(palette::text) +

@@ -199,8 +199,7 @@ TEST_F(DetailScreenTest, ASeriesPageWithSeasonsAndTheFocusEpisode) {
 }
 
 TEST_F(DetailScreenTest, PicturesInEnglishAndArabic) {
-    const auto dir = std::filesystem::path(ZUNO_BIN_DIR).parent_path() / "ui-artefacts";
-    std::filesystem::create_directories(dir);
+    const auto dir = artefactsDir();
     const auto film = model.item(ModelHarness::movieId(playlistId, 10));
     const auto show = model.item(ModelHarness::seriesId(playlistId, 20));
     for (const char* language : {"en", "ar"}) {

@@ -159,6 +159,7 @@ protected:
             // Screens lay out again on the loop turn after a resize, then draw.
             waitUntil([] { return false; }, std::chrono::milliseconds(150));
             waitForPaint(window);
+            EXPECT_EQ(window.get_allocated_width(), width) << name << ": the screen must fit the window, not widen it";
             writePicture(window, artefacts() / ("first-" + name + "-" + GetParam() + "-" + std::to_string(width) +
                                                 "x" + std::to_string(height) + ".png"));
             std::vector<std::string> unnamed;
