@@ -19,8 +19,8 @@
 #include "data/storage/profile_settings_store.h"
 #include "data/storage/sqlite_key_value_store.h"
 #include "data/storage/user_repository.h"
-#include "data/sync/device_pairing.h"
 #include "data/sync/sync_engine.h"
+#include "state/features/sync_feature.h"
 #include "state/services.h"
 
 namespace zuno {
@@ -82,13 +82,16 @@ AppModel::AppModel(Services& services, AppModelOptions options)
       options_(std::move(options)),
       appliedLanguage_(options_.deviceLanguage),
       core_(initialState(services, services.clock(), options_.deviceLanguage)) {
-    core_.setReaction([this](const AppState& before, SliceMask changed) { react(before, changed); });
+    sync_ = std::make_unique<SyncFeature>(core_, services.syncEngine(), services.syncClient(), clock_,
+                                          [this] { takeSyncedSettings(); });
+    core_.addReaction(SliceMask::all(), [this](const AppState& before, SliceMask changed) { react(before, changed); });
+    declareStoreReactions();
     set([this](AppState& state) { readDeviceSettings(state); });
 }
 
 AppModel::~AppModel() {
     for (auto& unsubscribe : unsubscribe_) unsubscribe();
-    if (pairing_) pairing_->stop();
+    core_.stopWork();
 }
 
 unsigned long long AppModel::addListener(Listener listener) { return core_.addListener(std::move(listener)); }
@@ -135,11 +138,6 @@ void AppModel::react(const AppState& before, SliceMask changed) {
                                      state().profiles.activeProfileId != state().home.homeRemoval->profileId)) {
         finishHomeRemoval();
     }
-    if (before.navigation.route == AppRoute::player && state().navigation.route != AppRoute::player &&
-        !deferredStores_.empty()) {
-        const auto stores = std::exchange(deferredStores_, {});
-        onStoresChanged(stores);
-    }
 }
 
 void AppModel::mutate(Task<void> action) { core_.mutate(std::move(action)); }
@@ -155,7 +153,7 @@ Task<void> AppModel::ignoreFailure(Task<void> task) {
 
 Task<void> AppModel::start() {
     unsubscribe_.push_back(
-        services_.database().changes().subscribe([this](const std::set<Store>& stores) { onStoresChanged(stores); }));
+        services_.database().changes().subscribe([this](const std::set<Store>& stores) { core_.storesChanged(stores); }));
     unsubscribe_.push_back(services_.users().onProfilesChanged([this] {
         try {
             auto profiles = services_.users().profiles();
@@ -163,7 +161,7 @@ Task<void> AppModel::start() {
         } catch (const std::exception&) {
         }
     }));
-    unsubscribe_.push_back(services_.syncEngine().subscribe([this] { onSyncStatus(); }));
+    sync_->start();
     unsubscribe_.push_back(services_.downloads().listen([this](const DownloadActivity& activity) {
         set([&](AppState& state) { state.downloads.downloadActivity = activity; });
     }));
@@ -278,29 +276,26 @@ void AppModel::loadDownloads() {
 
 // --- Store changes ---------------------------------------------------------------------------
 
-void AppModel::onStoresChanged(const std::set<Store>& stores) {
-    if (stores.contains(Store::downloads)) loadDownloads();
-    if (state().navigation.route == AppRoute::player) {
-        for (Store store : stores) {
-            if (store != Store::downloads) deferredStores_.insert(store);
-        }
-        return;
-    }
-    const auto has = [&](Store store) { return stores.contains(store); };
-    if (has(Store::playlists)) spawn(loadPlaylists(), "load playlists");
-    if (has(Store::items) || has(Store::categories) || has(Store::playlists)) {
+void AppModel::declareStoreReactions() {
+    using enum Store;
+    core_.addStoreReaction({downloads}, [this](const std::set<Store>&) { loadDownloads(); },
+                           ModelCore::WhilePlaying::run);
+    core_.addStoreReaction({playlists}, [this](const std::set<Store>&) { spawn(loadPlaylists(), "load playlists"); });
+    core_.addStoreReaction({items, categories, playlists}, [this](const std::set<Store>&) {
         loadCategories();
         loadSortAvailability();
-    }
-    if (has(Store::items) || (has(Store::favorites) && state().browse.favoritesOnly) ||
-        (has(Store::progress) && state().browse.historyOnly)) {
-        loadBrowse(false);
-    }
-    if (has(Store::items)) loadSelected();
-    if (has(Store::items) || has(Store::favorites) || has(Store::progress)) loadProfileData();
-    if (has(Store::progress)) loadProgress();
-    if (has(Store::guideStatus)) loadGuideStatus();
-    if (has(Store::programmes) || has(Store::items)) loadGuideProgrammes();
+    });
+    core_.addStoreReaction({items, favorites, progress}, [this](const std::set<Store>& stores) {
+        if (stores.contains(items) || (stores.contains(favorites) && state().browse.favoritesOnly) ||
+            (stores.contains(progress) && state().browse.historyOnly)) {
+            loadBrowse(false);
+        }
+    });
+    core_.addStoreReaction({items}, [this](const std::set<Store>&) { loadSelected(); });
+    core_.addStoreReaction({items, favorites, progress}, [this](const std::set<Store>&) { loadProfileData(); });
+    core_.addStoreReaction({progress}, [this](const std::set<Store>&) { loadProgress(); });
+    core_.addStoreReaction({guideStatus}, [this](const std::set<Store>&) { loadGuideStatus(); });
+    core_.addStoreReaction({programmes, items}, [this](const std::set<Store>&) { loadGuideProgrammes(); });
 }
 
 // --- Profiles and settings -------------------------------------------------------------------

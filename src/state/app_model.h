@@ -34,9 +34,8 @@
 
 namespace zuno {
 
-class DevicePairing;
 class Services;
-struct PairingApproval;
+class SyncFeature;
 
 struct AppModelOptions {
     // The language of the device, which a profile without a stored language follows.
@@ -346,9 +345,9 @@ private:
     BrowseRequest browseRequest() const;
 
     // Reactions.
-    void onStoresChanged(const std::set<Store>& stores);
-    void onSyncStatus();
-    Task<void> approvePairing(PairingApproval approval);
+    void declareStoreReactions();
+    // A completed sync may have brought the active profile's settings from another device.
+    void takeSyncedSettings();
 
     // Navigation helpers.
     void leaveDeepScreen();
@@ -440,7 +439,6 @@ private:
             recentItems, search, searchPeople;
     };
     Requests requests_;
-    std::set<Store> deferredStores_;
     LatestRequest detailRequests_;
     std::optional<std::string> previewPlaylistId_;
     void applyPlaybackHold();
@@ -453,15 +451,12 @@ private:
     RecentCache<std::vector<DetailPeopleRow>> peopleCache_{detailCacheSize};
     // Keyed by item id + "@" + language.
     RecentCache<DetailRelated> relatedCache_{detailCacheSize};
-    std::unique_ptr<DevicePairing> pairing_;
-    // A stopped pairing waits here for the next loop turn: it may be stopped from inside its own
-    // callback, while its task is still running.
-    std::unique_ptr<DevicePairing> retiredPairing_;
-    Timer retirePairing_;
-    LatestRequest pairingRequests_;
+
+    // Built after the core, which they use; the destructor stops the core's work before they go.
+    ModelCore core_;
+    std::unique_ptr<SyncFeature> sync_;
 
     // Declared last: their tasks use everything above and are destroyed first.
-    ModelCore core_;
     ModelTimer removalTimer_;
     ModelTimer searchTimer_;
     ModelTimer peopleTimer_;
