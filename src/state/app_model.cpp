@@ -20,6 +20,7 @@
 #include "data/storage/sqlite_key_value_store.h"
 #include "data/storage/user_repository.h"
 #include "data/sync/sync_engine.h"
+#include "state/features/downloads_feature.h"
 #include "state/features/sync_feature.h"
 #include "state/services.h"
 
@@ -82,6 +83,7 @@ AppModel::AppModel(Services& services, AppModelOptions options)
       options_(std::move(options)),
       appliedLanguage_(options_.deviceLanguage),
       core_(initialState(services, services.clock(), options_.deviceLanguage)) {
+    downloads_ = std::make_unique<DownloadsFeature>(core_, services.downloads());
     sync_ = std::make_unique<SyncFeature>(core_, services.syncEngine(), services.syncClient(), clock_,
                                           [this] { takeSyncedSettings(); });
     core_.addReaction(SliceMask::all(), [this](const AppState& before, SliceMask changed) { react(before, changed); });
@@ -162,13 +164,10 @@ Task<void> AppModel::start() {
         }
     }));
     sync_->start();
-    unsubscribe_.push_back(services_.downloads().listen([this](const DownloadActivity& activity) {
-        set([&](AppState& state) { state.downloads.downloadActivity = activity; });
-    }));
 
     co_await readProfiles();
     co_await loadPlaylists();
-    loadDownloads();
+    downloads_->start();
     clockTicker_.spawn(
         [](AppModel* self) -> Task<void> {
             for (;;) {
@@ -267,19 +266,11 @@ void AppModel::loadProgress() {
           "load progress");
 }
 
-void AppModel::loadDownloads() {
-    spawn(load<std::vector<Download>>(
-              requests_.downloads, [this]() -> Task<std::vector<Download>> { co_return services_.downloads().all(); },
-              [](AppState& state, std::vector<Download>& downloads) { state.downloads.downloads = std::move(downloads); }),
-          "load downloads");
-}
 
 // --- Store changes ---------------------------------------------------------------------------
 
 void AppModel::declareStoreReactions() {
     using enum Store;
-    core_.addStoreReaction({downloads}, [this](const std::set<Store>&) { loadDownloads(); },
-                           ModelCore::WhilePlaying::run);
     core_.addStoreReaction({playlists}, [this](const std::set<Store>&) { spawn(loadPlaylists(), "load playlists"); });
     core_.addStoreReaction({items, categories, playlists}, [this](const std::set<Store>&) {
         loadCategories();
@@ -470,15 +461,7 @@ void AppModel::readDeviceSettings(AppState& state) const {
     state.settings.metadataEnabled = services_.metadataSettings().enabled();
 }
 
-std::vector<Download> AppModel::pendingDownloads() const {
-    std::vector<Download> pending;
-    for (const auto& download : state().downloads.downloads) {
-        if (download.state == DownloadState::QUEUED || download.state == DownloadState::DOWNLOADING) {
-            pending.push_back(download);
-        }
-    }
-    return pending;
-}
+std::vector<Download> AppModel::pendingDownloads() const { return downloads_->pendingDownloads(); }
 
 std::optional<Playlist> AppModel::selectedPlaylist() const {
     if (!state().playlists.selectedPlaylistId) return std::nullopt;

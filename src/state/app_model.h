@@ -34,6 +34,7 @@
 
 namespace zuno {
 
+class DownloadsFeature;
 class Services;
 class SyncFeature;
 
@@ -328,7 +329,6 @@ private:
     Task<void> loadPlaylists();
     void applyActivePlaylist(bool playlistsRead);
     void loadProgress();
-    void loadDownloads();
     void loadProfileData();
     void loadBrowse(bool showLoading);
     void loadCategories();
@@ -434,7 +434,7 @@ private:
 
     // One per kind of load: a newer request of a kind drops the answers to the older ones.
     struct Requests {
-        LatestRequest playlists, progress, downloads, categories, browse, guideStatus, guideProgrammes,
+        LatestRequest playlists, progress, categories, browse, guideStatus, guideProgrammes,
             sortAvailability, selected, episodes, next, previous, favoriteIds, favoriteItems, continueItems,
             recentItems, search, searchPeople;
     };
@@ -454,6 +454,7 @@ private:
 
     // Built after the core, which they use; the destructor stops the core's work before they go.
     ModelCore core_;
+    std::unique_ptr<DownloadsFeature> downloads_;
     std::unique_ptr<SyncFeature> sync_;
 
     // Declared last: their tasks use everything above and are destroyed first.

@@ -11,6 +11,7 @@
 #include "data/records/playback_rules.h"
 #include "data/records/validation.h"
 #include "data/storage/user_repository.h"
+#include "state/features/downloads_feature.h"
 #include "state/services.h"
 
 namespace zuno {
@@ -302,28 +303,16 @@ Task<void> AppModel::writeRemoval(HomeRemoval removal) {
 // --- Downloads -------------------------------------------------------------------------------
 
 void AppModel::download(std::vector<CatalogItem> items, std::optional<CatalogItem> series) {
-    try {
-        services_.downloads().enqueue(items, series);
-    } catch (const std::exception&) {
-        set([](AppState& state) { state.navigation.notice = UserMessage(errorText::queueDownload); });
-    }
+    downloads_->download(std::move(items), std::move(series));
 }
-
-std::optional<Download> AppModel::downloadFor(const std::string& id) const {
-    for (const auto& download : state().downloads.downloads) {
-        if (download.id == id) return download;
-    }
-    return std::nullopt;
-}
-
-void AppModel::pauseDownload(const std::string& id) { services_.downloads().pause(id); }
-void AppModel::resumeDownload(const std::string& id) { services_.downloads().resume(id); }
-void AppModel::pauseAllDownloads() { services_.downloads().pauseAll(); }
-void AppModel::resumeAllDownloads() { services_.downloads().resumeAll(); }
-
-long long AppModel::downloadsUsedBytes() const { return DownloadRules::usedBytes(state().downloads.downloads); }
-void AppModel::removeDownloads(std::vector<std::string> ids) { services_.downloads().remove(ids); }
-void AppModel::moveDownloadToFront(const std::string& id) { services_.downloads().moveToFront(id); }
+std::optional<Download> AppModel::downloadFor(const std::string& id) const { return downloads_->downloadFor(id); }
+void AppModel::pauseDownload(const std::string& id) { downloads_->pauseDownload(id); }
+void AppModel::resumeDownload(const std::string& id) { downloads_->resumeDownload(id); }
+void AppModel::pauseAllDownloads() { downloads_->pauseAllDownloads(); }
+void AppModel::resumeAllDownloads() { downloads_->resumeAllDownloads(); }
+long long AppModel::downloadsUsedBytes() const { return downloads_->downloadsUsedBytes(); }
+void AppModel::removeDownloads(std::vector<std::string> ids) { downloads_->removeDownloads(std::move(ids)); }
+void AppModel::moveDownloadToFront(const std::string& id) { downloads_->moveDownloadToFront(id); }
 
 // --- Holding downloads while streaming ---------------------------------------------------------
 
