@@ -20,6 +20,7 @@
 #include "data/storage/sqlite_key_value_store.h"
 #include "data/storage/user_repository.h"
 #include "data/sync/sync_engine.h"
+#include "state/features/detail_feature.h"
 #include "state/features/downloads_feature.h"
 #include "state/features/sync_feature.h"
 #include "state/services.h"
@@ -83,6 +84,8 @@ AppModel::AppModel(Services& services, AppModelOptions options)
       options_(std::move(options)),
       appliedLanguage_(options_.deviceLanguage),
       core_(initialState(services, services.clock(), options_.deviceLanguage)) {
+    detail_ = std::make_unique<DetailFeature>(core_, services.playlists(), services.browsing(), services.metadata(),
+                                              services.metadataSettings());
     downloads_ = std::make_unique<DownloadsFeature>(core_, services.downloads());
     sync_ = std::make_unique<SyncFeature>(core_, services.syncEngine(), services.syncClient(), clock_,
                                           [this] { takeSyncedSettings(); });
@@ -126,7 +129,6 @@ void AppModel::react(const AppState& before, SliceMask changed) {
         loadSortAvailability();
     }
     if (playlistChanged) loadGuideStatus();
-    if (before.detail.selectedId != state().detail.selectedId) loadSelected();
     if (profileChanged) {
         loadProfileData();
         set([this](AppState& state) { readProfileSettings(state); });
@@ -282,7 +284,6 @@ void AppModel::declareStoreReactions() {
             loadBrowse(false);
         }
     });
-    core_.addStoreReaction({items}, [this](const std::set<Store>&) { loadSelected(); });
     core_.addStoreReaction({items, favorites, progress}, [this](const std::set<Store>&) { loadProfileData(); });
     core_.addStoreReaction({progress}, [this](const std::set<Store>&) { loadProgress(); });
     core_.addStoreReaction({guideStatus}, [this](const std::set<Store>&) { loadGuideStatus(); });

@@ -34,6 +34,7 @@
 
 namespace zuno {
 
+class DetailFeature;
 class DownloadsFeature;
 class Services;
 class SyncFeature;
@@ -190,7 +191,6 @@ public:
     // --- Search screen ----------------------------------------------------------------------
     static constexpr long long searchDelayMs = 120;
     static constexpr long long peopleSearchDelayMs = 400;
-    static constexpr std::size_t detailCacheSize = 30;
     // Nothing without an active playlist. Route: search.
     void showSearch();
     // Searches after a pause in the typing; a failed people search is search.peopleError.
@@ -335,8 +335,6 @@ private:
     void loadSortAvailability();
     void loadGuideProgrammes();
     void loadGuideStatus();
-    void loadSelected();
-    Task<void> loadSelectedAndDependents();
     void readProfileSettings(AppState& state) const;
     void readProfileLanguage(AppState& state) const;
     // The device-wide settings in the key-value store and the profile's poster size.
@@ -353,7 +351,6 @@ private:
     void leaveDeepScreen();
     void openPlaylist(const std::string& id);
     void openItem(const CatalogItem& item, int index, std::vector<std::string> lineup);
-    void showSeries(std::string seriesId, std::optional<std::string> episodeId);
     void setBrowsingContext(AppState& state, const CatalogItem& item, Library library) const;
 
     // Playback helpers.
@@ -366,7 +363,6 @@ private:
     Task<void> switchChannel(std::size_t index);
     Task<void> writeRemoval(HomeRemoval removal);
     Task<void> saveProgressTask(PlaybackProgress progress);
-    Task<void> detailsTask(CatalogItem item, bool force, LatestRequest::Ticket generation, std::shared_ptr<Event> done);
     std::optional<PlaybackProgress> progressFor(const CatalogItem& item) const;
 
     // The writing actions' bodies, run through mutate().
@@ -396,36 +392,8 @@ private:
     void forgetScheduled(const std::string& playlistId);
     void notifyForeground();
 
-    // Metadata, people and related titles of the detail page.
-    bool detailMetadataFor(const std::string& itemId) const;
-    void resetDetailRecords(AppState& state, const std::string& itemId) const;
-    void startMetadata(const CatalogItem& item, bool force, LatestRequest::Ticket generation,
-                       std::shared_ptr<Event> providerDone);
-    void clearPeopleFrames();
-    bool backThroughPeopleFrames();
-    bool metadataEnabled() const;
-    Task<void> metadataTask(CatalogItem item, bool force, LatestRequest::Ticket generation,
-                            std::shared_ptr<Event> providerDone);
-    Task<void> loadDetailPeople(CatalogItem item, MediaMetadata metadata);
-    Task<void> loadDetailRelated(CatalogItem item, MediaMetadata metadata, LatestRequest::Ticket generation);
-    // Applies `change` to the shown person (and its frame) while that person's load is current.
-    void updatePerson(LatestRequest::Ticket generation, long long creditId,
-                      const std::function<void(PersonView&)>& change);
-    Task<void> personTask(LatestRequest::Ticket generation, long long creditId);
-    void returnToDetail();
     Task<void> catalogSearch();
     Task<void> peopleSearch();
-
-    // How a person page or a linked title was reached, so that back returns the same way.
-    struct PeopleFrame {
-        bool fromSearch = false;
-        std::optional<PersonView> person;
-        std::string detailItemId;  // the detail page to return to
-        std::optional<std::string> seriesContextId;
-        std::optional<AppRoute> origin;  // that page's detailOrigin
-        std::optional<DetailMetadata> metadata;
-        std::optional<std::string> linkedTitleId;  // the title opened from this frame
-    };
 
     Services& services_;
     Clock& clock_;
@@ -435,25 +403,20 @@ private:
     // One per kind of load: a newer request of a kind drops the answers to the older ones.
     struct Requests {
         LatestRequest playlists, progress, categories, browse, guideStatus, guideProgrammes,
-            sortAvailability, selected, episodes, next, previous, favoriteIds, favoriteItems, continueItems,
+            sortAvailability, favoriteIds, favoriteItems, continueItems,
             recentItems, search, searchPeople;
     };
     Requests requests_;
-    LatestRequest detailRequests_;
     std::optional<std::string> previewPlaylistId_;
     void applyPlaybackHold();
     unsigned long long nextLeaveGuard_ = 1;
     bool staleRefreshRunning_ = false;
     std::vector<std::function<void()>> unsubscribe_;
-    std::vector<PeopleFrame> frames_;
     std::function<void()> pendingLeave_;
-    LatestRequest personRequests_;
-    RecentCache<std::vector<DetailPeopleRow>> peopleCache_{detailCacheSize};
-    // Keyed by item id + "@" + language.
-    RecentCache<DetailRelated> relatedCache_{detailCacheSize};
 
     // Built after the core, which they use; the destructor stops the core's work before they go.
     ModelCore core_;
+    std::unique_ptr<DetailFeature> detail_;
     std::unique_ptr<DownloadsFeature> downloads_;
     std::unique_ptr<SyncFeature> sync_;
 

@@ -6,6 +6,7 @@
 #include "data/providers/playlist_repository.h"
 #include "data/providers/provider_exception.h"
 #include "data/records/error_text.h"
+#include "state/features/detail_feature.h"
 #include "state/services.h"
 
 namespace zuno {
@@ -91,52 +92,7 @@ void AppModel::loadSortAvailability() {
           "load sort availability");
 }
 
-void AppModel::loadSelected() {
-    set([](AppState& state) { state.detail.selectedMissing = false; });
-    spawn(loadSelectedAndDependents(), "load selected item");
-}
 
-Task<void> AppModel::loadSelectedAndDependents() {
-    const auto id = state().detail.selectedId;
-    // Made apart from the co_await: GCC 12 destroys closure temporaries of an awaited call twice.
-    auto loading = load<std::optional<CatalogItem>>(
-        requests_.selected,
-        [this, id]() -> Task<std::optional<CatalogItem>> {
-            if (!id) return readyTask(std::optional<CatalogItem>{});
-            return services_.playlists().item(*id);
-        },
-        [id](AppState& state, std::optional<CatalogItem>& item) {
-            state.detail.selected = item;
-            state.detail.selectedMissing = id.has_value() && !item.has_value();
-        },
-        [id](AppState& state) {
-            if (id) state.detail.selectedMissing = true;
-        });
-    co_await std::move(loading);
-
-    const auto selected = state().detail.selected;
-    std::string seriesKey;
-    if (selected) {
-        seriesKey = selected->kind == ContentKind::EPISODE ? selected->parentId.value_or("") : selected->id;
-    }
-    spawn(load<std::vector<CatalogItem>>(
-              requests_.episodes, [this, seriesKey] { return services_.playlists().episodes(seriesKey); },
-              [](AppState& state, std::vector<CatalogItem>& episodes) { state.detail.episodes = std::move(episodes); }),
-          "load episodes");
-    for (const bool next : {true, false}) {
-        spawn(load<std::optional<CatalogItem>>(
-                  next ? requests_.next : requests_.previous,
-                  [this, selected, next]() -> Task<std::optional<CatalogItem>> {
-                      if (!selected) return readyTask(std::optional<CatalogItem>{});
-                      return next ? services_.browsing().nextEpisode(*selected)
-                                  : services_.browsing().previousEpisode(*selected);
-                  },
-                  [next](AppState& state, std::optional<CatalogItem>& item) {
-                      (next ? state.detail.nextEpisode : state.detail.previousEpisode) = item;
-                  }),
-              next ? "load next episode" : "load previous episode");
-    }
-}
 
 // --- Browser actions -------------------------------------------------------------------------
 
@@ -213,7 +169,7 @@ void AppModel::setBrowsingContext(AppState& state, const CatalogItem& item, Libr
 }
 
 void AppModel::openItem(const CatalogItem& item, int index, std::vector<std::string> lineup) {
-    clearPeopleFrames();
+    detail_->clearPeopleFrames();
     set([&](AppState& state) {
         state.browse.focusIndex = index;
         state.navigation.detailOrigin = AppRoute::browsePlaylist;
@@ -226,7 +182,7 @@ void AppModel::openItem(const CatalogItem& item, int index, std::vector<std::str
     if (item.kind == ContentKind::LIVE) {
         mutate(playChannel(item));
     } else {
-        refreshDetails(item);
+        detail_->refreshDetails(item);
     }
 }
 
@@ -240,69 +196,14 @@ Task<void> AppModel::playChannel(CatalogItem channel) {
     });
 }
 
-void AppModel::selectEpisode(const CatalogItem& episode) {
-    set([&](AppState& state) {
-        state.detail.seriesContextId = state.detail.selectedId;
-        state.detail.focusEpisodeId.reset();
-        state.detail.selectedId = episode.id;
-    });
-    refreshDetails(episode);
-}
 
-void AppModel::showSeries(std::string seriesId, std::optional<std::string> episodeId) {
-    set([&](AppState& state) {
-        state.detail.selectedId = seriesId;
-        state.detail.seriesContextId.reset();
-        state.detail.focusEpisodeId = std::move(episodeId);
-        state.navigation.route = AppRoute::detail;
-    });
-    if (detailMetadataFor(seriesId)) return;
-    spawn(
-        [](AppModel* self, std::string seriesId) -> Task<void> {
-            std::optional<CatalogItem> series;
-            try {
-                series = co_await self->services_.playlists().item(seriesId);
-            } catch (const std::exception&) {
-            }
-            if (series && self->state().detail.selectedId == seriesId) self->refreshDetails(series);
-        }(this, seriesId),
-        "look up series");
-}
 
-// --- Detail page -----------------------------------------------------------------------------
+// --- Detail page (DetailFeature) --------------------------------------------------------------
 
-void AppModel::refreshDetails(std::optional<CatalogItem> item, bool force) {
-    if (!item) item = state().detail.selected;
-    const auto generation = detailRequests_.next();
-    set([&](AppState& state) {
-        state.detail.detailsError.reset();
-        state.detail.detailsLoading = false;
-        resetDetailRecords(state, item ? item->id.str() : std::string());
-    });
-    if (!item || (item->kind != ContentKind::MOVIE && item->kind != ContentKind::SERIES)) return;
-    set([](AppState& state) { state.detail.detailsLoading = true; });
-    auto done = std::make_shared<Event>();
-    spawn(detailsTask(*item, force, generation, done), "load details");
-    startMetadata(*item, force, generation, done);
-}
+void AppModel::selectEpisode(const CatalogItem& episode) { detail_->selectEpisode(episode); }
 
-Task<void> AppModel::detailsTask(CatalogItem item, bool force, LatestRequest::Ticket generation,
-                                 std::shared_ptr<Event> done) {
-    std::optional<UserMessage> error;
-    try {
-        co_await services_.playlists().loadDetails(item, force);
-    } catch (const ProviderException& failure) {
-        error = failure.userMessage();
-    } catch (const std::exception&) {
-        error = UserMessage(errorText::details);
-    }
-    if (generation.current()) {
-        set([&](AppState& state) {
-            if (error) state.detail.detailsError = error;
-            state.detail.detailsLoading = false;
-        });
-    }
-    done->set();
-}
+void AppModel::refreshDetails(std::optional<CatalogItem> item, bool force) { detail_->refreshDetails(std::move(item), force); }
+
+
 
 }  // namespace zuno

@@ -2,6 +2,8 @@
 
 #include "state/app_model.h"
 
+#include "state/features/detail_feature.h"
+
 namespace zuno {
 
 void AppModel::showHome() {
@@ -72,7 +74,7 @@ void AppModel::selectDownloadTab(DownloadTab tab) {
 }
 
 void AppModel::leaveDeepScreen() {
-    clearPeopleFrames();
+    detail_->clearPeopleFrames();
     pendingLeave_ = nullptr;
     set([](AppState& state) {
         state.navigation.leaveGuards.clear();
@@ -108,16 +110,16 @@ void AppModel::back() {
     const AppRoute route = state().navigation.route;
 
     if (route == AppRoute::detail && state().detail.seriesContextId) {
-        showSeries(*state().detail.seriesContextId, state().detail.selectedId);
+        detail_->showSeries(*state().detail.seriesContextId, state().detail.selectedId);
         return;
     }
     if (route == AppRoute::player && state().playback.playing && state().playback.playing->kind == ContentKind::EPISODE &&
         state().playback.playing->parentId &&
         !(state().playback.playingOffline && state().navigation.detailOrigin == AppRoute::downloads)) {
-        showSeries(state().playback.playing->parentId->str(), state().playback.playing->id.str());
+        detail_->showSeries(state().playback.playing->parentId->str(), state().playback.playing->id.str());
         return;
     }
-    if (backThroughPeopleFrames()) return;
+    if (detail_->backThroughPeopleFrames()) return;
 
     set([](AppState& state) {
         const auto toHomeMarked = [&state] {

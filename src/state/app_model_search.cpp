@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "data/catalog/search_repository.h"
+#include "state/features/detail_feature.h"
 #include "state/services.h"
 
 namespace zuno {
@@ -35,7 +36,7 @@ void AppModel::retryPeopleSearch() {
 
 void AppModel::showSearch() {
     if (!state().playlists.activePlaylistId) return;
-    clearPeopleFrames();
+    detail_->clearPeopleFrames();
     set([](AppState& state) {
         if (state.search.playlistId != state.playlists.activePlaylistId) {
             state.search = SearchView{};
