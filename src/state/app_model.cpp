@@ -22,6 +22,7 @@
 #include "data/sync/sync_engine.h"
 #include "state/features/detail_feature.h"
 #include "state/features/downloads_feature.h"
+#include "state/features/playback_feature.h"
 #include "state/features/sync_feature.h"
 #include "state/services.h"
 
@@ -71,11 +72,6 @@ AppState initialState(Services& services, Clock& clock, const std::string& langu
     return state;
 }
 
-std::optional<std::string> playingId(const AppState& state) {
-    if (!state.playback.playing) return std::nullopt;
-    return state.playback.playing->id.str();
-}
-
 }  // namespace
 
 AppModel::AppModel(Services& services, AppModelOptions options)
@@ -87,6 +83,7 @@ AppModel::AppModel(Services& services, AppModelOptions options)
     detail_ = std::make_unique<DetailFeature>(core_, services.playlists(), services.browsing(), services.metadata(),
                                               services.metadataSettings());
     downloads_ = std::make_unique<DownloadsFeature>(core_, services.downloads());
+    playback_ = std::make_unique<PlaybackFeature>(core_, services.playlists(), services.downloads(), services.users());
     sync_ = std::make_unique<SyncFeature>(core_, services.syncEngine(), services.syncClient(), clock_,
                                           [this] { takeSyncedSettings(); });
     core_.addReaction(SliceMask::all(), [this](const AppState& before, SliceMask changed) { react(before, changed); });
@@ -132,11 +129,6 @@ void AppModel::react(const AppState& before, SliceMask changed) {
     if (profileChanged) {
         loadProfileData();
         set([this](AppState& state) { readProfileSettings(state); });
-    }
-    const bool routeChanged = before.navigation.route != state().navigation.route;
-    if (routeChanged || playingId(before) != playingId(state()) ||
-        before.playback.playingOffline != state().playback.playingOffline) {
-        applyPlaybackHold();
     }
     if (state().home.homeRemoval && (state().navigation.route != AppRoute::home ||
                                      state().profiles.activeProfileId != state().home.homeRemoval->profileId)) {

@@ -36,6 +36,7 @@ namespace zuno {
 
 class DetailFeature;
 class DownloadsFeature;
+class PlaybackFeature;
 class Services;
 class SyncFeature;
 
@@ -53,7 +54,6 @@ public:
 
     static constexpr long long clockTickMs = 30000;
     static constexpr long long homeUndoMs = 5000;
-    static constexpr long long resumeRewindMs = 10000;
 
     // `services` must outlive the model.
     explicit AppModel(Services& services, AppModelOptions options = {});
@@ -353,24 +353,12 @@ private:
     void openItem(const CatalogItem& item, int index, std::vector<std::string> lineup);
     void setBrowsingContext(AppState& state, const CatalogItem& item, Library library) const;
 
-    // Playback helpers.
-    struct Resolved {
-        CatalogItem item;
-        bool offline = false;
-    };
-    Task<Resolved> resolve(CatalogItem item);
-    Task<void> playResolved(CatalogItem item, long long positionMs);
-    Task<void> switchChannel(std::size_t index);
+    // Home rows.
     Task<void> writeRemoval(HomeRemoval removal);
-    Task<void> saveProgressTask(PlaybackProgress progress);
-    std::optional<PlaybackProgress> progressFor(const CatalogItem& item) const;
 
     // The writing actions' bodies, run through mutate().
     Task<void> saveProfileTask(std::optional<std::string> id, std::string name, int avatar);
     Task<void> deleteProfileTask(std::optional<std::string> id);
-    Task<void> playChannel(CatalogItem channel);
-    Task<void> playSelected(long long positionMs);
-    Task<void> playEpisodeTask(CatalogItem episode, long long positionMs);
     Task<void> setFavoriteTask(std::string profileId, CatalogItem item, bool on);
     Task<void> editPlaylistTask(std::string id);
     Task<void> savePlaylistTask(std::string id, PlaylistInput input);
@@ -407,8 +395,6 @@ private:
             recentItems, search, searchPeople;
     };
     Requests requests_;
-    std::optional<std::string> previewPlaylistId_;
-    void applyPlaybackHold();
     unsigned long long nextLeaveGuard_ = 1;
     bool staleRefreshRunning_ = false;
     std::vector<std::function<void()>> unsubscribe_;
@@ -418,6 +404,7 @@ private:
     ModelCore core_;
     std::unique_ptr<DetailFeature> detail_;
     std::unique_ptr<DownloadsFeature> downloads_;
+    std::unique_ptr<PlaybackFeature> playback_;
     std::unique_ptr<SyncFeature> sync_;
 
     // Declared last: their tasks use everything above and are destroyed first.

@@ -7,6 +7,7 @@
 #include "data/providers/provider_exception.h"
 #include "data/records/error_text.h"
 #include "state/features/detail_feature.h"
+#include "state/features/playback_feature.h"
 #include "state/services.h"
 
 namespace zuno {
@@ -180,21 +181,12 @@ void AppModel::openItem(const CatalogItem& item, int index, std::vector<std::str
         state.playback.lineup = item.kind == ContentKind::LIVE ? std::move(lineup) : std::vector<std::string>{};
     });
     if (item.kind == ContentKind::LIVE) {
-        mutate(playChannel(item));
+        mutate(playback_->playChannel(item));
     } else {
         detail_->refreshDetails(item);
     }
 }
 
-Task<void> AppModel::playChannel(CatalogItem channel) {
-    auto resolved = co_await services_.playlists().resolvePlayback(channel);
-    set([&](AppState& state) {
-        state.playback.playingOffline = false;
-        state.playback.playing = std::move(resolved);
-        state.playback.startPositionMs = 0;
-        state.navigation.route = AppRoute::player;
-    });
-}
 
 
 

@@ -12,152 +12,47 @@
 #include "data/records/validation.h"
 #include "data/storage/user_repository.h"
 #include "state/features/downloads_feature.h"
+#include "state/features/playback_feature.h"
 #include "state/services.h"
 
 namespace zuno {
 
-namespace {
+// --- Playback (PlaybackFeature) ---------------------------------------------------------------
 
-long long rewound(long long positionMs) { return std::max(0LL, positionMs - AppModel::resumeRewindMs); }
-
-}  // namespace
-
-// --- Resolving and starting ------------------------------------------------------------------
-
-Task<AppModel::Resolved> AppModel::resolve(CatalogItem item) {
-    // A finished local copy always wins, even when the provider is reachable. (Named results
-    // rather than braced ones in co_return: GCC 12 destroys those temporaries twice.)
-    Resolved resolved;
-    if (auto local = services_.downloads().local(item.id.str())) {
-        resolved.item = item.withStreamUrl(local->item().streamUrl.str());
-        resolved.offline = true;
-        co_return resolved;
-    }
-    resolved.item = co_await services_.playlists().resolvePlayback(item);
-    co_return resolved;
-}
-
-Task<void> AppModel::playResolved(CatalogItem item, long long positionMs) {
-    auto resolved = co_await resolve(item);
-    set([&](AppState& state) {
-        state.playback.playingOffline = resolved.offline;
-        state.playback.playing = std::move(resolved.item);
-        state.playback.startPositionMs = rewound(positionMs);
-        state.navigation.route = AppRoute::player;
-    });
-}
-
-void AppModel::play(long long positionMs) { mutate(playSelected(positionMs)); }
-
-Task<void> AppModel::playSelected(long long positionMs) {
-    if (!state().detail.selected) co_return;
-    co_await playResolved(*state().detail.selected, positionMs);
-}
-
-void AppModel::playEpisode(const CatalogItem& episode, long long positionMs) {
-    mutate(playEpisodeTask(episode, positionMs));
-}
-
-Task<void> AppModel::playEpisodeTask(CatalogItem episode, long long positionMs) {
-    set([&](AppState& state) {
-        state.detail.seriesContextId = episode.parentId;
-        state.detail.selectedId = episode.id;
-    });
-    co_await playResolved(episode, positionMs);
-}
-
-void AppModel::playNextEpisode() {
-    const auto& next = state().detail.nextEpisode;
-    if (next && (!state().detail.selected || next->id != state().detail.selected->id)) playEpisode(*next, 0);
-}
-
-void AppModel::playPreviousEpisode() {
-    const auto& previous = state().detail.previousEpisode;
-    if (previous && (!state().detail.selected || previous->id != state().detail.selected->id)) playEpisode(*previous, 0);
-}
-
+void AppModel::play(long long positionMs) { playback_->play(positionMs); }
+void AppModel::playEpisode(const CatalogItem& episode, long long positionMs) { playback_->playEpisode(episode, positionMs); }
+void AppModel::playNextEpisode() { playback_->playNextEpisode(); }
+void AppModel::playPreviousEpisode() { playback_->playPreviousEpisode(); }
 void AppModel::playDownload(const Download& download, std::optional<long long> positionMs) {
-    const auto local = services_.downloads().local(download.id);
-    if (!local) {
-        set([](AppState& state) { state.navigation.notice = UserMessage(errorText::downloadGone); });
-        return;
-    }
-    const CatalogItem item = local->item();
-    long long position = 0;
-    if (positionMs) {
-        position = *positionMs;
-    } else if (auto progress = progressFor(item); progress && Progress::canResume(*progress)) {
-        position = progress->positionMs;
-    }
-    set([&](AppState& state) {
-        state.navigation.detailOrigin = AppRoute::downloads;
-        state.playback.lineup.clear();
-        state.playlists.selectedPlaylistId = local->playlistId;
-        state.detail.selectedId = local->id;
-        state.playback.playingOffline = true;
-        state.playback.playing = item;
-        state.playback.startPositionMs = rewound(position);
-        state.navigation.route = AppRoute::player;
-    });
+    playback_->playDownload(download, positionMs);
+}
+Task<std::string> AppModel::resolveStream(CatalogItem item) { return playback_->resolveStream(std::move(item)); }
+bool AppModel::canChangeChannel() const { return playback_->canChangeChannel(); }
+void AppModel::changeChannel(int step) { playback_->changeChannel(step); }
+void AppModel::saveProgress(PlaybackProgress progress) { playback_->saveProgress(std::move(progress)); }
+void AppModel::setPreviewPlaylist(std::optional<std::string> playlistId) {
+    playback_->setPreviewPlaylist(std::move(playlistId));
 }
 
-Task<std::string> AppModel::resolveStream(CatalogItem item) {
-    const CatalogItem resolved = co_await services_.playlists().resolvePlayback(std::move(item));
-    co_return resolved.streamUrl;
-}
+
+
+
+
+
+
+
+
+
 
 // --- Channels --------------------------------------------------------------------------------
 
-bool AppModel::canChangeChannel() const {
-    return state().playback.playing && state().playback.playing->kind == ContentKind::LIVE &&
-           PlaybackRules::channel(state().playback.lineup, state().playback.playing->id, 1).has_value();
-}
 
-void AppModel::changeChannel(int step) {
-    if (state().navigation.route != AppRoute::player || !state().playback.playing || state().playback.playing->kind != ContentKind::LIVE) return;
-    const auto index = PlaybackRules::channel(state().playback.lineup, state().playback.playing->id, step);
-    if (!index) return;
-    mutate(switchChannel(*index));
-}
 
-Task<void> AppModel::switchChannel(std::size_t index) {
-    auto channel = co_await services_.playlists().item(state().playback.lineup.at(index));
-    check(channel.has_value(), errorText::channelGone);
-    auto resolved = co_await services_.playlists().resolvePlayback(*channel);
-    set([&](AppState& state) {
-        state.detail.selectedId = resolved.id;
-        state.playback.playing = std::move(resolved);
-        state.playback.startPositionMs = 0;
-        if (state.navigation.detailOrigin == AppRoute::browsePlaylist) state.browse.focusIndex = static_cast<int>(index);
-    });
-}
 
 // --- Progress --------------------------------------------------------------------------------
 
-std::optional<PlaybackProgress> AppModel::progressFor(const CatalogItem& item) const {
-    if (!state().profiles.activeProfileId) return std::nullopt;
-    for (const auto& entry : state().profiles.progress) {
-        if (entry.profileId == *state().profiles.activeProfileId && Progress::matches(entry, item)) return entry;
-    }
-    return std::nullopt;
-}
 
-void AppModel::saveProgress(PlaybackProgress progress) {
-    if (state().navigation.route == AppRoute::player && state().playback.playing && state().profiles.activeProfileId &&
-        progress.profileId == *state().profiles.activeProfileId && Progress::matches(progress, *state().playback.playing)) {
-        // A player that is rebuilt continues from here; a running one has nothing to redraw.
-        set([&](AppState& state) { state.playback.startPositionMs = progress.positionMs; });
-    }
-    spawn(saveProgressTask(std::move(progress)), "save progress");
-}
 
-Task<void> AppModel::saveProgressTask(PlaybackProgress progress) {
-    try {
-        co_await services_.users().saveProgress(std::move(progress));
-    } catch (const std::exception&) {
-        set([](AppState& state) { state.navigation.notice = UserMessage(errorText::saveProgress); });
-    }
-}
 
 // --- Favourites and profile data -------------------------------------------------------------
 
@@ -210,7 +105,7 @@ void AppModel::selectHomeItem(const CatalogItem& item) {
 void AppModel::resumeHomeItem(const CatalogItem& item) {
     selectHomeItem(item);
     long long position = 0;
-    if (auto progress = progressFor(item); progress && Progress::canResume(*progress)) {
+    if (auto progress = playback_->progressFor(item); progress && Progress::canResume(*progress)) {
         position = progress->positionMs;
     }
     playEpisode(item, position);
@@ -313,21 +208,5 @@ void AppModel::resumeAllDownloads() { downloads_->resumeAllDownloads(); }
 long long AppModel::downloadsUsedBytes() const { return downloads_->downloadsUsedBytes(); }
 void AppModel::removeDownloads(std::vector<std::string> ids) { downloads_->removeDownloads(std::move(ids)); }
 void AppModel::moveDownloadToFront(const std::string& id) { downloads_->moveDownloadToFront(id); }
-
-// --- Holding downloads while streaming ---------------------------------------------------------
-
-void AppModel::setPreviewPlaylist(std::optional<std::string> playlistId) {
-    previewPlaylistId_ = std::move(playlistId);
-    applyPlaybackHold();
-}
-
-void AppModel::applyPlaybackHold() {
-    std::optional<std::string> hold = previewPlaylistId_;
-    const auto& now = state();
-    if (now.navigation.route == AppRoute::player && now.playback.playing && !now.playback.playingOffline) {
-        hold = now.playback.playing->playlistId.str();
-    }
-    services_.downloads().setPlaybackHold(hold);
-}
 
 }  // namespace zuno
