@@ -20,6 +20,7 @@
 #include "data/storage/sqlite_key_value_store.h"
 #include "data/storage/user_repository.h"
 #include "data/sync/sync_engine.h"
+#include "state/features/browse_feature.h"
 #include "state/features/detail_feature.h"
 #include "state/features/downloads_feature.h"
 #include "state/features/playback_feature.h"
@@ -84,6 +85,8 @@ AppModel::AppModel(Services& services, AppModelOptions options)
                                               services.metadataSettings());
     downloads_ = std::make_unique<DownloadsFeature>(core_, services.downloads());
     playback_ = std::make_unique<PlaybackFeature>(core_, services.playlists(), services.downloads(), services.users());
+    browse_ = std::make_unique<BrowseFeature>(core_, services.browsing(), services.playlists(), services.guide(), *detail_,
+                                              *playback_);
     sync_ = std::make_unique<SyncFeature>(core_, services.syncEngine(), services.syncClient(), clock_,
                                           [this] { takeSyncedSettings(); });
     core_.addReaction(SliceMask::all(), [this](const AppState& before, SliceMask changed) { react(before, changed); });
@@ -110,22 +113,7 @@ void AppModel::react(const AppState& before, SliceMask changed) {
         // Every text changes with the language.
         core_.redraw(SliceMask::all());
     }
-    const auto titleSort = [](const AppState& state) { return state.settings.sorts.of(state.browse.library).titles; };
-    const bool playlistChanged = before.playlists.selectedPlaylistId != after.playlists.selectedPlaylistId;
-    const bool libraryChanged = before.browse.library != after.browse.library;
     const bool profileChanged = before.profiles.activeProfileId != after.profiles.activeProfileId;
-    const bool browseChanged = playlistChanged || libraryChanged || profileChanged ||
-                               before.browse.categoryId != after.browse.categoryId ||
-                               before.browse.query != after.browse.query ||
-                               before.browse.favoritesOnly != after.browse.favoritesOnly ||
-                               before.browse.historyOnly != after.browse.historyOnly;
-    if (browseChanged || titleSort(before) != titleSort(after)) loadBrowse(true);
-    if (playlistChanged || libraryChanged) {
-        loadCategories();
-        loadGuideProgrammes();
-        loadSortAvailability();
-    }
-    if (playlistChanged) loadGuideStatus();
     if (profileChanged) {
         loadProfileData();
         set([this](AppState& state) { readProfileSettings(state); });
@@ -266,20 +254,8 @@ void AppModel::loadProgress() {
 void AppModel::declareStoreReactions() {
     using enum Store;
     core_.addStoreReaction({playlists}, [this](const std::set<Store>&) { spawn(loadPlaylists(), "load playlists"); });
-    core_.addStoreReaction({items, categories, playlists}, [this](const std::set<Store>&) {
-        loadCategories();
-        loadSortAvailability();
-    });
-    core_.addStoreReaction({items, favorites, progress}, [this](const std::set<Store>& stores) {
-        if (stores.contains(items) || (stores.contains(favorites) && state().browse.favoritesOnly) ||
-            (stores.contains(progress) && state().browse.historyOnly)) {
-            loadBrowse(false);
-        }
-    });
     core_.addStoreReaction({items, favorites, progress}, [this](const std::set<Store>&) { loadProfileData(); });
     core_.addStoreReaction({progress}, [this](const std::set<Store>&) { loadProgress(); });
-    core_.addStoreReaction({guideStatus}, [this](const std::set<Store>&) { loadGuideStatus(); });
-    core_.addStoreReaction({programmes, items}, [this](const std::set<Store>&) { loadGuideProgrammes(); });
 }
 
 // --- Profiles and settings -------------------------------------------------------------------

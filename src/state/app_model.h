@@ -34,6 +34,7 @@
 
 namespace zuno {
 
+class BrowseFeature;
 class DetailFeature;
 class DownloadsFeature;
 class PlaybackFeature;
@@ -330,17 +331,11 @@ private:
     void applyActivePlaylist(bool playlistsRead);
     void loadProgress();
     void loadProfileData();
-    void loadBrowse(bool showLoading);
-    void loadCategories();
-    void loadSortAvailability();
-    void loadGuideProgrammes();
-    void loadGuideStatus();
     void readProfileSettings(AppState& state) const;
     void readProfileLanguage(AppState& state) const;
     // The device-wide settings in the key-value store and the profile's poster size.
     void readDeviceSettings(AppState& state) const;
     PosterSize readPosterSize(const std::optional<std::string>& profileId) const;
-    BrowseRequest browseRequest() const;
 
     // Reactions.
     void declareStoreReactions();
@@ -349,9 +344,6 @@ private:
 
     // Navigation helpers.
     void leaveDeepScreen();
-    void openPlaylist(const std::string& id);
-    void openItem(const CatalogItem& item, int index, std::vector<std::string> lineup);
-    void setBrowsingContext(AppState& state, const CatalogItem& item, Library library) const;
 
     // Home rows.
     Task<void> writeRemoval(HomeRemoval removal);
@@ -373,9 +365,6 @@ private:
     Task<void> ignoreFailure(Task<void> task);
 
     // Guide, scheduler and sync engine.
-    void refreshGuideIfStale(const std::string& playlistId);
-    void startGuideRefresh(const std::string& playlistId, bool force);
-    Task<void> syncGuide(std::string playlistId, bool force);
     Task<void> refreshStaleGuides();
     void forgetScheduled(const std::string& playlistId);
     void notifyForeground();
@@ -390,8 +379,7 @@ private:
 
     // One per kind of load: a newer request of a kind drops the answers to the older ones.
     struct Requests {
-        LatestRequest playlists, progress, categories, browse, guideStatus, guideProgrammes,
-            sortAvailability, favoriteIds, favoriteItems, continueItems,
+        LatestRequest playlists, progress, favoriteIds, favoriteItems, continueItems,
             recentItems, search, searchPeople;
     };
     Requests requests_;
@@ -403,8 +391,9 @@ private:
     // Built after the core, which they use; the destructor stops the core's work before they go.
     ModelCore core_;
     std::unique_ptr<DetailFeature> detail_;
-    std::unique_ptr<DownloadsFeature> downloads_;
     std::unique_ptr<PlaybackFeature> playback_;
+    std::unique_ptr<BrowseFeature> browse_;
+    std::unique_ptr<DownloadsFeature> downloads_;
     std::unique_ptr<SyncFeature> sync_;
 
     // Declared last: their tasks use everything above and are destroyed first.

@@ -13,6 +13,7 @@
 #include "data/storage/user_repository.h"
 #include "state/features/downloads_feature.h"
 #include "state/features/playback_feature.h"
+#include "state/features/browse_feature.h"
 #include "state/services.h"
 
 namespace zuno {
@@ -92,10 +93,10 @@ void AppModel::loadProfileData() {
 void AppModel::selectHomeItem(const CatalogItem& item) {
     const auto lineup = HomeRules::lineup(item, state().home.favoriteItems, state().home.recentItems);
     set([&](AppState& state) {
-        setBrowsingContext(state, item, libraryOf(item.kind));
+        BrowseFeature::setBrowsingContext(state, item, libraryOf(item.kind));
         state.browse.focusIndex = 0;
     });
-    openItem(item, 0, lineup);
+    browse_->openItem(item, 0, lineup);
     set([&](AppState& state) {
         state.navigation.detailOrigin = AppRoute::home;
         state.detail.seriesContextId = item.parentId;

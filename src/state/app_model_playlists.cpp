@@ -7,6 +7,10 @@
 #include "data/providers/provider_exception.h"
 #include "data/records/error_text.h"
 #include "data/storage/active_playlist_store.h"
+#include "data/catalog/guide_repository.h"
+#include "data/catalog/refresh_scheduler.h"
+#include "data/sync/sync_engine.h"
+#include "state/features/browse_feature.h"
 #include "state/services.h"
 
 namespace zuno {
@@ -66,7 +70,7 @@ Task<void> AppModel::addPlaylistTask(PlaylistInput input) {
     set([](AppState& state) { state.playlists.playlistForm = PlaylistInput{}; });
     if (failed(state().playlists.importProgress)) co_return;
     showHome();
-    startGuideRefresh(id, false);
+    browse_->startGuideRefresh(id, false);
 }
 
 void AppModel::editPlaylistScreen(const Playlist& playlist) {
@@ -122,7 +126,7 @@ void AppModel::selectPlaylist(const Playlist& playlist) {
 Task<void> AppModel::selectPlaylistTask(std::string id) {
     services_.activePlaylist().select(id);
     set([&](AppState& state) { state.playlists.activePlaylistId = id; });
-    openPlaylist(id);
+    browse_->openPlaylist(id);
     co_return;
 }
 
@@ -192,7 +196,7 @@ Task<void> AppModel::retryImportTask(std::string name, std::string id, bool clea
     if (failed(state().playlists.importProgress)) co_return;
     forgetScheduled(id);
     showHome();
-    startGuideRefresh(id, true);
+    browse_->startGuideRefresh(id, true);
 }
 
 void AppModel::cancelImport() {
@@ -200,6 +204,12 @@ void AppModel::cancelImport() {
         services_.playlists().cancelSync(*state().playlists.importProgress->playlistId);
     }
 }
+
+Task<void> AppModel::refreshStaleGuides() { co_await services_.guide().refreshStale(); }
+
+void AppModel::forgetScheduled(const std::string& playlistId) { services_.scheduler().forget(playlistId); }
+
+void AppModel::notifyForeground() { services_.syncEngine().onForeground(); }
 
 void AppModel::refreshStale() {
     notifyForeground();

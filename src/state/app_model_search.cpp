@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "data/catalog/search_repository.h"
 #include "state/features/detail_feature.h"
+#include "state/features/browse_feature.h"
 #include "state/services.h"
 
 namespace zuno {
@@ -117,10 +118,10 @@ void AppModel::openSearchItem(const CatalogItem& item) {
         for (const auto& channel : state().search.results->channels) lineup.push_back(channel.id.str());
     }
     set([&](AppState& state) {
-        setBrowsingContext(state, item, library);
+        BrowseFeature::setBrowsingContext(state, item, library);
         state.browse.focusIndex = 0;
     });
-    openItem(item, 0, std::move(lineup));
+    browse_->openItem(item, 0, std::move(lineup));
     set([](AppState& state) {
         state.navigation.detailOrigin = AppRoute::search;
         state.detail.seriesContextId.reset();
@@ -128,7 +129,7 @@ void AppModel::openSearchItem(const CatalogItem& item) {
 }
 
 void AppModel::openSearchCategory(const Category& category) {
-    openPlaylist(category.playlistId);
+    browse_->openPlaylist(category.playlistId);
     set([&](AppState& state) {
         state.browse.library = category.library;
         state.browse.categoryId = category.id;
