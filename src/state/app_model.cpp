@@ -24,6 +24,7 @@
 #include "state/features/detail_feature.h"
 #include "state/features/downloads_feature.h"
 #include "state/features/playback_feature.h"
+#include "state/features/search_feature.h"
 #include "state/features/sync_feature.h"
 #include "state/services.h"
 
@@ -87,6 +88,7 @@ AppModel::AppModel(Services& services, AppModelOptions options)
     playback_ = std::make_unique<PlaybackFeature>(core_, services.playlists(), services.downloads(), services.users());
     browse_ = std::make_unique<BrowseFeature>(core_, services.browsing(), services.playlists(), services.guide(), *detail_,
                                               *playback_);
+    search_ = std::make_unique<SearchFeature>(core_, services.search(), clock_, *browse_, *detail_);
     sync_ = std::make_unique<SyncFeature>(core_, services.syncEngine(), services.syncClient(), clock_,
                                           [this] { takeSyncedSettings(); });
     core_.addReaction(SliceMask::all(), [this](const AppState& before, SliceMask changed) { react(before, changed); });

@@ -38,6 +38,7 @@ class BrowseFeature;
 class DetailFeature;
 class DownloadsFeature;
 class PlaybackFeature;
+class SearchFeature;
 class Services;
 class SyncFeature;
 
@@ -190,8 +191,6 @@ public:
     void selectPersonTitle(const FilmographyTitle& entry);
 
     // --- Search screen ----------------------------------------------------------------------
-    static constexpr long long searchDelayMs = 120;
-    static constexpr long long peopleSearchDelayMs = 400;
     // Nothing without an active playlist. Route: search.
     void showSearch();
     // Searches after a pause in the typing; a failed people search is search.peopleError.
@@ -305,9 +304,7 @@ public:
     bool removalTimerPending() const noexcept { return removalTimer_.pending(); }
     // Whether a timer of the model waits to do something (the removal, the searches); the
     // 30-second clock excluded.
-    bool timersPending() const noexcept {
-        return removalTimer_.pending() || searchTimer_.pending() || peopleTimer_.pending();
-    }
+    bool timersPending() const noexcept;
 
 private:
     using Update = ModelCore::Update;
@@ -369,8 +366,6 @@ private:
     void forgetScheduled(const std::string& playlistId);
     void notifyForeground();
 
-    Task<void> catalogSearch();
-    Task<void> peopleSearch();
 
     Services& services_;
     Clock& clock_;
@@ -379,8 +374,7 @@ private:
 
     // One per kind of load: a newer request of a kind drops the answers to the older ones.
     struct Requests {
-        LatestRequest playlists, progress, favoriteIds, favoriteItems, continueItems,
-            recentItems, search, searchPeople;
+        LatestRequest playlists, progress, favoriteIds, favoriteItems, continueItems, recentItems;
     };
     Requests requests_;
     unsigned long long nextLeaveGuard_ = 1;
@@ -393,13 +387,12 @@ private:
     std::unique_ptr<DetailFeature> detail_;
     std::unique_ptr<PlaybackFeature> playback_;
     std::unique_ptr<BrowseFeature> browse_;
+    std::unique_ptr<SearchFeature> search_;
     std::unique_ptr<DownloadsFeature> downloads_;
     std::unique_ptr<SyncFeature> sync_;
 
     // Declared last: their tasks use everything above and are destroyed first.
     ModelTimer removalTimer_;
-    ModelTimer searchTimer_;
-    ModelTimer peopleTimer_;
     TaskScope clockTicker_;
 };
 
