@@ -23,6 +23,7 @@
 #include "state/features/browse_feature.h"
 #include "state/features/detail_feature.h"
 #include "state/features/downloads_feature.h"
+#include "state/features/home_feature.h"
 #include "state/features/playback_feature.h"
 #include "state/features/search_feature.h"
 #include "state/features/sync_feature.h"
@@ -89,6 +90,7 @@ AppModel::AppModel(Services& services, AppModelOptions options)
     browse_ = std::make_unique<BrowseFeature>(core_, services.browsing(), services.playlists(), services.guide(), *detail_,
                                               *playback_);
     search_ = std::make_unique<SearchFeature>(core_, services.search(), clock_, *browse_, *detail_);
+    home_ = std::make_unique<HomeFeature>(core_, services.browsing(), services.users(), clock_, *browse_, *playback_);
     sync_ = std::make_unique<SyncFeature>(core_, services.syncEngine(), services.syncClient(), clock_,
                                           [this] { takeSyncedSettings(); });
     core_.addReaction(SliceMask::all(), [this](const AppState& before, SliceMask changed) { react(before, changed); });
@@ -116,14 +118,7 @@ void AppModel::react(const AppState& before, SliceMask changed) {
         core_.redraw(SliceMask::all());
     }
     const bool profileChanged = before.profiles.activeProfileId != after.profiles.activeProfileId;
-    if (profileChanged) {
-        loadProfileData();
-        set([this](AppState& state) { readProfileSettings(state); });
-    }
-    if (state().home.homeRemoval && (state().navigation.route != AppRoute::home ||
-                                     state().profiles.activeProfileId != state().home.homeRemoval->profileId)) {
-        finishHomeRemoval();
-    }
+    if (profileChanged) set([this](AppState& state) { readProfileSettings(state); });
 }
 
 void AppModel::mutate(Task<void> action) { core_.mutate(std::move(action)); }
@@ -256,7 +251,6 @@ void AppModel::loadProgress() {
 void AppModel::declareStoreReactions() {
     using enum Store;
     core_.addStoreReaction({playlists}, [this](const std::set<Store>&) { spawn(loadPlaylists(), "load playlists"); });
-    core_.addStoreReaction({items, favorites, progress}, [this](const std::set<Store>&) { loadProfileData(); });
     core_.addStoreReaction({progress}, [this](const std::set<Store>&) { loadProgress(); });
 }
 

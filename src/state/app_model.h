@@ -30,6 +30,7 @@
 #include "state/latest_request.h"
 #include "state/leave_guard_registry.h"
 #include "state/model_core.h"
+#include "state/features/home_feature.h"
 #include "state/model_timer.h"
 
 namespace zuno {
@@ -55,7 +56,7 @@ public:
     using Listener = ModelCore::Listener;
 
     static constexpr long long clockTickMs = 30000;
-    static constexpr long long homeUndoMs = 5000;
+    static constexpr long long homeUndoMs = HomeFeature::homeUndoMs;
 
     // `services` must outlive the model.
     explicit AppModel(Services& services, AppModelOptions options = {});
@@ -301,7 +302,7 @@ public:
     // A change that listeners have not heard of yet.
     bool changePending() const noexcept { return core_.changePending(); }
     // Whether the home removal's five-second timer is running.
-    bool removalTimerPending() const noexcept { return removalTimer_.pending(); }
+    bool removalTimerPending() const noexcept;
     // Whether a timer of the model waits to do something (the removal, the searches); the
     // 30-second clock excluded.
     bool timersPending() const noexcept;
@@ -327,7 +328,6 @@ private:
     Task<void> loadPlaylists();
     void applyActivePlaylist(bool playlistsRead);
     void loadProgress();
-    void loadProfileData();
     void readProfileSettings(AppState& state) const;
     void readProfileLanguage(AppState& state) const;
     // The device-wide settings in the key-value store and the profile's poster size.
@@ -342,13 +342,10 @@ private:
     // Navigation helpers.
     void leaveDeepScreen();
 
-    // Home rows.
-    Task<void> writeRemoval(HomeRemoval removal);
 
     // The writing actions' bodies, run through mutate().
     Task<void> saveProfileTask(std::optional<std::string> id, std::string name, int avatar);
     Task<void> deleteProfileTask(std::optional<std::string> id);
-    Task<void> setFavoriteTask(std::string profileId, CatalogItem item, bool on);
     Task<void> editPlaylistTask(std::string id);
     Task<void> savePlaylistTask(std::string id, PlaylistInput input);
     Task<void> deletePlaylistTask(std::string id);
@@ -374,7 +371,7 @@ private:
 
     // One per kind of load: a newer request of a kind drops the answers to the older ones.
     struct Requests {
-        LatestRequest playlists, progress, favoriteIds, favoriteItems, continueItems, recentItems;
+        LatestRequest playlists, progress;
     };
     Requests requests_;
     unsigned long long nextLeaveGuard_ = 1;
@@ -388,11 +385,11 @@ private:
     std::unique_ptr<PlaybackFeature> playback_;
     std::unique_ptr<BrowseFeature> browse_;
     std::unique_ptr<SearchFeature> search_;
+    std::unique_ptr<HomeFeature> home_;
     std::unique_ptr<DownloadsFeature> downloads_;
     std::unique_ptr<SyncFeature> sync_;
 
     // Declared last: their tasks use everything above and are destroyed first.
-    ModelTimer removalTimer_;
     TaskScope clockTicker_;
 };
 
