@@ -14,6 +14,7 @@ zuno_module(app_model
     src/state/features/browse_feature.cpp
     src/state/features/search_feature.cpp
     src/state/features/home_feature.cpp
+    src/state/features/navigation_feature.cpp
     src/state/features/playback_feature.cpp
     src/state/features/downloads_feature.cpp
     src/state/app_model_search.cpp

@@ -24,6 +24,7 @@
 #include "state/features/detail_feature.h"
 #include "state/features/downloads_feature.h"
 #include "state/features/home_feature.h"
+#include "state/features/navigation_feature.h"
 #include "state/features/playback_feature.h"
 #include "state/features/search_feature.h"
 #include "state/features/sync_feature.h"
@@ -89,6 +90,7 @@ AppModel::AppModel(Services& services, AppModelOptions options)
     playback_ = std::make_unique<PlaybackFeature>(core_, services.playlists(), services.downloads(), services.users());
     browse_ = std::make_unique<BrowseFeature>(core_, services.browsing(), services.playlists(), services.guide(), *detail_,
                                               *playback_);
+    navigation_ = std::make_unique<NavigationFeature>(core_, *detail_);
     search_ = std::make_unique<SearchFeature>(core_, services.search(), clock_, *browse_, *detail_);
     home_ = std::make_unique<HomeFeature>(core_, services.browsing(), services.users(), clock_, *browse_, *playback_);
     sync_ = std::make_unique<SyncFeature>(core_, services.syncEngine(), services.syncClient(), clock_,
@@ -374,9 +376,6 @@ void AppModel::acceptDisclaimer() {
     set([](AppState& state) { state.settings.disclaimerAccepted = true; });
 }
 
-void AppModel::dismissError() {
-    set([](AppState& state) { state.navigation.notice.reset(); });
-}
 
 // --- Derived values --------------------------------------------------------------------------
 
@@ -434,77 +433,6 @@ std::optional<Playlist> AppModel::selectedPlaylist() const {
         if (playlist.id == *state().playlists.selectedPlaylistId) return playlist;
     }
     return std::nullopt;
-}
-
-// --- Screen support --------------------------------------------------------------------------
-
-unsigned long long AppModel::registerLeaveGuard() {
-    const auto id = nextLeaveGuard_++;
-    set([id](AppState& state) { state.navigation.leaveGuards[id] = false; });
-    return id;
-}
-
-void AppModel::setLeaveGuardDirty(unsigned long long guard, bool dirty) {
-    const auto& guards = state().navigation.leaveGuards;
-    const auto found = guards.find(guard);
-    if (found == guards.end() || found->second == dirty) return;
-    set([&](AppState& state) { state.navigation.leaveGuards[guard] = dirty; });
-}
-
-void AppModel::unregisterLeaveGuard(unsigned long long guard) {
-    if (!state().navigation.leaveGuards.contains(guard)) return;
-    set([&](AppState& state) { state.navigation.leaveGuards.erase(guard); });
-}
-
-bool AppModel::hasUnsavedInput() const {
-    const auto& guards = state().navigation.leaveGuards;
-    return std::any_of(guards.begin(), guards.end(), [](const auto& entry) { return entry.second; });
-}
-
-void AppModel::leave(LeaveMove move) {
-    leave([this, move] {
-        switch (move) {
-            case LeaveMove::back: back(); break;
-            case LeaveMove::home: goHome(); break;
-            case LeaveMove::profiles: goProfiles(); break;
-        }
-    });
-}
-
-void AppModel::leave(std::function<void()> move) {
-    if (!hasUnsavedInput()) {
-        pendingLeave_ = nullptr;
-        if (state().navigation.leaveAsked) set([](AppState& state) { state.navigation.leaveAsked = false; });
-        move();
-        return;
-    }
-    pendingLeave_ = std::move(move);
-    set([](AppState& state) { state.navigation.leaveAsked = true; });
-}
-
-void AppModel::confirmLeave() {
-    if (!state().navigation.leaveAsked) return;
-    auto move = std::exchange(pendingLeave_, nullptr);
-    set([](AppState& state) {
-        state.navigation.leaveAsked = false;
-        for (auto& [guard, dirty] : state.navigation.leaveGuards) dirty = false;
-    });
-    if (move) move();
-}
-
-void AppModel::cancelLeave() {
-    pendingLeave_ = nullptr;
-    set([](AppState& state) { state.navigation.leaveAsked = false; });
-}
-
-void AppModel::setReturnFocus(std::string screenKey, std::optional<std::string> controlKey) {
-    set([&](AppState& state) {
-        if (controlKey) {
-            state.navigation.returnFocus[screenKey] = *controlKey;
-        } else {
-            state.navigation.returnFocus.erase(screenKey);
-        }
-    });
 }
 
 }  // namespace zuno

@@ -31,6 +31,7 @@
 #include "state/leave_guard_registry.h"
 #include "state/model_core.h"
 #include "state/features/home_feature.h"
+#include "state/features/navigation_feature.h"
 #include "state/model_timer.h"
 
 namespace zuno {
@@ -131,7 +132,7 @@ public:
     // marked clean, then the move runs) or cancelLeave (the move is dropped). A leave asked for
     // while a question is open replaces the waiting move. `move` runs on the main loop and may
     // call any action.
-    enum class LeaveMove { back, home, profiles };
+    using LeaveMove = NavigationFeature::LeaveMove;
     void leave(LeaveMove move);
     void leave(std::function<void()> move);
     void confirmLeave();
@@ -339,10 +340,6 @@ private:
     // A completed sync may have brought the active profile's settings from another device.
     void takeSyncedSettings();
 
-    // Navigation helpers.
-    void leaveDeepScreen();
-
-
     // The writing actions' bodies, run through mutate().
     Task<void> saveProfileTask(std::optional<std::string> id, std::string name, int avatar);
     Task<void> deleteProfileTask(std::optional<std::string> id);
@@ -374,16 +371,15 @@ private:
         LatestRequest playlists, progress;
     };
     Requests requests_;
-    unsigned long long nextLeaveGuard_ = 1;
     bool staleRefreshRunning_ = false;
     std::vector<std::function<void()>> unsubscribe_;
-    std::function<void()> pendingLeave_;
 
     // Built after the core, which they use; the destructor stops the core's work before they go.
     ModelCore core_;
     std::unique_ptr<DetailFeature> detail_;
     std::unique_ptr<PlaybackFeature> playback_;
     std::unique_ptr<BrowseFeature> browse_;
+    std::unique_ptr<NavigationFeature> navigation_;
     std::unique_ptr<SearchFeature> search_;
     std::unique_ptr<HomeFeature> home_;
     std::unique_ptr<DownloadsFeature> downloads_;
