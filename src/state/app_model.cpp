@@ -26,6 +26,7 @@
 #include "state/features/home_feature.h"
 #include "state/features/navigation_feature.h"
 #include "state/features/playback_feature.h"
+#include "state/features/playlists_feature.h"
 #include "state/features/search_feature.h"
 #include "state/features/sync_feature.h"
 #include "state/services.h"
@@ -36,10 +37,6 @@ namespace {
 
 constexpr const char* disclaimerKey = "disclaimer_accepted";
 constexpr const char* posterSizeKey = "poster_size";
-
-bool hasPlaylist(const std::vector<Playlist>& playlists, const std::string& id) {
-    return std::any_of(playlists.begin(), playlists.end(), [&](const Playlist& p) { return p.id == id; });
-}
 
 }  // namespace
 
@@ -92,6 +89,10 @@ AppModel::AppModel(Services& services, AppModelOptions options)
                                               *playback_);
     navigation_ = std::make_unique<NavigationFeature>(core_, *detail_);
     search_ = std::make_unique<SearchFeature>(core_, services.search(), clock_, *browse_, *detail_);
+    playlists_ = std::make_unique<PlaylistsFeature>(
+        core_, services.playlists(), services.activePlaylist(), services.guide(), services.scheduler(),
+        services.syncEngine(), [&services](std::string id) { return services.refreshPlaylist(std::move(id)); },
+        *navigation_, *browse_);
     home_ = std::make_unique<HomeFeature>(core_, services.browsing(), services.users(), clock_, *browse_, *playback_);
     sync_ = std::make_unique<SyncFeature>(core_, services.syncEngine(), services.syncClient(), clock_,
                                           [this] { takeSyncedSettings(); });
@@ -125,13 +126,6 @@ void AppModel::react(const AppState& before, SliceMask changed) {
 
 void AppModel::mutate(Task<void> action) { core_.mutate(std::move(action)); }
 
-Task<void> AppModel::ignoreFailure(Task<void> task) {
-    try {
-        co_await std::move(task);
-    } catch (const std::exception&) {
-    }
-}
-
 // --- Start-up ------------------------------------------------------------------------------
 
 Task<void> AppModel::start() {
@@ -147,7 +141,7 @@ Task<void> AppModel::start() {
     sync_->start();
 
     co_await readProfiles();
-    co_await loadPlaylists();
+    co_await playlists_->loadPlaylists();
     downloads_->start();
     clockTicker_.spawn(
         [](AppModel* self) -> Task<void> {
@@ -187,58 +181,11 @@ void AppModel::retryStartup() {
         set([](AppState& state) { state.profiles.profilesLoading = true; });
         spawn(readProfiles(), "read profiles");
     } else {
-        spawn(loadPlaylists(), "load playlists");
+        spawn(playlists_->loadPlaylists(), "load playlists");
     }
 }
 
-Task<void> AppModel::loadPlaylists() {
-    auto read = std::make_shared<bool>(false);
-    // Made apart from the co_await: GCC 12 destroys closure temporaries of an awaited call twice.
-    auto loading = load<std::vector<Playlist>>(
-        requests_.playlists, [this] { return services_.playlists().playlists(); },
-        [read](AppState& state, std::vector<Playlist>& playlists) {
-            state.playlists.playlists = std::move(playlists);
-            *read = true;
-        });
-    co_await std::move(loading);
-    applyActivePlaylist(*read);
-}
 
-void AppModel::applyActivePlaylist(bool playlistsRead) {
-    std::optional<std::string> stored;
-    try {
-        stored = services_.activePlaylist().get();
-    } catch (const std::exception&) {
-        set([](AppState& state) {
-            state.navigation.notice = UserMessage(errorText::readActivePlaylist);
-            state.playlists.activePlaylistLoaded = true;
-        });
-        return;
-    }
-    const bool known = stored && hasPlaylist(state().playlists.playlists, *stored);
-    set([&](AppState& state) {
-        state.playlists.activePlaylistId = known ? stored : std::nullopt;
-        state.playlists.activePlaylistLoaded = true;
-    });
-    // Only forget the stored choice when the list was really read: a failed read must not lose it.
-    if (stored && !known && playlistsRead) {
-        try {
-            services_.activePlaylist().select(std::nullopt, false);
-        } catch (const std::exception&) {
-        }
-    }
-    if (state().playlists.selectedPlaylistId && !hasPlaylist(state().playlists.playlists, *state().playlists.selectedPlaylistId)) {
-        set([](AppState& state) {
-            state.playlists.selectedPlaylistId.reset();
-            state.detail.selectedId.reset();
-        });
-        const auto route = state().navigation.route;
-        if (route == AppRoute::browsePlaylist || route == AppRoute::detail ||
-            (route == AppRoute::player && !state().playback.playingOffline)) {
-            showHome();
-        }
-    }
-}
 
 void AppModel::loadProgress() {
     spawn(load<std::vector<PlaybackProgress>>(
@@ -252,7 +199,6 @@ void AppModel::loadProgress() {
 
 void AppModel::declareStoreReactions() {
     using enum Store;
-    core_.addStoreReaction({playlists}, [this](const std::set<Store>&) { spawn(loadPlaylists(), "load playlists"); });
     core_.addStoreReaction({progress}, [this](const std::set<Store>&) { loadProgress(); });
 }
 

@@ -40,6 +40,7 @@ class BrowseFeature;
 class DetailFeature;
 class DownloadsFeature;
 class PlaybackFeature;
+class PlaylistsFeature;
 class SearchFeature;
 class Services;
 class SyncFeature;
@@ -326,8 +327,6 @@ private:
 
     // Loaders.
     Task<void> readProfiles();
-    Task<void> loadPlaylists();
-    void applyActivePlaylist(bool playlistsRead);
     void loadProgress();
     void readProfileSettings(AppState& state) const;
     void readProfileLanguage(AppState& state) const;
@@ -343,22 +342,6 @@ private:
     // The writing actions' bodies, run through mutate().
     Task<void> saveProfileTask(std::optional<std::string> id, std::string name, int avatar);
     Task<void> deleteProfileTask(std::optional<std::string> id);
-    Task<void> editPlaylistTask(std::string id);
-    Task<void> savePlaylistTask(std::string id, PlaylistInput input);
-    Task<void> deletePlaylistTask(std::string id);
-    Task<void> selectPlaylistTask(std::string id);
-
-    // Playlist helpers.
-    Task<void> addPlaylistTask(PlaylistInput input);
-    Task<void> retryImportTask(std::string name, std::string id, bool clear);
-    Task<void> refreshPlaylistTask(std::string id);
-    Task<void> refreshStaleTask();
-    Task<void> ignoreFailure(Task<void> task);
-
-    // Guide, scheduler and sync engine.
-    Task<void> refreshStaleGuides();
-    void forgetScheduled(const std::string& playlistId);
-    void notifyForeground();
 
 
     Services& services_;
@@ -368,10 +351,9 @@ private:
 
     // One per kind of load: a newer request of a kind drops the answers to the older ones.
     struct Requests {
-        LatestRequest playlists, progress;
+        LatestRequest progress;
     };
     Requests requests_;
-    bool staleRefreshRunning_ = false;
     std::vector<std::function<void()>> unsubscribe_;
 
     // Built after the core, which they use; the destructor stops the core's work before they go.
@@ -381,6 +363,7 @@ private:
     std::unique_ptr<BrowseFeature> browse_;
     std::unique_ptr<NavigationFeature> navigation_;
     std::unique_ptr<SearchFeature> search_;
+    std::unique_ptr<PlaylistsFeature> playlists_;
     std::unique_ptr<HomeFeature> home_;
     std::unique_ptr<DownloadsFeature> downloads_;
     std::unique_ptr<SyncFeature> sync_;
