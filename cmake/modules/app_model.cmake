@@ -15,6 +15,7 @@ zuno_module(app_model
     src/state/features/search_feature.cpp
     src/state/features/home_feature.cpp
     src/state/features/navigation_feature.cpp
+    src/state/features/profiles_feature.cpp
     src/state/features/playlists_feature.cpp
     src/state/features/playback_feature.cpp
     src/state/features/downloads_feature.cpp

@@ -4,10 +4,12 @@
 // state() and call the actions; the model calls the repositories and stores of Services and
 // listens to the change bus, the profiles, the sync engine and the download queue. Every change
 // goes through the core's set(); listeners hear once per loop turn which slices changed, and
-// nothing when no slice did. Actions return at once; their asynchronous work runs in the model's own task
-// scope and reports through the state. Main loop only. Split over several files by concern:
-// app_model.cpp (state, loading, start-up, profiles, settings, store reactions),
-// app_model_routes.cpp, app_model_browse.cpp, app_model_playback.cpp, app_model_playlists.cpp.
+// nothing when no slice did. Actions return at once; their asynchronous work runs in the core's
+// task scope and reports through the state. Main loop only.
+//
+// The model is a façade: each action is carried out by one feature (state/features/), built
+// from the core and only the repositories and stores it uses, which declares its own reactions
+// to slice and store changes. The app_model_*.cpp files forward to them.
 
 #include <cstddef>
 #include <functional>
@@ -20,19 +22,13 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "base/event_loop.h"
-#include "base/recent_cache.h"
 #include "base/task.h"
 #include "base/task_scope.h"
-#include "data/catalog/browse_request.h"
-#include "data/storage/change_bus.h"
 #include "state/app_model_state.h"
-#include "state/latest_request.h"
-#include "state/leave_guard_registry.h"
-#include "state/model_core.h"
 #include "state/features/home_feature.h"
 #include "state/features/navigation_feature.h"
-#include "state/model_timer.h"
+#include "state/leave_guard_registry.h"
+#include "state/model_core.h"
 
 namespace zuno {
 
@@ -41,6 +37,7 @@ class DetailFeature;
 class DownloadsFeature;
 class PlaybackFeature;
 class PlaylistsFeature;
+class ProfilesFeature;
 class SearchFeature;
 class Services;
 class SyncFeature;
@@ -310,65 +307,27 @@ public:
     bool timersPending() const noexcept;
 
 private:
-    using Update = ModelCore::Update;
-
-    void set(const Update& update) { core_.set(update); }
-    // Reloads what depends on the fields that changed, and applies a new interface language.
-    void react(const AppState& before, SliceMask changed);
-    // Runs a writing action through the core. Tasks are lazy: `action`, made by one of the
-    // member coroutines below, starts only once the core lets it run, and never while busy.
-    void mutate(Task<void> action);
-    template <typename T>
-    Task<void> load(LatestRequest& request, std::function<Task<T>()> fetch,
-                    std::function<void(AppState&, T&)> apply, Update onError = {}) {
-        return core_.load<T>(request, std::move(fetch), std::move(apply), std::move(onError));
-    }
-    void spawn(Task<void> task, std::string what) { core_.spawn(std::move(task), std::move(what)); }
-
-    // Loaders.
-    Task<void> readProfiles();
-    void loadProgress();
-    void readProfileSettings(AppState& state) const;
-    void readProfileLanguage(AppState& state) const;
-    // The device-wide settings in the key-value store and the profile's poster size.
-    void readDeviceSettings(AppState& state) const;
-    PosterSize readPosterSize(const std::optional<std::string>& profileId) const;
-
-    // Reactions.
-    void declareStoreReactions();
-    // A completed sync may have brought the active profile's settings from another device.
-    void takeSyncedSettings();
-
-    // The writing actions' bodies, run through mutate().
-    Task<void> saveProfileTask(std::optional<std::string> id, std::string name, int avatar);
-    Task<void> deleteProfileTask(std::optional<std::string> id);
-
+    Task<void> tickClock();
 
     Services& services_;
     Clock& clock_;
-    AppModelOptions options_;
-    std::string appliedLanguage_;
+    std::function<void()> unsubscribeChanges_;
 
-    // One per kind of load: a newer request of a kind drops the answers to the older ones.
-    struct Requests {
-        LatestRequest progress;
-    };
-    Requests requests_;
-    std::vector<std::function<void()>> unsubscribe_;
-
-    // Built after the core, which they use; the destructor stops the core's work before they go.
+    // The features are built after the core, which they use, each after the features it calls;
+    // the destructor stops the core's work before they go.
     ModelCore core_;
     std::unique_ptr<DetailFeature> detail_;
+    std::unique_ptr<NavigationFeature> navigation_;
+    std::unique_ptr<ProfilesFeature> profiles_;
+    std::unique_ptr<DownloadsFeature> downloads_;
     std::unique_ptr<PlaybackFeature> playback_;
     std::unique_ptr<BrowseFeature> browse_;
-    std::unique_ptr<NavigationFeature> navigation_;
     std::unique_ptr<SearchFeature> search_;
     std::unique_ptr<PlaylistsFeature> playlists_;
     std::unique_ptr<HomeFeature> home_;
-    std::unique_ptr<DownloadsFeature> downloads_;
     std::unique_ptr<SyncFeature> sync_;
 
-    // Declared last: their tasks use everything above and are destroyed first.
+    // Declared last: its task uses everything above and is destroyed first.
     TaskScope clockTicker_;
 };
 
