@@ -41,7 +41,7 @@ BrowseFeature::BrowseFeature(ModelCore& core, BrowsingRepository& browsing, Play
         loadSortAvailability();
     });
     core_.addStoreReaction({items, favorites, progress}, [this](const std::set<Store>& stores) {
-        const BrowseSlice& browse = core_.state().browse;
+        const BrowseSlice& browse = state().browse;
         if (stores.contains(items) || (stores.contains(favorites) && browse.favoritesOnly) ||
             (stores.contains(progress) && browse.historyOnly)) {
             loadBrowse(false);
@@ -52,7 +52,7 @@ BrowseFeature::BrowseFeature(ModelCore& core, BrowsingRepository& browsing, Play
 }
 
 void BrowseFeature::reloadFor(const AppState& before) {
-    const AppState& after = core_.state();
+    const AppState& after = state();
     const auto titleSort = [](const AppState& state) { return state.settings.sorts.of(state.browse.library).titles; };
     const bool playlistChanged = before.playlists.selectedPlaylistId != after.playlists.selectedPlaylistId;
     const bool libraryChanged = before.browse.library != after.browse.library;
@@ -72,14 +72,14 @@ void BrowseFeature::reloadFor(const AppState& before) {
 }
 
 BrowseRequest BrowseFeature::browseRequest() const {
-    return BrowseRequest{.playlistId = core_.state().playlists.selectedPlaylistId.value_or(""),
-                         .library = core_.state().browse.library,
-                         .categoryId = core_.state().browse.categoryId,
-                         .query = core_.state().browse.query,
-                         .profileId = core_.state().profiles.activeProfileId.value_or(""),
-                         .favorites = core_.state().browse.favoritesOnly,
-                         .history = core_.state().browse.historyOnly,
-                         .sort = core_.state().settings.sorts.of(core_.state().browse.library).titles};
+    return BrowseRequest{.playlistId = state().playlists.selectedPlaylistId.value_or(""),
+                         .library = state().browse.library,
+                         .categoryId = state().browse.categoryId,
+                         .query = state().browse.query,
+                         .profileId = state().profiles.activeProfileId.value_or(""),
+                         .favorites = state().browse.favoritesOnly,
+                         .history = state().browse.historyOnly,
+                         .sort = state().settings.sorts.of(state().browse.library).titles};
 }
 
 void BrowseFeature::loadBrowse(bool showLoading) {
@@ -105,7 +105,7 @@ void BrowseFeature::loadBrowse(bool showLoading) {
 void BrowseFeature::loadCategories() {
     core_.spawn(core_.load<std::vector<Category>>(
               requests_.categories,
-              [this, id = core_.state().playlists.selectedPlaylistId, library = core_.state().browse.library]() -> Task<std::vector<Category>> {
+              [this, id = state().playlists.selectedPlaylistId, library = state().browse.library]() -> Task<std::vector<Category>> {
                   return readCategories(id, library);
               },
               [](AppState& state, std::vector<Category>& categories) { state.browse.categories = std::move(categories); },
@@ -124,7 +124,7 @@ Task<std::vector<Category>> BrowseFeature::readCategories(std::optional<std::str
 void BrowseFeature::loadSortAvailability() {
     core_.spawn(core_.load<SortAvailability>(
               requests_.sortAvailability,
-              [this, id = core_.state().playlists.selectedPlaylistId, library = core_.state().browse.library]() -> Task<SortAvailability> {
+              [this, id = state().playlists.selectedPlaylistId, library = state().browse.library]() -> Task<SortAvailability> {
                   if (!id) return readyTask(SortAvailability::none());
                   return playlists_.sortAvailability(*id, library);
               },
@@ -145,16 +145,16 @@ void BrowseFeature::openPlaylist(const std::string& id) {
 }
 
 void BrowseFeature::browseActivePlaylist() {
-    if (core_.state().playlists.activePlaylistId) openPlaylist(*core_.state().playlists.activePlaylistId);
+    if (state().playlists.activePlaylistId) openPlaylist(*state().playlists.activePlaylistId);
 }
 
 void BrowseFeature::selectLibrary(Library library) {
-    if (library == core_.state().browse.library) return;
+    if (library == state().browse.library) return;
     core_.set([library](AppState& state) {
         restartList(state);
         state.browse.library = library;
     });
-    if (library == Library::LIVE && core_.state().playlists.selectedPlaylistId) refreshGuideIfStale(*core_.state().playlists.selectedPlaylistId);
+    if (library == Library::LIVE && state().playlists.selectedPlaylistId) refreshGuideIfStale(*state().playlists.selectedPlaylistId);
 }
 
 void BrowseFeature::filterCategory(std::optional<std::string> categoryId) {
@@ -190,8 +190,8 @@ void BrowseFeature::retryBrowse() { loadBrowse(true); }
 
 void BrowseFeature::selectCategoryItem(const CatalogItem& item, int index) {
     std::vector<std::string> ids;
-    if (core_.state().browse.items) {
-        for (const auto& entry : **core_.state().browse.items) ids.push_back(entry.id.str());
+    if (state().browse.items) {
+        for (const auto& entry : **state().browse.items) ids.push_back(entry.id.str());
     }
     openItem(item, index, std::move(ids));
 }
@@ -223,7 +223,7 @@ void BrowseFeature::openItem(const CatalogItem& item, int index, std::vector<std
 void BrowseFeature::loadGuideProgrammes() {
     core_.spawn(core_.load<std::map<std::string, std::vector<Programme>>>(
               requests_.guideProgrammes,
-              [this, id = core_.state().playlists.selectedPlaylistId, library = core_.state().browse.library]()
+              [this, id = state().playlists.selectedPlaylistId, library = state().browse.library]()
                   -> Task<std::map<std::string, std::vector<Programme>>> {
                   std::map<std::string, std::vector<Programme>> none;
                   if (library != Library::LIVE || !id) return readyTask(std::move(none));
@@ -238,7 +238,7 @@ void BrowseFeature::loadGuideProgrammes() {
 void BrowseFeature::loadGuideStatus() {
     core_.spawn(core_.load<std::optional<GuideStatus>>(
               requests_.guideStatus,
-              [this, id = core_.state().playlists.selectedPlaylistId.value_or("")]() -> Task<std::optional<GuideStatus>> {
+              [this, id = state().playlists.selectedPlaylistId.value_or("")]() -> Task<std::optional<GuideStatus>> {
                   return readyTask(guide_.status(id));
               },
               [](AppState& state, std::optional<GuideStatus>& status) { state.guide.guideStatus = std::move(status); }),
@@ -248,7 +248,7 @@ void BrowseFeature::loadGuideStatus() {
 void BrowseFeature::refreshGuideIfStale(const std::string& playlistId) { startGuideRefresh(playlistId, false); }
 
 void BrowseFeature::refreshGuide() {
-    if (core_.state().playlists.selectedPlaylistId) startGuideRefresh(*core_.state().playlists.selectedPlaylistId, true);
+    if (state().playlists.selectedPlaylistId) startGuideRefresh(*state().playlists.selectedPlaylistId, true);
 }
 
 void BrowseFeature::startGuideRefresh(const std::string& playlistId, bool force) {

@@ -65,6 +65,8 @@ private:
     void refreshGuideIfStale(const std::string& playlistId);
     Task<void> syncGuide(std::string playlistId, bool force);
 
+    const AppState& state() const noexcept { return core_.state(); }
+
     ModelCore& core_;
     BrowsingRepository& browsing_;
     PlaylistRepository& playlists_;

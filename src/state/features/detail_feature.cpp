@@ -29,7 +29,7 @@ DetailFeature::DetailFeature(ModelCore& core, PlaylistRepository& playlists, Bro
                              MetadataRepository& metadata, const MetadataSettingsStore& metadataSettings)
     : core_(core), playlists_(playlists), browsing_(browsing), metadata_(metadata), metadataSettings_(metadataSettings) {
     core_.addReaction({Slice::detail}, [this](const AppState& before, SliceMask) {
-        if (before.detail.selectedId != core_.state().detail.selectedId) loadSelected();
+        if (before.detail.selectedId != state().detail.selectedId) loadSelected();
     });
     core_.addStoreReaction({Store::items}, [this](const std::set<Store>&) { loadSelected(); });
 }
@@ -40,7 +40,7 @@ void DetailFeature::loadSelected() {
 }
 
 Task<void> DetailFeature::loadSelectedAndDependents() {
-    const auto id = core_.state().detail.selectedId;
+    const auto id = state().detail.selectedId;
     // Made apart from the co_await: GCC 12 destroys closure temporaries of an awaited call twice.
     auto loading = core_.load<std::optional<CatalogItem>>(
         requests_.selected,
@@ -57,7 +57,7 @@ Task<void> DetailFeature::loadSelectedAndDependents() {
         });
     co_await std::move(loading);
 
-    const auto selected = core_.state().detail.selected;
+    const auto selected = state().detail.selected;
     std::string seriesKey;
     if (selected) {
         seriesKey = selected->kind == ContentKind::EPISODE ? selected->parentId.value_or("") : selected->id;
@@ -107,11 +107,11 @@ Task<void> DetailFeature::lookUpSeries(std::string seriesId) {
         series = co_await playlists_.item(seriesId);
     } catch (const std::exception&) {
     }
-    if (series && core_.state().detail.selectedId == seriesId) refreshDetails(series);
+    if (series && state().detail.selectedId == seriesId) refreshDetails(series);
 }
 
 void DetailFeature::refreshDetails(std::optional<CatalogItem> item, bool force) {
-    if (!item) item = core_.state().detail.selected;
+    if (!item) item = state().detail.selected;
     const auto generation = detailRequests_.next();
     core_.set([&](AppState& state) {
         state.detail.detailsError.reset();
@@ -145,7 +145,7 @@ Task<void> DetailFeature::detailsTask(CatalogItem item, bool force, LatestReques
 }
 
 bool DetailFeature::detailMetadataFor(const std::string& itemId) const {
-    return core_.state().detail.metadata && core_.state().detail.metadata->itemId == itemId;
+    return state().detail.metadata && state().detail.metadata->itemId == itemId;
 }
 
 void DetailFeature::resetDetailRecords(AppState& state, const std::string& itemId) const {
@@ -173,7 +173,7 @@ Task<void> DetailFeature::metadataTask(CatalogItem item, bool force, LatestReque
                                   std::shared_ptr<Event> providerDone) {
     const auto current = [this, generation] { return generation.current(); };
     auto& metadata = metadata_;
-    const std::string language = core_.state().settings.language;
+    const std::string language = state().settings.language;
     try {
         const auto firstId = metadata.providerTmdbId(item);
         std::optional<MediaMetadata> found = co_await metadata.lookup(item, force, language);
@@ -222,7 +222,7 @@ Task<void> DetailFeature::loadDetailPeople(CatalogItem item, MediaMetadata metad
     auto& filmography = metadata_.filmography();
     const std::string playlistId = item.playlistId.str();
     filmography.warm(playlistId);
-    const std::string language = core_.state().settings.language;
+    const std::string language = state().settings.language;
     std::vector<DetailPeopleRow> rows;
     for (const auto& candidate : candidates) {
         try {
@@ -237,7 +237,7 @@ Task<void> DetailFeature::loadDetailPeople(CatalogItem item, MediaMetadata metad
             if (titles.size() > peopleRowTitles) titles.resize(peopleRowTitles);
             rows.push_back(DetailPeopleRow{candidate.credit, candidate.isDirector, std::move(titles)});
             peopleCache_.put(item.id.str(), rows);
-            if (core_.state().navigation.route == AppRoute::detail && core_.state().detail.selectedId == item.id) {
+            if (state().navigation.route == AppRoute::detail && state().detail.selectedId == item.id) {
                 core_.set([&](AppState& state) { state.detail.people = DetailPeople{item.id.str(), rows}; });
             }
         } catch (const std::exception&) {
@@ -247,16 +247,16 @@ Task<void> DetailFeature::loadDetailPeople(CatalogItem item, MediaMetadata metad
 }
 
 Task<void> DetailFeature::loadDetailRelated(CatalogItem item, MediaMetadata metadata, LatestRequest::Ticket generation) {
-    if (!metadata.verified || !core_.state().playlists.activePlaylistId || item.playlistId != *core_.state().playlists.activePlaylistId) co_return;
-    const std::string language = core_.state().settings.language;
+    if (!metadata.verified || !state().playlists.activePlaylistId || item.playlistId != *state().playlists.activePlaylistId) co_return;
+    const std::string language = state().settings.language;
     std::optional<long long> lastSync;
-    for (const auto& playlist : core_.state().playlists.playlists) {
+    for (const auto& playlist : state().playlists.playlists) {
         if (playlist.id == item.playlistId) lastSync = playlist.lastSync;
     }
     try {
         auto rows = co_await metadata_.filmography().relatedTitles(item, metadata.tmdbId, language);
-        if (!generation.current() || !core_.state().playlists.activePlaylistId || item.playlistId != *core_.state().playlists.activePlaylistId ||
-            core_.state().settings.language != language) {
+        if (!generation.current() || !state().playlists.activePlaylistId || item.playlistId != *state().playlists.activePlaylistId ||
+            state().settings.language != language) {
             co_return;
         }
         DetailRelated related{item.id.str(), language, lastSync, std::move(rows)};
@@ -267,10 +267,10 @@ Task<void> DetailFeature::loadDetailRelated(CatalogItem item, MediaMetadata meta
 }
 
 void DetailFeature::openPerson(const MediaCredit& credit) {
-    if (core_.state().navigation.route != AppRoute::detail || !core_.state().detail.selected || !core_.state().detail.selectedId) return;
-    PersonView view{credit, core_.state().detail.selected->playlistId.str(), std::nullopt, {}, true, std::nullopt};
-    frames_.push_back(PeopleFrame{false, view, *core_.state().detail.selectedId, core_.state().detail.seriesContextId, core_.state().navigation.detailOrigin,
-                                  metadataOf(core_.state(), core_.state().detail.selectedId), std::nullopt});
+    if (state().navigation.route != AppRoute::detail || !state().detail.selected || !state().detail.selectedId) return;
+    PersonView view{credit, state().detail.selected->playlistId.str(), std::nullopt, {}, true, std::nullopt};
+    frames_.push_back(PeopleFrame{false, view, *state().detail.selectedId, state().detail.seriesContextId, state().navigation.detailOrigin,
+                                  metadataOf(state(), state().detail.selectedId), std::nullopt});
     core_.set([&](AppState& state) {
         state.person = view;
         state.navigation.route = AppRoute::person;
@@ -279,12 +279,12 @@ void DetailFeature::openPerson(const MediaCredit& credit) {
 }
 
 void DetailFeature::openSearchPerson(const PersonResult& result) {
-    if (core_.state().navigation.route != AppRoute::search || !core_.state().search.playlistId) return;
+    if (state().navigation.route != AppRoute::search || !state().search.playlistId) return;
     const MediaCredit credit{result.id, result.name, result.department.value_or(""), result.profileUrl};
-    PersonView view{credit, *core_.state().search.playlistId, std::nullopt, {}, true, std::nullopt};
+    PersonView view{credit, *state().search.playlistId, std::nullopt, {}, true, std::nullopt};
     frames_.clear();
-    frames_.push_back(PeopleFrame{true, view, core_.state().detail.selectedId.value_or(""), core_.state().detail.seriesContextId,
-                                  core_.state().navigation.detailOrigin, std::nullopt, std::nullopt});
+    frames_.push_back(PeopleFrame{true, view, state().detail.selectedId.value_or(""), state().detail.seriesContextId,
+                                  state().navigation.detailOrigin, std::nullopt, std::nullopt});
     core_.set([&](AppState& state) {
         state.person = view;
         state.navigation.route = AppRoute::person;
@@ -293,14 +293,14 @@ void DetailFeature::openSearchPerson(const PersonResult& result) {
 }
 
 void DetailFeature::loadPerson() {
-    if (!core_.state().person) return;
-    core_.spawn(personTask(personRequests_.next(), core_.state().person->credit.id), "load person");
+    if (!state().person) return;
+    core_.spawn(personTask(personRequests_.next(), state().person->credit.id), "load person");
 }
 
 void DetailFeature::updatePerson(LatestRequest::Ticket generation, long long creditId,
                             const std::function<void(PersonView&)>& change) {
-    if (!generation.current() || !core_.state().person || core_.state().person->credit.id != creditId) return;
-    PersonView view = *core_.state().person;
+    if (!generation.current() || !state().person || state().person->credit.id != creditId) return;
+    PersonView view = *state().person;
     change(view);
     if (!frames_.empty() && frames_.back().person && frames_.back().person->credit.id == creditId) {
         frames_.back().person = view;
@@ -309,8 +309,8 @@ void DetailFeature::updatePerson(LatestRequest::Ticket generation, long long cre
 }
 
 Task<void> DetailFeature::personTask(LatestRequest::Ticket generation, long long creditId) {
-    const std::string playlistId = core_.state().person->playlistId;
-    const std::string language = core_.state().settings.language;
+    const std::string playlistId = state().person->playlistId;
+    const std::string language = state().settings.language;
     auto& filmography = metadata_.filmography();
     updatePerson(generation, creditId, [](PersonView& view) {
         view.busy = true;
@@ -345,11 +345,11 @@ Task<void> DetailFeature::personTask(LatestRequest::Ticket generation, long long
 }
 
 void DetailFeature::selectLinkedTitle(const CatalogItem& title) {
-    if (core_.state().navigation.route == AppRoute::person && !frames_.empty()) {
+    if (state().navigation.route == AppRoute::person && !frames_.empty()) {
         frames_.back().linkedTitleId = title.id;
-    } else if (core_.state().navigation.route == AppRoute::detail) {
-        frames_.push_back(PeopleFrame{false, std::nullopt, core_.state().detail.selectedId.value_or(""), core_.state().detail.seriesContextId,
-                                      core_.state().navigation.detailOrigin, metadataOf(core_.state(), core_.state().detail.selectedId), title.id.str()});
+    } else if (state().navigation.route == AppRoute::detail) {
+        frames_.push_back(PeopleFrame{false, std::nullopt, state().detail.selectedId.value_or(""), state().detail.seriesContextId,
+                                      state().navigation.detailOrigin, metadataOf(state(), state().detail.selectedId), title.id.str()});
     } else {
         return;
     }
@@ -370,7 +370,7 @@ void DetailFeature::returnToDetail() {
     frames_.pop_back();
     personRequests_.supersede();
     detailRequests_.supersede();
-    const auto* related = relatedCache_.find(frame.detailItemId + "@" + core_.state().settings.language);
+    const auto* related = relatedCache_.find(frame.detailItemId + "@" + state().settings.language);
     const auto* rows = peopleCache_.find(frame.detailItemId);
     core_.set([&](AppState& state) {
         state.detail.selectedId = frame.detailItemId;
@@ -393,7 +393,7 @@ void DetailFeature::clearPeopleFrames() { frames_.clear(); }
 
 bool DetailFeature::backThroughPeopleFrames() {
     PeopleFrame* frame = frames_.empty() ? nullptr : &frames_.back();
-    if (core_.state().navigation.route == AppRoute::detail && frame && frame->linkedTitleId && frame->linkedTitleId == core_.state().detail.selectedId) {
+    if (state().navigation.route == AppRoute::detail && frame && frame->linkedTitleId && frame->linkedTitleId == state().detail.selectedId) {
         if (frame->person) {
             frame->linkedTitleId.reset();
             const PersonView person = *frame->person;
@@ -406,7 +406,7 @@ bool DetailFeature::backThroughPeopleFrames() {
         }
         return true;
     }
-    if (core_.state().navigation.route != AppRoute::person) return false;
+    if (state().navigation.route != AppRoute::person) return false;
     if (frame && frame->fromSearch) {
         frames_.pop_back();
         personRequests_.supersede();

@@ -87,6 +87,8 @@ private:
         std::optional<std::string> linkedTitleId;  // the title opened from this frame
     };
 
+    const AppState& state() const noexcept { return core_.state(); }
+
     ModelCore& core_;
     PlaylistRepository& playlists_;
     BrowsingRepository& browsing_;

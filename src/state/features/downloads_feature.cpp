@@ -46,7 +46,7 @@ void DownloadsFeature::removeDownloads(std::vector<std::string> ids) { downloads
 void DownloadsFeature::moveDownloadToFront(const std::string& id) { downloads_.moveToFront(id); }
 
 std::optional<Download> DownloadsFeature::downloadFor(const std::string& id) const {
-    for (const auto& download : core_.state().downloads.downloads) {
+    for (const auto& download : state().downloads.downloads) {
         if (download.id == id) return download;
     }
     return std::nullopt;
@@ -54,7 +54,7 @@ std::optional<Download> DownloadsFeature::downloadFor(const std::string& id) con
 
 std::vector<Download> DownloadsFeature::pendingDownloads() const {
     std::vector<Download> pending;
-    for (const auto& download : core_.state().downloads.downloads) {
+    for (const auto& download : state().downloads.downloads) {
         if (download.state == DownloadState::QUEUED || download.state == DownloadState::DOWNLOADING) {
             pending.push_back(download);
         }
@@ -62,6 +62,6 @@ std::vector<Download> DownloadsFeature::pendingDownloads() const {
     return pending;
 }
 
-long long DownloadsFeature::downloadsUsedBytes() const { return DownloadRules::usedBytes(core_.state().downloads.downloads); }
+long long DownloadsFeature::downloadsUsedBytes() const { return DownloadRules::usedBytes(state().downloads.downloads); }
 
 }  // namespace zuno

@@ -43,6 +43,8 @@ public:
 private:
     void loadDownloads();
 
+    const AppState& state() const noexcept { return core_.state(); }
+
     ModelCore& core_;
     DownloadRepository& downloads_;
     LatestRequest requests_;

@@ -16,13 +16,13 @@ HomeFeature::HomeFeature(ModelCore& core, BrowsingRepository& browsing, UserRepo
                          BrowseFeature& browse, PlaybackFeature& playback)
     : core_(core), browsing_(browsing), users_(users), clock_(clock), browse_(browse), playback_(playback) {
     core_.addReaction({Slice::profiles}, [this](const AppState& before, SliceMask) {
-        if (before.profiles.activeProfileId != core_.state().profiles.activeProfileId) loadProfileData();
+        if (before.profiles.activeProfileId != state().profiles.activeProfileId) loadProfileData();
     });
     // A pending removal is written as soon as the user leaves home or the profile changes.
     core_.addReaction({Slice::navigation, Slice::profiles, Slice::home}, [this](const AppState&, SliceMask) {
-        const AppState& state = core_.state();
-        if (state.home.homeRemoval && (state.navigation.route != AppRoute::home ||
-                                       state.profiles.activeProfileId != state.home.homeRemoval->profileId)) {
+        const AppState& now = state();
+        if (now.home.homeRemoval && (now.navigation.route != AppRoute::home ||
+                                     now.profiles.activeProfileId != now.home.homeRemoval->profileId)) {
             finishHomeRemoval();
         }
     });
@@ -31,9 +31,9 @@ HomeFeature::HomeFeature(ModelCore& core, BrowsingRepository& browsing, UserRepo
 }
 
 void HomeFeature::toggleFavorite(const CatalogItem& item) {
-    if (!core_.state().profiles.activeProfileId) return;
-    const bool on = !core_.state().home.favoriteIds->contains(item.id.str());
-    core_.mutate(setFavoriteTask(*core_.state().profiles.activeProfileId, item, on));
+    if (!state().profiles.activeProfileId) return;
+    const bool on = !state().home.favoriteIds->contains(item.id.str());
+    core_.mutate(setFavoriteTask(*state().profiles.activeProfileId, item, on));
 }
 
 Task<void> HomeFeature::setFavoriteTask(std::string profileId, CatalogItem item, bool on) {
@@ -41,7 +41,7 @@ Task<void> HomeFeature::setFavoriteTask(std::string profileId, CatalogItem item,
 }
 
 void HomeFeature::loadProfileData() {
-    const std::string profile = core_.state().profiles.activeProfileId.value_or("");
+    const std::string profile = state().profiles.activeProfileId.value_or("");
     auto& browsing = browsing_;
     core_.spawn(core_.load<std::set<std::string>>(
               requests_.favoriteIds, [&browsing, profile] { return browsing.favoriteIds(profile); },
@@ -62,7 +62,7 @@ void HomeFeature::loadProfileData() {
 }
 
 void HomeFeature::selectHomeItem(const CatalogItem& item) {
-    const auto lineup = HomeRules::lineup(item, core_.state().home.favoriteItems, core_.state().home.recentItems);
+    const auto lineup = HomeRules::lineup(item, state().home.favoriteItems, state().home.recentItems);
     core_.set([&](AppState& state) {
         BrowseFeature::setBrowsingContext(state, item, libraryOf(item.kind));
         state.browse.focusIndex = 0;
@@ -84,9 +84,9 @@ void HomeFeature::resumeHomeItem(const CatalogItem& item) {
 }
 
 void HomeFeature::removeFromHome(HomeRow row, const CatalogItem& item) {
-    if (!core_.state().profiles.activeProfileId) return;
+    if (!state().profiles.activeProfileId) return;
     finishHomeRemoval();
-    HomeRemoval removal{*core_.state().profiles.activeProfileId, row, item};
+    HomeRemoval removal{*state().profiles.activeProfileId, row, item};
     core_.set([&](AppState& state) {
         state.home.removalWriting = false;
         state.home.homeRemoval = removal;
@@ -96,7 +96,7 @@ void HomeFeature::removeFromHome(HomeRow row, const CatalogItem& item) {
 }
 
 void HomeFeature::undoHomeRemoval() {
-    if (!core_.state().home.homeRemoval || core_.state().home.removalWriting) return;
+    if (!state().home.homeRemoval || state().home.removalWriting) return;
     removalTimer_.cancel();
     core_.set([](AppState& state) {
         const auto id = state.home.homeRemoval->item.id;
@@ -108,9 +108,9 @@ void HomeFeature::undoHomeRemoval() {
 }
 
 void HomeFeature::finishHomeRemoval() {
-    if (!core_.state().home.homeRemoval) return;
+    if (!state().home.homeRemoval) return;
     removalTimer_.cancel();
-    HomeRemoval removal = *core_.state().home.homeRemoval;
+    HomeRemoval removal = *state().home.homeRemoval;
     // Cleared before the write starts, so that the reaction to this change cannot finish it a
     // second time.
     core_.set([](AppState& state) {
@@ -154,7 +154,7 @@ Task<void> HomeFeature::writeRemoval(HomeRemoval removal) {
         auto favorites = co_await browsing.favorites(profile);
         auto unfinished = co_await browsing.history(profile, true);
         auto recent = co_await browsing.history(profile, false);
-        if (core_.state().profiles.activeProfileId == profile) {
+        if (state().profiles.activeProfileId == profile) {
             core_.set([&](AppState& state) {
                 state.home.favoriteIds = std::move(favoriteIds);
                 state.home.favoriteItems = std::move(favorites);

@@ -42,6 +42,8 @@ private:
     Task<void> setFavoriteTask(std::string profileId, CatalogItem item, bool on);
     Task<void> writeRemoval(HomeRemoval removal);
 
+    const AppState& state() const noexcept { return core_.state(); }
+
     ModelCore& core_;
     BrowsingRepository& browsing_;
     UserRepository& users_;

@@ -90,19 +90,19 @@ void NavigationFeature::leaveDeepScreen() {
 }
 
 void NavigationFeature::goHome() {
-    if (core_.state().navigation.busy) return;
+    if (state().navigation.busy) return;
     leaveDeepScreen();
     showHome();
 }
 
 void NavigationFeature::goProfiles() {
-    if (core_.state().navigation.busy) return;
+    if (state().navigation.busy) return;
     leaveDeepScreen();
     showProfiles();
 }
 
 void NavigationFeature::back() {
-    if (core_.state().navigation.busy) return;
+    if (state().navigation.busy) return;
     core_.set([](AppState& state) {
         state.navigation.notice.reset();
         if (state.navigation.route == AppRoute::editPlaylist) {
@@ -110,16 +110,16 @@ void NavigationFeature::back() {
             state.playlists.editingPlaylistId.reset();
         }
     });
-    const AppRoute route = core_.state().navigation.route;
+    const AppRoute route = state().navigation.route;
 
-    if (route == AppRoute::detail && core_.state().detail.seriesContextId) {
-        detail_.showSeries(*core_.state().detail.seriesContextId, core_.state().detail.selectedId);
+    if (route == AppRoute::detail && state().detail.seriesContextId) {
+        detail_.showSeries(*state().detail.seriesContextId, state().detail.selectedId);
         return;
     }
-    if (route == AppRoute::player && core_.state().playback.playing && core_.state().playback.playing->kind == ContentKind::EPISODE &&
-        core_.state().playback.playing->parentId &&
-        !(core_.state().playback.playingOffline && core_.state().navigation.detailOrigin == AppRoute::downloads)) {
-        detail_.showSeries(core_.state().playback.playing->parentId->str(), core_.state().playback.playing->id.str());
+    if (route == AppRoute::player && state().playback.playing && state().playback.playing->kind == ContentKind::EPISODE &&
+        state().playback.playing->parentId &&
+        !(state().playback.playingOffline && state().navigation.detailOrigin == AppRoute::downloads)) {
+        detail_.showSeries(state().playback.playing->parentId->str(), state().playback.playing->id.str());
         return;
     }
     if (detail_.backThroughPeopleFrames()) return;
@@ -174,19 +174,19 @@ unsigned long long NavigationFeature::registerLeaveGuard() {
 }
 
 void NavigationFeature::setLeaveGuardDirty(unsigned long long guard, bool dirty) {
-    const auto& guards = core_.state().navigation.leaveGuards;
+    const auto& guards = state().navigation.leaveGuards;
     const auto found = guards.find(guard);
     if (found == guards.end() || found->second == dirty) return;
     core_.set([&](AppState& state) { state.navigation.leaveGuards[guard] = dirty; });
 }
 
 void NavigationFeature::unregisterLeaveGuard(unsigned long long guard) {
-    if (!core_.state().navigation.leaveGuards.contains(guard)) return;
+    if (!state().navigation.leaveGuards.contains(guard)) return;
     core_.set([&](AppState& state) { state.navigation.leaveGuards.erase(guard); });
 }
 
 bool NavigationFeature::hasUnsavedInput() const {
-    const auto& guards = core_.state().navigation.leaveGuards;
+    const auto& guards = state().navigation.leaveGuards;
     return std::any_of(guards.begin(), guards.end(), [](const auto& entry) { return entry.second; });
 }
 
@@ -203,7 +203,7 @@ void NavigationFeature::leave(LeaveMove move) {
 void NavigationFeature::leave(std::function<void()> move) {
     if (!hasUnsavedInput()) {
         pendingLeave_ = nullptr;
-        if (core_.state().navigation.leaveAsked) core_.set([](AppState& state) { state.navigation.leaveAsked = false; });
+        if (state().navigation.leaveAsked) core_.set([](AppState& state) { state.navigation.leaveAsked = false; });
         move();
         return;
     }
@@ -212,7 +212,7 @@ void NavigationFeature::leave(std::function<void()> move) {
 }
 
 void NavigationFeature::confirmLeave() {
-    if (!core_.state().navigation.leaveAsked) return;
+    if (!state().navigation.leaveAsked) return;
     auto move = std::exchange(pendingLeave_, nullptr);
     core_.set([](AppState& state) {
         state.navigation.leaveAsked = false;

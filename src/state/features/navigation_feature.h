@@ -53,6 +53,8 @@ private:
     // Drops what a deep screen kept: leave guards, people frames, the series context, the form.
     void leaveDeepScreen();
 
+    const AppState& state() const noexcept { return core_.state(); }
+
     ModelCore& core_;
     DetailFeature& detail_;
     unsigned long long nextLeaveGuard_ = 1;

@@ -28,7 +28,7 @@ PlaybackFeature::PlaybackFeature(ModelCore& core, PlaylistRepository& playlists,
     : core_(core), playlists_(playlists), downloads_(downloads), users_(users) {
     // The download queue waits for the playlist the player streams from.
     core_.addReaction({Slice::navigation, Slice::playback}, [this](const AppState& before, SliceMask) {
-        const AppState& after = core_.state();
+        const AppState& after = state();
         if (before.navigation.route != after.navigation.route || playingId(before) != playingId(after) ||
             before.playback.playingOffline != after.playback.playingOffline) {
             applyPlaybackHold();
@@ -62,8 +62,8 @@ Task<void> PlaybackFeature::playResolved(CatalogItem item, long long positionMs)
 void PlaybackFeature::play(long long positionMs) { core_.mutate(playSelected(positionMs)); }
 
 Task<void> PlaybackFeature::playSelected(long long positionMs) {
-    if (!core_.state().detail.selected) co_return;
-    co_await playResolved(*core_.state().detail.selected, positionMs);
+    if (!state().detail.selected) co_return;
+    co_await playResolved(*state().detail.selected, positionMs);
 }
 
 void PlaybackFeature::playEpisode(const CatalogItem& episode, long long positionMs) {
@@ -79,13 +79,13 @@ Task<void> PlaybackFeature::playEpisodeTask(CatalogItem episode, long long posit
 }
 
 void PlaybackFeature::playNextEpisode() {
-    const auto& next = core_.state().detail.nextEpisode;
-    if (next && (!core_.state().detail.selected || next->id != core_.state().detail.selected->id)) playEpisode(*next, 0);
+    const auto& next = state().detail.nextEpisode;
+    if (next && (!state().detail.selected || next->id != state().detail.selected->id)) playEpisode(*next, 0);
 }
 
 void PlaybackFeature::playPreviousEpisode() {
-    const auto& previous = core_.state().detail.previousEpisode;
-    if (previous && (!core_.state().detail.selected || previous->id != core_.state().detail.selected->id)) playEpisode(*previous, 0);
+    const auto& previous = state().detail.previousEpisode;
+    if (previous && (!state().detail.selected || previous->id != state().detail.selected->id)) playEpisode(*previous, 0);
 }
 
 void PlaybackFeature::playDownload(const Download& download, std::optional<long long> positionMs) {
@@ -119,19 +119,19 @@ Task<std::string> PlaybackFeature::resolveStream(CatalogItem item) {
 }
 
 bool PlaybackFeature::canChangeChannel() const {
-    return core_.state().playback.playing && core_.state().playback.playing->kind == ContentKind::LIVE &&
-           PlaybackRules::channel(core_.state().playback.lineup, core_.state().playback.playing->id, 1).has_value();
+    return state().playback.playing && state().playback.playing->kind == ContentKind::LIVE &&
+           PlaybackRules::channel(state().playback.lineup, state().playback.playing->id, 1).has_value();
 }
 
 void PlaybackFeature::changeChannel(int step) {
-    if (core_.state().navigation.route != AppRoute::player || !core_.state().playback.playing || core_.state().playback.playing->kind != ContentKind::LIVE) return;
-    const auto index = PlaybackRules::channel(core_.state().playback.lineup, core_.state().playback.playing->id, step);
+    if (state().navigation.route != AppRoute::player || !state().playback.playing || state().playback.playing->kind != ContentKind::LIVE) return;
+    const auto index = PlaybackRules::channel(state().playback.lineup, state().playback.playing->id, step);
     if (!index) return;
     core_.mutate(switchChannel(*index));
 }
 
 Task<void> PlaybackFeature::switchChannel(std::size_t index) {
-    auto channel = co_await playlists_.item(core_.state().playback.lineup.at(index));
+    auto channel = co_await playlists_.item(state().playback.lineup.at(index));
     check(channel.has_value(), errorText::channelGone);
     auto resolved = co_await playlists_.resolvePlayback(*channel);
     core_.set([&](AppState& state) {
@@ -143,16 +143,16 @@ Task<void> PlaybackFeature::switchChannel(std::size_t index) {
 }
 
 std::optional<PlaybackProgress> PlaybackFeature::progressFor(const CatalogItem& item) const {
-    if (!core_.state().profiles.activeProfileId) return std::nullopt;
-    for (const auto& entry : core_.state().profiles.progress) {
-        if (entry.profileId == *core_.state().profiles.activeProfileId && Progress::matches(entry, item)) return entry;
+    if (!state().profiles.activeProfileId) return std::nullopt;
+    for (const auto& entry : state().profiles.progress) {
+        if (entry.profileId == *state().profiles.activeProfileId && Progress::matches(entry, item)) return entry;
     }
     return std::nullopt;
 }
 
 void PlaybackFeature::saveProgress(PlaybackProgress progress) {
-    if (core_.state().navigation.route == AppRoute::player && core_.state().playback.playing && core_.state().profiles.activeProfileId &&
-        progress.profileId == *core_.state().profiles.activeProfileId && Progress::matches(progress, *core_.state().playback.playing)) {
+    if (state().navigation.route == AppRoute::player && state().playback.playing && state().profiles.activeProfileId &&
+        progress.profileId == *state().profiles.activeProfileId && Progress::matches(progress, *state().playback.playing)) {
         // A player that is rebuilt continues from here; a running one has nothing to redraw.
         core_.set([&](AppState& state) { state.playback.startPositionMs = progress.positionMs; });
     }
@@ -174,7 +174,7 @@ void PlaybackFeature::setPreviewPlaylist(std::optional<std::string> playlistId) 
 
 void PlaybackFeature::applyPlaybackHold() {
     std::optional<std::string> hold = previewPlaylistId_;
-    const auto& now = core_.state();
+    const auto& now = state();
     if (now.navigation.route == AppRoute::player && now.playback.playing && !now.playback.playingOffline) {
         hold = now.playback.playing->playlistId.str();
     }

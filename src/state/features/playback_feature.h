@@ -58,6 +58,8 @@ private:
     Task<void> saveProgressTask(PlaybackProgress progress);
     void applyPlaybackHold();
 
+    const AppState& state() const noexcept { return core_.state(); }
+
     ModelCore& core_;
     PlaylistRepository& playlists_;
     DownloadRepository& downloads_;

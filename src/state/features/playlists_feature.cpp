@@ -72,7 +72,7 @@ void PlaylistsFeature::applyActivePlaylist(bool playlistsRead) {
         });
         return;
     }
-    const bool known = stored && hasPlaylist(core_.state().playlists.playlists, *stored);
+    const bool known = stored && hasPlaylist(state().playlists.playlists, *stored);
     core_.set([&](AppState& state) {
         state.playlists.activePlaylistId = known ? stored : std::nullopt;
         state.playlists.activePlaylistLoaded = true;
@@ -84,14 +84,14 @@ void PlaylistsFeature::applyActivePlaylist(bool playlistsRead) {
         } catch (const std::exception&) {
         }
     }
-    if (core_.state().playlists.selectedPlaylistId && !hasPlaylist(core_.state().playlists.playlists, *core_.state().playlists.selectedPlaylistId)) {
+    if (state().playlists.selectedPlaylistId && !hasPlaylist(state().playlists.playlists, *state().playlists.selectedPlaylistId)) {
         core_.set([](AppState& state) {
             state.playlists.selectedPlaylistId.reset();
             state.detail.selectedId.reset();
         });
-        const auto route = core_.state().navigation.route;
+        const auto route = state().navigation.route;
         if (route == AppRoute::browsePlaylist || route == AppRoute::detail ||
-            (route == AppRoute::player && !core_.state().playback.playingOffline)) {
+            (route == AppRoute::player && !state().playback.playingOffline)) {
             navigation_.showHome();
         }
     }
@@ -111,7 +111,7 @@ void PlaylistsFeature::updatePlaylistDraft(PlaylistInput input) {
 }
 
 void PlaylistsFeature::addPlaylist(PlaylistInput input) {
-    if (core_.state().navigation.busy) return;
+    if (state().navigation.busy) return;
     core_.set([&](AppState& state) {
         state.navigation.notice.reset();
         state.playlists.playlistForm = input;
@@ -133,7 +133,7 @@ Task<void> PlaylistsFeature::addPlaylistTask(PlaylistInput input) {
         throw;
     }
     core_.set([](AppState& state) { state.playlists.playlistForm = PlaylistInput{}; });
-    if (failed(core_.state().playlists.importProgress)) co_return;
+    if (failed(state().playlists.importProgress)) co_return;
     navigation_.showHome();
     browse_.startGuideRefresh(id, false);
 }
@@ -153,12 +153,12 @@ Task<void> PlaylistsFeature::editPlaylistTask(std::string id) {
 }
 
 void PlaylistsFeature::savePlaylist(PlaylistInput input) {
-    if (!core_.state().playlists.editingPlaylistId || core_.state().navigation.busy) return;
+    if (!state().playlists.editingPlaylistId || state().navigation.busy) return;
     core_.set([&](AppState& state) {
         state.playlists.playlistForm = input;
         state.navigation.notice.reset();
     });
-    core_.mutate(savePlaylistTask(*core_.state().playlists.editingPlaylistId, std::move(input)));
+    core_.mutate(savePlaylistTask(*state().playlists.editingPlaylistId, std::move(input)));
 }
 
 Task<void> PlaylistsFeature::savePlaylistTask(std::string id, PlaylistInput input) {
@@ -178,7 +178,7 @@ void PlaylistsFeature::deletePlaylist(std::string id) {
 Task<void> PlaylistsFeature::deletePlaylistTask(std::string id) {
     co_await playlists_.remove(id);
     forgetScheduled(id);
-    if (core_.state().playlists.activePlaylistId == id) {
+    if (state().playlists.activePlaylistId == id) {
         activePlaylist_.select(std::nullopt, false);
         core_.set([](AppState& state) { state.playlists.activePlaylistId.reset(); });
     }
@@ -225,9 +225,9 @@ Task<void> PlaylistsFeature::clearAndRefreshTask(std::string id) {
 void PlaylistsFeature::cancelPlaylistRefresh(const std::string& id) { playlists_.cancelSync(id); }
 
 void PlaylistsFeature::retryImport(bool clear) {
-    if (!core_.state().playlists.importProgress || !core_.state().playlists.importProgress->playlistId || core_.state().navigation.busy) return;
-    const std::string name = core_.state().playlists.importProgress->playlistName;
-    const std::string id = *core_.state().playlists.importProgress->playlistId;
+    if (!state().playlists.importProgress || !state().playlists.importProgress->playlistId || state().navigation.busy) return;
+    const std::string name = state().playlists.importProgress->playlistName;
+    const std::string id = *state().playlists.importProgress->playlistId;
     core_.set([&](AppState& state) {
         state.navigation.notice.reset();
         state.playlists.importProgress = freshReport(name, id);
@@ -258,15 +258,15 @@ Task<void> PlaylistsFeature::retryImportTask(std::string name, std::string id, b
     } catch (const ProviderException&) {
         // The failed report shows it.
     }
-    if (failed(core_.state().playlists.importProgress)) co_return;
+    if (failed(state().playlists.importProgress)) co_return;
     forgetScheduled(id);
     navigation_.showHome();
     browse_.startGuideRefresh(id, true);
 }
 
 void PlaylistsFeature::cancelImport() {
-    if (core_.state().playlists.importProgress && core_.state().playlists.importProgress->playlistId) {
-        playlists_.cancelSync(*core_.state().playlists.importProgress->playlistId);
+    if (state().playlists.importProgress && state().playlists.importProgress->playlistId) {
+        playlists_.cancelSync(*state().playlists.importProgress->playlistId);
     }
 }
 

@@ -67,6 +67,8 @@ private:
     void forgetScheduled(const std::string& playlistId);
     void notifyForeground();
 
+    const AppState& state() const noexcept { return core_.state(); }
+
     ModelCore& core_;
     PlaylistRepository& playlists_;
     ActivePlaylistStore& activePlaylist_;

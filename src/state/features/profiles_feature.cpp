@@ -64,7 +64,7 @@ void ProfilesFeature::retryStartup() {
 }
 
 void ProfilesFeature::react(const AppState& before, SliceMask changed) {
-    const AppState& after = core_.state();
+    const AppState& after = state();
     if (changed.contains(Slice::settings) && after.settings.language != appliedLanguage_) {
         appliedLanguage_ =
             applyLanguage_ ? applyLanguage_(after.settings.language) : after.settings.language;
@@ -141,7 +141,7 @@ void ProfilesFeature::editProfile(std::optional<Profile> profile) {
 }
 
 void ProfilesFeature::saveProfile(std::string name, int avatar) {
-    core_.mutate(saveProfileTask(core_.state().profiles.editingProfileId, std::move(name), avatar));
+    core_.mutate(saveProfileTask(state().profiles.editingProfileId, std::move(name), avatar));
 }
 
 Task<void> ProfilesFeature::saveProfileTask(std::optional<std::string> id, std::string name, int avatar) {
@@ -150,7 +150,7 @@ Task<void> ProfilesFeature::saveProfileTask(std::optional<std::string> id, std::
 }
 
 void ProfilesFeature::deleteProfile() {
-    core_.mutate(deleteProfileTask(core_.state().profiles.editingProfileId));
+    core_.mutate(deleteProfileTask(state().profiles.editingProfileId));
 }
 
 Task<void> ProfilesFeature::deleteProfileTask(std::optional<std::string> id) {
@@ -164,9 +164,9 @@ Task<void> ProfilesFeature::deleteProfileTask(std::optional<std::string> id) {
 }
 
 void ProfilesFeature::saveLanguage(std::optional<std::string> code) {
-    if (!core_.state().profiles.activeProfileId) return;
+    if (!state().profiles.activeProfileId) return;
     try {
-        profileSettings_.saveLanguage(*core_.state().profiles.activeProfileId, code);
+        profileSettings_.saveLanguage(*state().profiles.activeProfileId, code);
     } catch (const std::exception&) {
         core_.set([](AppState& state) { state.navigation.notice = UserMessage(errorText::saveLanguage); });
         return;
@@ -180,7 +180,7 @@ void ProfilesFeature::saveLanguage(std::optional<std::string> code) {
 void ProfilesFeature::savePosterSize(PosterSize size) {
     try {
         keyValues_.set(posterSizeKey, std::string(PosterSizeRules::encode(size)));
-        if (core_.state().profiles.activeProfileId) profileSettings_.savePosterSize(*core_.state().profiles.activeProfileId, size);
+        if (state().profiles.activeProfileId) profileSettings_.savePosterSize(*state().profiles.activeProfileId, size);
     } catch (const std::exception&) {
         core_.set([](AppState& state) { state.navigation.notice = UserMessage(errorText::saveChanges); });
         return;
@@ -189,9 +189,9 @@ void ProfilesFeature::savePosterSize(PosterSize size) {
 }
 
 void ProfilesFeature::savePlaybackPreferences(PlaybackPreferences preferences) {
-    if (!core_.state().profiles.activeProfileId) return;
+    if (!state().profiles.activeProfileId) return;
     try {
-        playbackPreferences_.save(*core_.state().profiles.activeProfileId, preferences);
+        playbackPreferences_.save(*state().profiles.activeProfileId, preferences);
     } catch (const std::exception&) {
         core_.set([](AppState& state) { state.navigation.notice = UserMessage(errorText::savePlayback); });
         return;
@@ -199,12 +199,12 @@ void ProfilesFeature::savePlaybackPreferences(PlaybackPreferences preferences) {
     core_.set([&](AppState& state) { state.settings.preferences = preferences; });
 }
 
-void ProfilesFeature::saveSort(Library library, LibrarySort sort) { saveSorts(core_.state().settings.sorts.withLibrary(library, sort)); }
+void ProfilesFeature::saveSort(Library library, LibrarySort sort) { saveSorts(state().settings.sorts.withLibrary(library, sort)); }
 
 void ProfilesFeature::saveSorts(SortPreferences sorts) {
-    if (!core_.state().profiles.activeProfileId) return;
+    if (!state().profiles.activeProfileId) return;
     try {
-        sortPreferences_.save(*core_.state().profiles.activeProfileId, sorts);
+        sortPreferences_.save(*state().profiles.activeProfileId, sorts);
     } catch (const std::exception&) {
         core_.set([](AppState& state) { state.navigation.notice = UserMessage(errorText::saveSort); });
         return;
@@ -223,18 +223,18 @@ void ProfilesFeature::acceptDisclaimer() {
 }
 
 std::optional<Profile> ProfilesFeature::activeProfile() const {
-    if (!core_.state().profiles.activeProfileId) return std::nullopt;
-    for (const auto& profile : core_.state().profiles.profiles) {
-        if (profile.id == *core_.state().profiles.activeProfileId) return profile;
+    if (!state().profiles.activeProfileId) return std::nullopt;
+    for (const auto& profile : state().profiles.profiles) {
+        if (profile.id == *state().profiles.activeProfileId) return profile;
     }
     return std::nullopt;
 }
 
 std::vector<PlaybackProgress> ProfilesFeature::profileProgress() const {
     std::vector<PlaybackProgress> mine;
-    if (!core_.state().profiles.activeProfileId) return mine;
-    for (const auto& entry : core_.state().profiles.progress) {
-        if (entry.profileId == *core_.state().profiles.activeProfileId) mine.push_back(entry);
+    if (!state().profiles.activeProfileId) return mine;
+    for (const auto& entry : state().profiles.progress) {
+        if (entry.profileId == *state().profiles.activeProfileId) mine.push_back(entry);
     }
     return mine;
 }
@@ -254,12 +254,12 @@ void ProfilesFeature::readDeviceSettings(AppState& state) const {
 }
 
 void ProfilesFeature::takeSyncedSettings() {
-    if (!core_.state().profiles.activeProfileId) return;
+    if (!state().profiles.activeProfileId) return;
     // A sync may have brought the profile's settings from another device (the set changes only
     // what really differs). Playback preferences wait while a title plays, so the player's
     // settings do not change under the viewer.
-    const std::string profile = *core_.state().profiles.activeProfileId;
-    const bool playing = core_.state().navigation.route == AppRoute::player;
+    const std::string profile = *state().profiles.activeProfileId;
+    const bool playing = state().navigation.route == AppRoute::player;
     core_.set([&](AppState& state) {
         if (!playing) state.settings.preferences = playbackPreferences_.read(profile);
         state.settings.sorts = sortPreferences_.read(profile);

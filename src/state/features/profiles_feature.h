@@ -83,6 +83,8 @@ private:
     Task<void> saveProfileTask(std::optional<std::string> id, std::string name, int avatar);
     Task<void> deleteProfileTask(std::optional<std::string> id);
 
+    const AppState& state() const noexcept { return core_.state(); }
+
     ModelCore& core_;
     UserRepository& users_;
     PlaybackPreferencesStore& playbackPreferences_;

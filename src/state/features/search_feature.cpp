@@ -26,10 +26,10 @@ SearchFeature::SearchFeature(ModelCore& core, SearchRepository& search, Clock& c
                              DetailFeature& detail)
     : core_(core), search_(search), clock_(clock), browse_(browse), detail_(detail) {}
 
-bool SearchFeature::peopleSearchEnabled() const { return core_.state().settings.peopleSearchEnabled; }
+bool SearchFeature::peopleSearchEnabled() const { return state().settings.peopleSearchEnabled; }
 
 bool SearchFeature::peopleSearchApplies() const {
-    return peopleSearchEnabled() && longEnoughForPeople(core_.state().search.query);
+    return peopleSearchEnabled() && longEnoughForPeople(state().search.query);
 }
 
 void SearchFeature::retryPeopleSearch() {
@@ -39,7 +39,7 @@ void SearchFeature::retryPeopleSearch() {
 }
 
 void SearchFeature::showSearch() {
-    if (!core_.state().playlists.activePlaylistId) return;
+    if (!state().playlists.activePlaylistId) return;
     detail_.clearPeopleFrames();
     core_.set([](AppState& state) {
         if (state.search.playlistId != state.playlists.activePlaylistId) {
@@ -49,11 +49,11 @@ void SearchFeature::showSearch() {
         state.navigation.notice.reset();
         state.navigation.route = AppRoute::search;
     });
-    if (!blank(core_.state().search.query)) core_.spawn(catalogSearch(), "search the catalog");
+    if (!blank(state().search.query)) core_.spawn(catalogSearch(), "search the catalog");
 }
 
 void SearchFeature::setSearchQuery(std::string query) {
-    if (query == core_.state().search.query) return;
+    if (query == state().search.query) return;
     const bool wantPeople = longEnoughForPeople(query) && peopleSearchEnabled();
     core_.set([&](AppState& state) {
         auto& view = state.search;
@@ -74,12 +74,12 @@ void SearchFeature::setSearchQuery(std::string query) {
 }
 
 Task<void> SearchFeature::catalogSearch() {
-    const auto playlistId = core_.state().search.playlistId;
-    const std::string query = core_.state().search.query;
+    const auto playlistId = state().search.playlistId;
+    const std::string query = state().search.query;
     if (!playlistId) co_return;
     const auto ticket = searchRequests_.next();
     const auto stillAsked = [&] {
-        return ticket.current() && core_.state().search.playlistId == playlistId && core_.state().search.query == query;
+        return ticket.current() && state().search.playlistId == playlistId && state().search.query == query;
     };
     std::optional<SearchResults> results;
     try {
@@ -92,7 +92,7 @@ Task<void> SearchFeature::catalogSearch() {
 }
 
 Task<void> SearchFeature::peopleSearch() {
-    const std::string query = core_.state().search.query;
+    const std::string query = state().search.query;
     if (!longEnoughForPeople(query)) co_return;
     core_.set([](AppState& state) {
         state.search.peopleBusy = true;
@@ -102,11 +102,11 @@ Task<void> SearchFeature::peopleSearch() {
     std::vector<PersonResult> people;
     bool failed = false;
     try {
-        people = co_await search_.people(query, core_.state().settings.language);
+        people = co_await search_.people(query, state().settings.language);
     } catch (const std::exception&) {
         failed = true;
     }
-    if (!ticket.current() || core_.state().search.query != query) co_return;
+    if (!ticket.current() || state().search.query != query) co_return;
     core_.set([&](AppState& state) {
         state.search.people = std::move(people);
         state.search.peopleBusy = false;
@@ -117,8 +117,8 @@ Task<void> SearchFeature::peopleSearch() {
 void SearchFeature::openSearchItem(const CatalogItem& item) {
     const Library library = libraryOf(item.kind);
     std::vector<std::string> lineup;
-    if (item.kind == ContentKind::LIVE && core_.state().search.results) {
-        for (const auto& channel : core_.state().search.results->channels) lineup.push_back(channel.id.str());
+    if (item.kind == ContentKind::LIVE && state().search.results) {
+        for (const auto& channel : state().search.results->channels) lineup.push_back(channel.id.str());
     }
     core_.set([&](AppState& state) {
         BrowseFeature::setBrowsingContext(state, item, library);

@@ -43,6 +43,8 @@ private:
     Task<void> catalogSearch();
     Task<void> peopleSearch();
 
+    const AppState& state() const noexcept { return core_.state(); }
+
     ModelCore& core_;
     SearchRepository& search_;
     Clock& clock_;

@@ -34,7 +34,7 @@ void SyncFeature::start() { unsubscribe_ = engine_.subscribe([this] { onStatus()
 
 void SyncFeature::onStatus() {
     const SyncStatus status = engine_.status();
-    const bool completed = status.lastSyncAt != core_.state().sync.syncStatus.lastSyncAt;
+    const bool completed = status.lastSyncAt != state().sync.syncStatus.lastSyncAt;
     core_.set([&](AppState& state) { state.sync.syncStatus = status; });
     if (completed && onSyncCompleted_) onSyncCompleted_();
 }

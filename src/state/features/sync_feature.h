@@ -51,6 +51,8 @@ private:
     Task<void> approvePairing(PairingApproval approval);
     void spawnIgnoringFailure(Task<void> task, std::string what);
 
+    const AppState& state() const noexcept { return core_.state(); }
+
     ModelCore& core_;
     SyncEngine& engine_;
     SyncServiceClient& client_;
