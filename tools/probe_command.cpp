@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/event_loop.h"
-#include "player/playback_engine.h"
+#include "player/mpv_engine.h"
 #include "data/records/playback_rules.h"
 #include "player/track_language.h"
 #include "player/track_language_names.h"
@@ -103,7 +103,7 @@ int probeCommand(const std::vector<std::string>& args) {
     }
     if (media.empty()) return usage();
 
-    PlaybackEngine engine;
+    MpvEngine engine;
     auto session = engine.open({.bufferBytes = PlaybackEngine::screenBufferBytes,
                                 .reconnect = false,
                                 .title = "",

@@ -177,6 +177,9 @@ std::string css(double scale) {
     rule(".zuno-button." + std::string(kKeyFocus), "background-color: #ffffff; color: " +
                                                        c(palette::ink) + ";");
     rule(".zuno-button.primary." + std::string(kKeyFocus), "color: " + c(palette::accentStrong) + ";");
+    // The count of pending downloads beside the top bar's downloads button.
+    rule(".zuno-count-pill", "background-color: " + c(palette::accentStrong) + "; color: " + c(palette::white) +
+                                 "; border-radius: 10px; padding: 0 7px;" + fontRule(type::labelSmall, scale));
 
     // Round buttons over video and artwork.
     rule(".zuno-round", "border-radius: 999px; padding: 0; background-color: " +

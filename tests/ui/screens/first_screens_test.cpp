@@ -551,8 +551,9 @@ TEST_P(Forms, RejectedInputStaysWithItsMessage) {
 
 using HomeRows = FirstScreens;
 
-// A favourite removed from its row while its tile has the focus: the tile goes at once and the
-// focus moves to the next tile, which the row keeps.
+// A favourite removed from its row with the keys alone (the Menu key, then Enter on the menu's
+// entry) while its tile has the focus: the tile goes at once and the focus moves to the next
+// tile, which the row keeps.
 TEST_P(HomeRows, RemovingFromARowMovesTheFocusToTheNextTile) {
     harness().model().acceptDisclaimer();
     const std::string playlistId = harness().startAtHome();
@@ -576,7 +577,9 @@ TEST_P(HomeRows, RemovingFromARowMovesTheFocusToTheNextTile) {
     tile->grab_focus();
     settle();
     ASSERT_EQ(focusedKey(window), filmKey);
-    harness().model().removeFromHome(HomeRow::favorites, film);
+    sendKey(window, GDK_KEY_Menu);
+    settle();
+    sendKey(window, GDK_KEY_Return);
     settle();
     EXPECT_EQ(findKey(window, filmKey), nullptr) << "the tile stays until the removal is written";
     EXPECT_EQ(focusedKey(window), otherKey);
@@ -588,7 +591,7 @@ TEST_P(HomeRows, RemovingFromARowMovesTheFocusToTheNextTile) {
     EXPECT_NE(findKey(window, otherKey), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(English, HomeRows, testing::Values("en"),
+INSTANTIATE_TEST_SUITE_P(Languages, HomeRows, testing::Values("en", "ar"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // Files the chooser may hand over that are no playlist: each is refused with its message in the
