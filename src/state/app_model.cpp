@@ -169,4 +169,10 @@ std::optional<Playlist> AppModel::selectedPlaylist() const {
     return std::nullopt;
 }
 
+// --- For tests and diagnostics ---------------------------------------------------------------
+
+bool AppModel::removalTimerPending() const noexcept { return home_->removalTimerPending(); }
+
+bool AppModel::timersPending() const noexcept { return home_->removalTimerPending() || search_->timersPending(); }
+
 }  // namespace zuno

@@ -43,7 +43,6 @@ void AppModel::resumeHomeItem(const CatalogItem& item) { home_->resumeHomeItem(i
 void AppModel::removeFromHome(HomeRow row, const CatalogItem& item) { home_->removeFromHome(row, item); }
 void AppModel::undoHomeRemoval() { home_->undoHomeRemoval(); }
 void AppModel::finishHomeRemoval() { home_->finishHomeRemoval(); }
-bool AppModel::removalTimerPending() const noexcept { return home_->removalTimerPending(); }
 
 // --- Downloads -------------------------------------------------------------------------------
 

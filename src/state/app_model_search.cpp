@@ -2,7 +2,6 @@
 
 #include "state/app_model.h"
 
-#include "state/features/home_feature.h"
 #include "state/features/search_feature.h"
 
 namespace zuno {
@@ -14,6 +13,5 @@ void AppModel::openSearchCategory(const Category& category) { search_->openSearc
 bool AppModel::peopleSearchEnabled() const { return search_->peopleSearchEnabled(); }
 bool AppModel::peopleSearchApplies() const { return search_->peopleSearchApplies(); }
 void AppModel::retryPeopleSearch() { search_->retryPeopleSearch(); }
-bool AppModel::timersPending() const noexcept { return home_->removalTimerPending() || search_->timersPending(); }
 
 }  // namespace zuno
