@@ -398,15 +398,20 @@ TEST_P(SettingsSheets, ANoticeFollowsALanguageChosenAfterIt) {
     EXPECT_NE(std::find(english.begin(), english.end(), std::string(errorText::downloadGone)), english.end())
         << testing::PrintToString(english);
 
-    harness().model().saveLanguage("de");
+    for (const std::string language : {"de", "ar"}) {
+        harness().model().saveLanguage(language);
+        ASSERT_TRUE(settleModel());
+        ASSERT_EQ(harness().state().settings.language, language);
+        banner = findKey(window, "shell-notice");
+        ASSERT_NE(banner, nullptr) << language;
+        const std::string expected = stringTable(language).errDownloadGone;
+        EXPECT_NE(expected, std::string(errorText::downloadGone)) << language;
+        const auto shown = labelsUnder(*banner);
+        EXPECT_NE(std::find(shown.begin(), shown.end(), expected), shown.end()) << testing::PrintToString(shown);
+        picture("notice-" + language);
+    }
+    harness().model().saveLanguage(std::nullopt);
     ASSERT_TRUE(settleModel());
-    ASSERT_EQ(harness().state().settings.language, "de");
-    banner = findKey(window, "shell-notice");
-    ASSERT_NE(banner, nullptr);
-    const auto german = labelsUnder(*banner);
-    EXPECT_NE(std::find(german.begin(), german.end(), stringTable("de").errDownloadGone), german.end())
-        << testing::PrintToString(german);
-    EXPECT_NE(stringTable("de").errDownloadGone, std::string(errorText::downloadGone));
 }
 
 // Defaults are muted with reset off; a settings sheet closes on a choice, the sort sheet stays
