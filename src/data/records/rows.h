@@ -85,7 +85,7 @@ struct GuideStatus {
     std::optional<long long> lastSync = {};
     std::optional<long long> attemptedAt = {};
     bool syncing = false;
-    std::optional<std::string> error = {};
+    std::optional<UserMessage> error = {};  // the last import's failure
 
     bool operator==(const GuideStatus&) const = default;
 };

@@ -9,7 +9,8 @@ namespace {
 // The upper end of a prefix range: the prefix followed by U+FFFF.
 std::string prefixEnd(std::string_view prefix) { return std::string(prefix) + "\xEF\xBF\xBF"; }
 
-// A playlist's last failure: the English text, and the key it is shown with in every language.
+// A playlist's or guide's last failure: the English text, and the key it is shown with in every
+// language.
 std::optional<UserMessage> errorOf(const SqliteStatement& row) {
     auto text = row.optionalText("error");
     if (!text) return std::nullopt;
@@ -219,13 +220,14 @@ std::optional<GuideStatus> AppDatabase::guideStatus(const std::string& playlistI
 
 void AppDatabase::putGuideStatus(SqliteConnection& connection, const GuideStatus& status) {
     connection
-        .cached("INSERT OR REPLACE INTO guideStatus (playlistId, lastSync, attemptedAt, syncing, error) "
-                 "VALUES (?1, ?2, ?3, ?4, ?5)")
+        .cached("INSERT OR REPLACE INTO guideStatus (playlistId, lastSync, attemptedAt, syncing, error, errorKey) "
+                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
         .bind(1, status.playlistId)
         .bind(2, status.lastSync)
         .bind(3, status.attemptedAt)
         .bind(4, status.syncing)
-        .bind(5, status.error)
+        .bind(5, status.error ? std::optional<std::string>(status.error->text) : std::nullopt)
+        .bind(6, status.error ? storedKey(*status.error) : std::nullopt)
         .run();
 }
 
@@ -309,7 +311,7 @@ GuideStatus AppDatabase::guideStatusRow(const SqliteStatement& row) {
         .lastSync = row.optionalInteger("lastSync"),
         .attemptedAt = row.optionalInteger("attemptedAt"),
         .syncing = row.integer("syncing") != 0,
-        .error = row.optionalText("error"),
+        .error = errorOf(row),
     };
 }
 

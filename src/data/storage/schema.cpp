@@ -71,6 +71,7 @@ const std::array<std::vector<const char*>, currentSchemaVersion> steps{{
     },
     {
         "ALTER TABLE playlists ADD COLUMN errorKey TEXT",
+        "ALTER TABLE guideStatus ADD COLUMN errorKey TEXT",
     },
 }};
 

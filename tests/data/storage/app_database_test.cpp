@@ -123,9 +123,10 @@ TEST_F(AppDatabaseTest, PlaylistTypesAreStoredAsTheirTexts) {
     EXPECT_EQ(database->playlist("missing"), std::nullopt);
 }
 
-// A refresh failure keeps its key and numbers, so it shows in whatever language is chosen later;
-// a text stored before keys were kept, or a key that does not read back, stays plain text.
-TEST_F(AppDatabaseTest, APlaylistErrorKeepsItsKeyAndNumbers) {
+// A refresh failure (of a catalog or a guide) keeps its key and numbers, so it shows in whatever
+// language is chosen later; a text stored before keys were kept, or a key that does not read
+// back, stays plain text.
+TEST_F(AppDatabaseTest, AStoredErrorKeepsItsKeyAndNumbers) {
     struct Case {
         const char* name;
         UserMessage stored;
@@ -152,6 +153,9 @@ TEST_F(AppDatabaseTest, APlaylistErrorKeepsItsKeyAndNumbers) {
         ASSERT_TRUE(read && read->error) << c.name;
         EXPECT_EQ(*read->error, c.read) << c.name;
     }
+    const GuideStatus guide{.playlistId = "keyed", .error = UserMessage(errorText::guideFallback)};
+    database->putGuideStatus(guide);
+    EXPECT_EQ(database->guideStatus("keyed"), guide);
 }
 
 TEST_F(AppDatabaseTest, CategoriesProgressFavoritesAndGuideStatusRoundTrip) {
