@@ -122,7 +122,7 @@ struct Devices {
         if (!pair()) {
             const auto& status = second.state().sync.syncStatus;
             error = "the second device did not reach sync: phase " + std::to_string(static_cast<int>(status.phase)) +
-                    " " + status.error.value_or("");
+                    " " + (status.error ? status.error->text : std::string());
             return;
         }
         // The second device takes the first one's profile and playlist, imports the catalog and

@@ -6,10 +6,19 @@ zuno_module(app_model
     src/state/app_model_routes.cpp
     src/state/app_model_browse.cpp
     src/state/app_model_detail.cpp
-    src/state/app_model_guide.cpp
     src/state/app_model_playback.cpp
     src/state/app_model_playlists.cpp
     src/state/app_model_sync.cpp
+    src/state/features/sync_feature.cpp
+    src/state/features/detail_feature.cpp
+    src/state/features/browse_feature.cpp
+    src/state/features/search_feature.cpp
+    src/state/features/home_feature.cpp
+    src/state/features/navigation_feature.cpp
+    src/state/features/profiles_feature.cpp
+    src/state/features/playlists_feature.cpp
+    src/state/features/playback_feature.cpp
+    src/state/features/downloads_feature.cpp
     src/state/app_model_search.cpp
     src/state/home_rules.cpp
     src/state/browse_header_rules.cpp

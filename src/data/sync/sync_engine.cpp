@@ -36,15 +36,15 @@ bool isKind(const std::exception_ptr& failure, SyncErrorKind kind) {
     }
 }
 
-std::string messageOf(const std::exception_ptr& failure) {
+UserMessage messageOf(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const SyncError& error) {
-        return error.what();
+        return error.userMessage();
     } catch (const ValidationError& error) {
-        return error.what();
+        return error.userMessage();
     } catch (...) {
-        return std::string(errorText::syncFailed);
+        return UserMessage(errorText::syncFailed);
     }
 }
 

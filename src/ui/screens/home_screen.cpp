@@ -24,6 +24,7 @@
 #include "ui/screens/screen_context.h"
 #include "ui/screens/screen_text.h"
 #include "ui/strings/format.h"
+#include "ui/strings/localized_message.h"
 #include "ui/strings/strings.h"
 #include "ui/theme/layout_metrics.h"
 #include "ui/theme/theme.h"
@@ -295,7 +296,7 @@ void PlaylistHomeScreen::rebuild(const AppModel& model) {
             texts->pack_start(screenText(playlist.syncing ? s.refreshing : s.liveMoviesSeries, type::caption,
                                          {.colour = "zuno-secondary-text"}),
                               Gtk::PACK_SHRINK);
-            if (playlist.error) texts->pack_start(screenText(*playlist.error, type::caption, {.colour = "zuno-danger-light"}), Gtk::PACK_SHRINK);
+            if (playlist.error) texts->pack_start(screenText(localizeUserMessage(*playlist.error), type::caption, {.colour = "zuno-danger-light"}), Gtk::PACK_SHRINK);
             row->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
             row->pack_end(*Gtk::manage(new MIcon(IconName::chevronRight, 20)), Gtk::PACK_SHRINK);
             card->add(*row);

@@ -106,7 +106,8 @@ TEST_F(SyncEngineTest, TwoDevicesShareProfilesPlaylistsProgressAndFavouritesAndT
     EXPECT_EQ(first->engine.status().phase, SyncPhase::locked);
     EXPECT_EQ(first->engine.status().passphraseExists, false);
     first->run(first->engine.unlock("short"));
-    EXPECT_EQ(first->engine.status().error, errorText::passphraseLength(8));
+    EXPECT_EQ(first->engine.status().error,
+              UserMessage(errorText::passphraseLengthKey, {8}, errorText::passphraseLength(8)));
     EXPECT_EQ(first->engine.status().phase, SyncPhase::locked);
     first->run(first->engine.unlock(passphrase));
     ASSERT_EQ(first->engine.status().phase, SyncPhase::ready) << first->engine.status().error.value_or("");
@@ -114,7 +115,7 @@ TEST_F(SyncEngineTest, TwoDevicesShareProfilesPlaylistsProgressAndFavouritesAndT
     signIn(*second, email);
     EXPECT_EQ(second->engine.status().passphraseExists, true);
     second->run(second->engine.unlock("not the passphrase"));
-    EXPECT_EQ(second->engine.status().error, std::string(errorText::wrongPassphrase));
+    EXPECT_EQ(second->engine.status().error, UserMessage(errorText::wrongPassphrase));
     EXPECT_EQ(second->engine.status().phase, SyncPhase::locked);
     second->run(second->engine.unlock(passphrase));
     ASSERT_EQ(second->engine.status().phase, SyncPhase::ready);
@@ -231,7 +232,7 @@ TEST_F(SyncEngineTest, AFailingBatchKeepsItselfAndTheRestQueued) {
     proxy.failRequest(pushPath, 2, 503);
     const auto before = proxy.requestCount(pushPath);
     sync(*first);
-    EXPECT_EQ(first->engine.status().error, std::string(errorText::syncSave));
+    EXPECT_EQ(first->engine.status().error, UserMessage(errorText::syncSave));
     EXPECT_EQ(proxy.requestCount(pushPath) - before, 2u);
     EXPECT_EQ(first->engine.outbox().size(), 350u);
 
@@ -288,7 +289,7 @@ TEST_F(SyncEngineTest, ARefusedSessionSignsOutKeepingKeysAndOutboxUntilTheSameAc
     proxy.failRequest("/auth/v1/token", 1, 400);
     sync(*first);
     EXPECT_EQ(first->engine.status().phase, SyncPhase::signedOut);
-    EXPECT_EQ(first->engine.status().error, std::string(errorText::signedOut));
+    EXPECT_EQ(first->engine.status().error, UserMessage(errorText::signedOut));
     EXPECT_TRUE(first->engine.keys().has_value());
     EXPECT_EQ(first->engine.outbox().size(), 1u);
     first->run(first->users.saveProfile(std::nullopt, "Three", 3));  // still queued while signed out
@@ -317,7 +318,7 @@ TEST_F(SyncEngineTest, AResetOnAnotherDeviceLocksThisOneWhichThenPushesEverythin
     first->run(first->users.saveProfile(std::nullopt, "Queued", 3));
     sync(*first);
     EXPECT_EQ(first->engine.status().phase, SyncPhase::locked);
-    EXPECT_EQ(first->engine.status().error, std::string(errorText::keyChanged));
+    EXPECT_EQ(first->engine.status().error, UserMessage(errorText::keyChanged));
     EXPECT_FALSE(first->engine.keys().has_value());
     EXPECT_EQ(first->engine.state().cursor, 0);
     EXPECT_TRUE(first->engine.state().fullPush);
