@@ -9,7 +9,6 @@ namespace zuno {
 namespace {
 
 constexpr std::size_t hugePage = 2 * 1024 * 1024;
-constexpr std::size_t largeBlock = 1024 * 1024;
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool mapLargeBlocks = false;
 #else
@@ -23,7 +22,7 @@ std::size_t wholeHugePages(std::size_t bytes) {
 }  // namespace
 
 void* allocateLargeBlock(std::size_t bytes) {
-    if (mapLargeBlocks && bytes >= largeBlock) {
+    if (mapLargeBlocks && bytes >= largeBlockBytes) {
         // Map one huge page more than needed and cut it down to an aligned run of whole pages.
         const std::size_t size = wholeHugePages(bytes);
         void* mapped = mmap(nullptr, size + hugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -43,7 +42,7 @@ void* allocateLargeBlock(std::size_t bytes) {
 
 void releaseLargeBlock(void* block, std::size_t bytes) noexcept {
     if (block == nullptr) return;
-    if (mapLargeBlocks && bytes >= largeBlock) {
+    if (mapLargeBlocks && bytes >= largeBlockBytes) {
         munmap(block, wholeHugePages(bytes));
         return;
     }

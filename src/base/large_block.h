@@ -12,6 +12,9 @@
 
 namespace zuno {
 
+// Blocks of at least this size come from the kernel; only their touched pages take memory.
+inline constexpr std::size_t largeBlockBytes = 1024 * 1024;
+
 // Raises std::bad_alloc when the memory cannot be had. Release with the same size.
 void* allocateLargeBlock(std::size_t bytes);
 void releaseLargeBlock(void* block, std::size_t bytes) noexcept;

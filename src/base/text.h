@@ -20,6 +20,14 @@ constexpr bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'
 constexpr char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 // Only ASCII letters change; every other byte stays.
 std::string asciiLower(std::string_view text);
+// Whether `text` with its ASCII letters in lower case equals `lower` (already in lower case).
+constexpr bool equalsAsciiLower(std::string_view text, std::string_view lower) {
+    if (text.size() != lower.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (asciiLower(text[i]) != lower[i]) return false;
+    }
+    return true;
+}
 // No byte above 0x7F. Checks eight bytes at a time: provider texts are long and mostly ASCII.
 bool isAscii(std::string_view text);
 

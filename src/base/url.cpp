@@ -163,7 +163,7 @@ std::optional<int> parsePort(std::string_view digits, bool& valid) {
 
 }  // namespace
 
-std::optional<HttpUrl> parseHttpUrl(std::string_view text) {
+std::optional<HttpUrlParts> readHttpUrl(std::string_view text) {
     // Surrounding spaces and control characters, as a browser's address bar ignores them.
     while (!text.empty() && static_cast<unsigned char>(text.front()) <= 0x20) text.remove_prefix(1);
     while (!text.empty() && static_cast<unsigned char>(text.back()) <= 0x20) text.remove_suffix(1);
@@ -173,9 +173,9 @@ std::optional<HttpUrl> parseHttpUrl(std::string_view text) {
 
     const std::size_t colon = text.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
-    HttpUrl url;
-    url.scheme = text::asciiLower(text.substr(0, colon));
-    if (url.scheme != "http" && url.scheme != "https") return std::nullopt;
+    HttpUrlParts url;
+    url.scheme = text.substr(0, colon);
+    if (!text::equalsAsciiLower(url.scheme, "http") && !text::equalsAsciiLower(url.scheme, "https")) return std::nullopt;
     std::string_view rest = text.substr(colon + 1);
     if (rest.substr(0, 2) != "//") return std::nullopt;
     rest.remove_prefix(2);
@@ -185,7 +185,7 @@ std::optional<HttpUrl> parseHttpUrl(std::string_view text) {
     rest = authorityEnd == std::string_view::npos ? std::string_view() : rest.substr(authorityEnd);
 
     if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
-        url.userInfo = std::string(authority.substr(0, at));
+        url.userInfo = authority.substr(0, at);
         authority.remove_prefix(at + 1);
     }
     std::string_view portText;
@@ -194,7 +194,7 @@ std::optional<HttpUrl> parseHttpUrl(std::string_view text) {
         if (close == std::string_view::npos) return std::nullopt;
         const std::string_view address = authority.substr(1, close - 1);
         if (!validIpv6(address)) return std::nullopt;
-        url.host = std::string(address);
+        url.host = address;
         const std::string_view after = authority.substr(close + 1);
         if (!after.empty()) {
             if (after.front() != ':') return std::nullopt;
@@ -204,7 +204,7 @@ std::optional<HttpUrl> parseHttpUrl(std::string_view text) {
         const std::size_t portColon = authority.rfind(':');
         const std::string_view host = authority.substr(0, portColon);
         if (!validHost(host)) return std::nullopt;
-        url.host = std::string(host);
+        url.host = host;
         if (portColon != std::string_view::npos) portText = authority.substr(portColon + 1);
     }
     bool validPort = true;
@@ -213,15 +213,32 @@ std::optional<HttpUrl> parseHttpUrl(std::string_view text) {
 
     const std::size_t hash = rest.find('#');
     if (hash != std::string_view::npos) {
-        url.fragment = std::string(rest.substr(hash + 1));
+        url.fragment = rest.substr(hash + 1);
         rest = rest.substr(0, hash);
     }
     const std::size_t question = rest.find('?');
     if (question != std::string_view::npos) {
-        url.query = std::string(rest.substr(question + 1));
+        url.query = rest.substr(question + 1);
         rest = rest.substr(0, question);
     }
-    url.path = std::string(rest);
+    url.path = rest;
+    return url;
+}
+
+std::optional<HttpUrl> parseHttpUrl(std::string_view text) {
+    const std::optional<HttpUrlParts> parts = readHttpUrl(text);
+    if (!parts) return std::nullopt;
+    auto copy = [](const std::optional<std::string_view>& part) {
+        return part ? std::optional<std::string>(std::string(*part)) : std::nullopt;
+    };
+    HttpUrl url;
+    url.scheme = text::asciiLower(parts->scheme);
+    url.userInfo = copy(parts->userInfo);
+    url.host = std::string(parts->host);
+    url.port = parts->port;
+    url.path = std::string(parts->path);
+    url.query = copy(parts->query);
+    url.fragment = copy(parts->fragment);
     return url;
 }
 

@@ -125,18 +125,10 @@ constexpr std::array<std::string_view, kAttributeCount> kAttributeNames = {
 // The value of the last attribute of each used name (absent and empty read alike).
 using AttributeValues = std::array<std::string, kAttributeCount>;
 
-bool equalsNoCase(std::string_view text, std::string_view lower) {
-    if (text.size() != lower.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (asciiLower(text[i]) != lower[i]) return false;
-    }
-    return true;
-}
-
 // The used attribute a name stands for, or kAttributeCount.
 std::size_t attributeSlot(std::string_view name) {
     for (std::size_t a = 0; a < kAttributeCount; ++a) {
-        if (kAttributeNames[a].size() == name.size() && equalsNoCase(name, kAttributeNames[a])) return a;
+        if (text::equalsAsciiLower(name, kAttributeNames[a])) return a;
     }
     return kAttributeCount;
 }
@@ -314,7 +306,8 @@ struct M3uParser::State {
     // Whether an interned group names series, by the group's stored address.
     std::unordered_map<const char*, bool> seriesGroups;
 
-    void line(std::string_view raw);
+    // `knownValid`: the line is known to be valid UTF-8.
+    void line(std::string_view raw, bool knownValid = false);
     void header(std::string_view line);
     void extInf(std::string_view rest);
     void urlLine(std::string_view line);
@@ -329,10 +322,8 @@ struct M3uParser::State {
     std::string lastAuthority;
     bool lastAuthorityValid = false;
     std::string lastUrlHost;
-    // The host and path of the last line that parseHttpUrl had to read.
-    std::string urlHost;
-    std::string urlPath;
 
+    // Views into the URL line, or the host into lastUrlHost.
     struct UrlParts {
         std::string_view host;
         std::string_view path;
@@ -346,9 +337,9 @@ struct M3uParser::State {
     M3uList finish();
 };
 
-void M3uParser::State::line(std::string_view raw) {
+void M3uParser::State::line(std::string_view raw, bool knownValid) {
     std::string repaired;
-    if (!text::isValidUtf8(raw)) {
+    if (!knownValid && !text::isValidUtf8(raw)) {
         repaired = text::sanitizeUtf8(raw);
         raw = repaired;
     }
@@ -384,7 +375,7 @@ void M3uParser::State::header(std::string_view line) {
         while (true) {
             const std::size_t comma = rest.find(',');
             const std::string_view part = text::trim(rest.substr(0, comma));
-            if (!part.empty() && parseHttpUrl(part) &&
+            if (!part.empty() && readHttpUrl(part) &&
                 std::find(guideUrls.begin(), guideUrls.end(), part) == guideUrls.end()) {
                 guideUrls.emplace_back(part);
             }
@@ -418,7 +409,7 @@ std::optional<M3uParser::State::UrlParts> M3uParser::State::readUrl(std::string_
         while (pathEnd < line.size() && line[pathEnd] != '?' && line[pathEnd] != '#') ++pathEnd;
         return UrlParts{lastUrlHost, line.substr(lastAuthority.size(), pathEnd - lastAuthority.size())};
     }
-    const std::optional<HttpUrl> url = parseHttpUrl(line);
+    const std::optional<HttpUrlParts> url = readHttpUrl(line);
     lastAuthority.clear();
     const std::size_t colon = line.find(':');
     if (!control && colon != std::string_view::npos && line.substr(colon + 1, 2) == "//") {
@@ -426,12 +417,10 @@ std::optional<M3uParser::State::UrlParts> M3uParser::State::readUrl(std::string_
         while (end < line.size() && !isAuthorityEnd(line[end])) ++end;
         lastAuthority.assign(line.substr(0, end));
         lastAuthorityValid = url.has_value();
-        lastUrlHost = url ? url->host : std::string();
+        lastUrlHost.assign(url ? url->host : std::string_view());
     }
     if (!url) return std::nullopt;
-    urlHost = url->host;
-    urlPath = url->path;
-    return UrlParts{urlHost, urlPath};
+    return UrlParts{url->host, url->path};
 }
 
 void M3uParser::State::setEpisode(M3uEntry& entry, const std::pair<EpisodeMatch, std::size_t>& match) {
@@ -492,7 +481,6 @@ void M3uParser::State::urlLine(std::string_view line) {
 
     const std::string_view storedGroup = internGroup(group);
     pendingGroup.reset();
-    const std::string_view host = internHost(url->host);
 
     // Classification by type, path and extension.
     const PathWords words = pathWords(line.substr(0, line.find('?')));
@@ -510,10 +498,11 @@ void M3uParser::State::urlLine(std::string_view line) {
         looksLikeVideoFile = extension && std::find(kVideoExtensions.begin(), kVideoExtensions.end(), *extension) !=
                                               kVideoExtensions.end();
     }
+    // Only the per-host correction needs the host.
     if (looksLikeVideoFile) {
-        videoFileLive.emplace_back(static_cast<std::uint32_t>(entries.size()), host);
+        videoFileLive.emplace_back(static_cast<std::uint32_t>(entries.size()), internHost(url->host));
     } else if (videoType) {
-        hostsWithVideoTypes.insert(host);
+        hostsWithVideoTypes.insert(internHost(url->host));
     }
 
     const std::string_view logo = !attributes[kTvgLogo].empty() ? attributes[kTvgLogo] : attributes[kLogo];
@@ -529,6 +518,12 @@ void M3uParser::State::urlLine(std::string_view line) {
     entry.groupSize_ = static_cast<std::uint32_t>(storedGroup.size());
     entry.kind_ = kind;
     if (match) setEpisode(entry, *match);
+    // Once the array would leave the heap for blocks of its own, room for the most entries the
+    // parser keeps is taken at once: only the pages it fills are ever touched, and the array
+    // is never copied to a larger one again.
+    if (entries.size() == entries.capacity() && (entries.size() + 1) * 2 * sizeof(M3uEntry) >= largeBlockBytes) {
+        entries.reserve(maximumEntries);
+    }
     entries.push_back(entry);
 }
 
@@ -577,11 +572,13 @@ void M3uParser::push(std::string_view text) {
         state.line(line);
         text.remove_prefix(newline + 1);
     }
+    // One check of the whole piece spares one per line: every line of valid text is valid.
+    const bool valid = text::isValidUtf8(text);
     while (true) {
         const void* found = std::memchr(text.data(), '\n', text.size());
         if (found == nullptr) break;
         const auto length = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-        state.line(text.substr(0, length));
+        state.line(text.substr(0, length), valid);
         text.remove_prefix(length + 1);
     }
     state.unfinished.assign(text);
