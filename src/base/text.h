@@ -30,6 +30,9 @@ constexpr bool equalsAsciiLower(std::string_view text, std::string_view lower) {
 }
 // No byte above 0x7F. Checks eight bytes at a time: provider texts are long and mostly ASCII.
 bool isAscii(std::string_view text);
+// Whether a byte below 0x20 or the byte 0x7F (an ASCII control character) occurs; eight bytes
+// at a time.
+bool hasControlByte(std::string_view text);
 
 // ECMAScript white space and line terminators (what trim() removes and \s matches).
 bool isWhiteSpace(char32_t c);

@@ -167,9 +167,7 @@ std::optional<HttpUrlParts> readHttpUrl(std::string_view text) {
     // Surrounding spaces and control characters, as a browser's address bar ignores them.
     while (!text.empty() && static_cast<unsigned char>(text.front()) <= 0x20) text.remove_prefix(1);
     while (!text.empty() && static_cast<unsigned char>(text.back()) <= 0x20) text.remove_suffix(1);
-    for (char c : text) {
-        if (isControl(static_cast<unsigned char>(c))) return std::nullopt;
-    }
+    if (text::hasControlByte(text)) return std::nullopt;
 
     const std::size_t colon = text.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
@@ -180,9 +178,12 @@ std::optional<HttpUrlParts> readHttpUrl(std::string_view text) {
     if (rest.substr(0, 2) != "//") return std::nullopt;
     rest.remove_prefix(2);
 
-    const std::size_t authorityEnd = rest.find_first_of("/?#");
+    std::size_t authorityEnd = 0;
+    while (authorityEnd < rest.size() && rest[authorityEnd] != '/' && rest[authorityEnd] != '?' && rest[authorityEnd] != '#') {
+        ++authorityEnd;
+    }
     std::string_view authority = rest.substr(0, authorityEnd);
-    rest = authorityEnd == std::string_view::npos ? std::string_view() : rest.substr(authorityEnd);
+    rest.remove_prefix(authorityEnd);
 
     if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
         url.userInfo = authority.substr(0, at);

@@ -141,20 +141,36 @@ void readAttributes(std::string_view text, AttributeValues& values) {
     });
 }
 
+// Whether `text` holds an odd number of double quotes, eight bytes at a time.
+bool oddQuotes(std::string_view text) {
+    constexpr std::uint64_t quotes = 0x2222222222222222ULL;
+    constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7FULL;
+    std::size_t count = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        const std::uint64_t x = word ^ quotes;  // a zero byte where a quote was
+        count += static_cast<std::size_t>(__builtin_popcountll(~(((x & lows) + lows) | x | lows)));
+    }
+    for (; i < text.size(); ++i) count += text[i] == '"' ? 1 : 0;
+    return count % 2 == 1;
+}
+
 // "#EXTINF:" text → attribute text and title, with commas inside double quotes kept.
 std::pair<std::string_view, std::string_view> splitExtInf(std::string_view text) {
-    // Jumps from quote to quote; a comma counts when it comes before the next opening quote.
-    std::size_t at = 0;
+    // A comma is outside quotes when an even number of quotes comes before it. Mostly the first
+    // comma is; one inside a quoted value is skipped up to the quote that closes the value.
+    std::size_t at = 0;  // outside quotes here
     std::size_t comma = text.find(',');
     while (comma != std::string_view::npos) {
-        const std::size_t open = text.find('"', at);
-        if (open == std::string_view::npos || comma < open) {
+        if (!oddQuotes(text.substr(at, comma - at))) {
             return {text.substr(0, comma), text::trim(text.substr(comma + 1))};
         }
-        const std::size_t close = text.find('"', open + 1);
+        const std::size_t close = text.find('"', comma + 1);
         if (close == std::string_view::npos) break;
         at = close + 1;
-        if (comma < at) comma = text.find(',', at);
+        comma = text.find(',', at);
     }
     // Unbalanced quotes: prefer the last quote directly followed by a comma, then the last comma.
     const std::size_t quoteComma = text.rfind("\",");
@@ -164,26 +180,6 @@ std::pair<std::string_view, std::string_view> splitExtInf(std::string_view text)
     const std::size_t lastComma = text.rfind(',');
     if (lastComma != std::string_view::npos) return {text.substr(0, lastComma), text::trim(text.substr(lastComma + 1))};
     return {text, {}};
-}
-
-// Whether a byte below 0x20 or the byte 0x7F occurs, eight bytes at a time.
-bool hasControlByte(std::string_view text) {
-    constexpr std::uint64_t ones = 0x0101010101010101ULL;
-    constexpr std::uint64_t highs = 0x8080808080808080ULL;
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + i, 8);
-        const std::uint64_t below = (word - ones * 0x20) & ~word & highs;
-        const std::uint64_t del = word ^ (ones * 0x7F);
-        const std::uint64_t equal = (del - ones) & ~del & highs;
-        if (below | equal) return true;
-    }
-    for (; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x20 || byte == 0x7F) return true;
-    }
-    return false;
 }
 
 bool isAuthorityEnd(char c) { return c == '/' || c == '?' || c == '#'; }
@@ -401,7 +397,7 @@ bool M3uParser::State::groupIsSeries(std::string_view internedGroup) {
 }
 
 std::optional<M3uParser::State::UrlParts> M3uParser::State::readUrl(std::string_view line) {
-    const bool control = hasControlByte(line);
+    const bool control = text::hasControlByte(line);
     if (!control && !lastAuthority.empty() && line.starts_with(lastAuthority) &&
         (line.size() == lastAuthority.size() || isAuthorityEnd(line[lastAuthority.size()]))) {
         if (!lastAuthorityValid) return std::nullopt;
@@ -477,7 +473,7 @@ void M3uParser::State::urlLine(std::string_view line) {
 
     const std::string_view rawType = !attributes[kTvgType].empty() ? attributes[kTvgType] : attributes[kType];
     const std::string type = text::toLower(rawType);
-    const bool videoType = std::find(kVideoTypes.begin(), kVideoTypes.end(), type) != kVideoTypes.end();
+    const bool videoType = !type.empty() && std::find(kVideoTypes.begin(), kVideoTypes.end(), type) != kVideoTypes.end();
 
     const std::string_view storedGroup = internGroup(group);
     pendingGroup.reset();
