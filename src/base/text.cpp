@@ -190,6 +190,7 @@ std::u32string codePoints(std::string_view utf8) {
 // Length of the white-space character that ends `text`, or 0. Only valid sequences count.
 std::size_t trailingSpaceLength(std::string_view text) {
     const std::size_t size = text.size();
+    if (size > 0 && static_cast<unsigned char>(text.back()) < 0x80) return isAsciiSpace(text.back()) ? 1 : 0;
     const std::size_t maxBack = size < 3 ? size : 3;
     for (std::size_t length = 1; length <= maxBack; ++length) {
         const auto* p = reinterpret_cast<const unsigned char*>(text.data() + size - length);
@@ -201,6 +202,7 @@ std::size_t trailingSpaceLength(std::string_view text) {
 
 std::size_t leadingSpaceLength(std::string_view text) {
     if (text.empty()) return 0;
+    if (static_cast<unsigned char>(text.front()) < 0x80) return isAsciiSpace(text.front()) ? 1 : 0;
     const Decoded d = decodeAt(reinterpret_cast<const unsigned char*>(text.data()), text.size());
     return d.step == Step::Char && isWhiteSpace(d.codePoint) ? d.length : 0;
 }

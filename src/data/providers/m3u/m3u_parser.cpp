@@ -21,8 +21,8 @@ using namespace m3u;
 namespace {
 
 constexpr std::size_t kNameLimit = 300;  // UTF-16 code units, as names are counted everywhere
-// Text store blocks grow from 64 KiB to 2 MiB: small playlists stay small, big ones fill whole
-// huge pages.
+// Text store blocks grow from 64 KiB to 2 MiB: small playlists stay small, big ones take few
+// blocks.
 constexpr std::size_t kFirstBlockSize = 64 * 1024;
 constexpr std::size_t kLargestBlockSize = 2 * 1024 * 1024;
 
@@ -122,8 +122,9 @@ constexpr std::array<std::string_view, kAttributeCount> kAttributeNames = {
     "group-title", "tvg-name", "tvg-type", "type", "tvg-logo", "logo", "tvg-id",
     "url-tvg", "x-tvg-url", "tvg-url"};
 
-// The value of the last attribute of each used name (absent and empty read alike).
-using AttributeValues = std::array<std::string, kAttributeCount>;
+// The value of the last attribute of each used name (absent and empty read alike), as views into
+// the directive's text.
+using AttributeValues = std::array<std::string_view, kAttributeCount>;
 
 // The used attribute a name stands for, or kAttributeCount.
 std::size_t attributeSlot(std::string_view name) {
@@ -134,10 +135,10 @@ std::size_t attributeSlot(std::string_view name) {
 }
 
 void readAttributes(std::string_view text, AttributeValues& values) {
-    for (std::string& value : values) value.clear();
+    values = {};
     scanAttributes(text, [&](std::string_view name, std::string_view value) {
         const std::size_t slot = attributeSlot(name);
-        if (slot != kAttributeCount) values[slot].assign(value);
+        if (slot != kAttributeCount) values[slot] = value;
     });
 }
 
@@ -145,16 +146,22 @@ void readAttributes(std::string_view text, AttributeValues& values) {
 bool oddQuotes(std::string_view text) {
     constexpr std::uint64_t quotes = 0x2222222222222222ULL;
     constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7FULL;
-    std::size_t count = 0;
+    // The high bit of each byte that held a quote, folded together by exclusive or: only the
+    // parity of their number matters.
+    std::uint64_t marks = 0;
     std::size_t i = 0;
     for (; i + 8 <= text.size(); i += 8) {
         std::uint64_t word;
         std::memcpy(&word, text.data() + i, 8);
         const std::uint64_t x = word ^ quotes;  // a zero byte where a quote was
-        count += static_cast<std::size_t>(__builtin_popcountll(~(((x & lows) + lows) | x | lows)));
+        marks ^= ~(((x & lows) + lows) | x | lows);
     }
-    for (; i < text.size(); ++i) count += text[i] == '"' ? 1 : 0;
-    return count % 2 == 1;
+    marks ^= marks >> 32;
+    marks ^= marks >> 16;
+    marks ^= marks >> 8;
+    bool odd = (marks & 0x80) != 0;
+    for (; i < text.size(); ++i) odd ^= text[i] == '"';
+    return odd;
 }
 
 // "#EXTINF:" text → attribute text and title, with commas inside double quotes kept.
@@ -216,7 +223,7 @@ char* M3uTextStore::reserve(std::size_t size) {
         const std::size_t nextSize = blocks_.empty() ? kFirstBlockSize : std::min(nextBlockSize_ * 2, kLargestBlockSize);
         const bool own = size > nextSize / 4;  // a large text keeps its own block
         const std::size_t blockSize = own ? size : nextSize;
-        auto* block = static_cast<char*>(allocateLargeBlock(blockSize));
+        auto* block = static_cast<char*>(allocateLargeBlock(blockSize, true));
         blocks_.push_back(std::make_unique<Block>(block, blockSize));
         capacity_ += blockSize;
         if (own) return block;  // the current block stays open for small texts
@@ -284,13 +291,13 @@ struct M3uParser::State {
     std::string unfinished;
     bool seenNonEmpty = false;
 
-    // The pending "#EXTINF": its attributes and title.
+    // The pending "#EXTINF": its text, and its attributes and title as views into that text.
     bool directive = false;
+    std::string directiveText;
     AttributeValues attributes;
-    std::string title;
+    std::string_view title;
     // The pending "#EXTGRP".
     std::optional<std::string> pendingGroup;
-    AttributeValues headerAttributes;
 
     std::shared_ptr<M3uTextStore> store = std::make_shared<M3uTextStore>();
     M3uArray<M3uEntry> entries;
@@ -365,6 +372,7 @@ void M3uParser::State::line(std::string_view raw, bool knownValid) {
 }
 
 void M3uParser::State::header(std::string_view line) {
+    AttributeValues headerAttributes;
     readAttributes(line, headerAttributes);
     for (const Attribute key : {kUrlTvg, kXTvgUrl, kTvgUrl}) {
         std::string_view rest = headerAttributes[key];
@@ -382,9 +390,10 @@ void M3uParser::State::header(std::string_view line) {
 }
 
 void M3uParser::State::extInf(std::string_view rest) {
-    const auto [attributeText, directiveTitle] = splitExtInf(rest);
+    directiveText.assign(rest);
+    const auto [attributeText, directiveTitle] = splitExtInf(directiveText);
     readAttributes(attributeText, attributes);
-    title.assign(directiveTitle);
+    title = directiveTitle;
     directive = true;
     pendingGroup.reset();
 }
@@ -445,8 +454,8 @@ void M3uParser::State::urlLine(std::string_view line) {
     // The pending directive and group belong to this line, whatever becomes of it.
     const bool hadDirective = std::exchange(directive, false);
     if (!hadDirective) {
-        for (std::string& value : attributes) value.clear();
-        title.clear();
+        attributes = {};
+        title = {};
     }
     std::string_view group = text::trim(attributes[kGroupTitle]);
     if (group.empty() && pendingGroup) group = *pendingGroup;
