@@ -22,7 +22,7 @@ int hexValue(char c) {
     return (c | 0x20) - 'a' + 10;
 }
 
-bool isControl(unsigned char c) {
+constexpr bool isControl(unsigned char c) {
     return c < 0x20 || c == 0x7F;
 }
 
@@ -115,7 +115,7 @@ void appendLowerHost(std::string& out, std::string_view host) {
 }
 
 // A registered name may not hold these (RFC 3986 gen-delims, and bytes never allowed in a URL).
-bool validHostByte(unsigned char c) {
+constexpr bool validHostByte(unsigned char c) {
     switch (c) {
     case ' ': case '"': case '<': case '>': case '\\': case '^': case '`': case '{': case '}': case '|':
     case '/': case '?': case '#': case '@': case '[': case ']': case ':':
@@ -124,6 +124,16 @@ bool validHostByte(unsigned char c) {
         return !isControl(c);
     }
 }
+
+// The bytes a host may hold that need no further look: all but "%" (which must start an escape)
+// and those validHostByte refuses.
+constexpr ByteSet hostBytesWithoutEscapes() {
+    ByteSet plain{};
+    for (int c = 0; c < 256; ++c) plain[c] = validHostByte(static_cast<unsigned char>(c)) && c != '%';
+    return plain;
+}
+
+constexpr ByteSet plainHostBytes = hostBytesWithoutEscapes();
 
 bool validHost(std::string_view host) {
     if (host.empty()) return false;
@@ -178,16 +188,31 @@ std::optional<HttpUrlParts> readHttpUrl(std::string_view text) {
     if (rest.substr(0, 2) != "//") return std::nullopt;
     rest.remove_prefix(2);
 
+    // One pass over the authority finds its end, its last "@" and ":", and whether any byte
+    // needs the full host check.
     std::size_t authorityEnd = 0;
-    while (authorityEnd < rest.size() && rest[authorityEnd] != '/' && rest[authorityEnd] != '?' && rest[authorityEnd] != '#') {
-        ++authorityEnd;
+    std::size_t lastAt = std::string_view::npos;
+    std::size_t lastColon = std::string_view::npos;
+    bool unusual = false;
+    for (; authorityEnd < rest.size(); ++authorityEnd) {
+        const char c = rest[authorityEnd];
+        if (c == '/' || c == '?' || c == '#') break;
+        if (c == '@') {
+            lastAt = authorityEnd;
+        } else if (c == ':') {
+            unusual = unusual || lastColon != std::string_view::npos;  // a host holds no ":"
+            lastColon = authorityEnd;
+        } else if (!plainHostBytes[static_cast<unsigned char>(c)]) {
+            unusual = true;
+        }
     }
     std::string_view authority = rest.substr(0, authorityEnd);
     rest.remove_prefix(authorityEnd);
 
-    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
-        url.userInfo = authority.substr(0, at);
-        authority.remove_prefix(at + 1);
+    if (lastAt != std::string_view::npos) {
+        url.userInfo = authority.substr(0, lastAt);
+        authority.remove_prefix(lastAt + 1);
+        lastColon = lastColon != std::string_view::npos && lastColon > lastAt ? lastColon - (lastAt + 1) : std::string_view::npos;
     }
     std::string_view portText;
     if (!authority.empty() && authority.front() == '[') {
@@ -202,11 +227,10 @@ std::optional<HttpUrlParts> readHttpUrl(std::string_view text) {
             portText = after.substr(1);
         }
     } else {
-        const std::size_t portColon = authority.rfind(':');
-        const std::string_view host = authority.substr(0, portColon);
-        if (!validHost(host)) return std::nullopt;
+        const std::string_view host = authority.substr(0, lastColon);
+        if (host.empty() || (unusual && !validHost(host))) return std::nullopt;
         url.host = host;
-        if (portColon != std::string_view::npos) portText = authority.substr(portColon + 1);
+        if (lastColon != std::string_view::npos) portText = authority.substr(lastColon + 1);
     }
     bool validPort = true;
     url.port = parsePort(portText, validPort);
