@@ -406,41 +406,7 @@ std::string toUtf8(std::u16string_view utf16) {
     return out;
 }
 
-namespace {
-
-// The UTF-16 length of valid UTF-8: one unit per byte that does not continue a character, one
-// more per four-byte character. Eight bytes at a time, the per-byte marks summed in the bytes
-// of a counter that is emptied while the sum of its eight bytes still fits in one.
-std::size_t utf16LengthOfValid(std::string_view utf8) {
-    constexpr std::uint64_t highs = 0x8080808080808080ULL;
-    std::size_t continuations = 0;
-    std::size_t fourByteLeads = 0;
-    std::size_t i = 0;
-    while (i + 8 <= utf8.size()) {
-        std::uint64_t continuing = 0;  // per byte: how many continuation bytes it saw
-        std::uint64_t leading = 0;     // per byte: how many four-byte leads
-        for (int round = 0; round < 31 && i + 8 <= utf8.size(); ++round, i += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, utf8.data() + i, 8);
-            continuing += (word & ~(word << 1) & highs) >> 7;                              // 10xxxxxx
-            leading += (word & (word << 1) & (word << 2) & (word << 3) & highs) >> 7;  // 1111xxxx
-        }
-        continuations += static_cast<std::size_t>((continuing * 0x0101010101010101ULL) >> 56);
-        fourByteLeads += static_cast<std::size_t>((leading * 0x0101010101010101ULL) >> 56);
-    }
-    for (; i < utf8.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(utf8[i]);
-        continuations += (byte & 0xC0) == 0x80 ? 1 : 0;
-        fourByteLeads += byte >= 0xF0 ? 1 : 0;
-    }
-    return utf8.size() - continuations + fourByteLeads;
-}
-
-}  // namespace
-
 std::size_t utf16Length(std::string_view utf8) {
-    // Long texts are nearly always valid: one vector check, then counting without decoding.
-    if (utf8.size() >= 256 && isValidUtf8(utf8)) return utf16LengthOfValid(utf8);
     const auto* data = reinterpret_cast<const unsigned char*>(utf8.data());
     std::size_t units = 0;
     std::size_t offset = 0;

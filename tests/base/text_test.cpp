@@ -46,10 +46,9 @@ TEST(Text, SanitizeReplacesEachMaximalSubpart) {
     }
 }
 
-// The validity check, the ASCII test and the UTF-16 count skip ASCII eight bytes at a time, and
-// the count takes long valid texts eight bytes at a time whatever they hold: faults hide next to
-// those blocks, so random texts mixing ASCII runs with multi-byte and broken sequences, short
-// ones and long valid ones, check them against decoding.
+// The validity check, the ASCII test and the UTF-16 count skip ASCII eight bytes at a time:
+// faults hide next to those blocks, so random texts mixing ASCII runs with multi-byte and broken
+// sequences, short ones and long valid ones, check them against decoding.
 TEST(Text, FastPathsAgreeWithDecodingAroundAsciiBlocks) {
     const std::string pieces[] = {"abcdefgh", "x", "\xC3\xA9", "\xE2\x80\x93", "\xF0\x9F\x98\x80", "\xC0\xAF",
                                   "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82", "\x80", "\xFF"};
