@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
             channel.kind = ContentKind::LIVE;
             preview->set(channel, true);
             // The user sees the channel's picture, then opens it.
-            test::runLoopUntil([&] { return preview->video().framesDrawn() > 2; }, 10s);
+            test::runLoopUntil([&] { return preview->video()->framesDrawn() > 2; }, 10s);
             const auto begin = Stopwatch::now();
             preview->stop();
             auto session = start(engine, clock, view, url, std::nullopt);

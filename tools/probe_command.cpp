@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/event_loop.h"
-#include "player/playback_engine.h"
+#include "player/mpv_engine.h"
 #include "data/records/playback_rules.h"
 #include "player/track_language.h"
 #include "player/track_language_names.h"
@@ -47,12 +47,15 @@ struct Outcome {
 };
 
 // Runs the loop until the session reports `loaded` (or an error), then, when asked, lets it play
-// for `playMs`. The error text is the engine's.
+// for `playMs` or to the end of the media, whichever comes first. The error text is the engine's.
 Task<Outcome> probe(PlaybackSession& session, std::string media, std::optional<long long> playMs) {
     Outcome outcome;
     Event done;
     bool loaded = false;
+    Event played;
     auto stop = session.listen([&](const PlayerEvent& event) {
+        // Playing for a while ends early at the end of the media: there is nothing more to hear.
+        if (event.change == PlayerChange::completed) played.set();
         if (event.change == PlayerChange::error && !outcome.error) {
             outcome.error = event.error.empty() ? std::string("The media could not be played.") : event.error;
             done.set();
@@ -69,7 +72,6 @@ Task<Outcome> probe(PlaybackSession& session, std::string media, std::optional<l
     limit.cancel();
     if (!outcome.error && !loaded) outcome.error = timedOutText;
     if (!outcome.error && playMs) {
-        Event played;
         Timer timer = Timer::once(*playMs, [&] { played.set(); });
         co_await played.wait();
     }
@@ -101,7 +103,7 @@ int probeCommand(const std::vector<std::string>& args) {
     }
     if (media.empty()) return usage();
 
-    PlaybackEngine engine;
+    MpvEngine engine;
     auto session = engine.open({.bufferBytes = PlaybackEngine::screenBufferBytes,
                                 .reconnect = false,
                                 .title = "",

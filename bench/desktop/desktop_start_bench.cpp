@@ -1,9 +1,10 @@
 // The desktop program's cold start: a new process, with a new data folder, until its window has
 // painted its first frame, under the X server of $DISPLAY (run it with xvfb-run).
-//   BM_DesktopColdStart/player_before_first_frame:1: zuno-desktop as built, which has libmpv and
-//     its libraries loaded by the dynamic loader before anything is drawn.
-//   BM_DesktopColdStart/player_before_first_frame:0: the same application code and runner without
-//     the player's libraries, which is what the first frame costs when the player is loaded after it.
+//   BM_DesktopColdStart/player_before_first_frame:0: zuno-desktop as built, which loads the player
+//     library (and with it libmpv and its libraries) right after its first frame.
+//   BM_DesktopColdStart/player_before_first_frame:1: the same runner and application code linked
+//     against the player library, so that the dynamic loader resolves libmpv and its libraries
+//     before anything is drawn.
 // A GTK module loaded through GTK_MODULES reports the first frame (and whether libmpv is in the
 // process by then) and ends the process there. Counters: cpuMs (user + system up to the first
 // frame), peakRssMB, playerLoaded (1 when libmpv was in the process at the first frame); the
@@ -92,7 +93,7 @@ StartRun startOnce(const std::string& program) {
 void BM_DesktopColdStart(benchmark::State& state) {
     if (std::getenv("DISPLAY") == nullptr) return state.SkipWithError("no X server: run under xvfb-run");
     const std::string program =
-        std::string(ZUNO_BIN_DIR) + (state.range(0) == 1 ? "/zuno-desktop" : "/zuno-desktop-without-player");
+        std::string(ZUNO_BIN_DIR) + (state.range(0) == 1 ? "/zuno-desktop-player-first" : "/zuno-desktop");
     for (auto _ : state) {
         const StartRun run = startOnce(program);
         if (!run.ok) {

@@ -5,28 +5,17 @@
 // (whether libmpv is in the process by then) and ends the process at once, so that the
 // process's CPU time is that of its start up to the first frame.
 
-#include <link.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 
 #include <gtk/gtk.h>
 
+#include "support/process_libraries.h"
+
 namespace {
 
-bool playerLoaded() {
-    bool found = false;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void* data) {
-            if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "libmpv.so") != nullptr) {
-                *static_cast<bool*>(data) = true;
-            }
-            return 0;
-        },
-        &found);
-    return found;
-}
+bool playerLoaded() { return zuno::test::libraryInProcess("libmpv.so"); }
 
 void onAfterPaint(GdkFrameClock*, gpointer) {
     std::printf("first-frame player-loaded %d\n", playerLoaded() ? 1 : 0);

@@ -86,12 +86,8 @@ void BM_SeriesPageFirstFrame(benchmark::State& state) {
         screen->show();
         page.drawFrame();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
-        tiles = screen->episodeRail().tiles().size();
-        built = 0;
-        for (std::size_t i = 0; i < tiles; ++i) {
-            auto* slot = dynamic_cast<Gtk::Container*>(screen->episodeRail().tiles().widgetAt(i));
-            if (slot != nullptr && !slot->get_children().empty()) ++built;
-        }
+        tiles = screen->episodeRail().size();
+        built = screen->episodeRail().tilesMade();
         page.window.remove();
         screen.reset();
         page.settle();

@@ -1,7 +1,7 @@
 // Cold start of the program to the first frame of its real first screens, under a virtual X
 // server: each run is a new process that goes through the start-up steps as the program does
-// (GTK, language and theme, input watchers and the video engine, the window, storage and
-// services, the model, the shell's frame) and reports the time from its start to the first
+// (GTK, language and theme, input watchers, the window, storage and services, the model, the
+// shell's frame; the video engine's library loads after the first frame) and reports the time from its start to the first
 // painted frame and each step's share. On a fresh data directory the first screen is the
 // disclaimer; on one with a 100 000-title playlist imported, the run goes on to the home screen,
 // fills its favourites row with 30 titles, then measures the frame after an arrow key on that
@@ -31,7 +31,7 @@
 #include "base/event_loop.h"
 #include "base/task_scope.h"
 #include "loop_stall.h"
-#include "player/playback_engine.h"
+#include "player/library_playback_engine.h"
 #include "state/app_model.h"
 #include "data/providers/playlist_repository.h"
 #include "data/storage/active_playlist_store.h"
@@ -169,7 +169,9 @@ int oneStart(const std::string& dir, bool home) {
     zuno::theme::installTheme(window.get_screen());
     phase("language-theme");
     zuno::watchInputMode();
-    auto engine = std::make_unique<zuno::PlaybackEngine>();
+    // As the program does: the video engine's library loads after the first frame.
+    auto engine = std::make_unique<zuno::LibraryPlaybackEngine>(std::string(ZUNO_BIN_DIR) + "/lib/libzuno-player.so");
+    engine->loadAfterFirstFrame(window);
     phase("input-video");
     window.set_default_size(1440, 900);
     window.show();

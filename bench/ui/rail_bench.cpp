@@ -1,6 +1,8 @@
-// A rail of 50 posters in a real window (run under a virtual X server): time to its first drawn
-// frame and memory, and the frame after each arrow key as the focus walks along the rail (the
-// focused poster scrolling into view), with the lines under the posters.
+// A rail of posters in a real window (run under a virtual X server): time to its first drawn
+// frame and the memory it takes, for 50 posters and for ten and a hundred times as many (the
+// rail makes tiles only near the view, so neither should grow with the count), and the frame
+// after each arrow key as the focus walks along a rail of 50 (the focused poster scrolling into
+// view, the posters beyond it made as they come near), with the lines under the posters.
 
 #include <algorithm>
 #include <chrono>
@@ -27,13 +29,13 @@ struct RailWindow {
     std::vector<std::string> keys;
     cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1280, 720);
 
-    RailWindow() {
-        for (int i = 0; i < kPosters; ++i) keys.push_back("title-" + std::to_string(i));
+    explicit RailWindow(int posters = kPosters) {
+        for (int i = 0; i < posters; ++i) keys.push_back("title-" + std::to_string(i));
         window.set_default_size(1280, 720);
         window.add(rail);
         rail.setInset(40);
-        rail.tiles().update(
-            keys,
+        rail.update(
+            keys, 160,
             [](std::size_t) {
                 auto tile = std::make_unique<ArtTile>(ArtTile::Shape::poster, 160, true);
                 tile->setPrimaryAction([] {});
@@ -51,22 +53,26 @@ struct RailWindow {
 
 void BM_RailFirstFrame(benchmark::State& state) {
     double rssGrowth = 0;
+    std::size_t made = 0;
     for (auto _ : state) {
         const std::size_t before = bench::statusBytes("VmRSS:");
         const auto started = std::chrono::steady_clock::now();
-        auto w = std::make_unique<RailWindow>();
+        auto w = std::make_unique<RailWindow>(static_cast<int>(state.range(0)));
         w->window.show_all();
         while (gtk_events_pending()) gtk_main_iteration_do(false);
         w->drawFrame();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         rssGrowth = static_cast<double>(bench::statusBytes("VmRSS:")) - static_cast<double>(before);
+        made = w->rail.tilesMade();
         w.reset();
         while (gtk_events_pending()) gtk_main_iteration_do(false);
     }
+    state.counters["tiles_made"] = static_cast<double>(made);
     state.counters["rss_growth_MB"] = rssGrowth / 1e6;
     state.counters["rss_MB"] = static_cast<double>(bench::statusBytes("VmRSS:")) / 1e6;
 }
-BENCHMARK(BM_RailFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_RailFirstFrame)->Arg(kPosters)->Arg(10 * kPosters)->Arg(100 * kPosters)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_RailArrowKeyFrame(benchmark::State& state) {
     RailWindow w;
@@ -75,7 +81,7 @@ void BM_RailArrowKeyFrame(benchmark::State& state) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!w.window.get_mapped() && std::chrono::steady_clock::now() < deadline) gtk_main_iteration_do(false);
     while (gtk_events_pending()) gtk_main_iteration_do(false);
-    w.rail.tiles().widgetAt(0)->grab_focus();
+    w.rail.tileAt(0)->grab_focus();
     w.drawFrame();
     int position = 0;
     double farthest = 0;
@@ -83,7 +89,7 @@ void BM_RailArrowKeyFrame(benchmark::State& state) {
         const auto started = std::chrono::steady_clock::now();
         // Along the rail to its end, then back to its start.
         if (position == kPosters - 1) {
-            w.rail.tiles().widgetAt(0)->grab_focus();
+            w.rail.tileAt(0)->grab_focus();
             position = 0;
         } else {
             // Through the real event path: focus moves by the toolkit's key bindings.
@@ -96,6 +102,7 @@ void BM_RailArrowKeyFrame(benchmark::State& state) {
     }
     // How far the focus scrolled the rail (0 would mean the keys did not move it).
     state.counters["farthest_scroll_px"] = farthest;
+    state.counters["tiles_made"] = static_cast<double>(w.rail.tilesMade());
     state.counters["rss_MB"] = static_cast<double>(bench::statusBytes("VmRSS:")) / 1e6;
 }
 BENCHMARK(BM_RailArrowKeyFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);

@@ -5,6 +5,6 @@ if(NOT ZUNO_SANITIZE)
   file(GLOB screen_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/ui/screens/*.cpp)
   zuno_module(screens NOT_CORE NO_SANITIZE
     SOURCES ${screen_sources}
-    DEPS zuno_ui zuno_language zuno_app_model zuno_player_engine zuno_player_screen zuno_player_view
+    DEPS zuno_ui zuno_language zuno_app_model zuno_player_screen zuno_player_view
   )
 endif()

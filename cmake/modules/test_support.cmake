@@ -30,10 +30,10 @@ zuno_module(test_clips NOT_CORE
   DEPS zuno_test_support
 )
 
-# The scriptable stand-in for the video engine, for tests of the playing surfaces.
+# The scriptable stand-in for the video engine and its views, for tests of the playing surfaces.
 zuno_module(fake_playback NOT_CORE NO_SANITIZE
   SOURCES tests/support/fake_playback.cpp
-  DEPS zuno_player_engine zuno_base
+  DEPS zuno_base PkgConfig::GTKMM
 )
 if(TARGET zuno_fake_playback)  # not in the sanitizer and fuzz builds
   target_include_directories(zuno_fake_playback PUBLIC ${PROJECT_SOURCE_DIR}/tests)

@@ -1,7 +1,16 @@
-# The desktop program: libzuno-app.so (the application code: entry, start-up, screens) and the
-# zuno-desktop runner that finds it in lib/ next to itself, plus their window tests. GTK is not
-# part of the sanitizer build.
+# The desktop program: libzuno-app.so (the application code: entry, start-up, screens), the
+# zuno-desktop runner that finds it in lib/ next to itself, and libzuno-player.so beside it (the
+# video engine and its views, with libmpv), which the application code loads after its first
+# frame; plus their window tests. GTK is not part of the sanitizer build.
 if(NOT ZUNO_SANITIZE)
+  # Nothing of the application code links libmpv: only this library does, so that the dynamic
+  # loader resolves libmpv and its codecs when the player is loaded, not before the first frame.
+  add_library(zuno-player SHARED src/player/player_library_entry.cpp)
+  target_include_directories(zuno-player PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(zuno-player PRIVATE zuno_video_view zuno_player_engine)
+  set_target_properties(zuno-player PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_link_options(zuno-player PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+
   add_library(zuno-app SHARED
     src/app/zuno_app.cpp
     src/app/app_host.cpp
@@ -9,10 +18,13 @@ if(NOT ZUNO_SANITIZE)
     src/app/window_options.cpp
   )
   target_include_directories(zuno-app PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(zuno-app PUBLIC PkgConfig::GTKMM PRIVATE zuno_screens zuno_ui zuno_core zuno_language zuno_player_engine zuno_player_view)
+  target_link_libraries(zuno-app PUBLIC PkgConfig::GTKMM PRIVATE zuno_screens zuno_ui zuno_core zuno_language zuno_player_loader)
   # Only the entry point is exported; the core's static libraries stay private to the library.
-  set_target_properties(zuno-app PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  # It finds libzuno-player.so beside itself, wherever it is installed.
+  set_target_properties(zuno-app PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+    BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "\$ORIGIN")
   target_link_options(zuno-app PRIVATE -Wl,--exclude-libs,ALL)
+  add_dependencies(zuno-app zuno-player)
 
   # The GTK application class of the runner, a library of its own so that tests can run it with
   # an entry point of their own.

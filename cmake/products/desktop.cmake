@@ -2,7 +2,7 @@
 # time from its one SVG), the desktop entry, the AppStream metadata, and where `cmake --install`
 # puts the program. The layout a Debian user expects, under the install prefix:
 #
-#   lib/zuno/zuno-desktop             the runner, with its library in lib/zuno/lib/ ($ORIGIN/lib)
+#   lib/zuno/zuno-desktop             the runner, with its libraries in lib/zuno/lib/ ($ORIGIN/lib)
 #   bin/zuno-desktop                  a relative link to it, so the program is on the PATH
 #   share/zuno/fonts/                 the program's own fonts and their licences
 #   share/applications/, share/metainfo/, share/icons/hicolor/
@@ -42,7 +42,7 @@ if(NOT ZUNO_SANITIZE)
   target_compile_definitions(zuno_ui PRIVATE ZUNO_INSTALLED_FONTS_FROM_PROGRAM="${zuno_fonts_from_program}")
 
   install(TARGETS zuno-desktop RUNTIME DESTINATION ${zuno_private_dir})
-  install(TARGETS zuno-app LIBRARY DESTINATION ${zuno_private_dir}/lib)
+  install(TARGETS zuno-app zuno-player LIBRARY DESTINATION ${zuno_private_dir}/lib)
   file(RELATIVE_PATH zuno_program_from_bin ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}
        ${CMAKE_INSTALL_PREFIX}/${zuno_private_dir}/zuno-desktop)
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/install-links)

@@ -28,6 +28,8 @@ endif()
 if(NOT ZUNO_SANITIZE AND TARGET benchmark::benchmark)
   add_executable(zuno_first_screen_bench bench/ui/first_screen_bench.cpp)
   target_include_directories(zuno_first_screen_bench PRIVATE ${PROJECT_SOURCE_DIR}/bench)
-  target_link_libraries(zuno_first_screen_bench PRIVATE zuno_screens zuno_language zuno_player_engine zuno_core
+  target_link_libraries(zuno_first_screen_bench PRIVATE zuno_screens zuno_language zuno_player_loader zuno_core
                         benchmark::benchmark)
+  target_compile_definitions(zuno_first_screen_bench PRIVATE ZUNO_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  add_dependencies(zuno_first_screen_bench zuno-player)
 endif()

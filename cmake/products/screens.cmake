@@ -5,6 +5,7 @@ if(NOT ZUNO_SANITIZE)
   add_library(zuno_screen_test_support STATIC tests/support/screen_harness.cpp)
   target_include_directories(zuno_screen_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(zuno_screen_test_support PUBLIC zuno_screens zuno_window_test_support)
+  target_compile_definitions(zuno_screen_test_support PRIVATE ZUNO_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
 
   zuno_window_test(zuno_screens_window_tests OWN_MAIN
     SOURCES

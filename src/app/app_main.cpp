@@ -1,10 +1,12 @@
 #include "app/app_main.h"
 
+#include <clocale>
 #include <memory>
 
 #include "app/app_host.h"
 #include "app/window_options.h"
-#include "player/playback_engine.h"
+#include "player/library_playback_engine.h"
+#include "player/player_library.h"
 #include "state/app_model.h"
 #include "state/services.h"
 #include "ui/artwork/artwork_service.h"
@@ -45,12 +47,19 @@ Task<void> appMain(Gtk::Window* window, AppHost* host) {
     Gamepads& gamepads = watchGamepads();
     window->property_is_active().signal_changed().connect(
         [window, &gamepads] { gamepads.setWindowFocused(window->is_active()); });
-    // The video engine is initialised before the window is shown and the services are built.
-    host->keepPlaybackEngine(std::make_unique<PlaybackEngine>());
+    // Numbers are read and written in the C form from here on, as the video engine needs them,
+    // whether the engine is in yet or not.
+    std::setlocale(LC_NUMERIC, "C");
 
     applyWindowOptions(*window, startupWindowOptions());
     window->show();
     window->present();
+    // The video engine is initialised right after the first frame: its library (with libmpv and
+    // its few hundred) loads on a thread of its own while the services are built, instead of
+    // before anything is drawn. A screen that plays before it is in waits for it.
+    auto engine = std::make_unique<LibraryPlaybackEngine>(playerLibraryName);
+    engine->loadAfterFirstFrame(*window);
+    host->keepPlaybackEngine(std::move(engine));
 
     std::unique_ptr<Services> services;
     try {

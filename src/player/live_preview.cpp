@@ -20,9 +20,13 @@ LivePreview::LivePreview(PlaybackEngine& engine, Clock& clock, LivePreviewContro
     // The video is the panel's own layer (a GL area draws reliably only there); over it, until the
     // channel's first picture, the cover: the raised background with the logo, a 16:9 box of
     // 34 % of the panel's width, centred.
-    video_.get_accessible()->set_role(Atk::ROLE_REDUNDANT_OBJECT);  // says nothing to a reader
-    video_.setSubtitlesShown(false);
-    overlay_.add(video_);
+    unavailable_ = !engine.unavailableReason().empty();
+    if (!unavailable_) {
+        video_ = engine.makeView();
+        video_->get_accessible()->set_role(Atk::ROLE_REDUNDANT_OBJECT);  // says nothing to a reader
+        video_->setSubtitlesShown(false);
+        overlay_.add(*video_);
+    }
     addPlaybackStyle(cover_, playbackStyle::preview);
     logoFrame_.set_shadow_type(Gtk::SHADOW_NONE);
     logoFrame_.add(logo_);
@@ -59,7 +63,15 @@ LivePreview::LivePreview(PlaybackEngine& engine, Clock& clock, LivePreviewContro
 
 LivePreview::~LivePreview() {
     controller_.onChange(nullptr);
-    video_.setSession(nullptr);
+    if (video_) video_->setSession(nullptr);
+}
+
+void LivePreview::set(std::optional<CatalogItem> channel, bool active) {
+    if (!unavailable_) return controller_.set(std::move(channel), active);
+    // Nothing can play: the channel's logo with the failure pill.
+    if (channel) logo_.setSource(channel->artworkUrl ? channel->artworkUrl->str() : "", channel->artSeed);
+    cover_.set_visible(true);
+    failed_.set_visible(channel.has_value() && active);
 }
 
 void LivePreview::redraw() {
@@ -67,7 +79,7 @@ void LivePreview::redraw() {
     if (const auto& channel = controller_.channel()) {
         logo_.setSource(channel->artworkUrl ? channel->artworkUrl->str() : "", channel->artSeed);
     }
-    video_.setSession(controller_.session());
+    if (video_) video_->setSession(controller_.session());
     // Once shown, the last picture stays while the stream rebuffers or reconnects.
     cover_.set_visible(!controller_.shown() || state == PreviewState::failed);
     spinner_.set_visible(state == PreviewState::loading);

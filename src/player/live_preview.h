@@ -10,7 +10,8 @@
 //                                                      // hold: the model's setPreviewPlaylist
 //   preview.set(channel, active);   // on every highlight change and when the list (un)maps
 //   preview.stop();                 // before the full player opens (a provider's one connection)
-// A click on a channel previews or plays as PlaybackRules::livePreviewTap decides.
+// A click on a channel previews or plays as PlaybackRules::livePreviewTap decides. With an engine
+// that cannot play (its library is missing or broken) every channel shows the failure pill.
 
 #include <gtkmm/aspectframe.h>
 #include <gtkmm/box.h>
@@ -18,7 +19,7 @@
 #include <gtkmm/overlay.h>
 
 #include "player/live_preview_controller.h"
-#include "player/video_view.h"
+#include "player/video_surface.h"
 #include "ui/controls/media_art.h"
 #include "ui/controls/spinner.h"
 
@@ -30,11 +31,12 @@ public:
                 LivePreviewController::HoldDownloads hold = {});
     ~LivePreview() override;
 
-    void set(std::optional<CatalogItem> channel, bool active) { controller_.set(std::move(channel), active); }
+    void set(std::optional<CatalogItem> channel, bool active);
     void stop() { controller_.stop(); }
 
     LivePreviewController& controller() noexcept { return controller_; }
-    VideoView& video() noexcept { return video_; }
+    // The engine's view; none when the engine cannot play.
+    VideoSurface* video() noexcept { return video_.get(); }
 
 private:
     void redraw();
@@ -44,7 +46,8 @@ private:
     Gtk::Box cover_;
     Gtk::AspectFrame logoFrame_;
     MediaArt logo_{10};
-    VideoView video_;
+    std::unique_ptr<VideoSurface> video_;
+    bool unavailable_ = false;
     Spinner spinner_{36};
     Gtk::Label failed_;
 };

@@ -1,8 +1,10 @@
 #pragma once
 
-// PlaybackEngine: the factory of playback sessions, the only way into the video engine. The
-// application makes one at start (which initialises the engine for the process) and hands it to
-// every surface that plays; tests and tools may use their own. Main loop only.
+// PlaybackEngine: the factory of playback sessions and of the views that draw them, the only way
+// into the video engine. The application makes one at start and hands it to every surface that
+// plays; the engine itself (MpvEngine) lives in a library of its own that the application loads
+// after its first frame (LibraryPlaybackEngine). Tests and tools may use their own. Main loop
+// only.
 
 #include <memory>
 #include <string>
@@ -10,6 +12,8 @@
 #include "player/playback_session.h"
 
 namespace zuno {
+
+class VideoSurface;
 
 // Where a session's pictures go: nowhere (tests, probing) or to a video view that renders them.
 enum class VideoOutput { none, view };
@@ -33,14 +37,23 @@ struct SessionOptions {
 
 class PlaybackEngine {
 public:
-    PlaybackEngine();
+    PlaybackEngine() = default;
     virtual ~PlaybackEngine() = default;
     PlaybackEngine(const PlaybackEngine&) = delete;
     PlaybackEngine& operator=(const PlaybackEngine&) = delete;
 
     // A new player with the program's settings; it never fails for bad media (that arrives as
     // an error notification) but raises std::runtime_error when the engine cannot be created.
-    virtual std::unique_ptr<PlaybackSession> open(SessionOptions options);
+    virtual std::unique_ptr<PlaybackSession> open(SessionOptions options) = 0;
+
+    // A new view for the pictures of this engine's sessions (opened with VideoOutput::view);
+    // raises std::runtime_error when the engine cannot draw pictures.
+    virtual std::unique_ptr<VideoSurface> makeView() = 0;
+
+    // Empty when open() and makeView() can be used; otherwise why they cannot (the engine's
+    // library is missing or broken), for the playing surfaces to show instead of playing. It may
+    // wait for a load of the engine that is still under way (tens of milliseconds).
+    virtual std::string unavailableReason() { return {}; }
 
     // The buffer sizes the two surfaces use.
     static constexpr long long screenBufferBytes = 67'108'864;   // 64 MiB

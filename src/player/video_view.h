@@ -1,9 +1,10 @@
 #pragma once
 
-// VideoView: draws one playback session's pictures in a GL area through the engine's render
-// API, with the current subtitle line drawn on top by us (the engine draws none). While its
-// session plays it keeps the screen awake through the application, and it pauses the session
-// when its window is minimised (it never resumes by itself). Main loop.
+// VideoView: the engine's VideoSurface. Draws one playback session's pictures in a GL area
+// through the engine's render API, with the current subtitle line drawn on top by us (the
+// engine draws none). While its session plays it keeps the screen awake through the
+// application, and it pauses the session when its window is minimised (it never resumes by
+// itself). Main loop.
 //
 // The render context lives from the GL area's realize to its unrealize (or until the session is
 // disposed, whichever comes first) and is always freed before the engine: either here, telling
@@ -17,10 +18,10 @@
 #include <gtkmm/application.h>
 #include <gtkmm/glarea.h>
 #include <gtkmm/label.h>
-#include <gtkmm/overlay.h>
 
 #include "data/records/playback_preferences.h"
 #include "player/playback_session.h"
+#include "player/video_surface.h"
 
 struct mpv_render_context;
 
@@ -28,33 +29,23 @@ namespace zuno {
 
 class LoopWakeup;
 
-class VideoView : public Gtk::Overlay {
+class VideoView : public VideoSurface {
 public:
     VideoView();
     ~VideoView() override;
     VideoView(const VideoView&) = delete;
     VideoView& operator=(const VideoView&) = delete;
 
-    // The session whose pictures show (none: black). Not owned; a session that is disposed lets
-    // go of the view by itself, and the view lets go of its session when it is destroyed.
-    void setSession(PlaybackSession* session);
-    PlaybackSession* session() const noexcept { return session_; }
-
-    // FIT fits the whole picture, CROP fills and crops, STRETCH fills, WIDE and CLASSIC fit with
-    // the picture ratio forced to 16:9 and 4:3.
-    void setAspect(VideoAspect aspect);
-    VideoAspect aspect() const noexcept { return aspect_; }
-    // How far above the bottom edge the subtitle line sits, in pixels.
-    void setSubtitleLift(int pixels);
-    void setSubtitlesShown(bool shown);
-
-    // Pictures the engine has drawn into the view since it was made, and a call after each one
-    // (for whoever waits for the first picture of a channel).
-    std::uint64_t framesDrawn() const noexcept { return framesDrawn_; }
-    void onFrame(std::function<void()> callback) { frameCallback_ = std::move(callback); }
-
-    // The subtitle line as shown (empty when none), for tests and accessibility.
-    Glib::ustring subtitleShown() const { return subtitle_.get_visible() ? subtitle_.get_text() : ""; }
+    void setSession(PlaybackSession* session) override;
+    PlaybackSession* session() const noexcept override { return session_; }
+    void setAspect(VideoAspect aspect) override;
+    VideoAspect aspect() const noexcept override { return aspect_; }
+    void setSubtitleLift(int pixels) override;
+    void setSubtitlesShown(bool shown) override;
+    // Pictures the engine has drawn into the view.
+    std::uint64_t framesDrawn() const noexcept override { return framesDrawn_; }
+    void onFrame(std::function<void()> callback) override { frameCallback_ = std::move(callback); }
+    Glib::ustring subtitleShown() const override { return subtitle_.get_visible() ? subtitle_.get_text() : ""; }
 
 private:
     void onRealize();

@@ -186,9 +186,18 @@ bool mapsFileUnder(GPid pid, const std::string& folder) {
     return false;
 }
 
+// What the dynamic loader resolves before main(), as ldd lists it: the application code, but not
+// the player library nor libmpv and its codecs, which come after the first frame.
+TEST_F(DesktopProcess, StartsWithoutThePlayersLibraries) {
+    const std::string loaded = commandOutput("env LD_TRACE_LOADED_OBJECTS=1 " + kDesktop.string());
+    EXPECT_NE(loaded.find("libzuno-app.so"), std::string::npos) << loaded;
+    EXPECT_EQ(loaded.find("libzuno-player.so"), std::string::npos) << loaded;
+    EXPECT_EQ(loaded.find("libmpv.so"), std::string::npos) << loaded;
+}
+
 // `cmake --install` into a prefix of its own, then the installed program started from an
-// unrelated directory: it opens its window with its own name and icon and draws with the fonts
-// of its installation.
+// unrelated directory: it opens its window with its own name and icon, draws with the fonts of
+// its installation and loads the player library installed beside its own.
 TEST_F(DesktopProcess, InstalledProgramRunsFromAnyDirectoryWithItsNameAndIcon) {
     const fs::path prefix = root_ / "prefix";
     const std::string install = "cmake --install " + std::string(ZUNO_BUILD_DIR) + " --prefix " + prefix.string();
@@ -202,6 +211,7 @@ TEST_F(DesktopProcess, InstalledProgramRunsFromAnyDirectoryWithItsNameAndIcon) {
         "bin/zuno-desktop",
         "lib/zuno/zuno-desktop",
         "lib/zuno/lib/libzuno-app.so",
+        "lib/zuno/lib/libzuno-player.so",
         "share/applications/" + id + ".desktop",
         "share/metainfo/" + id + ".metainfo.xml",
         "share/icons/hicolor/scalable/apps/" + id + ".svg",
@@ -229,6 +239,8 @@ TEST_F(DesktopProcess, InstalledProgramRunsFromAnyDirectoryWithItsNameAndIcon) {
     EXPECT_NE(properties.find("_NET_WM_ICON(CARDINAL) = "), std::string::npos) << properties;
     EXPECT_TRUE(pollUntil([&] { return mapsFileUnder(desktop->pid(), (prefix / "share/zuno/fonts").string()); }))
         << "the installed program does not draw with its installed fonts";
+    EXPECT_TRUE(pollUntil([&] { return mapsFileUnder(desktop->pid(), (prefix / "lib/zuno/lib/libzuno-player.so").string()); }))
+        << "the installed program does not load its player library";
     EXPECT_TRUE(desktop->running());
 }
 

@@ -76,7 +76,10 @@ TEST(Timer, DestroyedHandleNeverFires) {
     repeating = Timer::every(1, [&] {
         if (++ticks == 3) repeating.cancel();
     });
-    runUntilComplete(answerAfter(30, 0));
+    // Waits for the outcome rather than a fixed time: on a loaded machine every timer may come
+    // due in one iteration, and the destroyed one would have fired long before the third tick.
+    test::runLoopUntil([&] { return fired >= 10 && ticks >= 3; });
+    runUntilComplete(answerAfter(5, 0));
     EXPECT_EQ(fired, 10);
     EXPECT_EQ(ticks, 3);
     EXPECT_FALSE(repeating.pending());
@@ -120,7 +123,7 @@ TEST(CancelSignal, CancelledStepIsGoneBeforeTheCallerHearsOfIt) {
     } outcome;
     auto step = [](Outcome& seen) -> Task<int> {
         FrameProbe probe{seen.stepDestroyed};
-        co_await sleepFor(20);
+        co_await sleepFor(200);
         seen.stepFinished = true;
         co_return 1;
     };
@@ -131,7 +134,7 @@ TEST(CancelSignal, CancelledStepIsGoneBeforeTheCallerHearsOfIt) {
         } catch (const CancelledError&) {
             seen.stepDestroyedWhenCaught = seen.stepDestroyed;
         }
-        co_await sleepFor(60);  // well past the step's own wake-up
+        co_await sleepFor(300);  // well past the step's own wake-up
         seen.done = true;
     };
     CancelSignal signal;

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "player/playback_engine.h"
+#include "player/mpv_engine.h"
 #include "data/records/playback_rules.h"
 #include "support/test_clips.h"
 #include "support/thread_count.h"
@@ -50,7 +50,7 @@ protected:
         return session;
     }
 
-    PlaybackEngine engine;
+    MpvEngine engine;
     test::TestClips clips;
     std::vector<std::string> errors;
     int completions = 0;

@@ -1,6 +1,7 @@
-// The playback screen in the shell's frame over the real model, with the real engine playing a
-// clip that the loopback provider serves: the route shows the picture, the progress rows land
-// in the database, and the keyboard reaches the controls. Under the virtual X server.
+// The playback screen in the shell's frame over the real model, with the real engine (loaded from
+// the built player library, as the program loads it) playing a clip that the loopback provider
+// serves: the route shows the picture, the progress rows land in the database, and the keyboard
+// reaches the controls. Under the virtual X server.
 
 #include "ui/screens/player_screen.h"
 
@@ -14,21 +15,37 @@
 
 #include "base/event_loop.h"
 #include "data/storage/user_repository.h"
+#include "player/library_playback_engine.h"
 #include "state/app_model.h"
 #include "support/model_harness.h"
 #include "ui/language_switch.h"
 #include "support/fake_playback.h"
 #include "support/screen_harness.h"
 #include "support/test_clips.h"
-#include "support/test_engines.h"
 #include "support/window_input.h"
 #include "ui/language_switch.h"
 #include "ui/screens/screen_registry.h"
+#include "ui/strings/strings.h"
 
 namespace zuno::test {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The program's engine, loaded from the built player library as the program loads it, without
+// sound (there is no sound device here).
+class SilentLibraryEngine final : public PlaybackEngine {
+public:
+    std::unique_ptr<PlaybackSession> open(SessionOptions options) override {
+        options.silent = true;
+        return library_.open(std::move(options));
+    }
+    std::unique_ptr<VideoSurface> makeView() override { return library_.makeView(); }
+    std::string unavailableReason() override { return library_.unavailableReason(); }
+
+private:
+    LibraryPlaybackEngine library_{std::string(ZUNO_BIN_DIR) + "/lib/libzuno-player.so"};
+};
 
 template <typename Engine>
 class PlayerScreenFixture : public testing::Test {
@@ -69,7 +86,7 @@ protected:
     std::unique_ptr<ScreenHarness> screens;
 };
 
-using PlayerScreenTest = PlayerScreenFixture<SilentEngine>;
+using PlayerScreenTest = PlayerScreenFixture<SilentLibraryEngine>;
 // The screen's states over the scriptable engine, which plays what the test says.
 using PlayerScreenStatesTest = PlayerScreenFixture<FakePlaybackEngine>;
 
@@ -190,6 +207,30 @@ TEST_F(PlayerScreenStatesTest, AFinishedEpisodeCountsDownToTheNextAndPlaysIt) {
         harness.runUntilIdle(std::chrono::milliseconds(200));
         return harness.state().playback.playing && harness.state().playback.playing->id.str() == next;
     }, 10s)) << "the next episode did not play";
+}
+
+// Without a usable video engine (its library missing or broken) the player route says so in the
+// interface language, with the loader's reason, opens nothing, and Back leaves it.
+TEST_F(PlayerScreenStatesTest, AnEngineThatCannotPlayShowsWhyAndBackLeaves) {
+    engine.unavailable = "/opt/zuno/lib/libzuno-player.so: cannot open shared object file: No such file or directory";
+    auto movie = harness.item(ModelHarness::movieId(playlistId, 10));
+    harness.model().selectCategoryItem(movie, 0);
+    ASSERT_TRUE(harness.runUntilIdle());
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        applyLanguage(language);
+        harness.model().play(0);
+        ASSERT_TRUE(harness.runUntilIdle());
+        settle();
+        ASSERT_NE(dynamic_cast<PlayerUnavailableScreen*>(screens->frame()->screen()), nullptr);
+        for (const std::string& text : {currentStrings().playerUnavailable, engine.unavailable}) {
+            EXPECT_TRUE(screens->waitUntil([&] { return screens->shows(text); })) << text;
+        }
+        EXPECT_TRUE(engine.players().empty()) << "a player was opened";
+        screenshot(std::string("player-unavailable-") + language);
+        screens->press(GDK_KEY_Escape);
+        EXPECT_TRUE(waitUntil([&] { return harness.state().navigation.route != AppRoute::player; }));
+    }
 }
 
 }  // namespace

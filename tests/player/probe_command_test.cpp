@@ -72,7 +72,9 @@ TEST_F(ProbeCommandTest, PlaysForAWhileAndClassifiesTheEnd) {
     EXPECT_LT(json["position"].get<long long>(), 5'000);
     EXPECT_TRUE(json["ending"].is_null());
 
-    auto whole = probe({server.url("/movie/clip.ts"), "--play-seconds", "11"});
+    // Asked for far longer than the clip, so that a loaded machine still reaches the end, where
+    // the probe stops.
+    auto whole = probe({server.url("/movie/clip.ts"), "--play-seconds", "120"});
     ASSERT_EQ(whole.status, 0) << whole.err;
     json = nlohmann::json::parse(whole.out);
     EXPECT_EQ(json["ending"], "FINISHED");

@@ -4,6 +4,7 @@
 
 #include "player/video_view.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -22,11 +23,14 @@
 #include "base/task_scope.h"
 #include "player/live_preview.h"
 #include "player/playback_engine.h"
+#include "support/fake_playback.h"
 #include "support/loop_wait.h"
 #include "support/loopback_server.h"
 #include "support/test_clips.h"
 #include "support/test_engines.h"
 #include "support/thread_count.h"
+#include "support/window_queries.h"
+#include "ui/strings/strings.h"
 
 namespace zuno {
 namespace {
@@ -48,6 +52,16 @@ Task<void> waitReady(PlaybackSession* session, bool* ready) {
 
 // Sets `ready` once the session's ready() completes.
 void detachReady(PlaybackSession& session, bool& ready) { detach(waitReady(&session, &ready), "ready"); }
+
+// A live channel of playlist p1.
+CatalogItem liveChannel(const std::string& id, const std::string& title) {
+    CatalogItem channel;
+    channel.kind = ContentKind::LIVE;
+    channel.playlistId = "p1";
+    channel.id = id;
+    channel.title = title;
+    return channel;
+}
 
 class VideoViewTest : public ::testing::Test {
 protected:
@@ -209,13 +223,9 @@ TEST_F(VideoViewTest, LivePreviewShowsTheChannelOrItsFailureOverTheLogo) {
     });
     window->add(preview);
     window->show_all();
-    CatalogItem channel;
-    channel.kind = ContentKind::LIVE;
-    channel.playlistId = "p1";
-    channel.id = "p1:LIVE:1";
-    channel.title = "One";
+    CatalogItem channel = liveChannel("p1:LIVE:1", "One");
     preview.set(channel, true);
-    EXPECT_TRUE(runLoopUntil([&] { return preview.video().framesDrawn() > 2; }, 15s)) << "no picture in the preview";
+    EXPECT_TRUE(runLoopUntil([&] { return preview.video()->framesDrawn() > 2; }, 15s)) << "no picture in the preview";
     auto picture = shot();
     EXPECT_GT(brightness(picture, picture->get_width() / 2, picture->get_height() / 2), 20) << "the preview is black";
     save(picture, "preview-playing");
@@ -224,6 +234,28 @@ TEST_F(VideoViewTest, LivePreviewShowsTheChannelOrItsFailureOverTheLogo) {
     preview.set(channel, true);
     EXPECT_TRUE(runLoopUntil([&] { return preview.controller().state() == PreviewState::failed; }));
     save(shot(), "preview-failed");
+    window->remove();
+}
+
+// Over an engine that cannot play (its library missing or broken) the preview opens nothing and
+// shows the channel's logo with the failure pill.
+TEST_F(VideoViewTest, LivePreviewWithoutAUsableEngineShowsTheFailure) {
+    test::FakePlaybackEngine broken;
+    broken.unavailable = "libzuno-player.so: cannot open shared object file";
+    SystemClock clock;
+    LivePreview preview(broken, clock, [](CatalogItem) -> Task<std::string> { co_return "http://127.0.0.1:9/1.ts"; });
+    window->add(preview);
+    window->show_all();
+    CatalogItem channel = liveChannel("p1:LIVE:1", "One");
+    preview.set(channel, true);
+    const auto texts = [&] { return test::visibleTexts(*window); };
+    EXPECT_TRUE(runLoopUntil([&] {
+        const auto shown = texts();
+        return std::find(shown.begin(), shown.end(), currentStrings().previewFailed) != shown.end();
+    })) << "no failure pill";
+    EXPECT_EQ(preview.video(), nullptr);
+    EXPECT_TRUE(broken.players().empty()) << "a player was opened";
+    save(shot(), "preview-unavailable");
     window->remove();
 }
 

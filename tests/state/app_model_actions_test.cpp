@@ -11,6 +11,7 @@
 #include "state/app_model.h"
 #include "support/fake_metadata_server.h"
 #include "support/model_harness.h"
+#include "support/xmltv_time.h"
 
 namespace zuno {
 namespace {
@@ -25,15 +26,6 @@ int asked(ModelHarness& h, const std::string& action) {
         if (request.param("action") == action) ++count;
     }
     return count;
-}
-
-std::string xmltvStamp(long long ms) {
-    const std::time_t seconds = ms / 1000;
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y%m%d%H%M%S +0000", &utc);
-    return buffer;
 }
 
 TEST(AppModelActions, RetryStartupReadsTheProfilesWhileTheyAreStillLoading) {
@@ -121,7 +113,7 @@ TEST(AppModelActions, TheBrowsedPlaylistsGuideLoadsAndRefreshesOnRequest) {
                          R"j([{"stream_id":1,"name":"One","category_id":"1","epg_channel_id":"one.tv"}])j");
     const long long now = h.clock().nowMs();
     const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv>\n<programme start=\"" +
-                            xmltvStamp(now - 3'600'000) + "\" stop=\"" + xmltvStamp(now + 3'600'000) +
+                            test::xmltvTime(now - 3'600'000) + "\" stop=\"" + test::xmltvTime(now + 3'600'000) +
                             "\" channel=\"one.tv\"><title>News at Noon</title></programme>\n</tv>\n";
     h.provider.setBody("/xmltv.php", xml, "application/xml");
     h.startAtHome();

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <utility>
+
+#include <gtkmm/eventbox.h>
 
 namespace zuno::test {
 
@@ -171,5 +174,44 @@ std::unique_ptr<PlaybackSession> FakePlaybackEngine::open(SessionOptions options
     players_.push_back(player);
     return std::make_unique<FakePlaybackSession>(player);
 }
+
+namespace {
+
+class FakeVideoSurface final : public VideoSurface {
+public:
+    FakeVideoSurface() {
+        black_.override_background_color(Gdk::RGBA("#000000"));
+        add(black_);
+    }
+    ~FakeVideoSurface() override { setSession(nullptr); }
+
+    // Attached as a real view is, so that a session disposed first lets go of it.
+    void setSession(PlaybackSession* session) override {
+        if (session == session_) return;
+        if (session_ != nullptr) session_->detachView();
+        session_ = session;
+        if (session_ != nullptr) session_->attachView([this] { session_ = nullptr; });
+    }
+    PlaybackSession* session() const noexcept override { return session_; }
+    void setAspect(VideoAspect aspect) override { aspect_ = aspect; }
+    VideoAspect aspect() const noexcept override { return aspect_; }
+    void setSubtitleLift(int) override {}
+    void setSubtitlesShown(bool shown) override { subtitlesShown_ = shown; }
+    std::uint64_t framesDrawn() const noexcept override { return 0; }
+    void onFrame(std::function<void()>) override {}
+    Glib::ustring subtitleShown() const override {
+        return session_ != nullptr && subtitlesShown_ ? session_->state().subtitleText : "";
+    }
+
+private:
+    Gtk::EventBox black_;
+    PlaybackSession* session_ = nullptr;
+    VideoAspect aspect_ = VideoAspect::FIT;
+    bool subtitlesShown_ = true;
+};
+
+}  // namespace
+
+std::unique_ptr<VideoSurface> FakePlaybackEngine::makeView() { return std::make_unique<FakeVideoSurface>(); }
 
 }  // namespace zuno::test

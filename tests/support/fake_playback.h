@@ -4,8 +4,8 @@
 // the FakePlaybackEngine opens is backed by a FakePlayer that the engine keeps (so a test can
 // read what a disposed session was asked to do): it records every operation and lets the test
 // report what a real player would (loaded, playing, buffering, position, completion, errors).
-// The session answers play, pause and seek as a player would, and nothing else by itself.
-// Main loop.
+// The session answers play, pause and seek as a player would, and nothing else by itself. Its
+// views draw no pictures: black, with the session's subtitle line when shown. Main loop.
 
 #include <memory>
 #include <optional>
@@ -14,6 +14,7 @@
 
 #include "base/event_loop.h"
 #include "player/playback_engine.h"
+#include "player/video_surface.h"
 
 namespace zuno::test {
 
@@ -68,6 +69,10 @@ private:
 class FakePlaybackEngine final : public PlaybackEngine {
 public:
     std::unique_ptr<PlaybackSession> open(SessionOptions options) override;
+    std::unique_ptr<VideoSurface> makeView() override;
+    // What unavailableReason() answers (empty: the engine plays).
+    std::string unavailable;
+    std::string unavailableReason() override { return unavailable; }
 
     // Every player opened so far, oldest first; they outlive their sessions.
     const std::vector<std::shared_ptr<FakePlayer>>& players() const { return players_; }

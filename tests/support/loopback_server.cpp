@@ -4,6 +4,7 @@
 #include <cctype>
 #include <csignal>
 #include <cstdint>
+#include <mutex>
 #include <stdexcept>
 
 #include <arpa/inet.h>
@@ -174,8 +175,17 @@ int closedLoopbackPort() {
     if (socket < 0) throw std::runtime_error("closedLoopbackPort: no socket");
     auto address = loopbackAddress(0);
     int port = ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 ? boundPort(socket) : -1;
-    ::close(socket);
-    if (port <= 0) throw std::runtime_error("closedLoopbackPort: no port");
+    if (port <= 0) {
+        ::close(socket);
+        throw std::runtime_error("closedLoopbackPort: no port");
+    }
+    // The socket stays bound and never listens, until the process ends: a connection to the
+    // port is refused, and no server started meanwhile (by this test or a parallel one) can
+    // take it, as it could if the port were only borrowed and given back.
+    static std::mutex heldMutex;
+    static std::vector<int> held;
+    std::lock_guard lock(heldMutex);
+    held.push_back(socket);
     return port;
 }
 

@@ -109,8 +109,8 @@ private:
     std::vector<RecordedRequest> log_;
 };
 
-// A loopback port on which nothing listens (bound and released at once), for refused
-// connections.
+// A loopback port on which nothing listens, for refused connections; it stays reserved until
+// the process ends.
 int closedLoopbackPort();
 
 // A loopback port whose connections never complete: it listens with a full accept queue and

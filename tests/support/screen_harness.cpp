@@ -103,6 +103,11 @@ bool ScreenHarness::shows(const std::string& text) {
     return std::find(shown.begin(), shown.end(), text) != shown.end();
 }
 
+bool ScreenHarness::showsPart(const std::string& part) {
+    const auto shown = texts();
+    return std::any_of(shown.begin(), shown.end(), [&](const std::string& text) { return text.find(part) != std::string::npos; });
+}
+
 Gtk::Widget* ScreenHarness::focused() { return focusedWidget(window_); }
 
 std::string ScreenHarness::focusedName() {
@@ -113,5 +118,11 @@ std::string ScreenHarness::focusedName() {
 Gtk::Widget* ScreenHarness::find(const std::string& accessibleName) { return findByName(window_, accessibleName); }
 
 bool ScreenHarness::screenshot(const std::filesystem::path& file) { return test::screenshot(window_, file); }
+
+std::filesystem::path artefactsDir() {
+    const auto dir = std::filesystem::path(ZUNO_BIN_DIR).parent_path() / "ui-artefacts";
+    std::filesystem::create_directories(dir);
+    return dir;
+}
 
 }  // namespace zuno::test

@@ -74,8 +74,9 @@ public:
     // Focuses the control with that accessible name and presses Enter, as a keyboard or remote
     // user would; false when there is none on screen.
     bool activate(const std::string& accessibleName);
-    // Whether the window shows that text.
+    // Whether the window shows that text, or a text that contains `part`.
     bool shows(const std::string& text);
+    bool showsPart(const std::string& part);
 
     std::vector<std::string> texts();
     Gtk::Widget* focused();
@@ -94,5 +95,8 @@ private:
     std::unique_ptr<Screen> screen_;
     unsigned long long listener_ = 0;
 };
+
+// The build's folder for the screens' pictures (ui-artefacts beside bin/), made when missing.
+std::filesystem::path artefactsDir();
 
 }  // namespace zuno::test

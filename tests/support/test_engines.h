@@ -5,23 +5,25 @@
 
 #include <memory>
 
-#include "player/playback_engine.h"
+#include "player/mpv_engine.h"
+#include "player/video_view.h"
 
 namespace zuno::test {
 
-class SilentEngine final : public PlaybackEngine {
+class SilentEngine final : public MpvEngine {
 public:
+    std::unique_ptr<VideoSurface> makeView() override { return std::make_unique<VideoView>(); }
     std::unique_ptr<PlaybackSession> open(SessionOptions options) override {
         options.silent = true;
-        return PlaybackEngine::open(std::move(options));
+        return MpvEngine::open(std::move(options));
     }
 };
 
-class HeadlessEngine final : public PlaybackEngine {
+class HeadlessEngine final : public MpvEngine {
 public:
     std::unique_ptr<PlaybackSession> open(SessionOptions options) override {
         options.output = VideoOutput::none;
-        return PlaybackEngine::open(std::move(options));
+        return MpvEngine::open(std::move(options));
     }
 };
 

@@ -101,8 +101,8 @@ void KitWindow::buildRails(Gtk::Box& column) {
     auto& posters = make<Rail>(S.homeFavorites);
     posters.setEndButton(make<MButton>(S.seeAll, [] {}, MButton::Options{.kind = ButtonKind::ghost, .size = ButtonSize::small}));
     const int posterWidth = std::clamp(width_ / 8, 140, 200);
-    posters.tiles().update(
-        keysOf(10, "poster-"),
+    posters.update(
+        keysOf(10, "poster-"), posterWidth,
         [posterWidth](std::size_t) {
             auto tile = std::make_unique<ArtTile>(ArtTile::Shape::poster, posterWidth, true);
             tile->setPrimaryAction([] {});
@@ -118,14 +118,14 @@ void KitWindow::buildRails(Gtk::Box& column) {
     auto& landscapes = make<Rail>(S.homeContinue);
     const int landscapeWidth = std::clamp(static_cast<int>(width_ / 4.2), 240, 360);
     const double watched[] = {0.12, 0.62, 1.0, 0.35, 0.9};
-    landscapes.tiles().update(
-        keysOf(5, "continue-"),
+    landscapes.update(
+        keysOf(5, "continue-"), landscapeWidth,
         [landscapeWidth](std::size_t) {
             auto tile = std::make_unique<ArtTile>(ArtTile::Shape::landscape, landscapeWidth, true);
             tile->setPrimaryAction([] {});
             return tile;
         },
-        [&S, &watched](Gtk::Widget& widget, std::size_t i) {
+        [&S, watched](Gtk::Widget& widget, std::size_t i) {
             const bool episode = i % 2 == 0;
             static_cast<ArtTile&>(widget).bind(
                 {.title = kTitles[i + 3], .seed = static_cast<long long>(i * 5 + 3), .progress = watched[i],
@@ -134,8 +134,8 @@ void KitWindow::buildRails(Gtk::Box& column) {
         });
 
     auto& portraits = make<Rail>(S.topBilledCast);
-    portraits.tiles().update(
-        keysOf(6, "person-"),
+    portraits.update(
+        keysOf(6, "person-"), 132,
         [](std::size_t) {
             auto tile = std::make_unique<ArtTile>(ArtTile::Shape::portrait, 132, true,
                                                   posterCaptionScale(PosterSize::largest));
@@ -313,7 +313,7 @@ bool KitWindow::opens(const std::string& open) const {
 Gtk::Window* KitWindow::prepareForPicture(const std::string& open) {
     // A real key focus on the first favourite.
     if (!rails_.empty()) {
-        if (Gtk::Widget* first = rails_.front()->tiles().widgetAt(0)) first->grab_focus();
+        if (Gtk::Widget* first = rails_.front()->tileAt(0)) first->grab_focus();
     }
     if (open == "sheet") sheet_->open();
     if (open == "popup") menu_->open();

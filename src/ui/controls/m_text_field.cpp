@@ -75,6 +75,10 @@ MTextField::MTextField(Options options, std::function<void(const std::string&)> 
     row_.pack_end(reveal_, Gtk::PACK_SHRINK);
     reveal_.set_no_show_all(true);
     clear_.set_no_show_all(true);
+    // The frame is an event box, which draws its border but takes no padding from the theme:
+    // the inset of the text from the border is the row's.
+    row_.set_margin_start(14);
+    row_.set_margin_end(6);
     frame_.add(row_);
     pack_start(frame_, Gtk::PACK_SHRINK);
 

@@ -10,6 +10,9 @@ namespace zuno {
 
 namespace {
 
+// Room above a bar at the top of its screen, as the home and search screens keep.
+constexpr int insetTop = 20;
+
 // `move` through the leave check, when the bar has one.
 std::function<void()> guarded(const NavBar::Options& options, std::function<void()> move) {
     if (!move || !options.leaveCheck) return move;
@@ -67,6 +70,12 @@ void NavBar::addTrailing(Gtk::Widget& widget) { trailing_.pack_start(widget, Gtk
 
 void NavBar::setWindowWidth(double windowWidth) {
     options_.windowWidth = windowWidth;
+    if (options_.inset) {
+        const int gutter = static_cast<int>(M::gutter(windowWidth));
+        set_margin_start(gutter);
+        set_margin_end(gutter);
+        set_margin_top(insetTop);
+    }
     const bool compact = M::compactNavigation(windowWidth);
     back_->setIconOnly(compact);
     if (home_) home_->setIconOnly(compact);

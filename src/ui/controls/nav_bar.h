@@ -37,6 +37,10 @@ public:
         // Runs a move away from the screen, asking first when input would be lost; none: the
         // move runs at once.
         std::function<void(std::function<void()>)> leaveCheck{};
+        // The bar stands alone at the top of its screen: it keeps the page's gutter at both
+        // edges (following the window's width) and room above. Off where the bar sits in a
+        // column that already has them.
+        bool inset = false;
     };
     explicit NavBar(Options options);
 
@@ -44,7 +48,8 @@ public:
     void addLeading(Gtk::Widget& widget);
     void addTrailing(Gtk::Widget& widget);
     MButton& backButton() { return *back_; }
-    // Follows the window's width: icon-only buttons and a name-less chip below 640 pixels.
+    // Follows the window's width: icon-only buttons and a name-less chip below 640 pixels, and
+    // the gutter of an inset bar.
     void setWindowWidth(double windowWidth);
     MButton* homeButton() { return home_.get(); }
     Surface* profileChip() { return chip_.get(); }

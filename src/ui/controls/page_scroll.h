@@ -20,7 +20,19 @@ protected:
     void on_size_allocate(Gtk::Allocation& allocation) override;
 
 private:
-    Gtk::Box column_{Gtk::ORIENTATION_VERTICAL};
+    // The column asks for no more width than the page allows, whatever its content would like:
+    // a minimum width alone leaves a wide form (long lines that could wrap) free to take the
+    // whole window.
+    class Column : public Gtk::Box {
+    public:
+        Column() : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {}
+        int cap = 0;  // 0: not yet laid out
+
+    protected:
+        void get_preferred_width_vfunc(int& minimum, int& natural) const override;
+    };
+
+    Column column_;
     int maxWidth_;
     Glib::RefPtr<Gtk::GestureDrag> drag_;
     double dragStart_ = 0;

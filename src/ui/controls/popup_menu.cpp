@@ -1,5 +1,7 @@
 #include "ui/controls/popup_menu.h"
 
+#include <algorithm>
+
 #include <gtkmm/label.h>
 
 #include "ui/controls/m_icon.h"
@@ -10,7 +12,6 @@ namespace {
 constexpr int kMinWidth = 200;
 constexpr int kMaxWidthChars = 34;  // about 420 pixels of label text
 constexpr int kRowHeight = 44;
-constexpr int kGapBelow = 8;
 }  // namespace
 
 PopupMenu::PopupMenu(Gtk::Widget& anchor, std::vector<MenuEntry> entries)
@@ -61,7 +62,11 @@ PopupMenu::~PopupMenu() {
 
 void PopupMenu::open(std::optional<std::pair<double, double>> pointer) {
     withPointer_ = pointer.has_value();
-    Gdk::Rectangle at(0, anchor_.get_allocated_height() + kGapBelow - 1, anchor_.get_allocated_width(), 1);
+    // The anchor's own bottom edge: the menu's 8-pixel tail then reaches from it down to the
+    // menu. A target outside the anchor would lie outside the scrolled row that holds a tile
+    // (a rail is only as tall as its tiles), and the toolkit keeps a popover whose target is
+    // scrolled out of sight off the screen while it still takes the focus.
+    Gdk::Rectangle at(0, std::max(anchor_.get_allocated_height() - 1, 0), anchor_.get_allocated_width(), 1);
     if (pointer) {
         // From the screen to the anchor: through the toplevel's origin.
         Gtk::Widget* top = anchor_.get_toplevel();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include <gdk/gdkkeysyms.h>
+#include <gtk/gtk-a11y.h>
 #include <gtkmm/cssprovider.h>
 
 #include "ui/input/input_mode.h"
@@ -10,7 +11,48 @@
 
 namespace zuno {
 
+namespace {
+
+// The button's accessible reports its states from the widget alone, so a chosen chip, tab or row
+// was announced once when it changed and read as not selected by anyone who asked afterwards.
+// This accessible adds the surface's selected state to what the button reports.
+AtkStateSet* (*buttonStateSet)(AtkObject*) = nullptr;
+
+AtkStateSet* surfaceStateSet(AtkObject* accessible) {
+    AtkStateSet* states = buttonStateSet(accessible);
+    GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(accessible));
+    if (widget == nullptr) return states;
+    const auto* surface = dynamic_cast<Surface*>(Glib::ObjectBase::_get_current_wrapper(G_OBJECT(widget)));
+    if (surface != nullptr && surface->selected()) atk_state_set_add_state(states, ATK_STATE_SELECTED);
+    return states;
+}
+
+GType surfaceAccessibleType() {
+    static const GType type = [] {
+        const GType parent = gtk_button_accessible_get_type();
+        GTypeQuery sizes;
+        g_type_query(parent, &sizes);
+        return g_type_register_static_simple(
+            parent, "ZunoSurfaceAccessible", sizes.class_size,
+            [](gpointer klass, gpointer) {
+                auto* atkClass = ATK_OBJECT_CLASS(klass);
+                buttonStateSet = ATK_OBJECT_CLASS(g_type_class_peek_parent(klass))->ref_state_set;
+                atkClass->ref_state_set = surfaceStateSet;
+            },
+            sizes.instance_size, nullptr, GTypeFlags(0));
+    }();
+    return type;
+}
+
+}  // namespace
+
 Surface::Surface() {
+    // Every gtkmm button shares one class; the accessible only adds a state for surfaces.
+    static const bool accessibleInstalled = [this] {
+        gtk_widget_class_set_accessible_type(GTK_WIDGET_GET_CLASS(gobj()), surfaceAccessibleType());
+        return true;
+    }();
+    (void)accessibleInstalled;
     set_relief(Gtk::RELIEF_NONE);
     set_can_focus(true);
     set_focus_on_click(false);

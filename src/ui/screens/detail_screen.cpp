@@ -252,8 +252,6 @@ DetailScreen::DetailScreen(ScreenContext& context, const ScreenChoice& choice)
     // The rail's own title is the section heading above.
     episodes_.setTitle("");
     episodeSection_.pack_start(episodes_, Gtk::PACK_SHRINK);
-    episodes_.scroller().get_hadjustment()->signal_value_changed().connect([this] { fillNearView(); });
-    episodes_.scroller().get_hadjustment()->signal_changed().connect([this] { fillNearView(); });
     body_.pack_start(episodeSection_, Gtk::PACK_SHRINK);
 
     styleLabel(crewTitle_, type::titleLarge);
@@ -724,65 +722,25 @@ void DetailScreen::drawEpisodes(const Page& page) {
     episodeDownloads_ = !page.m3u;
     seriesItem_ = page.item;
     shownEpisodes_ = std::move(shown);
-    const int width = episodeWidth_;
     episodes_.setInset(0);
-    // Each episode has a slot of the tile's width; a slot gets its tile and download controls
-    // only when it comes near the view, so a series of hundreds of episodes builds, lays out
-    // and asks pictures for a screenful of tiles.
-    episodes_.tiles().update(
-        keys,
-        [width](std::size_t) -> std::unique_ptr<Gtk::Widget> {
-            auto slot = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-            slot->set_size_request(width, -1);
-            slot->show();
-            return slot;
-        },
-        [this, width](Gtk::Widget& widget, std::size_t index) {
+    // The rail makes an episode's tile and download controls only as it comes near the view,
+    // so a series of hundreds of episodes builds, lays out and asks pictures for a screenful;
+    // it starts around the episode the page opens at.
+    std::size_t start = 0;
+    if (const auto id = railStartId()) {
+        for (std::size_t i = 0; i < shownEpisodes_.size(); ++i) {
+            if (shownEpisodes_[i].id == *id) start = i;
+        }
+    }
+    episodes_.setStartIndex(start);
+    episodes_.update(
+        keys, episodeWidth_,
+        [](std::size_t) -> std::unique_ptr<Gtk::Widget> { return std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8); },
+        [this](Gtk::Widget& widget, std::size_t index) {
             auto& slot = static_cast<Gtk::Box&>(widget);
-            slot.set_size_request(width, -1);
             slot.set_name(episodeKey(shownEpisodes_[index]));
-            if (!slot.get_children().empty()) fillEpisode(slot, shownEpisodes_[index]);
+            fillEpisode(slot, shownEpisodes_[index]);
         });
-    fillNearView();
-}
-
-void DetailScreen::fillNearView() {
-    auto& tiles = episodes_.tiles();
-    const std::size_t count = tiles.size();
-    if (count == 0) return;
-    auto adjustment = episodes_.scroller().get_hadjustment();
-    const double page = std::max(adjustment->get_page_size(), 1.0);
-    const double pitch = episodeWidth_ + Rail::kTileGap;
-    // Before the first layout, around the episode the rail will start at; afterwards, one
-    // view's width on either side of what is in view, so that the arrow keys always find the
-    // next tile.
-    std::size_t first = 0;
-    std::size_t last = 0;
-    if (tiles.widgetAt(0)->get_allocated_width() <= 1 || adjustment->get_upper() <= page) {
-        std::size_t start = 0;
-        if (const auto id = railStartId()) {
-            for (std::size_t i = 0; i < shownEpisodes_.size(); ++i) {
-                if (shownEpisodes_[i].id == *id) start = i;
-            }
-        }
-        const auto reach = static_cast<std::size_t>(std::ceil(context_.windowWidth() / pitch)) + 1;
-        first = start > reach ? start - reach : 0;
-        last = std::min(count - 1, start + 2 * reach);
-    } else {
-        double from = adjustment->get_value() - page;
-        double to = adjustment->get_value() + 2 * page;
-        if (get_direction() == Gtk::TEXT_DIR_RTL) {
-            // The first episode sits at the right end of a mirrored rail.
-            const double upper = adjustment->get_upper();
-            std::tie(from, to) = std::pair(upper - to, upper - from);
-        }
-        first = static_cast<std::size_t>(std::clamp(std::floor(from / pitch), 0.0, double(count - 1)));
-        last = static_cast<std::size_t>(std::clamp(std::ceil(to / pitch), 0.0, double(count - 1)));
-    }
-    for (std::size_t i = first; i <= last; ++i) {
-        auto* slot = static_cast<Gtk::Box*>(tiles.widgetAt(i));
-        if (slot->get_children().empty()) fillEpisode(*slot, shownEpisodes_[i]);
-    }
 }
 
 std::optional<std::string> DetailScreen::railStartId() const {
@@ -915,24 +873,26 @@ void DetailScreen::drawCast(const Page& page) {
     AppModel& model = context_.model();
     ArtworkService* artwork = context_.artwork();
     cast_.setInset(0);
-    cast_.tiles().update(
-        keys,
+    // Binds run again as tiles scroll near: they hold the cast they show.
+    auto members = std::make_shared<const std::vector<MediaCredit>>(cast);
+    cast_.update(
+        keys, width,
         [width, captionScale, artwork](std::size_t) {
             auto tile = std::make_unique<ArtTile>(ArtTile::Shape::portrait, width, true, captionScale);
             tile->setArtwork(artwork);
             tile->show_all();
             return tile;
         },
-        [&, width, captionScale](Gtk::Widget& widget, std::size_t index) {
+        [this, &model, members, width, captionScale](Gtk::Widget& widget, std::size_t index) {
             auto& tile = static_cast<ArtTile&>(widget);
-            const MediaCredit& member = cast[index];
+            const MediaCredit& member = (*members)[index];
             tile.setWidth(width);
             tile.setCaptionScale(captionScale);
             tile.bind({.title = format::isolate(member.name) + "  ›",
                        .artwork = member.profileUrl.value_or(""),
                        .seed = member.id,
                        .subtitle = member.role});
-            tile.setAccessibleLabel(S.personTitlesLabel(member.name));
+            tile.setAccessibleLabel(currentStrings().personTitlesLabel(member.name));
             tile.set_name(castKey(member));
             tile.setPrimaryAction([this, &model, member] {
                 openFrom(castKey(member), [&model, member] { model.openPerson(member); });
@@ -950,17 +910,19 @@ void drawTitles(Rail& rail, const std::vector<FilmographyTitle>& titles, const s
     keys.reserve(titles.size());
     for (const auto& title : titles) keys.push_back(keyPrefix + title.item.id.str());
     rail.setInset(0);
-    rail.tiles().update(
-        keys,
+    // The bind runs again as tiles scroll near: it holds the titles it shows.
+    auto shown = std::make_shared<const std::vector<FilmographyTitle>>(titles);
+    rail.update(
+        keys, width,
         [width, captionScale, artwork](std::size_t) {
             auto tile = std::make_unique<ArtTile>(ArtTile::Shape::poster, width, true, captionScale);
             tile->setArtwork(artwork);
             tile->show_all();
             return tile;
         },
-        [&](Gtk::Widget& widget, std::size_t index) {
+        [shown, keyPrefix, width, captionScale, captions, open](Gtk::Widget& widget, std::size_t index) {
             auto& tile = static_cast<ArtTile&>(widget);
-            const FilmographyTitle& title = titles[index];
+            const FilmographyTitle& title = (*shown)[index];
             std::string art = artworkOf(title.item);
             if (art.empty() && title.credit.posterUrl) art = *title.credit.posterUrl;
             tile.setWidth(width);
@@ -1058,12 +1020,12 @@ void DetailScreen::openFrom(const std::string& key, const std::function<void()>&
 void DetailScreen::openLink(const std::string& address) { openWebAddress(context_.window(), address); }
 
 Gtk::Widget* DetailScreen::widgetForKey(const std::string& key) {
-    if (auto* widget = cast_.tiles().widgetFor(key)) return widget;
+    if (auto* widget = cast_.tileFor(key)) return widget;
     for (auto& rail : people_) {
-        if (auto* widget = rail->tiles().widgetFor(key)) return widget;
+        if (auto* widget = rail->tileFor(key)) return widget;
     }
     for (auto& rail : related_) {
-        if (auto* widget = rail->tiles().widgetFor(key)) return widget;
+        if (auto* widget = rail->tileFor(key)) return widget;
     }
     for (auto& button : seeAll_) {
         if (button && button->get_name() == key) return button.get();
@@ -1085,26 +1047,18 @@ void DetailScreen::afterFirstFrame() {
     Gtk::Widget* episodeTile = nullptr;
     std::optional<std::string> focusId = state.detail.focusEpisodeId;
     const bool series = state.detail.selected && state.detail.selected->kind == ContentKind::SERIES;
-    if (series && episodes_.tiles().size() > 0) {
+    if (series && episodes_.size() > 0) {
         // The rail starts at the focus episode (else the one to continue with) on its first build.
         const std::optional<std::string> startId = railStartId();
         if (!railPlaced_ && startId) {
-            if (auto* start = episodes_.tiles().widgetFor("episode-" + *startId)) {
-                railPlaced_ = true;
-                int x = 0;
-                int y = 0;
-                if (start->translate_coordinates(episodes_.tiles(), 0, 0, x, y)) {
-                    auto adjustment = episodes_.scroller().get_hadjustment();
-                    double value = x;
-                    if (get_direction() == Gtk::TEXT_DIR_RTL) {
-                        value = x + start->get_allocated_width() - adjustment->get_page_size();
-                    }
-                    adjustment->set_value(
-                        std::clamp(value, adjustment->get_lower(), adjustment->get_upper() - adjustment->get_page_size()));
+            for (std::size_t i = 0; i < episodes_.size(); ++i) {
+                if (episodes_.keyAt(i) == "episode-" + *startId) {
+                    railPlaced_ = true;
+                    episodes_.scrollToIndex(i);
                 }
             }
         }
-        if (focusId) episodeTile = episodes_.tiles().widgetFor("episode-" + *focusId);
+        if (focusId) episodeTile = episodes_.tileFor("episode-" + *focusId);
     }
     if (!returnApplied_ && returnKey_) {
         if (Gtk::Widget* target = widgetForKey(*returnKey_)) {

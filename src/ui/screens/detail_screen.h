@@ -63,7 +63,6 @@ private:
     void drawStates(const Page& page);
     void drawEpisodes(const Page& page);
     void drawCrew(const Page& page);
-    void fillNearView();
     void fillEpisode(Gtk::Box& slot, const CatalogItem& episode);
     std::optional<std::string> railStartId() const;
     void drawCast(const Page& page);

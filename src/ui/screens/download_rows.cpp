@@ -43,6 +43,7 @@ std::unique_ptr<NavBar> downloadsNavBar(ScreenContext& context) {
     NavBar::Options options;
     options.onBack = [&model] { model.back(); };
     options.windowWidth = context.windowWidth();
+    options.inset = true;
     if (const auto profile = model.activeProfile()) {
         options.profile = ProfileChip{profile->name, ProfileRules::avatarFace(profile->avatar),
                                       ProfileRules::avatarColor(profile->avatar)};

@@ -72,9 +72,9 @@ AboutScreen::AboutScreen(ScreenContext& context, const ScreenChoice& choice) : S
     get_style_context()->add_class(theme::kPage);
     AppModel& model = context.model();
     auto* page = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
-    auto* bar = Gtk::manage(new NavBar({.onBack = [&model] { model.back(); }, .windowWidth = double(context.windowWidth())}));
+    auto* bar = Gtk::manage(new NavBar({.onBack = [&model] { model.back(); }, .windowWidth = double(context.windowWidth()), .inset = true}));
     bar->addLeading(screenText(currentStrings().aboutTitle, type::titleLarge, {.wrap = false, .heading = true, .lines = 1}));
-    page->pack_start(*bar, Gtk::PACK_SHRINK);
+    pack_start(*bar, Gtk::PACK_SHRINK);
     addGap(*page, 48);
     page->pack_start(centredWordmark(), Gtk::PACK_SHRINK);
     addGap(*page, 28);
@@ -151,7 +151,8 @@ ShellPage::ShellPage(ScreenContext& context, const ScreenChoice& choice) : Scree
         AppModel& model = context.model();
         const bool home = choice.backGoesHome;
         auto* bar = Gtk::manage(new NavBar({.onBack = [&model, home] { home ? model.showHome() : model.back(); },
-                                            .windowWidth = double(context.windowWidth())}));
+                                            .windowWidth = double(context.windowWidth()),
+                                            .inset = true}));
         pack_start(*bar, Gtk::PACK_SHRINK);
         auto* message = Gtk::manage(new StateMessage(Tone::neutral, choice.message, ""));
         message->set_valign(Gtk::ALIGN_CENTER);

@@ -1,6 +1,7 @@
 #include "ui/screens/home_screen.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/flowbox.h>
@@ -8,13 +9,13 @@
 
 #include "state/app_model.h"
 #include "ui/controls/art_tile.h"
+#include "ui/controls/downloads_button.h"
 #include "ui/controls/eyebrow.h"
 #include "ui/controls/m_button.h"
 #include "ui/controls/m_icon.h"
 #include "ui/controls/more_actions.h"
 #include "ui/controls/nav_bar.h"
 #include "ui/controls/popup_menu.h"
-#include "ui/controls/progress_ring.h"
 #include "ui/controls/rail.h"
 #include "ui/controls/surface.h"
 #include "ui/controls/with_undo.h"
@@ -70,7 +71,7 @@ void HomeTopBar::windowResized() {
     if (compact_ == M::compactNavigation(context_.windowWidth())) return;
     // Labels show or go with the width class: the bar is made again for the new one.
     for (Gtk::Widget* child : get_children()) remove(*child);
-    shown_.reset();
+    syncPhase_.reset();
     build();
 }
 
@@ -90,25 +91,8 @@ void HomeTopBar::build() {
     mark->set_margin_start(14);
     bar->addLeading(*mark);
 
-    downloads_ = Gtk::manage(new Surface());
-    downloads_->setRadius(12);
-    downloads_->set_tooltip_text(s.downloads);
-    downloads_->setPrimaryAction([&model] { model.showDownloads(); });
+    downloads_ = Gtk::manage(new DownloadsButton([&model] { model.showDownloads(); }));
     downloads_->set_name("home-downloads");
-    auto* content = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 8));
-    content->set_margin_start(12);
-    content->set_margin_end(12);
-    downloadIcon_ = Gtk::manage(new Gtk::Box());
-    downloadIcon_->set_size_request(22, 22);
-    content->pack_start(*downloadIcon_, Gtk::PACK_SHRINK);
-    downloadsLabel_ = &screenText(s.downloads, type::label, {.wrap = false});
-    downloadsLabel_->set_no_show_all(compact);
-    content->pack_start(*downloadsLabel_, Gtk::PACK_SHRINK);
-    count_ = &screenText("", type::labelSmall, {.wrap = false});
-    setStyle(*count_, "background-color: " + theme::cssColor(palette::accentStrong) + "; border-radius: 10px; padding: 0 7px;");
-    count_->set_no_show_all(true);
-    content->pack_start(*count_, Gtk::PACK_SHRINK);
-    downloads_->add(*content);
     bar->addTrailing(*downloads_);
 
     sync_ = Gtk::manage(new MButton(s.sync, [&model] { model.showSync(); }, {.icon = IconName::cloud, .iconOnly = compact}));
@@ -124,34 +108,16 @@ void HomeTopBar::build() {
 
 void HomeTopBar::update(const AppModel& model) {
     const AppState& state = model.state();
-    const std::vector<Download> pending = model.pendingDownloads();
+    const int pending = static_cast<int>(model.pendingDownloads().size());
     std::optional<double> fraction;
-    if (state.downloads.downloadActivity.activeId) {
-        for (const Download& download : state.downloads.downloads) {
-            if (download.id == *state.downloads.downloadActivity.activeId && download.totalBytes > 0) {
-                fraction = std::clamp(double(download.bytesDownloaded) / double(download.totalBytes), 0.0, 1.0);
-            }
-        }
+    for (const Download& download : state.downloads.downloads) {
+        if (state.downloads.downloadActivity.activeId == download.id) fraction = download.fraction();
     }
-    const std::string key = std::to_string(pending.size()) + "|" + (fraction ? std::to_string(int(*fraction * 100)) : "-") +
-                            "|" + std::string(name(state.sync.syncStatus.phase));
-    if (shown_ == key) return;
-    shown_ = key;
-    const Strings& s = currentStrings();
-    removeChildren(*downloadIcon_);
-    if (pending.empty()) {
-        downloadIcon_->pack_start(*Gtk::manage(new MIcon(IconName::download, 20)), Gtk::PACK_EXPAND_WIDGET);
-    } else {
-        // The ring turns without a value until the transferred share is known.
-        auto* ring = Gtk::manage(new ProgressRing(22));
-        if (fraction) ring->setValue(*fraction);
-        downloadIcon_->pack_start(*ring, Gtk::PACK_EXPAND_WIDGET);
-    }
-    downloadIcon_->show_all();
-    count_->set_text(std::to_string(pending.size()));
-    count_->set_visible(!pending.empty());
-    downloads_->setAccessibleLabel(pending.empty() ? s.downloads : s.downloads + " · " + std::to_string(pending.size()));
-    sync_->setKind(state.sync.syncStatus.phase == SyncPhase::ready ? ButtonKind::ghost : ButtonKind::secondary);
+    downloads_->setState(pending, fraction, context_.windowWidth());
+    const SyncPhase phase = state.sync.syncStatus.phase;
+    if (syncPhase_ == phase) return;
+    syncPhase_ = phase;
+    sync_->setKind(phase == SyncPhase::ready ? ButtonKind::ghost : ButtonKind::secondary);
 }
 
 // --- Home ----------------------------------------------------------------------------------
@@ -204,6 +170,7 @@ void PlaylistHomeScreen::rebuild(const AppModel& model) {
     AppModel& actions = context_.model();
     const int width = context_.windowWidth();
     const int gutter = static_cast<int>(M::gutter(width));
+    menu_.reset();  // before the tile it belongs to
     removeChildren(body_);
     rails_.clear();
 
@@ -352,39 +319,50 @@ void PlaylistHomeScreen::rebuild(const AppModel& model) {
 // The rails: landscape tiles for continue watching, posters for the other rows; a row without
 // titles is hidden.
 void PlaylistHomeScreen::updateRails(const AppModel& model) {
-    // A closed menu may belong to a tile about to go.
-    if (menu_ && !menu_->isOpen()) menu_.reset();
-    const Strings& s = currentStrings();
     AppModel& actions = context_.model();
     const AppState& state = model.state();
     const int width = context_.windowWidth();
+    const auto itemsOf = [&state](HomeRow row) -> const std::vector<CatalogItem>& {
+        return row == HomeRow::continueWatching ? state.home.visibleContinue.get()
+               : row == HomeRow::favorites      ? state.home.visibleFavorites.get()
+                                                : state.home.visibleRecent.get();
+    };
+    // The menu goes before its tile can: once closed, or while open when its title leaves the row
+    // (a removal from another device).
+    if (menu_) {
+        const auto& items = itemsOf(menuRow_);
+        const bool tileStays = std::any_of(items.begin(), items.end(), [this](const CatalogItem& item) {
+            return item.id.str() == menuItemId_;
+        });
+        if (!menu_->isOpen() || !tileStays) menu_.reset();
+    }
     for (auto& [row, rail] : rails_) {
-        const std::vector<CatalogItem>& items = row == HomeRow::continueWatching ? state.home.visibleContinue.get()
-                                                : row == HomeRow::favorites     ? state.home.visibleFavorites.get()
-                                                                                : state.home.visibleRecent.get();
+        const std::vector<CatalogItem>& items = itemsOf(row);
         const bool landscape = row == HomeRow::continueWatching;
         const int tileWidth = landscape ? std::clamp(int(width / 4.2), 240, 360) : std::clamp(width / 8, 140, 200);
         const HomeRow rowKind = row;
-        rail->tiles().update(
-            idsOf(items),
+        // The bind runs again as tiles scroll near, after this update: it holds its titles.
+        auto titles = std::make_shared<const std::vector<CatalogItem>>(items);
+        rail->update(
+            idsOf(items), tileWidth,
             [tileWidth, landscape](std::size_t) {
                 return std::make_unique<ArtTile>(landscape ? ArtTile::Shape::landscape : ArtTile::Shape::poster, tileWidth,
                                                  true);
             },
-            [&, rowKind, landscape](Gtk::Widget& widget, std::size_t index) {
+            [this, &actions, titles, rowKind, landscape](Gtk::Widget& widget, std::size_t index) {
                 auto& tile = static_cast<ArtTile&>(widget);
-                const CatalogItem& item = items[index];
-                const auto progress = progressOf(model, item);
+                const CatalogItem& item = (*titles)[index];
+                const auto progress = progressOf(actions, item);
                 ArtTile::Item shown;
                 shown.title = item.title.str();
                 shown.artwork = item.artworkUrl ? item.artworkUrl->str() : "";
                 shown.seed = item.artSeed;
-                shown.favorite = state.home.favoriteIds->contains(item.id.str());
+                shown.favorite = actions.state().home.favoriteIds->contains(item.id.str());
                 if (landscape && progress) shown.progress = Progress::fractionWatched(*progress);
                 if (item.kind == ContentKind::EPISODE) {
                     shown.subtitle = item.subtitle.str();
                 } else if (landscape && progress && Progress::canResume(*progress)) {
-                    shown.subtitle = s.resumeAt(format::formatTime(progress->positionMs));
+                    shown.subtitle = currentStrings().resumeAt(format::formatTime(progress->positionMs));
                 }
                 tile.bind(shown);
                 tile.setAccessibleLabel(shown.subtitle.empty() ? shown.title : shown.title + ", " + shown.subtitle);
@@ -424,6 +402,8 @@ void PlaylistHomeScreen::openTileMenu(Surface& tile, HomeRow row, const CatalogI
                                           actions.removeFromHome(row, item);
                                       },
                                       true, true}});
+    menuRow_ = row;
+    menuItemId_ = item.id.str();
     menu_->open(at);
 }
 

@@ -21,9 +21,9 @@
 
 namespace zuno {
 
+class DownloadsButton;
 class MButton;
 class PopupMenu;
-class ProgressRing;
 class Rail;
 class ScreenContext;
 class Surface;
@@ -41,12 +41,9 @@ private:
 
     ScreenContext& context_;
     bool compact_ = false;
-    Surface* downloads_ = nullptr;
-    Gtk::Box* downloadIcon_ = nullptr;
-    Gtk::Label* downloadsLabel_ = nullptr;
-    Gtk::Label* count_ = nullptr;
+    DownloadsButton* downloads_ = nullptr;
     MButton* sync_ = nullptr;
-    std::optional<std::string> shown_;
+    std::optional<SyncPhase> syncPhase_;
 };
 
 class PlaylistHomeScreen : public Screen {
@@ -80,6 +77,9 @@ private:
     std::optional<Shown> shown_;
     std::optional<std::string> removalShown_;
     std::unique_ptr<PopupMenu> menu_;
+    // The row and title of the tile the menu belongs to.
+    HomeRow menuRow_ = HomeRow::continueWatching;
+    std::string menuItemId_;
 };
 
 }  // namespace zuno

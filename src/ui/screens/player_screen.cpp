@@ -12,6 +12,8 @@
 #include "state/app_model.h"
 #include "ui/controls/choice_row.h"
 #include "ui/controls/live_region.h"
+#include "ui/controls/nav_bar.h"
+#include "ui/controls/state_message.h"
 #include "ui/input/input_mode.h"
 #include "ui/screens/screen_context.h"
 #include "ui/strings/format.h"
@@ -64,6 +66,9 @@ std::unique_ptr<Screen> makePlayerScreen(ScreenContext& context, const ScreenCho
     const auto& playback = state.playback;
     const auto& detail = state.detail;
     if (!playback.playing || context.playbackEngine() == nullptr) return nullptr;
+    if (std::string reason = context.playbackEngine()->unavailableReason(); !reason.empty()) {
+        return std::make_unique<PlayerUnavailableScreen>(context, choice.key, playback.playing->title.str(), reason);
+    }
     PlaybackScreenInput input;
     input.item = *playback.playing;
     input.profileId = state.profiles.activeProfileId.value_or("");
@@ -96,12 +101,13 @@ PlayerScreen::PlayerScreen(ScreenContext& context, std::string key, PlaybackScre
     environment.gamepadNavigation = [] { return InputMode::gamepadNavigation(); };
     environment.keyboardNavigation = [] { return InputMode::keyboardNavigation(); };
     environment.deviceLanguage = currentLanguage();
+    video_ = context.playbackEngine()->makeView();
     controller_ = std::make_unique<PlaybackController>(*context.playbackEngine(), context.clock(), std::move(input),
                                                        std::move(environment));
     mpris_ = std::make_unique<PlaybackMpris>(*controller_);
-    video_.setSession(&controller_->session());
+    video_->setSession(&controller_->session());
     // After the first picture the default control takes the focus.
-    video_.onFrame([this] {
+    video_->onFrame([this] {
         if (firstFrameSeen_) return;
         firstFrameSeen_ = true;
         focusNode(controller_->defaultFocus());
@@ -119,7 +125,7 @@ PlayerScreen::~PlayerScreen() {
     keys_.disconnect();
     keyReleases_.disconnect();
     if (auto window = context_.window().get_window()) window->set_cursor({});
-    video_.setSession(nullptr);
+    video_->setSession(nullptr);
     mpris_.reset();
 }
 
@@ -139,7 +145,7 @@ void PlayerScreen::build() {
     set_vexpand(true);
     pack_start(overlay_, true, true);
 
-    videoEvents_.add(video_);
+    videoEvents_.add(*video_);
     videoEvents_.add_events(Gdk::POINTER_MOTION_MASK | Gdk::BUTTON_PRESS_MASK);
     videoEvents_.signal_motion_notify_event().connect([this](GdkEventMotion*) {
         controller_->pointerMoved();
@@ -378,8 +384,8 @@ void PlayerScreen::redraw() {
     const auto upNext = c.upNextRemainingMs();
     const bool compact = context_.widthClass() == WidthClass::compact;
 
-    video_.setAspect(c.preferences().aspect);
-    video_.setSubtitleLift(c.subtitleLift());
+    video_->setAspect(c.preferences().aspect);
+    video_->setSubtitleLift(c.subtitleLift());
     spinner_.set_visible(c.spinnerShown());
 
     // The error card hides the controls and the up-next card.
@@ -546,6 +552,22 @@ void PlayerScreen::updateCursor() {
     if (!window) return;
     if (controller_->cursorHidden()) window->set_cursor(Gdk::Cursor::create(get_display(), Gdk::BLANK_CURSOR));
     else window->set_cursor({});
+}
+
+PlayerUnavailableScreen::PlayerUnavailableScreen(ScreenContext& context, std::string key, const std::string& title,
+                                                 const std::string& reason)
+    : Screen(std::move(key), title) {
+    get_style_context()->add_class(theme::kPage);
+    AppModel& model = context.model();
+    auto* bar = Gtk::manage(
+        new NavBar({.onBack = [&model] { model.back(); }, .windowWidth = double(context.windowWidth()), .inset = true}));
+    pack_start(*bar, Gtk::PACK_SHRINK);
+    // The reason is the loader's own text (which file, what is wrong with it), for whoever fixes
+    // the installation.
+    auto* message = Gtk::manage(new StateMessage(Tone::error, currentStrings().playerUnavailable, reason));
+    message->set_valign(Gtk::ALIGN_CENTER);
+    pack_start(*message, Gtk::PACK_EXPAND_WIDGET);
+    show_all_children();
 }
 
 }  // namespace zuno

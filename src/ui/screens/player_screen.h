@@ -19,7 +19,7 @@
 #include "player/playback_controller.h"
 #include "player/playback_mpris.h"
 #include "player/playback_timeline.h"
-#include "player/video_view.h"
+#include "player/video_surface.h"
 #include "ui/controls/m_button.h"
 #include "ui/controls/m_icon.h"
 #include "ui/controls/progress_bar_m.h"
@@ -43,7 +43,7 @@ public:
     void windowResized() override { redraw(); }
 
     PlaybackController& controller() noexcept { return *controller_; }
-    VideoView& video() noexcept { return video_; }
+    VideoSurface& video() noexcept { return *video_; }
 
 private:
     void build();
@@ -59,7 +59,7 @@ private:
     std::unique_ptr<PlaybackMpris> mpris_;  // goes before the controller it drives
     Gtk::Overlay overlay_;
     Gtk::EventBox videoEvents_;
-    VideoView video_;
+    std::unique_ptr<VideoSurface> video_;  // the engine's view, made before the controller's session
     Spinner spinner_{64};
 
     Gtk::Box topBar_{Gtk::ORIENTATION_HORIZONTAL, 12};
@@ -105,7 +105,17 @@ private:
     bool firstFrameSeen_ = false;
 };
 
-// The screen for the model's player route, or none (the placeholder) without an item or an engine.
+// What the player route shows when the video engine cannot be used (its library is missing or
+// broken): the reason, and a way back. Main loop only.
+class PlayerUnavailableScreen : public Screen {
+public:
+    PlayerUnavailableScreen(ScreenContext& context, std::string key, const std::string& title, const std::string& reason);
+
+    void update(const AppModel&) override {}
+};
+
+// The screen for the model's player route: the playback screen, the unavailable screen when the
+// engine cannot play, or none (the placeholder) without an item or an engine.
 std::unique_ptr<Screen> makePlayerScreen(ScreenContext& context, const ScreenChoice& choice);
 
 }  // namespace zuno

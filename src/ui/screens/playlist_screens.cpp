@@ -21,6 +21,7 @@
 #include "ui/controls/m_text_field.h"
 #include "ui/controls/more_actions.h"
 #include "ui/controls/nav_bar.h"
+#include "ui/controls/page_scroll.h"
 #include "ui/controls/progress_bar_m.h"
 #include "ui/controls/spinner.h"
 #include "ui/controls/state_message.h"
@@ -41,21 +42,11 @@ namespace {
 
 constexpr Library kLibraries[] = {Library::LIVE, Library::MOVIES, Library::SERIES};
 
-// A page that scrolls, at most `maxWidth` wide between the gutters, under a navigation bar.
-Gtk::Box& scrollingPage(Gtk::Box& screen, ScreenContext& context, NavBar& bar) {
+// A page that scrolls under a navigation bar, at most 1180 wide between the gutters.
+Gtk::Box& scrollingPage(Gtk::Box& screen, NavBar& bar) {
     screen.pack_start(bar, Gtk::PACK_SHRINK);
-    auto* scroll = Gtk::manage(new Gtk::ScrolledWindow());
-    scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
     auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 16));
-    const int gutter = static_cast<int>(M::gutter(context.windowWidth()));
-    column->set_margin_start(gutter);
-    column->set_margin_end(gutter);
-    column->set_margin_top(16);
-    column->set_margin_bottom(48);
-    column->set_size_request(std::min(1180, context.windowWidth() - 2 * gutter), -1);
-    column->set_halign(Gtk::ALIGN_CENTER);
-    scroll->add(*column);
-    screen.pack_start(*scroll, Gtk::PACK_EXPAND_WIDGET);
+    screen.pack_start(*Gtk::manage(new PageScroll(*column, 1180)), Gtk::PACK_EXPAND_WIDGET);
     return *column;
 }
 
@@ -105,8 +96,8 @@ PlaylistsScreen::PlaylistsScreen(ScreenContext& context, const ScreenChoice& cho
     : Screen(choice.key, choice.title), context_(context) {
     get_style_context()->add_class(theme::kPage);
     AppModel& model = context.model();
-    auto* bar = Gtk::manage(new NavBar({.onBack = [&model] { model.back(); }, .windowWidth = double(context.windowWidth())}));
-    Gtk::Box& column = scrollingPage(*this, context, *bar);
+    auto* bar = Gtk::manage(new NavBar({.onBack = [&model] { model.back(); }, .windowWidth = double(context.windowWidth()), .inset = true}));
+    Gtk::Box& column = scrollingPage(*this, *bar);
     const Strings& s = currentStrings();
     auto* header = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 16));
     auto* titles = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 4));
@@ -292,9 +283,10 @@ PlaylistFormScreen::PlaylistFormScreen(ScreenContext& context, const ScreenChoic
     guard_ = model.registerLeaveGuard();
     const Strings& s = currentStrings();
     auto* bar = Gtk::manage(new NavBar({.onBack = [this] { context_.leave([this] { context_.model().back(); }); },
-                                        .windowWidth = double(context.windowWidth())}));
+                                        .windowWidth = double(context.windowWidth()),
+                                        .inset = true}));
     back_ = &bar->backButton();
-    Gtk::Box& column = scrollingPage(*this, context, *bar);
+    Gtk::Box& column = scrollingPage(*this, *bar);
     const bool wide = context.windowWidth() >= 900;
     auto* layout = Gtk::manage(new Gtk::Box(wide ? Gtk::ORIENTATION_HORIZONTAL : Gtk::ORIENTATION_VERTICAL, wide ? 48 : 28));
     layout->set_homogeneous(false);
@@ -528,8 +520,8 @@ PlaylistImportScreen::PlaylistImportScreen(ScreenContext& context, const ScreenC
     : Screen(choice.key, choice.title), context_(context) {
     get_style_context()->add_class(theme::kPage);
     AppModel& model = context.model();
-    auto* bar = Gtk::manage(new NavBar({.onBack = [&model] { model.back(); }, .windowWidth = double(context.windowWidth())}));
-    Gtk::Box& column = scrollingPage(*this, context, *bar);
+    auto* bar = Gtk::manage(new NavBar({.onBack = [&model] { model.back(); }, .windowWidth = double(context.windowWidth()), .inset = true}));
+    Gtk::Box& column = scrollingPage(*this, *bar);
     card_.set_size_request(std::min(704, context.windowWidth() - 2 * static_cast<int>(M::gutter(context.windowWidth()))), -1);
     card_.set_halign(Gtk::ALIGN_CENTER);
     setStyle(card_, "background-color: " + theme::cssColor(palette::panel) + "; border-radius: 24px; padding: 28px;");

@@ -184,7 +184,7 @@ ProfileEditor::ProfileEditor(ScreenContext& context, const ScreenChoice& choice)
     const int gutter = static_cast<int>(M::gutter(context.windowWidth()));
 
     auto* page = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
-    auto* bar = Gtk::manage(new NavBar({.onBack = [&model] { model.back(); }, .windowWidth = double(context.windowWidth())}));
+    auto* bar = Gtk::manage(new NavBar({.onBack = [&model] { model.back(); }, .windowWidth = double(context.windowWidth()), .inset = true}));
     back_ = &bar->backButton();
     page->pack_start(*bar, Gtk::PACK_SHRINK);
     auto* body = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));

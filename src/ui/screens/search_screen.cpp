@@ -1,6 +1,7 @@
 #include "ui/screens/search_screen.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <glibmm/main.h>
 
@@ -214,7 +215,7 @@ void SearchScreen::drawPeople(const Drawn& now) {
     peopleBar_.set_visible(view.peopleBusy);
     peopleRetry_.set_visible(!view.peopleBusy && view.peopleError);
     // A new people search dims the people found so far until its answer.
-    peopleRail_.tiles().set_opacity(view.peopleBusy ? 0.5 : 1.0);
+    peopleRail_.row().set_opacity(view.peopleBusy ? 0.5 : 1.0);
 
     static const std::vector<PersonResult> nobody;
     const auto& people = found ? *view.people : nobody;
@@ -225,16 +226,19 @@ void SearchScreen::drawPeople(const Drawn& now) {
     const double captionScale = posterCaptionScale(now.posterSize);
     AppModel& model = context_.model();
     peopleRail_.setInset(0);
-    peopleRail_.tiles().update(
-        keys,
+    // Binds run again as tiles scroll near: they hold what they show.
+    auto shown = std::make_shared<const std::vector<PersonResult>>(people);
+    peopleRail_.update(
+        keys, width,
         [width, captionScale](std::size_t) {
             auto tile = std::make_unique<ArtTile>(ArtTile::Shape::portrait, width, true, captionScale);
             tile->show_all();
             return tile;
         },
-        [&, width, captionScale](Gtk::Widget& widget, std::size_t index) {
+        [this, &model, shown, width, captionScale](Gtk::Widget& widget, std::size_t index) {
             auto& tile = static_cast<ArtTile&>(widget);
-            const PersonResult& person = people[index];
+            const PersonResult& person = (*shown)[index];
+            const Strings& S = currentStrings();
             std::vector<std::string> facts;
             if (person.department) facts.push_back(S.personDepartment(*person.department));
             if (!person.knownFor.empty()) facts.push_back(format::isolate(person.knownFor.front()));
@@ -285,22 +289,23 @@ void SearchScreen::drawTitles(Rail& rail, const std::vector<SearchHit>& hits, co
     const double captionScale = posterCaptionScale(now.posterSize);
     AppModel& model = context_.model();
     rail.setInset(0);
-    rail.tiles().update(
-        keys,
+    auto shown = std::make_shared<const std::vector<SearchHit>>(hits);
+    rail.update(
+        keys, width,
         [width, captionScale](std::size_t) {
             auto tile = std::make_unique<ArtTile>(ArtTile::Shape::poster, width, true, captionScale);
             tile->show_all();
             return tile;
         },
-        [&, width, captionScale](Gtk::Widget& widget, std::size_t index) {
+        [this, &model, shown, width, captionScale](Gtk::Widget& widget, std::size_t index) {
             auto& tile = static_cast<ArtTile&>(widget);
-            const CatalogItem& item = hits[index].item;
+            const CatalogItem& item = (*shown)[index].item;
             tile.setWidth(width);
             tile.setCaptionScale(captionScale);
             tile.bind({.title = item.title.str(),
                        .artwork = item.artworkUrl ? item.artworkUrl->str() : "",
                        .seed = item.artSeed,
-                       .caption = reasonCaption(hits[index].reason)});
+                       .caption = reasonCaption((*shown)[index].reason)});
             tile.set_name(titleKey(item));
             tile.setPrimaryAction([this, &model, item] {
                 openResult(titleKey(item), [&model, item] { model.openSearchItem(item); });
@@ -317,16 +322,17 @@ void SearchScreen::drawChannels(const Drawn& now) {
     for (const auto& channel : channels) keys.push_back(titleKey(channel));
     AppModel& model = context_.model();
     channels_.setInset(0);
-    channels_.tiles().update(
-        keys,
+    auto shown = std::make_shared<const std::vector<CatalogItem>>(channels);
+    channels_.update(
+        keys, kChannelWidth,
         [](std::size_t) {
             auto tile = std::make_unique<ArtTile>(ArtTile::Shape::landscape, kChannelWidth);
             tile->show_all();
             return tile;
         },
-        [&](Gtk::Widget& widget, std::size_t index) {
+        [this, &model, shown](Gtk::Widget& widget, std::size_t index) {
             auto& tile = static_cast<ArtTile&>(widget);
-            const CatalogItem& item = channels[index];
+            const CatalogItem& item = (*shown)[index];
             tile.bind({.title = item.title.str(),
                        .artwork = item.artworkUrl ? item.artworkUrl->str() : "",
                        .seed = item.artSeed});
@@ -344,7 +350,7 @@ void SearchScreen::openResult(const std::string& controlKey, const std::function
 
 Gtk::Widget* SearchScreen::widgetForKey(const std::string& key) {
     for (Rail* rail : {&peopleRail_, &movies_, &series_, &channels_}) {
-        if (auto* widget = rail->tiles().widgetFor(key)) return widget;
+        if (auto* widget = rail->tileFor(key)) return widget;
     }
     for (auto* child : categoryChips_.get_children()) {
         auto* box = dynamic_cast<Gtk::FlowBoxChild*>(child);

@@ -232,7 +232,7 @@ SettingsScreen::SettingsScreen(ScreenContext& context, const ScreenChoice& choic
     : Screen(choice.key, choice.title), context_(context) {
     get_style_context()->add_class(theme::kPage);
     AppModel& model = context.model();
-    auto* bar = Gtk::manage(new NavBar({.onBack = [&model] { model.back(); }, .windowWidth = double(context.windowWidth())}));
+    auto* bar = Gtk::manage(new NavBar({.onBack = [&model] { model.back(); }, .windowWidth = double(context.windowWidth()), .inset = true}));
     bar->addLeading(screenText(currentStrings().settingsTitle, type::titleLarge, {.wrap = false, .heading = true, .lines = 1}));
     pack_start(*bar, Gtk::PACK_SHRINK);
     auto* scroll = Gtk::manage(new Gtk::ScrolledWindow());

@@ -251,6 +251,7 @@ namespace zuno {
     X(Text, off) \
     X(Text, playbackFailed) \
     X(Text, streamFailed) \
+    X(Text, playerUnavailable) \
     X(Text, playingOffline) \
     X(Text, fullscreen) \
     X(Text, exitFullscreen) \

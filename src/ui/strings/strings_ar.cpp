@@ -305,6 +305,7 @@ const Strings& arabicStrings() {
         .off = "إيقاف",
         .playbackFailed = "فشل التشغيل",
         .streamFailed = "تعذّر تشغيل هذا البث. تحقّق من اتصالك وحاول مرة أخرى.",
+        .playerUnavailable = "تعذّر تشغيل مشغّل الفيديو في ZUNO. أعد تثبيت ZUNO، ثم حاول مرة أخرى.",
         .playingOffline = "يُشغَّل من هذا الكمبيوتر",
         .fullscreen = "ملء الشاشة",
         .exitFullscreen = "الخروج من ملء الشاشة",

@@ -296,6 +296,7 @@ const Strings& germanStrings() {
         .off = "Aus",
         .playbackFailed = "Wiedergabe fehlgeschlagen",
         .streamFailed = "Dieser Stream konnte nicht abgespielt werden. Prüfe deine Verbindung und versuche es erneut.",
+        .playerUnavailable = "Der Videoplayer von ZUNO konnte nicht gestartet werden. Installiere ZUNO neu und versuche es erneut.",
         .playingOffline = "Wiedergabe von diesem Computer",
         .fullscreen = "Vollbild",
         .exitFullscreen = "Vollbild beenden",

@@ -267,6 +267,7 @@ const Strings& englishStrings() {
         .off = "Off",
         .playbackFailed = "Playback failed",
         .streamFailed = "This stream could not be played. Check your connection and try again.",
+        .playerUnavailable = "ZUNO's video player could not be started. Reinstall ZUNO, then try again.",
         .playingOffline = "Playing from this computer",
         .fullscreen = "Full screen",
         .exitFullscreen = "Exit full screen",

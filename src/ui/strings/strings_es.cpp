@@ -300,6 +300,7 @@ const Strings& spanishStrings() {
         .off = "Desactivado",
         .playbackFailed = "Error de reproducción",
         .streamFailed = "No se pudo reproducir esta emisión. Comprueba tu conexión y vuelve a intentarlo.",
+        .playerUnavailable = "No se pudo iniciar el reproductor de vídeo de ZUNO. Vuelve a instalar ZUNO e inténtalo de nuevo.",
         .playingOffline = "Reproduciendo desde este ordenador",
         .fullscreen = "Pantalla completa",
         .exitFullscreen = "Salir de pantalla completa",

@@ -300,6 +300,7 @@ const Strings& frenchStrings() {
         .off = "Désactivé",
         .playbackFailed = "Échec de la lecture",
         .streamFailed = "Impossible de lire ce flux. Vérifiez votre connexion et réessayez.",
+        .playerUnavailable = "Le lecteur vidéo de ZUNO n’a pas pu démarrer. Réinstallez ZUNO, puis réessayez.",
         .playingOffline = "Lecture depuis cet ordinateur",
         .fullscreen = "Plein écran",
         .exitFullscreen = "Quitter le plein écran",

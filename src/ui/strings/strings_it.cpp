@@ -300,6 +300,7 @@ const Strings& italianStrings() {
         .off = "Disattivato",
         .playbackFailed = "Riproduzione non riuscita",
         .streamFailed = "Impossibile riprodurre questo stream. Controlla la connessione e riprova.",
+        .playerUnavailable = "Impossibile avviare il lettore video di ZUNO. Reinstalla ZUNO, poi riprova.",
         .playingOffline = "Riproduzione da questo computer",
         .fullscreen = "Schermo intero",
         .exitFullscreen = "Esci da schermo intero",

@@ -300,6 +300,7 @@ const Strings& portugueseStrings() {
         .off = "Desativado",
         .playbackFailed = "Falha na reprodução",
         .streamFailed = "Não foi possível reproduzir esta transmissão. Verifique sua conexão e tente novamente.",
+        .playerUnavailable = "Não foi possível iniciar o reprodutor de vídeo do ZUNO. Reinstale o ZUNO e tente novamente.",
         .playingOffline = "Reproduzindo deste computador",
         .fullscreen = "Tela cheia",
         .exitFullscreen = "Sair da tela cheia",

@@ -177,6 +177,9 @@ std::string css(double scale) {
     rule(".zuno-button." + std::string(kKeyFocus), "background-color: #ffffff; color: " +
                                                        c(palette::ink) + ";");
     rule(".zuno-button.primary." + std::string(kKeyFocus), "color: " + c(palette::accentStrong) + ";");
+    // The count of pending downloads beside the top bar's downloads button.
+    rule(".zuno-count-pill", "background-color: " + c(palette::accentStrong) + "; color: " + c(palette::white) +
+                                 "; border-radius: 10px; padding: 0 7px;" + fontRule(type::labelSmall, scale));
 
     // Round buttons over video and artwork.
     rule(".zuno-round", "border-radius: 999px; padding: 0; background-color: " +
@@ -212,9 +215,9 @@ std::string css(double scale) {
     // Text fields.
     rule(".zuno-field-box", "background-color: " + c(palette::panel) +
                                 "; border-radius: 12px; border: 1px solid " +
-                                c(palette::raisedStrong) + "; min-height: 48px; padding: 0 6px 0 14px;");
+                                c(palette::raisedStrong) + "; min-height: 48px;");
     rule(".zuno-field-box.small", "min-height: 42px;");
-    rule(".zuno-field-box.focused", "border: 2px solid #ffffff; padding: 0 5px 0 13px;");
+    rule(".zuno-field-box.focused", "border: 2px solid #ffffff;");
     rule(".zuno-field-box.error", "border-color: " + c(palette::danger) + ";");
     rule(".zuno-field-box entry", "background: transparent; border: none; box-shadow: none; "
                                   "padding: 0; min-height: 0; color: " + c(palette::text) +

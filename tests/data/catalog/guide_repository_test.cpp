@@ -24,6 +24,7 @@
 #include "support/guide_host.h"
 #include "support/provider_failure.h"
 #include "support/temp_dir.h"
+#include "support/xmltv_time.h"
 
 namespace zuno {
 namespace {
@@ -33,22 +34,13 @@ using test::GuideHost;
 constexpr long long hour = 3600000;
 constexpr const char* fallbackText = "Guide unavailable. Cached programmes and live playback remain available.";
 
-// "YYYYMMDDhhmmss +0000" of `ms`.
-std::string stamp(long long ms) {
-    const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y%m%d%H%M%S +0000", &utc);
-    return buffer;
-}
 
 // One programme per title on `channel`, an hour each from `startMs` on.
 std::string guideXml(long long startMs, const std::string& channel, const std::vector<std::string>& titles) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE tv SYSTEM \"xmltv.dtd\">\n<tv>\n";
     for (std::size_t i = 0; i < titles.size(); ++i) {
         const long long start = startMs + static_cast<long long>(i) * hour;
-        xml += "<programme start=\"" + stamp(start) + "\" stop=\"" + stamp(start + hour) + "\" channel=\"" + channel +
+        xml += "<programme start=\"" + test::xmltvTime(start) + "\" stop=\"" + test::xmltvTime(start + hour) + "\" channel=\"" + channel +
                "\"><title>" + titles[i] + "</title><desc>About " + titles[i] + "</desc></programme>\n";
     }
     return xml + "</tv>\n";

@@ -12,6 +12,7 @@
 #include "data/catalog/xmltv_gunzip.h"
 #include "data/providers/provider_exception.h"
 #include "support/test_data.h"
+#include "support/xmltv_time.h"
 
 namespace zuno {
 namespace {
@@ -27,15 +28,8 @@ std::vector<Programme> parse(const std::string& text, std::size_t piece = std::s
     return parser.finish();
 }
 
-// "YYYYMMDDhhmmss +0000" of now + `offsetMs`.
-std::string stamp(long long offsetMs) {
-    const std::time_t seconds = static_cast<std::time_t>((now + offsetMs) / 1000);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y%m%d%H%M%S +0000", &utc);
-    return buffer;
-}
+// The guide's time stamp of now + `offsetMs`.
+std::string stamp(long long offsetMs) { return test::xmltvTime(now + offsetMs); }
 
 std::string programme(const std::string& attributes, const std::string& body) {
     return "<programme " + attributes + ">" + body + "</programme>";

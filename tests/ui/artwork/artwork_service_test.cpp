@@ -211,8 +211,8 @@ TEST(ArtworkService, OnlyTilesThatComeIntoViewLoad) {
     window.add(rail);
     std::vector<std::string> keys;
     for (int i = 0; i < 50; ++i) keys.push_back(std::to_string(i));
-    rail.tiles().update(
-        keys,
+    rail.update(
+        keys, 150,
         [&](std::size_t) {
             auto tile = std::make_unique<ArtTile>(ArtTile::Shape::poster, 150);
             tile->setArtwork(&service);
@@ -222,7 +222,10 @@ TEST(ArtworkService, OnlyTilesThatComeIntoViewLoad) {
             static_cast<ArtTile&>(widget).bind({.title = keys[i], .artwork = server.url("/poster/" + keys[i] + ".png")});
         });
     test::showWindow(window, 800, 400);
-    const auto loaded = [&](int i) { return static_cast<ArtTile*>(rail.tiles().widgetAt(i))->art().hasPicture(); };
+    const auto loaded = [&](int i) {
+        auto* tile = static_cast<ArtTile*>(rail.madeTileAt(i));
+        return tile != nullptr && tile->art().hasPicture();
+    };
     ASSERT_TRUE(test::waitUntil([&] { return loaded(0); }));
     test::pause(std::chrono::milliseconds(100));
     EXPECT_LE(server.requestCount(), 6u) << "only the tiles in view";

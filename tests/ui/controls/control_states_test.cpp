@@ -61,6 +61,7 @@ TEST(ControlStates, ChosenAndDisabledAreShownAndReadOut) {
         EXPECT_EQ(test::sensitive(row.control), row.enabled) << row.what;
         EXPECT_FALSE(test::accessibleName(row.control).empty()) << row.what;
         EXPECT_EQ(hasState(row.control, ATK_STATE_ENABLED), row.enabled) << row.what << ", as assistive technology reads it";
+        EXPECT_EQ(hasState(row.control, ATK_STATE_SELECTED), row.selected) << row.what << ", as assistive technology reads it";
     }
     // Choosing changes the state in place; a disabled row ignores clicks and keys.
     chip.setChosen(false);
@@ -69,6 +70,8 @@ TEST(ControlStates, ChosenAndDisabledAreShownAndReadOut) {
     EXPECT_FALSE(chip.selected());
     EXPECT_TRUE(tab.selected());
     EXPECT_TRUE(entry.selected());
+    EXPECT_FALSE(hasState(chip, ATK_STATE_SELECTED)) << "a reader that asks later hears the new state";
+    EXPECT_TRUE(hasState(tab, ATK_STATE_SELECTED));
     test::clickWidget(disabledRow);
     test::clickWidget(disabledButton);
     disabledRow.grab_focus();

@@ -94,15 +94,24 @@ TEST(DownloadControlsTest, TheTopBarButtonCountsThePendingAndHidesItsLabelWhenNa
     test::showWindow(window);
 
     EXPECT_EQ(accessibleName(button), "Downloads");
+    EXPECT_FALSE(button.ring().get_visible());
     const int wideWidth = button.get_allocated_width();
     button.setState(3, 0.5, 1280);
     EXPECT_EQ(accessibleName(button), "Downloads · 3");
+    EXPECT_TRUE(button.ring().get_visible());
+    EXPECT_EQ(button.ring().value(), 0.5);
+    // The transferred share not known yet: the ring turns without a value.
+    button.setState(3, std::nullopt, 1280);
+    test::settle();
+    EXPECT_TRUE(button.ring().turning());
+    EXPECT_EQ(button.get_tooltip_text(), "Downloads");
     button.setState(3, 0.5, 600);
     test::waitUntil([] { return false; }, std::chrono::milliseconds(50));
     EXPECT_LT(button.get_allocated_width(), wideWidth) << "no label below 640";
     EXPECT_EQ(accessibleName(button), "Downloads · 3");
     button.setState(0, std::nullopt, 600);
     EXPECT_EQ(accessibleName(button), "Downloads");
+    EXPECT_FALSE(button.ring().get_visible());
     button.clicked();
     EXPECT_EQ(opened, 1);
 }

@@ -10,10 +10,12 @@
 #include <gtkmm/window.h>
 
 #include "support/window_input.h"
+#include "ui/controls/art_tile.h"
 #include "ui/controls/m_button.h"
 #include "ui/controls/modal_card.h"
 #include "ui/controls/nav_bar.h"
 #include "ui/controls/popup_menu.h"
+#include "ui/controls/rail.h"
 #include "ui/controls/side_sheet.h"
 #include "ui/input/back_navigation.h"
 
@@ -28,6 +30,22 @@ bool inside(Gtk::Widget* widget, Gtk::Widget& ancestor) {
 }
 
 void wait(int ms) { test::waitUntil([] { return false; }, std::chrono::milliseconds(ms)); }
+
+// Window coordinates of a widget's bottom edge and of an open menu's top (the menu has a
+// window of its own).
+int bottomOf(Gtk::Widget& widget) {
+    int x = 0, y = 0;
+    widget.translate_coordinates(*widget.get_toplevel(), 0, widget.get_allocated_height(), x, y);
+    return y;
+}
+
+int menuTop(PopupMenu& menu) {
+    if (!menu.popover().get_mapped()) return -1;
+    int menuX = 0, menuY = 0, windowX = 0, windowY = 0;
+    menu.popover().get_window()->get_origin(menuX, menuY);
+    menu.popover().get_toplevel()->get_window()->get_origin(windowX, windowY);
+    return menuY - windowY;
+}
 
 // A screen of two buttons under an overlay layer, with the shell's back dispatcher.
 struct LayeredWindow {
@@ -124,9 +142,10 @@ TEST(PopupMenu, OpensUnderItsWidgetOrAtThePointerAndGivesTheFocusBack) {
     test::settle();
     ASSERT_TRUE(menu.isOpen());
     EXPECT_FALSE(menu.openedWithPointer());
+    // On screen, once it has slid in, its tail reaching down from the widget's bottom edge.
+    test::waitUntil([&] { return menuTop(menu) == bottomOf(w.second); }, std::chrono::seconds(1));
+    EXPECT_EQ(menuTop(menu), bottomOf(w.second));
     Gdk::Rectangle at;
-    menu.popover().get_pointing_to(at);
-    EXPECT_EQ(at.get_y(), w.second.get_allocated_height() + 7) << "8 pixels below the widget";
     EXPECT_EQ(menu.popover().get_focus_child() != nullptr || menu.rows()[0]->has_focus(), true);
     EXPECT_TRUE(menu.rows()[0]->has_focus());
 
@@ -155,17 +174,33 @@ TEST(PopupMenu, OpensUnderItsWidgetOrAtThePointerAndGivesTheFocusBack) {
 }
 
 // Opened from the keys and answered at once: the first row has the focus by the time Enter
-// arrives, without waiting for the menu to settle on screen.
+// arrives, without waiting for the menu to settle on screen; the same for a tile in a rail,
+// whose scrolled row is only as tall as the tile.
 TEST(PopupMenu, EnterRightAfterOpeningRunsTheFirstRow) {
-    LayeredWindow w;
-    std::string chosen;
-    w.second.grab_focus();
-    PopupMenu menu(w.second, {{"remove", "Remove from Favorites", IconName::trash, [&] { chosen = "remove"; }}});
-    menu.open();
-    test::sendKey(w.window, GDK_KEY_Return);
-    wait(20);
-    EXPECT_EQ(chosen, "remove");
-    EXPECT_FALSE(menu.isOpen());
+    for (const bool inRail : {false, true}) {
+        SCOPED_TRACE(inRail ? "tile in a rail" : "button");
+        LayeredWindow w;
+        Rail rail("Favorites");
+        if (inRail) {
+            w.screen.pack_start(rail, Gtk::PACK_SHRINK);
+            rail.update({"title"}, 150, [](std::size_t) {
+                auto tile = std::make_unique<ArtTile>(ArtTile::Shape::poster, 150, true);
+                tile->setPrimaryAction([] {});
+                return tile;
+            });
+            rail.show_all();
+            test::settle();
+        }
+        Gtk::Widget& anchor = inRail ? *rail.tileAt(0) : static_cast<Gtk::Widget&>(w.second);
+        std::string chosen;
+        anchor.grab_focus();
+        PopupMenu menu(anchor, {{"remove", "Remove from Favorites", IconName::trash, [&] { chosen = "remove"; }}});
+        menu.open();
+        test::sendKey(w.window, GDK_KEY_Return);
+        wait(20);
+        EXPECT_EQ(chosen, "remove");
+        EXPECT_FALSE(menu.isOpen());
+    }
 }
 
 TEST(NavBar, FollowsTheWidthAndLeavesThroughTheLeaveCheck) {

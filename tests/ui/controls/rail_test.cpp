@@ -29,14 +29,17 @@ std::vector<std::string> numbered(int count, int from = 0) {
 }
 
 void fill(Rail& rail, const std::vector<std::string>& keys) {
-    rail.tiles().update(
-        keys, [](std::size_t) {
+    rail.update(
+        keys, kTileWidth,
+        [](std::size_t) {
             auto tile = std::make_unique<ArtTile>(ArtTile::Shape::poster, kTileWidth, true);
             tile->setPrimaryAction([] {});
             return tile;
         },
-        [&keys](Gtk::Widget& widget, std::size_t i) {
-            static_cast<ArtTile&>(widget).bind({.title = keys[i], .seed = static_cast<long long>(keys[i].size())});
+        [keys](Gtk::Widget& widget, std::size_t i) {
+            auto& tile = static_cast<ArtTile&>(widget);
+            tile.bind({.title = keys[i], .seed = static_cast<long long>(keys[i].size())});
+            tile.setAccessibleLabel(keys[i]);
         });
 }
 
@@ -47,23 +50,35 @@ bool visibleInRail(Rail& rail, Gtk::Widget& tile) {
     return x >= 0 && x + tile.get_allocated_width() <= rail.scroller().get_allocated_width();
 }
 
-TEST(Rail, ArrowKeysWalkTheTilesAndTheFocusedTileScrollsIntoView) {
+// Tiles exist only near the view, yet the arrow keys find every next one, in both directions of
+// writing, and the focused one scrolls into view.
+TEST(Rail, ArrowKeysWalkTheTilesMadeAsTheyComeNear) {
     for (const bool rtl : {false, true}) {
         SCOPED_TRACE(rtl ? "right to left" : "left to right");
         Gtk::Widget::set_default_direction(rtl ? Gtk::TEXT_DIR_RTL : Gtk::TEXT_DIR_LTR);
         Gtk::Window window;
         Rail rail("Continue watching");
         window.add(rail);
-        const auto keys = numbered(30);
+        const auto keys = numbered(60);
         fill(rail, keys);
         test::showWindow(window, 800, 400);
-        rail.tiles().widgetAt(0)->grab_focus();
-        for (int i = 0; i < 12; ++i) test::sendKey(window, rtl ? GDK_KEY_Left : GDK_KEY_Right);
-        test::waitUntil([] { return false; }, std::chrono::milliseconds(50));
-        Gtk::Widget* twelfth = rail.tiles().widgetAt(12);
-        ASSERT_EQ(window.get_focus(), twelfth);
-        EXPECT_GT(rail.scroller().get_hadjustment()->get_value(), 0);
-        EXPECT_TRUE(visibleInRail(rail, *twelfth));
+        EXPECT_EQ(rail.size(), 60u);
+        EXPECT_LT(rail.tilesMade(), 20u) << "about a view and a half of tiles";
+        EXPECT_EQ(rail.madeTileAt(59), nullptr);
+
+        // `presses` arrow keys along the rail; the tile at `index` has the focus, in view.
+        const auto walk = [&](int presses, std::size_t index) -> Gtk::Widget* {
+            for (int i = 0; i < presses; ++i) test::sendKey(window, rtl ? GDK_KEY_Left : GDK_KEY_Right);
+            test::pause(std::chrono::milliseconds(50));
+            Gtk::Widget* tile = rail.madeTileAt(index);
+            EXPECT_NE(tile, nullptr);
+            EXPECT_EQ(window.get_focus(), tile);
+            EXPECT_TRUE(tile != nullptr && visibleInRail(rail, *tile));
+            return tile;
+        };
+        rail.tileAt(0)->grab_focus();
+        Gtk::Widget* twelfth = walk(12, 12);
+        ASSERT_NE(twelfth, nullptr);
 
         // A refresh that adds a title in front keeps the focus on the same tile.
         auto refreshed = numbered(1, 100);
@@ -72,8 +87,37 @@ TEST(Rail, ArrowKeysWalkTheTilesAndTheFocusedTileScrollsIntoView) {
         test::settle();
         EXPECT_EQ(window.get_focus(), twelfth);
         EXPECT_EQ(static_cast<ArtTile*>(twelfth)->binds(), 1) << "an unchanged tile is not re-bound";
+
+        // On to the last title: each next tile is there before its key arrives.
+        Gtk::Widget* last = walk(47, 60);
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->get_accessible()->get_name(), "title-59");
+        EXPECT_LT(rail.tilesMade(), 20u) << "the tiles left behind go";
+        EXPECT_EQ(rail.madeTileAt(0), nullptr);
     }
     Gtk::Widget::set_default_direction(Gtk::TEXT_DIR_LTR);
+}
+
+// A tile far from the view is made on demand (the focus coming back to it): the rail scrolls to
+// it, keeps its neighbours and lets the tiles it left behind go.
+TEST(Rail, AFarTileIsMadeWhenAskedFor) {
+    Gtk::Window window;
+    Rail rail("Favorites");
+    window.add(rail);
+    fill(rail, numbered(500));
+    test::showWindow(window, 800, 400);
+    EXPECT_LT(rail.tilesMade(), 20u);
+    EXPECT_EQ(rail.tileFor("title-900"), nullptr);
+    Gtk::Widget* far = rail.tileFor("title-400");
+    ASSERT_NE(far, nullptr);
+    far->grab_focus();
+    EXPECT_TRUE(test::waitUntil([&] { return rail.tilesMade() < 40u; }));
+    test::pause(std::chrono::milliseconds(50));
+    EXPECT_EQ(window.get_focus(), far);
+    EXPECT_TRUE(visibleInRail(rail, *far));
+    EXPECT_NE(rail.madeTileAt(401), nullptr);
+    EXPECT_NE(rail.madeTileAt(399), nullptr);
+    EXPECT_EQ(rail.madeTileAt(0), nullptr);
 }
 
 TEST(ArtTile, ShapesLinesAndCaptionScale) {

@@ -174,17 +174,17 @@ TEST_F(DetailScreenTest, ASeriesPageWithSeasonsAndTheFocusEpisode) {
     open(show);
     for (const char* chip : {"All (5)", "Season 1 (3)", "Season 2 (2)"}) EXPECT_NE(screen.find(chip), nullptr) << chip;
     EXPECT_TRUE(shows("Downloads wait in a queue and use one connection at a time."));
-    EXPECT_EQ(detail()->episodeRail().tiles().size(), 3u) << "a never watched series opens on its first season";
+    EXPECT_EQ(detail()->episodeRail().size(), 3u) << "a never watched series opens on its first season";
     auto* play = dynamic_cast<MButton*>(named(screen.window(), "continue-series"));
     ASSERT_NE(play, nullptr);
     EXPECT_EQ(play->label(), "Play");
 
     ASSERT_TRUE(screen.click("Season 2 (2)"));
     ASSERT_TRUE(screen.settle());
-    EXPECT_EQ(detail()->episodeRail().tiles().size(), 2u);
+    EXPECT_EQ(detail()->episodeRail().size(), 2u);
     ASSERT_TRUE(screen.click("All (5)"));
     ASSERT_TRUE(screen.settle());
-    EXPECT_EQ(detail()->episodeRail().tiles().size(), 5u);
+    EXPECT_EQ(detail()->episodeRail().size(), 5u);
 
     // Open the last episode, come back: the series opens on its season with the focus on it.
     const auto finale = model.item(ModelHarness::episodeId(playlistId, 402));
@@ -194,13 +194,12 @@ TEST_F(DetailScreenTest, ASeriesPageWithSeasonsAndTheFocusEpisode) {
     ASSERT_TRUE(screen.settle());
     ASSERT_NE(detail(), nullptr);
     EXPECT_EQ(model.state().detail.focusEpisodeId, finale.id.str());
-    EXPECT_EQ(detail()->episodeRail().tiles().size(), 2u) << "the focus episode's season";
+    EXPECT_EQ(detail()->episodeRail().size(), 2u) << "the focus episode's season";
     ASSERT_TRUE(screen.waitUntil([&] { return focusedKey() == DetailScreen::episodeKey(finale); })) << focusedKey();
 }
 
 TEST_F(DetailScreenTest, PicturesInEnglishAndArabic) {
-    const auto dir = std::filesystem::path(ZUNO_BIN_DIR).parent_path() / "ui-artefacts";
-    std::filesystem::create_directories(dir);
+    const auto dir = artefactsDir();
     const auto film = model.item(ModelHarness::movieId(playlistId, 10));
     const auto show = model.item(ModelHarness::seriesId(playlistId, 20));
     for (const char* language : {"en", "ar"}) {

@@ -156,6 +156,7 @@ protected:
             // Screens lay out again on the loop turn after a resize, then draw.
             waitUntil([] { return false; }, std::chrono::milliseconds(150));
             waitForPaint(window);
+            EXPECT_EQ(window.get_allocated_width(), width) << name << ": the screen must fit the window, not widen it";
             writePicture(window, artefacts() / ("first-" + name + "-" + GetParam() + "-" + std::to_string(width) +
                                                 "x" + std::to_string(height) + ".png"));
             std::vector<std::string> unnamed;
@@ -509,8 +510,9 @@ TEST_P(Forms, RejectedInputStaysWithItsMessage) {
 
 using HomeRows = FirstScreens;
 
-// A favourite removed from its row while its tile has the focus: the tile goes at once and the
-// focus moves to the next tile, which the row keeps.
+// A favourite removed from its row with the keys alone (the Menu key, then Enter on the menu's
+// entry) while its tile has the focus: the tile goes at once and the focus moves to the next
+// tile, which the row keeps.
 TEST_P(HomeRows, RemovingFromARowMovesTheFocusToTheNextTile) {
     harness().model().acceptDisclaimer();
     const std::string playlistId = harness().startAtHome();
@@ -534,7 +536,9 @@ TEST_P(HomeRows, RemovingFromARowMovesTheFocusToTheNextTile) {
     tile->grab_focus();
     settle();
     ASSERT_EQ(focusedKey(window), filmKey);
-    harness().model().removeFromHome(HomeRow::favorites, film);
+    sendKey(window, GDK_KEY_Menu);
+    settle();
+    sendKey(window, GDK_KEY_Return);
     settle();
     EXPECT_EQ(findKey(window, filmKey), nullptr) << "the tile stays until the removal is written";
     EXPECT_EQ(focusedKey(window), otherKey);
@@ -546,7 +550,7 @@ TEST_P(HomeRows, RemovingFromARowMovesTheFocusToTheNextTile) {
     EXPECT_NE(findKey(window, otherKey), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(English, HomeRows, testing::Values("en"),
+INSTANTIATE_TEST_SUITE_P(Languages, HomeRows, testing::Values("en", "ar"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // Files the chooser may hand over that are no playlist: each is refused with its message in the

@@ -51,11 +51,7 @@ protected:
         ASSERT_NE(dynamic_cast<PersonScreen*>(screen.screen()), nullptr);
     }
 
-    bool shows(const std::string& text) {
-        const auto texts = screen.texts();
-        return std::any_of(texts.begin(), texts.end(),
-                           [&](const std::string& t) { return t.find(text) != std::string::npos; });
-    }
+    bool shows(const std::string& text) { return screen.showsPart(text); }
 
     // The titles of the grid's tiles on show.
     std::vector<std::string> tiles() {
@@ -146,8 +142,7 @@ TEST_F(PersonScreenTest, UnknownAndUnreachablePeopleSayWhy) {
 
 TEST_F(PersonScreenTest, PicturesInEnglishAndArabic) {
     metadata.answer("person", "7", kFilmography);
-    const auto dir = std::filesystem::path(ZUNO_BIN_DIR).parent_path() / "ui-artefacts";
-    std::filesystem::create_directories(dir);
+    const auto dir = artefactsDir();
     for (const char* language : {"en", "ar"}) {
         applyLanguage(language);
         openPerson(7);

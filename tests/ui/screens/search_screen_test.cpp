@@ -20,12 +20,6 @@
 namespace zuno::test {
 namespace {
 
-std::filesystem::path artefacts() {
-    const auto dir = std::filesystem::path(ZUNO_BIN_DIR).parent_path() / "ui-artefacts";
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
 class SearchScreenTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -40,11 +34,7 @@ protected:
         ASSERT_TRUE(screen.settle());
     }
 
-    bool shows(const std::string& text) {
-        const auto texts = screen.texts();
-        return std::any_of(texts.begin(), texts.end(),
-                           [&](const std::string& t) { return t.find(text) != std::string::npos; });
-    }
+    bool shows(const std::string& text) { return screen.showsPart(text); }
 
     ModelHarness model;
     std::string playlistId;
@@ -95,7 +85,7 @@ TEST_F(SearchScreenTest, PicturesOfTheResults) {
         model.model().showSearch();
         model.model().setSearchQuery("o");
         ASSERT_TRUE(screen.settle());
-        EXPECT_TRUE(screen.screenshot(artefacts() / (std::string("search-") + language + "-1280x800.png")));
+        EXPECT_TRUE(screen.screenshot(artefactsDir() / (std::string("search-") + language + "-1280x800.png")));
         for (Gtk::Widget* button : findByRole(screen.window(), ATK_ROLE_PUSH_BUTTON)) {
             if (!button->get_mapped()) continue;
             EXPECT_FALSE(accessibleName(*button).empty()) << G_OBJECT_TYPE_NAME(button->gobj());
