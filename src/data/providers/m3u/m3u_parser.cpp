@@ -406,15 +406,18 @@ bool M3uParser::State::groupIsSeries(std::string_view internedGroup) {
 }
 
 std::optional<M3uParser::State::UrlParts> M3uParser::State::readUrl(std::string_view line) {
-    const bool control = text::hasControlByte(line);
-    if (!control && !lastAuthority.empty() && line.starts_with(lastAuthority) &&
-        (line.size() == lastAuthority.size() || isAuthorityEnd(line[lastAuthority.size()]))) {
+    if (!lastAuthority.empty() && line.starts_with(lastAuthority) &&
+        (line.size() == lastAuthority.size() || isAuthorityEnd(line[lastAuthority.size()])) &&
+        !text::hasControlByte(line)) {
         if (!lastAuthorityValid) return std::nullopt;
         std::size_t pathEnd = lastAuthority.size();
         while (pathEnd < line.size() && line[pathEnd] != '?' && line[pathEnd] != '#') ++pathEnd;
         return UrlParts{lastUrlHost, line.substr(lastAuthority.size(), pathEnd - lastAuthority.size())};
     }
     const std::optional<HttpUrlParts> url = readHttpUrl(line);
+    // A URL that reads holds no control byte but where the reader trimmed one from its ends.
+    const bool control = url ? static_cast<unsigned char>(line.front()) < 0x20 || static_cast<unsigned char>(line.back()) < 0x20
+                             : text::hasControlByte(line);
     lastAuthority.clear();
     const std::size_t colon = line.find(':');
     if (!control && colon != std::string_view::npos && line.substr(colon + 1, 2) == "//") {
