@@ -251,6 +251,7 @@ std::string_view M3uTextStore::add(std::initializer_list<std::string_view> parts
     char* const start = reserve(size);
     char* at = start;
     for (const std::string_view part : parts) {
+        if (part.empty()) continue;  // an empty view may have no address at all
         std::memcpy(at, part.data(), part.size());
         at += part.size();
     }
