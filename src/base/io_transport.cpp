@@ -31,9 +31,6 @@ constexpr long connectTimeoutMs = 20000;
 constexpr long maximumRedirects = 5;
 constexpr const char* allowedProtocols = "http,https";
 constexpr curl_off_t maximumReservation = 256 * 1024 * 1024;  // bytes reserved up front at most
-// Bytes read from a socket at a time, and so the largest piece a body arrives in: four times
-// curl's default, a quarter of the calls into the body's consumer (a parser) for a large body.
-constexpr long receiveBufferBytes = 64 * 1024;
 
 constexpr const char* timedOutText = "Timed out";
 constexpr const char* failureText = "Transport failure";
@@ -247,7 +244,6 @@ Transfer::Transfer(IoTransport::Impl& owner, HttpRequest request, bool followRed
     curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs);
     curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutMs));
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, receiveBufferBytes);
     curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
     curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
