@@ -1,14 +1,19 @@
 // Browsing speed on a 100 000-movie library in a real database file: browse() for each title
 // sort, with and without a text filter, once the playlist repository has the library cached;
-// and the recent (history) and favourite rows with 50 and 100 entries.
+// the first browse after the catalog changed (the library read from the file again), alone and
+// with the categories and sort choices that ask for the library at the same time; and the
+// recent (history) and favourite rows with 50 and 100 entries.
 
 #include <benchmark/benchmark.h>
+#include <glib.h>
 
 #include <memory>
+#include <tuple>
 #include <string>
 
 #include "base/event_loop.h"
 #include "base/io_transport.h"
+#include "base/when_all.h"
 #include "data/catalog/browsing_repository.h"
 #include "data/providers/credential_cipher.h"
 #include "data/providers/gate/provider_throttle_store.h"
@@ -97,6 +102,34 @@ BENCHMARK(BM_Browse)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The first list after a change of the catalog: the playlist repository lets its cached
+// libraries go, so the library is read from the file again. With `state.range(0)`, the
+// categories and the sort choices are asked for at once, as choosing a library does.
+void BM_BrowseAfterChange(benchmark::State& state) {
+    Library100k& movies = library();
+    const BrowseRequest request{.playlistId = kPlaylist, .library = Library::MOVIES};
+    std::size_t listed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        movies.database->changes().notify({Store::items});
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        state.ResumeTiming();
+        if (state.range(0) != 0) {
+            auto answers = runUntilComplete(
+                whenAll(movies.browsing.browse(request),
+                        whenAll(movies.playlists.categories(kPlaylist, Library::MOVIES),
+                                movies.playlists.sortAvailability(kPlaylist, Library::MOVIES))));
+            listed = std::get<0>(answers).size();
+        } else {
+            listed = runUntilComplete(movies.browsing.browse(request)).size();
+        }
+    }
+    state.SetLabel(state.range(0) != 0 ? "with categories and sort choices" : "alone");
+    state.counters["items"] = static_cast<double>(listed);
+}
+BENCHMARK(BM_BrowseAfterChange)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 // 100 entries for "ana", 50 for "bo".
 void BM_HistoryRow(benchmark::State& state) {

@@ -1,8 +1,9 @@
 // Playback figures on the real engine in a real window (run under xvfb-run): the channel switch
 // from the request to the new channel's first frame drawn, the live preview handing a channel to
 // the full player, a movie started at a saved position, and 20 s of a 720p clip (frames dropped
-// and the main loop's longest stall). Everything is served over loopback. Prints one line per
-// figure; the times are medians of several runs.
+// and the main loop's longest stall, in a window of the clip's size and in a full-HD one).
+// Everything is served over loopback. Prints one line per figure; the times are medians of
+// several runs.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/zuno_playback_benchmarks
 
@@ -15,6 +16,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtk/gtk.h>
@@ -67,6 +69,15 @@ std::unique_ptr<PlaybackController> start(PlaybackEngine& engine, Clock& clock, 
     auto controller = std::make_unique<PlaybackController>(engine, clock, std::move(input));
     view.setSession(&controller->session());
     return controller;
+}
+
+// Runs the main loop for `span` as the application runs it: blocked in poll until a source is
+// ready. (The tests' wait helper sleeps between turns instead, which here would count as stalls.)
+void runMainLoopFor(std::chrono::milliseconds span) {
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    Timer end = Timer::once(span.count(), [loop] { g_main_loop_quit(loop); });
+    g_main_loop_run(loop);
+    g_main_loop_unref(loop);
 }
 
 // Milliseconds until `view` draws its next picture after `begin`, or -1 after 10 s.
@@ -186,13 +197,16 @@ int main(int argc, char** argv) {
         std::printf("movie at a saved position (6 s), to first frame: median %.0f ms (9 runs)\n", median(times));
     }
 
-    // 20 s of 720p under the virtual display's software renderer.
-    {
+    // 20 s of 720p under the virtual display's software renderer, in a window of the clip's size
+    // and in a full-HD one (every picture scaled).
+    for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+        window.resize(width, height);
+        test::runLoopUntil([&] { return view.get_allocated_width() == width; }, 2s);
         auto session = start(engine, clock, view, server.url("/movie/u/p/hd.mp4"), 1);
         untilNextFrame(view, Stopwatch::now());
         const auto framesBefore = view.framesDrawn();
         bench::LoopStallMeter stalls;
-        test::runLoopUntil([] { return false; }, 20s);
+        runMainLoopFor(20s);
         const double stall = stalls.stop();
         const auto drawn = view.framesDrawn() - framesBefore;
         auto& player = session->session();
@@ -201,10 +215,11 @@ int main(int argc, char** argv) {
         // Read once at the end, outside any drawing; a benchmark may wait for the engine here.
         mpv_get_property(player.nativePlayer(), "frame-drop-count", MPV_FORMAT_INT64, &dropped);
         mpv_get_property(player.nativePlayer(), "decoder-frame-drop-count", MPV_FORMAT_INT64, &decoderDropped);
-        std::printf("720p30 for 20 s: %llu frames drawn of 600, %lld dropped by the output, %lld by the decoder\n",
-                    static_cast<unsigned long long>(drawn), static_cast<long long>(dropped),
+        const std::string where = width == 1280 ? "" : " in a " + std::to_string(width) + "x" + std::to_string(height) + " window";
+        std::printf("720p30 for 20 s%s: %llu frames drawn of 600, %lld dropped by the output, %lld by the decoder\n",
+                    where.c_str(), static_cast<unsigned long long>(drawn), static_cast<long long>(dropped),
                     static_cast<long long>(decoderDropped));
-        std::printf("longest main-loop stall while playing 720p: %.1f ms\n", stall);
+        std::printf("longest main-loop stall while playing 720p%s: %.1f ms\n", where.c_str(), stall);
         view.setSession(nullptr);
     }
     return 0;

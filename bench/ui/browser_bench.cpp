@@ -1,11 +1,13 @@
 // The provider browser in the real shell over the model on real services (run under a virtual X
-// server): the first frame after choosing a library of 100 000 movies, the frame after an arrow
-// key and after a page of scrolling in that grid, and the frame after an arrow key in a list of
-// 20 000 live channels with a guide imported. Memory is reported against the number of titles.
+// server): the first frame after choosing a library of 10 000, 100 000 and 200 000 movies (read
+// anew, and read before), the frame after an arrow key and after a page of scrolling in that
+// grid, and the frame after an arrow key in a list of 20 000 live channels with a guide of about
+// 60 MB imported. Memory is reported against the number of titles; run one size per process
+// (--benchmark_filter) for the process's figure, as the sizes' browsers stay made.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,10 +17,12 @@
 #include <gtkmm/main.h>
 
 #include "bench_support.h"
+#include "data/storage/app_database.h"
 #include "state/app_model.h"
 #include "support/model_harness.h"
 #include "support/screen_harness.h"
 #include "support/window_input.h"
+#include "support/xmltv_time.h"
 #include "ui/screens/browser_screen.h"
 #include "ui/screens/channel_list.h"
 #include "ui/theme/theme.h"
@@ -48,28 +52,20 @@ std::string channelsJson(int count) {
     return json + "]";
 }
 
-std::string xmltvTime(long long ms) {
-    const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d%H%M%S +0000", &utc);
-    return text;
-}
-
-// `perChannel` programmes of a week each for every channel, from a day before `now` on: the test
-// clock jumps ahead whenever the services wait (by weeks over an import), so short programmes
-// would all lie in the past by the time the list is drawn.
+// `perChannel` programmes of 16 hours each for every channel, from a day before `now` on: five
+// of them lie in the guide's window around now (the one on now among them), so 20 000 channels
+// stay within the programmes the import keeps, and 14 a channel make a guide of about 60 MB, just
+// under the text the import accepts (64 Mi characters; a larger guide is refused whole).
 std::string guideXml(int channels, int perChannel, long long now) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv>\n";
     for (int c = 0; c < channels; ++c) xml += "<channel id=\"ch" + std::to_string(c) + "\"><display-name>Channel " + std::to_string(c) + "</display-name></channel>\n";
-    const long long week = 7 * 24 * 3600LL * 1000;
-    const long long first = now - week / 7;
+    const long long length = 16 * 3600LL * 1000;
+    const long long first = now - 24 * 3600LL * 1000;
     for (int c = 0; c < channels; ++c) {
         for (int p = 0; p < perChannel; ++p) {
-            xml += "<programme start=\"" + xmltvTime(first + p * week) + "\" stop=\"" + xmltvTime(first + (p + 1) * week) +
+            xml += "<programme start=\"" + test::xmltvTime(first + p * length) + "\" stop=\"" + test::xmltvTime(first + (p + 1) * length) +
                    "\" channel=\"ch" + std::to_string(c) + "\"><title>Programme " + std::to_string(p) + " on " +
-                   std::to_string(c) + "</title><desc>A description of the programme that runs for a week.</desc></programme>\n";
+                   std::to_string(c) + "</title><desc>A description of the programme that runs for sixteen hours.</desc></programme>\n";
         }
     }
     return xml + "</tv>\n";
@@ -85,6 +81,7 @@ struct Browser {
     test::ModelHarness model;
     std::unique_ptr<test::ScreenHarness> screen;
     cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1440, 900);
+    std::size_t guideBytes = 0;
 
     Browser(int movies, int channels, int programmesPerChannel) {
         model.provider.setAction("get_vod_streams", moviesJson(movies));
@@ -94,8 +91,9 @@ struct Browser {
         // The guide is written against the clock as it is now (the virtual clock moves while the
         // playlist imports) and fetched once the browser shows the playlist.
         if (programmesPerChannel > 0) {
-            model.provider.setBody("/xmltv.php", guideXml(channels, programmesPerChannel, epochMs(model.clock().now())),
-                                   "application/xml");
+            std::string guide = guideXml(channels, programmesPerChannel, epochMs(model.clock().now()));
+            guideBytes = guide.size();
+            model.provider.setBody("/xmltv.php", std::move(guide), "application/xml");
         }
         screen = std::make_unique<test::ScreenHarness>(
             test::ScreenHarness::Model{model.model(), model.clock(), [this] { return model.runUntilIdle(std::chrono::minutes(5)); }},
@@ -132,39 +130,52 @@ Browser& moviesBrowser(int count) {
     return *browser;
 }
 
-void BM_BrowserLibraryFirstFrame(benchmark::State& state) {
-    Browser& b = moviesBrowser(static_cast<int>(state.range(0)));
+// The frame after choosing the movie library with posters on it: the model has read the
+// library and the grid placed tiles. `cold`: the library was not read since its catalog last
+// changed (the first choice after an import or a start), else it was read before (coming back
+// to it). Reports the share of the model's read and the memory against the number of titles.
+void libraryFirstFrame(benchmark::State& state, bool cold) {
+    const auto titles = static_cast<std::size_t>(state.range(0));
+    Browser& b = moviesBrowser(static_cast<int>(titles));
+    if (!cold) {
+        // Read once before: the figure is for coming back to it.
+        b.model.model().selectLibrary(Library::MOVIES);
+        b.screen->settle();
+    }
     const std::size_t before = bench::statusBytes("VmRSS:");
-    double modelMs = 0;
     double modelMsTotal = 0;
+    double screenGrowth = 0;
     for (auto _ : state) {
         b.model.model().selectLibrary(Library::SERIES);
         b.screen->settle();
+        if (cold) {
+            // As an import does: the cached libraries are let go, the list on screen reloads.
+            b.model.services().database().changes().notify({Store::items});
+            b.screen->settle();
+        }
         const auto started = std::chrono::steady_clock::now();
         b.model.model().selectLibrary(Library::MOVIES);
-        // The first frame with posters: the model has read the library and the grid placed tiles.
+        double modelMs = 0;
+        std::size_t rssWithList = 0;
         const auto deadline = started + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline) {
-            // The model's own timers run on the virtual clock, which this turns.
-            b.model.runUntilIdle();
-            if (modelMs == 0 && b.model.state().browse.items &&
-                b.model.state().browse.items->get().size() == static_cast<std::size_t>(state.range(0))) {
-                // When the model had the library read: the rest is the screen's.
+            // One turn at a time, so that the moment the model has the list is seen as it comes.
+            g_main_context_iteration(nullptr, FALSE);
+            if (modelMs == 0 && b.model.state().browse.items && b.model.state().browse.items->get().size() == titles) {
                 modelMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+                rssWithList = bench::statusBytes("VmRSS:");
             }
-            drainEvents();
             ProviderBrowserScreen* screen = b.browser();
-            if (screen != nullptr && screen->posterGrid() != nullptr &&
-                screen->posterGrid()->count() == static_cast<std::size_t>(state.range(0)) &&
+            if (screen != nullptr && screen->posterGrid() != nullptr && screen->posterGrid()->count() == titles &&
                 screen->posterGrid()->liveTiles() > 0) {
                 break;
             }
-            g_usleep(200);
         }
         b.drawFrame();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         modelMsTotal += modelMs;
-        modelMs = 0;
+        // What the screen added once the model had the list: its tiles and their pictures.
+        screenGrowth = std::max(screenGrowth, static_cast<double>(bench::statusBytes("VmRSS:")) - static_cast<double>(rssWithList));
     }
     state.counters["model_read_ms"] = modelMsTotal / static_cast<double>(state.iterations());
     ProviderBrowserScreen* screen = b.browser();
@@ -176,8 +187,14 @@ void BM_BrowserLibraryFirstFrame(benchmark::State& state) {
     state.counters["tile_widgets"] = static_cast<double>(screen->posterGrid()->pooledTiles());
     state.counters["rss_MB"] = static_cast<double>(bench::statusBytes("VmRSS:")) / 1e6;
     state.counters["rss_growth_MB"] = (static_cast<double>(bench::statusBytes("VmRSS:")) - static_cast<double>(before)) / 1e6;
+    state.counters["screen_rss_MB"] = screenGrowth / 1e6;
 }
-BENCHMARK(BM_BrowserLibraryFirstFrame)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_BrowserLibraryFirstFrame(benchmark::State& state) { libraryFirstFrame(state, true); }
+BENCHMARK(BM_BrowserLibraryFirstFrame)->Arg(10000)->Arg(100000)->Arg(200000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_BrowserLibraryAgainFrame(benchmark::State& state) { libraryFirstFrame(state, false); }
+BENCHMARK(BM_BrowserLibraryAgainFrame)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Presses `key` in `list` once per iteration and times the frame that follows; the focus starts
 // over near the end. Reports where the time goes: handling the key (the focus move and the
@@ -240,11 +257,23 @@ void BM_ChannelsArrowFrame(benchmark::State& state) {
     }
     keyFrames(state, b, channels->list(), GDK_KEY_Down);
     std::size_t programmes = 0;
-    for (const auto& entry : b.model.state().guide.guide.get()) programmes += entry.second.size();
+    std::size_t onNow = 0;
+    const long long now = b.model.state().guide.now;
+    for (const auto& entry : b.model.state().guide.guide.get()) {
+        programmes += entry.second.size();
+        for (const Programme& programme : entry.second) {
+            if (programme.startsAt <= now && now < programme.endsAt) {
+                ++onNow;
+                break;
+            }
+        }
+    }
+    state.counters["guide_MB"] = static_cast<double>(b.guideBytes) / 1e6;
+    state.counters["channels_on_now"] = static_cast<double>(onNow);
     state.counters["channels"] = static_cast<double>(channels->list().count());
     state.counters["programmes_in_window"] = static_cast<double>(programmes);
 }
-BENCHMARK(BM_ChannelsArrowFrame)->Args({20000, 24})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_ChannelsArrowFrame)->Args({20000, 14})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 
 }  // namespace
 }  // namespace zuno

@@ -5,14 +5,13 @@
 #                 on the engine's interface only.
 #   player_loader: the application's engine, which loads libzuno-player.so after the first frame.
 if(NOT ZUNO_SANITIZE)
-  pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
   zuno_module(player_style NOT_CORE NO_SANITIZE
     SOURCES src/player/playback_style.cpp
     DEPS zuno_ui PkgConfig::GTKMM
   )
   zuno_module(video_view NOT_CORE NO_SANITIZE
-    SOURCES src/player/video_view.cpp
-    DEPS zuno_player_engine zuno_player_style zuno_loop_wakeup PkgConfig::GTKMM PkgConfig::EPOXY PkgConfig::MPV
+    SOURCES src/player/video_view.cpp src/player/frame_renderer.cpp
+    DEPS zuno_player_engine zuno_player_style zuno_loop_wakeup PkgConfig::GTKMM PkgConfig::MPV
   )
   zuno_module(player_view NOT_CORE NO_SANITIZE
     SOURCES

@@ -9,7 +9,9 @@ if(NOT ZUNO_SANITIZE)
     SOURCES
       tests/support/window_test_main.cpp
       tests/ui/screens/browser_screen_test.cpp
-    LIBS zuno_screen_test_support zuno_model_harness zuno_app_model zuno_test_support zuno_test_clock)
+    LIBS zuno_screen_test_support zuno_model_harness zuno_app_model zuno_player_loader zuno_test_clips zuno_test_support
+         zuno_test_clock
+    DEPENDS zuno-player)
 endif()
 
 # The browser's frame times on large catalogs (run under xvfb-run).

@@ -14,6 +14,9 @@ LivePreview::LivePreview(PlaybackEngine& engine, Clock& clock, LivePreviewContro
       controller_(engine, clock, std::move(resolve), std::move(hold)),
       logoFrame_("", 0.5, 0.5, 16.0f / 9.0f, false) {
     set_shadow_type(Gtk::SHADOW_NONE);
+    // The logo's centring inside the panel must not make whoever holds the panel grow it.
+    set_hexpand(false);
+    set_vexpand(false);
     addPlaybackStyle(overlay_, playbackStyle::preview);
     add(overlay_);
     // The logo: a 16:9 box of 34 % of the panel's width, centred.
@@ -28,6 +31,7 @@ LivePreview::LivePreview(PlaybackEngine& engine, Clock& clock, LivePreviewContro
         overlay_.add(*video_);
     }
     addPlaybackStyle(cover_, playbackStyle::preview);
+    logo_.setFit(MediaArt::Fit::contain);
     logoFrame_.set_shadow_type(Gtk::SHADOW_NONE);
     logoFrame_.add(logo_);
     logoFrame_.set_halign(Gtk::ALIGN_CENTER);
@@ -67,7 +71,11 @@ LivePreview::~LivePreview() {
 }
 
 void LivePreview::set(std::optional<CatalogItem> channel, bool active) {
-    if (!unavailable_) return controller_.set(std::move(channel), active);
+    if (!unavailable_) {
+        controller_.set(std::move(channel), active);
+        redraw();
+        return;
+    }
     // Nothing can play: the channel's logo with the failure pill.
     if (channel) logo_.setSource(channel->artworkUrl ? channel->artworkUrl->str() : "", channel->artSeed);
     cover_.set_visible(true);

@@ -31,7 +31,10 @@ public:
                 LivePreviewController::HoldDownloads hold = {});
     ~LivePreview() override;
 
+    // Shows the channel's logo at once, whether it plays or not.
     void set(std::optional<CatalogItem> channel, bool active);
+    // Where the logo's picture comes from (none: its placeholder drawing).
+    void setArtwork(ArtworkService* artwork) { logo_.setArtwork(artwork); }
     void stop() { controller_.stop(); }
 
     LivePreviewController& controller() noexcept { return controller_; }

@@ -1,33 +1,16 @@
 #include "player/video_view.h"
 
-#include <chrono>
-#include <string>
-#include <thread>
-
-#include <epoxy/egl.h>
-#include <epoxy/gl.h>
-#include <epoxy/glx.h>
-#include <gdk/gdkx.h>
+#include <cairomm/surface.h>
 #include <gtkmm/application.h>
 #include <gtkmm/window.h>
 #include <mpv/client.h>
-#include <mpv/render_gl.h>
 
-#include "base/loop_wakeup.h"
+#include "player/frame_renderer.h"
 #include "player/playback_style.h"
-
-#ifdef GDK_WINDOWING_WAYLAND
-#include <gdk/gdkwayland.h>
-#endif
 
 namespace zuno {
 
 namespace {
-
-void* procAddress(void* eglDisplay, const char* name) {
-    if (eglDisplay != nullptr) return reinterpret_cast<void*>(eglGetProcAddress(name));
-    return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
-}
 
 void setProperty(mpv_handle* handle, const char* name, const char* value) {
     mpv_set_property_async(handle, 0, name, MPV_FORMAT_STRING, &value);
@@ -35,14 +18,23 @@ void setProperty(mpv_handle* handle, const char* name, const char* value) {
 
 }  // namespace
 
-VideoView::VideoView() : wakeup_(std::make_unique<LoopWakeup>([this] { onEngineUpdate(); })) {
-    area_.set_auto_render(false);
-    area_.set_has_depth_buffer(false);
+VideoView::VideoView() {
     area_.set_hexpand(true);
     area_.set_vexpand(true);
     area_.signal_realize().connect(sigc::mem_fun(*this, &VideoView::onRealize));
     area_.signal_unrealize().connect(sigc::mem_fun(*this, &VideoView::onUnrealize), false);
-    area_.signal_render().connect(sigc::mem_fun(*this, &VideoView::onRender), false);
+    area_.signal_draw().connect(sigc::mem_fun(*this, &VideoView::onDraw), false);
+    area_.signal_map().connect([this] { updateTarget(); });
+    area_.signal_unmap().connect([this] { updateTarget(); });
+    area_.property_scale_factor().signal_changed().connect([this] { updateTarget(); });
+    area_.signal_size_allocate().connect([this](Gtk::Allocation&) {
+        updateTarget();
+        // Stretching follows the area's own ratio.
+        if (aspect_ == VideoAspect::STRETCH &&
+            appliedRatio_ != std::to_string(area_.get_allocated_width()) + ":" + std::to_string(area_.get_allocated_height())) {
+            applyAspect();
+        }
+    });
     add(area_);
 
     addPlaybackStyle(subtitle_, playbackStyle::subtitle);
@@ -79,7 +71,7 @@ void VideoView::setSession(PlaybackSession* session) {
     }
     updateSubtitle();
     updateInhibit();
-    area_.queue_render();
+    area_.queue_draw();
 }
 
 void VideoView::setAspect(VideoAspect aspect) {
@@ -106,31 +98,9 @@ void VideoView::onUnrealize() {
 
 void VideoView::createRenderer() {
     if (renderer_ != nullptr || session_ == nullptr || session_->nativePlayer() == nullptr) return;
-    area_.make_current();
-    if (area_.has_error()) return;
-    auto display = get_display();
-    void* eglDisplay = nullptr;
-    Display* x11Display = nullptr;
-#ifdef GDK_WINDOWING_WAYLAND
-    if (GDK_IS_WAYLAND_DISPLAY(display->gobj())) eglDisplay = eglGetCurrentDisplay();
-#endif
-    if (GDK_IS_X11_DISPLAY(display->gobj())) x11Display = gdk_x11_display_get_xdisplay(display->gobj());
-    mpv_opengl_init_params glInit{procAddress, eglDisplay};
-    int advanced = 1;
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
-        {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &glInit},
-        {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
-        {x11Display != nullptr ? MPV_RENDER_PARAM_X11_DISPLAY : MPV_RENDER_PARAM_INVALID, x11Display},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    if (mpv_render_context_create(&renderer_, session_->nativePlayer(), params) < 0) {
-        renderer_ = nullptr;
-        return;
-    }
-    // libmpv's render thread calls this; it only wakes the loop, which asks for the update.
-    mpv_render_context_set_update_callback(
-        renderer_, [](void* data) { static_cast<LoopWakeup*>(data)->signal(); }, wakeup_.get());
+    renderer_ = FrameRenderer::create(session_->nativePlayer(), [this] { onFrameReady(); });
+    if (renderer_ == nullptr) return;
+    updateTarget();
     session_->attachView([this] {
         // The session is being disposed: free the renderer while its engine still exists.
         freeRenderer();
@@ -138,87 +108,52 @@ void VideoView::createRenderer() {
         session_ = nullptr;
         updateSubtitle();
         updateInhibit();
-        area_.queue_render();
+        area_.queue_draw();
     });
 }
 
 void VideoView::freeRenderer() {
     if (renderer_ == nullptr) return;
-    if (area_.get_realized()) area_.make_current();
-    mpv_render_context_set_update_callback(renderer_, nullptr, nullptr);
-    // Freeing waits for the engine to let go of its video output, which may itself be waiting
-    // (up to 200 ms) for a frame it handed over to be drawn, and right after a start it hands
-    // over frames back to back. So the engine is told to drop its video first, and the frames
-    // it hands over meanwhile are taken without drawing them, until none has come for a few
-    // milliseconds (15 ms at the most); then the output is gone or going and freeing is quick.
-    if (session_ != nullptr && session_->nativePlayer() != nullptr) {
-        const char* off = "no";
-        mpv_set_property_async(session_->nativePlayer(), 0, "vid", MPV_FORMAT_STRING, &off);
-    }
-    using std::chrono::steady_clock;
-    const auto deadline = steady_clock::now() + std::chrono::milliseconds(15);
-    for (int quietMs = 0; quietMs < 3 && steady_clock::now() < deadline;) {
-        if ((mpv_render_context_update(renderer_) & MPV_RENDER_UPDATE_FRAME) != 0 || frameDue_) {
-            frameDue_ = false;
-            skipFrame();
-            quietMs = 0;
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            ++quietMs;
-        }
-    }
-    mpv_render_context_free(std::exchange(renderer_, nullptr));
+    // The engine lets go of its video output before the renderer can be freed quickly.
+    if (session_ != nullptr && session_->nativePlayer() != nullptr) setProperty(session_->nativePlayer(), "vid", "no");
+    renderer_.reset();
+    frameDue_ = false;
 }
 
-void VideoView::skipFrame() {
-    int skip = 1, blockForTargetTime = 0;
-    mpv_render_param params[] = {{MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
-                                 {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &blockForTargetTime},
-                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
-    mpv_render_context_render(renderer_, params);
-}
-
-void VideoView::onEngineUpdate() {
+void VideoView::updateTarget() {
     if (renderer_ == nullptr) return;
-    if ((mpv_render_context_update(renderer_) & MPV_RENDER_UPDATE_FRAME) == 0) return;
-    // The engine waits for each frame it hands over to be taken; a view that is not drawn
-    // (hidden, or see-through until its first picture) takes it without drawing it.
-    if (!area_.get_is_drawable() || get_opacity() == 0.0) {
-        area_.make_current();
-        skipFrame();
-        return;
+    const int scale = area_.get_scale_factor();
+    if (area_.get_mapped()) {
+        renderer_->setTarget(area_.get_allocated_width() * scale, area_.get_allocated_height() * scale);
+    } else {
+        renderer_->setTarget(0, 0);
     }
-    frameDue_ = true;
-    area_.queue_render();
 }
 
-bool VideoView::onRender(const Glib::RefPtr<Gdk::GLContext>&) {
-    if (renderer_ == nullptr) {
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        return true;
-    }
-    // GTK renders into its own framebuffer, not the default one.
-    GLint framebuffer = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
-    const int scale = get_scale_factor();
-    mpv_opengl_fbo target{static_cast<int>(framebuffer), area_.get_allocated_width() * scale,
-                          area_.get_allocated_height() * scale, 0};
-    int flipY = 1;
-    // Drawing never waits for the frame's display time: that wait would hold the main loop for
-    // up to a frame's length (the engine shows frames on time by itself, see video-timing-offset).
-    int blockForTargetTime = 0;
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_OPENGL_FBO, &target},
-        {MPV_RENDER_PARAM_FLIP_Y, &flipY},
-        {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &blockForTargetTime},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    if (aspect_ == VideoAspect::STRETCH &&
-        appliedRatio_ != std::to_string(area_.get_allocated_width()) + ":" + std::to_string(area_.get_allocated_height())) {
-        applyAspect();
-    }
-    mpv_render_context_render(renderer_, params);
+void VideoView::onFrameReady() {
+    if (renderer_ == nullptr) return;
+    const auto taken = renderer_->takeFrame();
+    if (taken == FrameRenderer::Taken::nothing) return;
+    if (taken == FrameRenderer::Taken::newPicture) frameDue_ = true;
+    area_.queue_draw();
+}
+
+bool VideoView::onDraw(const Cairo::RefPtr<Cairo::Context>& cairo) {
+    cairo->set_source_rgb(0, 0, 0);
+    cairo->paint();
+    if (renderer_ == nullptr || renderer_->frame().empty()) return true;
+    const VideoFrame& frame = renderer_->frame();
+    auto picture = Cairo::ImageSurface::create(frame.pixels.get(), Cairo::FORMAT_RGB24, frame.width, frame.height,
+                                               static_cast<int>(frame.stride));
+    const int width = area_.get_allocated_width(), height = area_.get_allocated_height();
+    // Drawn at the area's size times its scale, so normally one to one; right after a resize,
+    // until the picture at the new size comes, the last one is scaled to the area.
+    cairo->scale(static_cast<double>(width) / frame.width, static_cast<double>(height) / frame.height);
+    auto pattern = Cairo::SurfacePattern::create(picture);
+    if (frame.width != width * area_.get_scale_factor()) pattern->set_filter(Cairo::FILTER_FAST);
+    cairo->set_source(pattern);
+    cairo->paint();
+    picture->finish();
     if (frameDue_) {
         frameDue_ = false;
         ++framesDrawn_;

@@ -1,14 +1,14 @@
 #pragma once
 
-// VideoView: the engine's VideoSurface. Draws one playback session's pictures in a GL area
-// through the engine's render API, with the current subtitle line drawn on top by us (the
-// engine draws none). While its session plays it keeps the screen awake through the
-// application, and it pauses the session when its window is minimised (it never resumes by
+// VideoView: the engine's VideoSurface. Shows one playback session's pictures, which a
+// FrameRenderer draws off the main loop at the view's size, with the current subtitle line drawn
+// on top by us (the engine draws none). While its session plays it keeps the screen awake through
+// the application, and it pauses the session when its window is minimised (it never resumes by
 // itself). Main loop.
 //
-// The render context lives from the GL area's realize to its unrealize (or until the session is
-// disposed, whichever comes first) and is always freed before the engine: either here, telling
-// the session it is gone, or by the session calling the function the view handed it.
+// The renderer lives from the picture area's realize to its unrealize (or until the session is
+// disposed, whichever comes first) and is always gone before the engine: either freed here,
+// telling the session it is gone, or by the session calling the function the view handed it.
 
 #include <cstdint>
 #include <functional>
@@ -16,18 +16,16 @@
 #include <string>
 
 #include <gtkmm/application.h>
-#include <gtkmm/glarea.h>
+#include <gtkmm/drawingarea.h>
 #include <gtkmm/label.h>
 
 #include "data/records/playback_preferences.h"
 #include "player/playback_session.h"
 #include "player/video_surface.h"
 
-struct mpv_render_context;
-
 namespace zuno {
 
-class LoopWakeup;
+class FrameRenderer;
 
 class VideoView : public VideoSurface {
 public:
@@ -50,25 +48,23 @@ public:
 private:
     void onRealize();
     void onUnrealize();
-    bool onRender(const Glib::RefPtr<Gdk::GLContext>& context);
+    bool onDraw(const Cairo::RefPtr<Cairo::Context>& cairo);
     void createRenderer();
-    // Frees the render context; the GL context must be current or makeable.
     void freeRenderer();
-    // Hands the engine's pending frame back as taken, without drawing it.
-    void skipFrame();
-    void onEngineUpdate();
+    // Tells the renderer the size to draw at: the area's, or none while it is not shown.
+    void updateTarget();
+    void onFrameReady();
     void onSessionChange(const PlayerEvent& event);
     void applyAspect();
     void updateSubtitle();
     void updateInhibit();
     void watchWindow();
 
-    Gtk::GLArea area_;
+    Gtk::DrawingArea area_;
     Gtk::Label subtitle_;
     PlaybackSession* session_ = nullptr;
     std::function<void()> unlisten_;
-    mpv_render_context* renderer_ = nullptr;
-    std::unique_ptr<LoopWakeup> wakeup_;
+    std::unique_ptr<FrameRenderer> renderer_;
     VideoAspect aspect_ = VideoAspect::FIT;
     std::string appliedRatio_;
     bool subtitlesShown_ = true;

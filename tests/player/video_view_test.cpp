@@ -86,6 +86,16 @@ protected:
         ASSERT_TRUE(runLoopUntil([&] { return session.state().playing && view->framesDrawn() > 3; }, 15s));
     }
 
+    // A session in the view in the window, playing the clip.
+    std::unique_ptr<PlaybackSession> showPlaying() {
+        auto session = openSession();
+        view->setSession(session.get());
+        window->add(*view);
+        window->show_all();
+        play(*session);
+        return session;
+    }
+
     Glib::RefPtr<Gdk::Pixbuf> shot() {
         runLoopUntil([] { return false; }, 200ms);
         auto gdkWindow = window->get_window();
@@ -120,12 +130,25 @@ TEST_F(VideoViewTest, SessionOpenedBeforeTheViewIsMappedWaitsForItAndShowsPictur
     EXPECT_GT(brightness(picture, picture->get_width() / 2, picture->get_height() / 2), 20) << "the picture is black";
 }
 
-TEST_F(VideoViewTest, FitShowsBarsBesideA43PictureAndStretchFillsTheWindow) {
+// Whoever waits for a channel's first picture must not hear of the black area drawn again at a
+// new size before any picture came.
+TEST_F(VideoViewTest, OnlyPicturesOfTheMediaCountAsDrawn) {
     auto session = openSession();
     view->setSession(session.get());
     window->add(*view);
     window->show_all();
-    play(*session);
+    bool ready = false;
+    detachReady(*session, ready);
+    ASSERT_TRUE(runLoopUntil([&] { return ready; }));
+    window->resize(800, 450);
+    runLoopUntil([] { return false; }, 500ms);
+    EXPECT_EQ(view->framesDrawn(), 0u);
+    session->open(test::testClips()->mp4.string(), std::nullopt, true);
+    EXPECT_TRUE(runLoopUntil([&] { return view->framesDrawn() > 0; }, 15s));
+}
+
+TEST_F(VideoViewTest, FitShowsBarsBesideA43PictureAndStretchFillsTheWindow) {
+    auto session = showPlaying();
 
     // 4:3 in 640×360 fitted leaves 80 px bars; the test picture is white at its right edge.
     auto fitted = shot();
@@ -139,23 +162,28 @@ TEST_F(VideoViewTest, FitShowsBarsBesideA43PictureAndStretchFillsTheWindow) {
 }
 
 TEST_F(VideoViewTest, DrawsTheSubtitleLineWhileItIsDue) {
-    auto session = openSession();
-    view->setSession(session.get());
-    window->add(*view);
-    window->show_all();
-    play(*session);  // from 1 s: "Bonjour" is due from 1 s to 4 s
+    auto session = showPlaying();  // from 1 s: "Bonjour" is due from 1 s to 4 s
     session->setSubtitleTrack(session->state().subtitleTracks.at(0).id);
     EXPECT_TRUE(runLoopUntil([&] { return view->subtitleShown() == "Bonjour"; }, 5s)) << view->subtitleShown();
     view->setSubtitlesShown(false);
     EXPECT_EQ(view->subtitleShown(), "");
 }
 
+// A view taken out of its window lets go of its renderer off the main loop; put back at once it
+// needs a new one for the same engine, which must wait for the old one rather than fail.
+TEST_F(VideoViewTest, AViewPutBackIntoItsWindowAtOnceShowsPicturesAgain) {
+    auto session = showPlaying();
+    for (int round = 0; round < 3; ++round) {
+        window->remove();
+        window->add(*view);
+        const auto before = view->framesDrawn();
+        EXPECT_TRUE(runLoopUntil([&] { return view->framesDrawn() > before + 3; }, 10s)) << "round " << round;
+    }
+    EXPECT_GT(brightness(shot(), 320, 180), 20) << "the picture is black";
+}
+
 TEST_F(VideoViewTest, MinimisingTheWindowPausesAndRestoringItDoesNotResume) {
-    auto session = openSession();
-    view->setSession(session.get());
-    window->add(*view);
-    window->show_all();
-    play(*session);
+    auto session = showPlaying();
     // What the window manager reports when the user minimises and restores the window.
     auto report = [&](GdkWindowState state) {
         GdkEvent* event = gdk_event_new(GDK_WINDOW_STATE);

@@ -110,7 +110,9 @@ Task<std::vector<CatalogItem>> BrowsingRepository::browse(BrowseRequest request)
         numbers[static_cast<std::size_t>(kept[i] - rows->data())] = static_cast<std::int32_t>(i + 1);
     }
     const bool live = request.library == Library::LIVE;
-    for (const std::uint32_t position : titles->orders.at(static_cast<std::size_t>(sort))) {
+    const std::shared_ptr<const std::vector<std::uint32_t>> order =
+        co_await playlists_.titleOrder(request.playlistId, request.library, titles, sort);
+    for (const std::uint32_t position : *order) {
         if (numbers[position] == 0) continue;
         items.push_back(titles->items[position]);
         if (live) items.back().channelNumber = numbers[position];

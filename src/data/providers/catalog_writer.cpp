@@ -100,24 +100,25 @@ Task<void> CatalogWriter::transaction(std::function<void(SqliteConnection&)> bod
 Task<std::shared_ptr<const LibraryListing>> CatalogWriter::topLevelItems(std::string playlistId, Library library) {
     auto id = std::make_shared<const std::string>(std::move(playlistId));
     return worker_.run([this, id, library] {
-        auto statement = connection().prepare(
-            "SELECT * FROM items WHERE playlistId = ?1 AND library = ?2 AND parentId IS NULL "
-            "ORDER BY sortOrder, id");
-        statement.bind(1, *id).bind(2, name(library));
         auto titles = std::make_shared<LibraryListing>();
-        const SharedText sharedPlaylist(*id);
-        while (statement.step()) {
-            titles->rows.push_back(AppDatabase::itemRow(statement));
-            titles->rows.back().playlistId = sharedPlaylist;
-        }
+        titles->rows = AppDatabase::libraryRows(connection(), *id, library);
         titles->items.reserve(titles->rows.size());
-        for (const ItemRow& row : titles->rows) titles->items.push_back(itemModel(row));
-        titles->orders.resize(static_cast<std::size_t>(TitleSort::rating) + 1);
-        for (const TitleSort sort : {TitleSort::added, TitleSort::name, TitleSort::nameDesc, TitleSort::year,
-                                     TitleSort::rating}) {
-            titles->orders[static_cast<std::size_t>(sort)] = SortRules::titleOrder(titles->rows, sort);
+        // A library names a handful of file types: one text each, not one per title.
+        std::unordered_map<std::string, SharedText> extensions;
+        for (const ItemRow& row : titles->rows) {
+            CatalogItem& item = titles->items.emplace_back(itemModel(row));
+            auto found = extensions.find(row.extension);
+            if (found == extensions.end()) found = extensions.emplace(row.extension, item.extension).first;
+            item.extension = found->second;
         }
         return std::shared_ptr<const LibraryListing>(std::move(titles));
+    });
+}
+
+Task<std::shared_ptr<const std::vector<std::uint32_t>>> CatalogWriter::titleOrder(
+    std::shared_ptr<const LibraryListing> titles, TitleSort sort) {
+    return worker_.run([titles, sort] {
+        return std::make_shared<const std::vector<std::uint32_t>>(SortRules::titleOrder(titles->rows, sort));
     });
 }
 

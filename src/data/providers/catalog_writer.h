@@ -7,6 +7,7 @@
 // never see a half-replaced library and the loop never waits for the write. Results come back
 // to the main loop; the caller notifies the change bus there.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "base/task.h"
 #include "base/worker_thread.h"
+#include "data/catalog/sort_options.h"
 #include "data/providers/provider_client.h"
 #include "data/records/catalog.h"
 #include "data/records/rows.h"
@@ -43,6 +45,9 @@ public:
     // The top-level items of a playlist's library ordered by sort order, then id, with their
     // list items.
     Task<std::shared_ptr<const LibraryListing>> topLevelItems(std::string playlistId, Library library);
+    // The positions of `titles`' rows in the order of `sort`.
+    Task<std::shared_ptr<const std::vector<std::uint32_t>>> titleOrder(std::shared_ptr<const LibraryListing> titles,
+                                                                        TitleSort sort);
 
 private:
     SqliteConnection& connection();  // worker thread only

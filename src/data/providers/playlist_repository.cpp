@@ -90,6 +90,7 @@ ProviderClient& PlaylistRepository::clientFor(PlaylistType type) {
 
 void PlaylistRepository::emptySummaries() {
     summaries_.clear();
+    titleOrders_.clear();
     ++summariesGeneration_;
 }
 
@@ -344,10 +345,38 @@ Task<std::shared_ptr<const std::vector<ItemRow>>> PlaylistRepository::librarySum
 Task<std::shared_ptr<const LibraryListing>> PlaylistRepository::libraryListing(std::string id, Library library) {
     const std::string key = id + "|" + std::string(name(library));
     if (auto found = summaries_.find(key); found != summaries_.end()) co_return found->second;
+    // Choosing a library asks for its list, its categories and its sort choices at once.
+    // Made apart from the co_await: GCC 12 destroys closure temporaries of an awaited call twice.
+    auto reading = listingLocks_.withLock(key, [this, id, library] { return readListing(id, library); });
+    co_return co_await std::move(reading);
+}
+
+Task<std::shared_ptr<const LibraryListing>> PlaylistRepository::readListing(std::string id, Library library) {
+    const std::string key = id + "|" + std::string(name(library));
+    if (auto found = summaries_.find(key); found != summaries_.end()) co_return found->second;
     const unsigned long long generation = summariesGeneration_;
     std::shared_ptr<const LibraryListing> titles = co_await writer_.topLevelItems(id, library);
     if (generation == summariesGeneration_) summaries_[key] = titles;
     co_return titles;
+}
+
+Task<std::shared_ptr<const std::vector<std::uint32_t>>> PlaylistRepository::titleOrder(
+    std::string id, Library library, std::shared_ptr<const LibraryListing> titles, TitleSort sort) {
+    const std::string key = id + "|" + std::string(name(library)) + "|" + std::string(storedId(sort));
+    auto ordering = listingLocks_.withLock(key, [this, titles, sort] { return readTitleOrder(titles, sort); });
+    co_return co_await std::move(ordering);
+}
+
+Task<std::shared_ptr<const std::vector<std::uint32_t>>> PlaylistRepository::readTitleOrder(
+    std::shared_ptr<const LibraryListing> titles, TitleSort sort) {
+    const auto key = std::make_pair(titles.get(), sort);
+    if (auto found = titleOrders_.find(key); found != titleOrders_.end() && found->second.titles.lock() == titles) {
+        co_return found->second.order;
+    }
+    const unsigned long long generation = summariesGeneration_;
+    std::shared_ptr<const std::vector<std::uint32_t>> order = co_await writer_.titleOrder(titles, sort);
+    if (generation == summariesGeneration_) titleOrders_[key] = TitleOrder{titles, order};
+    co_return order;
 }
 
 Task<std::optional<std::vector<Category>>> PlaylistRepository::categories(std::string id, Library library) {

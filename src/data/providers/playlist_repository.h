@@ -86,8 +86,15 @@ public:
     Task<std::optional<std::vector<Category>>> categories(std::string id, Library library);
     // The library's top-level items ordered by sort order, then id; cached until items change.
     Task<std::shared_ptr<const std::vector<ItemRow>>> librarySummaries(std::string id, Library library);
-    // The same rows with their list items, from the same cache.
+    // The same rows with their list items, from the same cache. Callers that ask while the
+    // library is being read share that one read.
     Task<std::shared_ptr<const LibraryListing>> libraryListing(std::string id, Library library);
+    // The positions of `titles`' rows (a listing of the playlist's library) in the order of
+    // `sort`, made off the loop the first time a list asks for that sort, then kept while the
+    // listing is the library's.
+    Task<std::shared_ptr<const std::vector<std::uint32_t>>> titleOrder(std::string id, Library library,
+                                                                        std::shared_ptr<const LibraryListing> titles,
+                                                                        TitleSort sort);
     Task<SortAvailability> sortAvailability(std::string id, Library library);
     // A series' episodes by sort order, then title; none for an empty parent id.
     Task<std::vector<CatalogItem>> episodes(std::string parentId);
@@ -131,6 +138,9 @@ private:
     Task<void> storeWithFile(PlaylistRow row, std::shared_ptr<const std::string> sealedText);
     Task<std::optional<Credentials>> openCredentials(std::string sealed);
     void emptySummaries();
+    Task<std::shared_ptr<const LibraryListing>> readListing(std::string id, Library library);
+    Task<std::shared_ptr<const std::vector<std::uint32_t>>> readTitleOrder(std::shared_ptr<const LibraryListing> titles,
+                                                                            TitleSort sort);
 
     AppDatabase& database_;
     CredentialCipher& cipher_;
@@ -147,6 +157,14 @@ private:
     // with a change.
     std::map<std::string, std::shared_ptr<const LibraryListing>> summaries_;
     unsigned long long summariesGeneration_ = 0;
+    // A title order and the listing it was made for, by listing and sort.
+    struct TitleOrder {
+        std::weak_ptr<const LibraryListing> titles;
+        std::shared_ptr<const std::vector<std::uint32_t>> order;
+    };
+    std::map<std::pair<const LibraryListing*, TitleSort>, TitleOrder> titleOrders_;
+    // One read of a library (or one order of it) at a time, so that callers asking at once share it.
+    KeyedMutex listingLocks_;
     std::map<std::string, std::vector<std::shared_ptr<ImportRun>>> cancelCallbacks_;
     std::function<void()> unsubscribe_;
     CatalogWriter writer_;  // last: its thread finishes before the members above go away

@@ -77,16 +77,13 @@ struct CatalogItem {
     bool operator==(const CatalogItem&) const = default;
 };
 
-// The top-level titles of one library as the browse lists read them: the stored rows, and the
-// list item of each row at the same index. Built once per library off the loop and shared by
-// every list until the library changes.
+// The top-level titles of one library as the browse lists read them: the stored rows (without
+// descriptions, which only a title's own page reads), and the list item of each row at the same
+// index. Built once per library off the loop and shared by every list until the library
+// changes; the orders of the other title sorts are made apart, when a list first asks for one.
 struct LibraryListing {
     std::vector<ItemRow> rows;
     std::vector<CatalogItem> items;
-    // Row positions in each title sort, at the sort's enumeration value (empty for the
-    // provider's order, which is the rows' own): a list keeps a subset in this order, so no
-    // request sorts 100 000 titles again.
-    std::vector<std::vector<std::uint32_t>> orders;
 };
 
 // One guide entry; channelId is the guide channel key, times in ms since the epoch.

@@ -1,5 +1,11 @@
 #include "data/storage/app_database.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <numeric>
+#include <unordered_map>
+
 #include "data/storage/schema.h"
 
 namespace zuno {
@@ -283,6 +289,76 @@ ItemRow AppDatabase::itemRow(const SqliteStatement& row) {
         .cast = row.optionalText("cast"),
         .director = row.optionalText("director"),
     };
+}
+
+std::vector<ItemRow> AppDatabase::libraryRows(SqliteConnection& connection, std::string_view playlistId,
+                                              Library library) {
+    // Columns by position: the listing reads every top-level row of a library, so it names
+    // them once here instead of looking each up by name on every row. No ORDER BY: SQLite would
+    // push every whole row through its sorter; the rows are ordered below on two fields.
+    auto statement = connection.prepare(
+        "SELECT id, categoryId, remoteId, kind, title, subtitle, artworkUrl, extension, sortOrder, epgChannelId, "
+        "added, year, rating, tmdbId, genre, \"cast\", director FROM items "
+        "WHERE playlistId = ?1 AND library = ?2 AND parentId IS NULL");
+    statement.bind(1, playlistId).bind(2, name(library));
+    const SharedText playlist(playlistId);
+    std::unordered_map<std::string, SharedText, TextHash, std::equal_to<>> categories;
+    auto optionalShared = [&statement](int column) -> std::optional<SharedText> {
+        if (statement.isNull(column)) return std::nullopt;
+        return SharedText(statement.textView(column));
+    };
+    std::vector<ItemRow> read;
+    {
+        // Room for all at once: growing a vector of 100 000 rows moves every row again and again.
+        // Counted from the index alone, so a series library's episodes are counted too; the room
+        // they took is given back below.
+        auto count = connection.prepare("SELECT COUNT(*) FROM items WHERE playlistId = ?1 AND library = ?2");
+        count.bind(1, playlistId).bind(2, name(library));
+        if (count.step()) read.reserve(static_cast<std::size_t>(count.integer(0)));
+    }
+    while (statement.step()) {
+        const std::string_view category = statement.textView(1);
+        auto found = categories.find(category);
+        if (found == categories.end()) found = categories.emplace(std::string(category), SharedText(category)).first;
+        ItemRow& row = read.emplace_back();
+        row.id = statement.textView(0);
+        row.playlistId = playlist;
+        row.categoryId = found->second;
+        row.library = library;
+        row.remoteId = statement.textView(2);
+        row.kind = contentKindFrom(statement.textView(3));
+        row.title = statement.textView(4);
+        row.subtitle = statement.textView(5);
+        if (!statement.isNull(6)) row.artworkUrl = statement.textView(6);
+        row.extension = statement.textView(7);
+        row.sortOrder = statement.integer(8);
+        row.epgChannelId = optionalShared(9);
+        row.added = statement.optionalInteger(10);
+        if (const auto year = statement.optionalInteger(11)) row.year = static_cast<int>(*year);
+        row.rating = statement.optionalReal(12);
+        row.tmdbId = statement.optionalInteger(13);
+        row.genre = optionalShared(14);
+        row.cast = optionalShared(15);
+        row.director = optionalShared(16);
+    }
+    // Sort order, then id in byte order (as SQLite compares texts). An import writes a library
+    // in its order, so the rows mostly come that way already.
+    const auto before = [](const ItemRow& x, const ItemRow& y) {
+        if (x.sortOrder != y.sortOrder) return x.sortOrder < y.sortOrder;
+        return x.id < y.id;
+    };
+    if (std::is_sorted(read.begin(), read.end(), before)) {
+        if (read.capacity() > read.size() + read.size() / 2) read.shrink_to_fit();
+        return read;
+    }
+    std::vector<std::uint32_t> order(read.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(),
+              [&read, &before](std::uint32_t a, std::uint32_t b) { return before(read[a], read[b]); });
+    std::vector<ItemRow> rows;
+    rows.reserve(read.size());
+    for (const std::uint32_t position : order) rows.push_back(std::move(read[position]));
+    return rows;
 }
 
 FavoriteRow AppDatabase::favoriteRow(const SqliteStatement& row) {

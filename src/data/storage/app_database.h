@@ -92,6 +92,11 @@ public:
     static PlaylistRow playlistRow(const SqliteStatement& row);
     static CategoryRow categoryRow(const SqliteStatement& row);
     static ItemRow itemRow(const SqliteStatement& row);
+    // The top-level rows of one library on `connection`, ordered by sort order, then id, as the
+    // browse lists and search read them: without the description and the detail time, which
+    // only a title's own page shows (it reads the row by id), and with the texts that many rows
+    // repeat (playlist, category) shared. The read a user waits for when choosing a library.
+    static std::vector<ItemRow> libraryRows(SqliteConnection& connection, std::string_view playlistId, Library library);
     static FavoriteRow favoriteRow(const SqliteStatement& row);
     static GuideStatus guideStatusRow(const SqliteStatement& row);
     static Programme programmeRow(const SqliteStatement& row);

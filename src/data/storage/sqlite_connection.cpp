@@ -7,7 +7,11 @@
 namespace zuno {
 
 SqliteConnection::SqliteConnection(const std::string& path) {
-    int code = sqlite3_open_v2(path.c_str(), &connection_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // Without SQLite's own lock around every call: each connection is used by one thread only
+    // (the main loop's, or the catalog writer's), and a read of 100 000 rows makes millions of
+    // column calls.
+    int code = sqlite3_open_v2(path.c_str(), &connection_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                               nullptr);
     if (code != SQLITE_OK) {
         // The handle exists even when opening failed; it carries the message and must be closed.
         DatabaseError error(connection_ ? sqlite3_errmsg(connection_) : sqlite3_errstr(code), code);

@@ -2,7 +2,7 @@
 
 // The one open SQLite connection of the program. Runs statements without parameters, prepares
 // statements, and keeps prepared statements that are reused for the life of the connection.
-// Main loop only.
+// One thread only: the main loop's connection, or the catalog writer's on its worker.
 
 #include <map>
 #include <memory>

@@ -101,11 +101,13 @@ int SqliteStatement::columnIndex(std::string_view name) const {
 
 bool SqliteStatement::isNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
 
-std::string SqliteStatement::text(int column) const {
+std::string SqliteStatement::text(int column) const { return std::string(textView(column)); }
+
+std::string_view SqliteStatement::textView(int column) const {
     const auto* bytes = sqlite3_column_text(statement_, column);
     if (bytes == nullptr) return {};
     auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement_, column));
-    return std::string(reinterpret_cast<const char*>(bytes), size);
+    return std::string_view(reinterpret_cast<const char*>(bytes), size);
 }
 
 long long SqliteStatement::integer(int column) const { return sqlite3_column_int64(statement_, column); }

@@ -60,6 +60,8 @@ public:
 
     bool isNull(int column) const;
     std::string text(int column) const;
+    // The same text without a copy; valid until the next step() or reset().
+    std::string_view textView(int column) const;
     long long integer(int column) const;
     double real(int column) const;
     std::optional<std::string> optionalText(int column) const;

@@ -9,6 +9,7 @@
 #include <gtkmm/separator.h>
 
 #include "data/records/playback_rules.h"
+#include "player/live_preview.h"
 #include "state/app_model.h"
 #include "ui/controls/eyebrow.h"
 #include "ui/controls/modal_card.h"
@@ -123,6 +124,17 @@ public:
                                                   RoundButton::Options{.size = 40, .iconSize = 20});
         buttons_.pack_start(*favorite_, Gtk::PACK_SHRINK);
         add_overlay(buttons_);
+        // The row turns white under the key focus; its buttons turn dark on it to stay seen.
+        surface_.highlightChanged().connect([this] {
+            for (RoundButton* button : {guide_.get(), favorite_.get()}) {
+                if (button == nullptr) continue;
+                if (surface_.focusHighlighted()) {
+                    button->get_style_context()->add_class("on-light");
+                } else {
+                    button->get_style_context()->remove_class("on-light");
+                }
+            }
+        });
         show_all();
     }
 
@@ -301,17 +313,27 @@ LiveChannels::LiveChannels(ScreenContext& context, bool preview, int previewWidt
         top->pack_start(*refresh_, Gtk::PACK_SHRINK);
         panel_->pack_start(*top, Gtk::PACK_SHRINK);
         panelGuide_ = std::make_unique<ChannelGuide>(context, false);
-        // The live picture takes the logo's place until the preview player is in.
-        previewArt_ = std::make_unique<MediaArt>(12);
-        previewArt_->setArtwork(context.artwork());
-        previewArt_->setFit(MediaArt::Fit::contain);
-        previewArt_->set_size_request(-1, (previewWidth - 24) * 9 / 16);
+        if (PlaybackEngine* engine = context.playbackEngine()) {
+            AppModel& model = context.model();
+            livePreview_ = std::make_unique<LivePreview>(
+                *engine, context.clock(), [&model](CatalogItem channel) { return model.resolveStream(std::move(channel)); },
+                [&model](std::optional<std::string> playlistId) { model.setPreviewPlaylist(std::move(playlistId)); });
+            livePreview_->setArtwork(context.artwork());
+            livePreview_->set_size_request(-1, (previewWidth - 24) * 9 / 16);
+            panelGuide_->header().pack_start(*livePreview_, Gtk::PACK_SHRINK);
+        } else {
+            // Without an engine (tests that play nothing) the shown channel's logo stands in.
+            previewArt_ = std::make_unique<MediaArt>(12);
+            previewArt_->setArtwork(context.artwork());
+            previewArt_->setFit(MediaArt::Fit::contain);
+            previewArt_->set_size_request(-1, (previewWidth - 24) * 9 / 16);
+            panelGuide_->header().pack_start(*previewArt_, Gtk::PACK_SHRINK);
+        }
         previewTitle_ = std::make_unique<Gtk::Label>();
         styleLabel(*previewTitle_, type::titleLarge, 2);
         previewHint_ = std::make_unique<Gtk::Label>();
         styleLabel(*previewHint_, type::body, 2);
         previewHint_->get_style_context()->add_class("zuno-secondary-text");
-        panelGuide_->header().pack_start(*previewArt_, Gtk::PACK_SHRINK);
         panelGuide_->header().pack_start(*previewTitle_, Gtk::PACK_SHRINK);
         panelGuide_->header().pack_start(*previewHint_, Gtk::PACK_SHRINK);
         panelScroll_ = std::make_unique<Gtk::ScrolledWindow>();
@@ -319,6 +341,9 @@ LiveChannels::LiveChannels(ScreenContext& context, bool preview, int previewWidt
         panelScroll_->add(*panelGuide_);
         panel_->pack_start(*panelScroll_, Gtk::PACK_EXPAND_WIDGET);
         pack_start(*panel_, Gtk::PACK_SHRINK);
+        // The preview plays only while the panel is on screen.
+        panelMapped_ = panel_->signal_map().connect([this] { drawPanel(); });
+        panelUnmapped_ = panel_->signal_unmap().connect([this] { drawPanel(); });
     }
     // On the first layout the list places the focus row like the poster grid, from the real row
     // height.
@@ -342,6 +367,11 @@ LiveChannels::LiveChannels(ScreenContext& context, bool preview, int previewWidt
 
 LiveChannels::~LiveChannels() {
     firstScroll_.disconnect();
+    // The panel may still be on screen while its parts go.
+    panelMapped_.disconnect();
+    panelUnmapped_.disconnect();
+    // Stopped before the rest goes: its player and the model's hold on the playlist's downloads.
+    livePreview_.reset();
     if (dialog_ != nullptr) dialog_->close();
 }
 
@@ -440,6 +470,9 @@ void LiveChannels::choose(std::size_t index) {
         drawPanel();
         return;
     }
+    // The preview's connection closes before the full player opens the channel: many providers
+    // allow one connection at a time.
+    if (livePreview_) livePreview_->stop();
     context_.model().selectCategoryItem(channel, static_cast<int>(index));
 }
 
@@ -464,14 +497,17 @@ void LiveChannels::drawPanel() {
     const Strings& S = currentStrings();
     const CatalogItem* shown = shownChannel();
     refresh_->setEnabled(!(state.guide.guideStatus && state.guide.guideStatus->syncing));
-    if (shown) {
+    const bool previewing = previewed_ && shown != nullptr && shown->id.str() == previewed_->id;
+    if (livePreview_) {
+        // Plays the previewed channel while the panel is on screen; any other shown channel
+        // shows its logo.
+        livePreview_->set(shown != nullptr ? std::optional<CatalogItem>(*shown) : std::nullopt,
+                          previewing && panel_->get_mapped());
+    } else if (shown) {
         previewArt_->setSource(artworkOf(*shown), shown->artSeed);
-        previewTitle_->set_text(shown->title.str());
-    } else {
-        previewTitle_->set_text("");
     }
-    previewHint_->set_text(previewed_ && shown != nullptr && shown->id.str() == previewed_->id ? S.previewAgainHint
-                                                                                              : S.previewHint);
+    previewTitle_->set_text(shown ? shown->title.str() : std::string());
+    previewHint_->set_text(previewing ? S.previewAgainHint : S.previewHint);
     panelGuide_->show(state, shown != nullptr ? std::optional<CatalogItem>(*shown) : std::nullopt);
 }
 

@@ -24,6 +24,7 @@
 namespace zuno {
 
 class AppModel;
+class LivePreview;
 class ModalCard;
 class ScreenContext;
 
@@ -62,6 +63,9 @@ public:
 
     VirtualGrid& list() { return list_; }
     Gtk::Widget* previewPanel() { return panel_.get(); }
+    // The live picture at the top of the panel; none outside preview layouts or without a
+    // playback engine (the shown channel's logo stands in its place then).
+    LivePreview* livePreview() { return livePreview_.get(); }
     std::string shownChannelTitle() const;
 
 private:
@@ -94,10 +98,12 @@ private:
     std::unique_ptr<MButton> refresh_;
     std::unique_ptr<Gtk::ScrolledWindow> panelScroll_;
     std::unique_ptr<ChannelGuide> panelGuide_;
+    std::unique_ptr<LivePreview> livePreview_;
     std::unique_ptr<MediaArt> previewArt_;
     std::unique_ptr<Gtk::Label> previewTitle_, previewHint_;
     ModalCard* dialog_ = nullptr;
     sigc::connection firstScroll_;
+    sigc::connection panelMapped_, panelUnmapped_;
 };
 
 }  // namespace zuno

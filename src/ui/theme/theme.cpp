@@ -187,6 +187,9 @@ std::string css(double scale) {
                             c(palette::white) + ";");
     rule(".zuno-round:hover", "background-color: " + c(palette::withOpacity(palette::white, 0.2)) + ";");
     rule(".zuno-round.bare", "background-color: transparent;");
+    // Over a surface lit white by the key focus (a channel row's buttons).
+    rule(".zuno-round.on-light", "background-color: " + c(palette::withOpacity(palette::ink, 0.08)) +
+                                     "; color: " + c(palette::ink) + ";");
     rule(".zuno-round.active", "background-color: #ffffff; color: " + c(palette::ink) + ";");
     rule(".zuno-round.active:hover", "background-color: " + c(palette::softText) + ";");
     rule(".zuno-more-button", "background-color: rgba(11, 13, 19, 0.72);");

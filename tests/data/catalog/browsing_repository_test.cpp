@@ -89,6 +89,24 @@ TEST_F(BrowsingRepositoryTest, LiveChannelsKeepTheirProviderNumbersWithinACatego
     EXPECT_EQ(browse({.playlistId = "p1", .library = Library::LIVE, .query = "LP"}), std::vector<std::string>{"Alpha"});
 }
 
+TEST_F(BrowsingRepositoryTest, ListsFollowTheStoredOrderAndAChangedCatalog) {
+    // Written out of order, with a tie on the sort order that the id settles.
+    add(Library::MOVIES, ContentKind::MOVIE, "3", "Charlie", 2);
+    add(Library::MOVIES, ContentKind::MOVIE, "2", "Bravo", 1);
+    add(Library::MOVIES, ContentKind::MOVIE, "1", "Alpha", 1);
+    const BrowseRequest provider{.playlistId = "p1", .library = Library::MOVIES};
+    const BrowseRequest byName{.playlistId = "p1", .library = Library::MOVIES, .sort = TitleSort::nameDesc};
+    EXPECT_EQ(browse(provider), (std::vector<std::string>{"Alpha", "Bravo", "Charlie"}));
+    EXPECT_EQ(browse(byName), (std::vector<std::string>{"Charlie", "Bravo", "Alpha"}));
+
+    // A new import: the library and its name order are read again, never mixed with the old.
+    add(Library::MOVIES, ContentKind::MOVIE, "4", "Delta", 0);
+    database->changes().notify({Store::items});
+    runUntilComplete([]() -> Task<void> { co_await sleepFor(5); }());  // the bus delivers on a later turn
+    EXPECT_EQ(browse(byName), (std::vector<std::string>{"Delta", "Charlie", "Bravo", "Alpha"}));
+    EXPECT_EQ(browse(provider), (std::vector<std::string>{"Delta", "Alpha", "Bravo", "Charlie"}));
+}
+
 TEST_F(BrowsingRepositoryTest, ValueSortsNeedTheSortFields) {
     ItemRow a = add(Library::MOVIES, ContentKind::MOVIE, "1", "Old", 1);
     ItemRow b = add(Library::MOVIES, ContentKind::MOVIE, "2", "New", 2);

@@ -1,6 +1,6 @@
 // The provider browser in the shell over the model on real services: browsing with keys only,
-// the layout per window width, coming back to a title deep in a large grid, and the channel list
-// with the programme on now.
+// the layout per window width, coming back to a title deep in a large grid, the channel list
+// with the programme on now, and its live preview on the real engine.
 
 #include "ui/screens/browser_screen.h"
 
@@ -12,22 +12,20 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 
+#include "player/live_preview.h"
+#include "player/library_playback_engine.h"
 #include "state/app_model.h"
 #include "support/model_harness.h"
 #include "support/screen_harness.h"
+#include "support/test_clips.h"
 #include "support/window_queries.h"
+#include "support/xmltv_time.h"
 #include "ui/language_switch.h"
 #include "ui/screens/channel_list.h"
 #include "ui/theme/theme.h"
 
 namespace zuno::test {
 namespace {
-
-std::filesystem::path artefacts() {
-    const auto dir = std::filesystem::path(ZUNO_BIN_DIR).parent_path() / "ui-artefacts";
-    std::filesystem::create_directories(dir);
-    return dir;
-}
 
 // `count` movies, the even ones in "Drama" (8) and the odd ones in "Comedy" (9).
 std::string movies(int count) {
@@ -206,7 +204,7 @@ TEST_F(BrowserScreenTest, LayoutFollowsTheWindowWidth) {
             }
             const std::string file = std::string("browser-") + language + "-" + std::to_string(c.width) +
                                      (c.textScale > 1 ? "-large-text" : "") + ".png";
-            EXPECT_TRUE(screen.screenshot(artefacts() / file));
+            EXPECT_TRUE(screen.screenshot(artefactsDir() / file));
             for (Gtk::Widget* button : findByRole(screen.window(), ATK_ROLE_PUSH_BUTTON)) {
                 if (!button->get_mapped()) continue;
                 EXPECT_FALSE(accessibleName(*button).empty()) << G_OBJECT_TYPE_NAME(button->gobj());
@@ -214,7 +212,7 @@ TEST_F(BrowserScreenTest, LayoutFollowsTheWindowWidth) {
             model.model().selectLibrary(Library::MOVIES);
             ASSERT_TRUE(screen.settle());
             ASSERT_NE(browser()->posterGrid(), nullptr);
-            EXPECT_TRUE(screen.screenshot(artefacts() / ("movies-" + file)));
+            EXPECT_TRUE(screen.screenshot(artefactsDir() / ("movies-" + file)));
         }
     }
     theme::installTheme(Gdk::Screen::get_default(), 1.0);
@@ -225,14 +223,7 @@ TEST_F(BrowserScreenTest, LayoutFollowsTheWindowWidth) {
 // on now, and the guide dialog of a narrow window says what is on now and next.
 TEST_F(BrowserScreenTest, ChannelRowsShowTheProgrammeOnNowFromTheGuide) {
     const long long now = epochMs(model.clock().now());
-    auto at = [](long long ms) {
-        const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-        std::tm utc{};
-        gmtime_r(&seconds, &utc);
-        char text[32];
-        std::strftime(text, sizeof text, "%Y%m%d%H%M%S +0000", &utc);
-        return std::string(text);
-    };
+    const auto at = [](long long ms) { return xmltvTime(ms); };
     // Long programmes: the virtual clock moves on while the playlist imports.
     const long long hour = 3600LL * 1000;
     const long long day = 24 * hour;
@@ -291,6 +282,132 @@ TEST_F(BrowserScreenTest, WideWindowsPreviewAChannelFirstAndPlayItSecond) {
     screen.press(GDK_KEY_Return);
     ASSERT_TRUE(screen.settle());
     EXPECT_EQ(model.state().navigation.route, AppRoute::player) << "the second choice plays";
+}
+
+// The program's engine, loaded from the built player library as the program loads it, without
+// sound; it tells the test when the full player (any session that is not the preview's) opens.
+class WatchedEngine final : public PlaybackEngine {
+public:
+    std::unique_ptr<PlaybackSession> open(SessionOptions options) override {
+        options.silent = true;
+        if (options.bufferBytes == previewBufferBytes) {
+            ++previewOpens;
+        } else if (onFullOpen) {
+            onFullOpen();
+        }
+        return library_.open(std::move(options));
+    }
+    std::unique_ptr<VideoSurface> makeView() override { return library_.makeView(); }
+    std::string unavailableReason() override { return library_.unavailableReason(); }
+
+    int previewOpens = 0;
+    std::function<void()> onFullOpen;
+
+private:
+    LibraryPlaybackEngine library_{std::string(ZUNO_BIN_DIR) + "/lib/libzuno-player.so"};
+};
+
+// The preview panel of a wide window on the real engine, the channel streamed by the loopback
+// provider: the first choice plays the channel in the panel, back stops it, and the second
+// choice closes the preview before the full player opens the same channel.
+TEST(BrowserLivePreviewTest, ThePanelPlaysTheChosenChannelUntilBackOrTheFullPlayer) {
+    if (!testClips()) GTEST_SKIP() << "ffmpeg is not installed or could not make the test clips";
+    ModelHarness model;
+    WatchedEngine engine;
+    const std::string stream = "/live/user/secret/1.ts";
+    model.provider.setFile(stream, testClips()->ts, "video/mp2t");
+    model.model().acceptDisclaimer();
+    model.startAtHome();
+    ScreenHarness screen{{model.model(), model.clock(), [&model] { return model.runUntilIdle(); }},
+                         installedScreens(),
+                         {.width = 1440, .height = 900, .playbackEngine = &engine}};
+    auto channels = [&screen]() -> LiveChannels* {
+        auto* browser = dynamic_cast<ProviderBrowserScreen*>(screen.screen());
+        return browser != nullptr ? browser->channels() : nullptr;
+    };
+    auto choose = [&screen](const std::string& name) {
+        Gtk::Widget* row = screen.find(name);
+        if (row == nullptr) return false;
+        row->grab_focus();
+        screen.press(GDK_KEY_Return);
+        return screen.settle();
+    };
+    auto playsInThePanel = [&] {
+        LivePreview* preview = channels() != nullptr ? channels()->livePreview() : nullptr;
+        return preview != nullptr && preview->controller().state() == PreviewState::playing &&
+               preview->video() != nullptr && preview->video()->framesDrawn() > 2;
+    };
+
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        applyLanguage(language);
+        model.model().back();
+        ASSERT_TRUE(screen.settle());
+        model.model().browseActivePlaylist();
+        ASSERT_TRUE(screen.settle());
+        ASSERT_NE(channels(), nullptr);
+        LivePreview* preview = channels()->livePreview();
+        ASSERT_NE(preview, nullptr) << "a wide window has the live preview in its panel";
+        EXPECT_EQ(preview->controller().state(), PreviewState::idle) << "nothing plays before a choice";
+        ASSERT_TRUE(preview->controller().channel().has_value()) << "the shown channel's logo";
+
+        const int opensBefore = engine.previewOpens;
+        ASSERT_TRUE(choose("One"));
+        EXPECT_EQ(engine.previewOpens, opensBefore + 1);
+        ASSERT_TRUE(screen.waitUntil(playsInThePanel)) << "the chosen channel never played in the panel";
+        EXPECT_GE(model.provider.server().requestCount(stream), 1U);
+        EXPECT_EQ(model.state().navigation.route, AppRoute::browsePlaylist);
+        EXPECT_TRUE(screen.screenshot(artefactsDir() / (std::string("browser-live-preview-") + language + ".png")));
+
+        screen.press(GDK_KEY_Escape);
+        ASSERT_TRUE(screen.settle());
+        EXPECT_EQ(preview->controller().state(), PreviewState::idle) << "the first back stops the preview";
+        EXPECT_EQ(preview->controller().session(), nullptr);
+        EXPECT_EQ(model.state().navigation.route, AppRoute::browsePlaylist);
+    }
+    applyLanguage("en");
+    model.model().back();
+    ASSERT_TRUE(screen.settle());
+    model.model().browseActivePlaylist();
+    ASSERT_TRUE(screen.settle());
+
+    // With the keys alone: the panel follows the focus while nothing is previewed, and a channel
+    // whose picture has not come yet shows its logo under the spinner.
+    ASSERT_NE(screen.find("One"), nullptr);
+    screen.find("One")->grab_focus();
+    ASSERT_FALSE(channels()->previewing());
+    screen.press(GDK_KEY_Down);
+    ASSERT_TRUE(screen.settle());
+    EXPECT_EQ(channels()->shownChannelTitle(), "Two");
+    EXPECT_EQ(channels()->livePreview()->controller().state(), PreviewState::idle);
+    screen.press(GDK_KEY_Return);
+    ASSERT_TRUE(screen.settle());
+    EXPECT_EQ(channels()->livePreview()->controller().channel()->title.str(), "Two");
+    EXPECT_NE(channels()->livePreview()->controller().state(), PreviewState::idle);
+    EXPECT_FALSE(channels()->livePreview()->controller().shown()) << "the logo until the first picture";
+    EXPECT_TRUE(screen.screenshot(artefactsDir() / "browser-live-preview-loading-en.png"));
+    screen.press(GDK_KEY_Escape);
+    ASSERT_TRUE(screen.settle());
+    screen.press(GDK_KEY_Up);
+    ASSERT_TRUE(screen.settle());
+
+    // Preview, then choose the same channel again: the full player opens it, the preview's
+    // player gone by then (providers that allow one connection).
+    ASSERT_TRUE(choose("One"));
+    ASSERT_TRUE(screen.waitUntil(playsInThePanel));
+    bool fullOpened = false;
+    bool previewStillOpen = false;
+    engine.onFullOpen = [&] {
+        fullOpened = true;
+        if (LiveChannels* list = channels(); list != nullptr && list->livePreview() != nullptr) {
+            previewStillOpen = list->livePreview()->controller().session() != nullptr;
+        }
+    };
+    ASSERT_TRUE(choose("One"));
+    EXPECT_EQ(model.state().navigation.route, AppRoute::player);
+    EXPECT_TRUE(fullOpened);
+    EXPECT_FALSE(previewStillOpen);
+    engine.onFullOpen = nullptr;
 }
 
 }  // namespace

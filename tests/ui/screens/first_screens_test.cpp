@@ -22,6 +22,7 @@
 #include "support/fake_provider.h"
 #include "support/file_text.h"
 #include "support/loopback_server.h"
+#include "support/screen_harness.h"
 #include "support/temp_dir.h"
 #include "support/test_data.h"
 #include "ui/controls/choice_row.h"
@@ -39,12 +40,6 @@ namespace zuno::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path artefacts() {
-    const fs::path dir = fs::path(ZUNO_BIN_DIR).parent_path() / "ui-artefacts";
-    fs::create_directories(dir);
-    return dir;
-}
 
 // The whole window as drawn now.
 void writePicture(Gtk::Window& window, const fs::path& file) {
@@ -157,7 +152,7 @@ protected:
             waitUntil([] { return false; }, std::chrono::milliseconds(150));
             waitForPaint(window);
             EXPECT_EQ(window.get_allocated_width(), width) << name << ": the screen must fit the window, not widen it";
-            writePicture(window, artefacts() / ("first-" + name + "-" + GetParam() + "-" + std::to_string(width) +
+            writePicture(window, artefactsDir() / ("first-" + name + "-" + GetParam() + "-" + std::to_string(width) +
                                                 "x" + std::to_string(height) + ".png"));
             std::vector<std::string> unnamed;
             collectUnnamed(window, unnamed);
