@@ -101,10 +101,10 @@ std::string DownloadRules::fileName(std::string_view prefix, std::string_view id
     return std::string(prefix) + "-" + cleaned + "." + (extensionKept ? std::string(extension) : std::string("mp4"));
 }
 
-std::string DownloadRules::failure(int status) {
-    if (status == 401 || status == 403) return errorText::downloadRefused(status);
-    if (status == 404 || status == 410) return std::string(errorText::titleGone);
-    return errorText::providerHttp(status);
+UserMessage DownloadRules::failure(int status) {
+    if (status == 401 || status == 403) return downloadRefusedMessage(status);
+    if (status == 404 || status == 410) return errorText::titleGone;
+    return providerHttpMessage(status);
 }
 
 long long DownloadRules::usedBytes(const std::vector<Download>& downloads) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/records/catalog.h"
+#include "data/records/user_message.h"
 
 namespace zuno {
 
@@ -42,7 +43,8 @@ struct Download {
     long long bytesDownloaded = 0;
     long long totalBytes = 0;  // 0 while unknown
     std::optional<std::string> filePath = {};
-    std::optional<std::string> error = {};
+    // Why it failed or waits to retry, with its key so the screen says it in its own language.
+    std::optional<UserMessage> error = {};
 
     bool operator==(const Download&) const = default;
 
@@ -87,7 +89,7 @@ public:
     // Finished files keep the path stored in their row whatever this rule says.
     static std::string fileNameFor(const Download& download, bool taken = false);
     // The message for a refused HTTP status.
-    static std::string failure(int status);
+    static UserMessage failure(int status);
     // The bytes the downloads take on disk: a finished file's size, else what has arrived.
     static long long usedBytes(const std::vector<Download>& downloads);
     // Whether an id may name a directory: one path segment, not empty, not "." or "..", no "/"

@@ -28,7 +28,7 @@ namespace {
 constexpr const char* selectColumns =
     "SELECT id, playlistId, kind, remoteId, title, subtitle, description, artworkUrl, extension, parentId, "
     "seriesTitle, seriesArtworkUrl, seasonNumber, episodeNumber, state, bytesDownloaded, totalBytes, filePath, "
-    "error FROM downloads";
+    "error, errorKey FROM downloads";
 
 // Long enough for any file; the stall limit below is what ends a dead transfer.
 constexpr auto transferLimit = std::chrono::hours(24 * 7);
@@ -71,7 +71,7 @@ Download downloadRow(const SqliteStatement& row) {
         .bytesDownloaded = row.integer(15),
         .totalBytes = row.integer(16),
         .filePath = row.optionalText(17),
-        .error = row.optionalText(18),
+        .error = AppDatabase::storedError(row),
     };
 }
 
@@ -258,7 +258,7 @@ Task<DownloadRepository::Outcome> DownloadRepository::transfer(Download download
 
     if (!DownloadRules::isSafeSegment(download.playlistId)) {
         // A row that arrived with an id that cannot name a directory: never touch the disk for it.
-        setState(download.id, DownloadState::FAILED, std::string(errorText::downloadStopped));
+        setState(download.id, DownloadState::FAILED, UserMessage(errorText::downloadStopped));
         co_return Outcome::next;
     }
 
@@ -268,7 +268,7 @@ Task<DownloadRepository::Outcome> DownloadRepository::transfer(Download download
     {
         auto playlist = database_.playlist(download.playlistId);
         if (!playlist) {
-            setState(download.id, DownloadState::FAILED, std::string(errorText::playlistRemoved));
+            setState(download.id, DownloadState::FAILED, UserMessage(errorText::playlistRemoved));
             co_return Outcome::next;
         }
         std::optional<Credentials> credentials;
@@ -277,19 +277,19 @@ Task<DownloadRepository::Outcome> DownloadRepository::transfer(Download download
         } catch (const std::exception&) {
         }
         if (!credentials) {
-            setState(download.id, DownloadState::FAILED, std::string(errorText::unlockCredentials));
+            setState(download.id, DownloadState::FAILED, UserMessage(errorText::unlockCredentials));
             co_return Outcome::next;
         }
         try {
             url = XtreamUrls::stream(playlist->baseUrl, *credentials, download.item());
         } catch (const std::exception&) {
-            setState(download.id, DownloadState::FAILED, std::string(errorText::downloadStopped));
+            setState(download.id, DownloadState::FAILED, UserMessage(errorText::downloadStopped));
             co_return Outcome::next;
         }
     }
 
     Transfer transfer;
-    std::optional<std::string> failure;  // a FAILED message decided in the handlers below
+    std::optional<UserMessage> failure;  // a FAILED message decided in the handlers below
     bool lostConnection = false;
     std::optional<Outcome> outcome;
     try {
@@ -304,19 +304,19 @@ Task<DownloadRepository::Outcome> DownloadRepository::transfer(Download download
         transfer.offset = co_await std::move(offset);
         outcome = co_await copyBody(download, transfer, std::move(url));
     } catch (const SaveError&) {
-        failure = std::string(errorText::saveFile);
+        failure = UserMessage(errorText::saveFile);
     } catch (const fs::filesystem_error&) {
-        failure = std::string(errorText::saveFile);
+        failure = UserMessage(errorText::saveFile);
     } catch (const TransportError&) {
         lostConnection = true;
     } catch (const std::exception&) {
-        failure = std::string(errorText::downloadStopped);
+        failure = UserMessage(errorText::downloadStopped);
     }
     if (outcome) co_return *outcome;
     // The part stays for the next attempt.
     co_await closePart(transfer);
     if (lostConnection) {
-        setState(download.id, DownloadState::QUEUED, std::string(errorText::connectionLost), true);
+        setState(download.id, DownloadState::QUEUED, UserMessage(errorText::connectionLost), true);
         lastWait_ = DownloadWait::network;
         co_return Outcome::retry;
     }
@@ -445,7 +445,7 @@ Task<DownloadRepository::Outcome> DownloadRepository::copyBody(Download& downloa
     }
     if (status >= 200 && status <= 299) {
         if (transfer.errorPage) {
-            setState(download.id, DownloadState::FAILED, std::string(errorText::errorPage));
+            setState(download.id, DownloadState::FAILED, UserMessage(errorText::errorPage));
             co_return Outcome::next;
         }
         if (!transfer.bodyStarted) {
@@ -463,7 +463,7 @@ Task<DownloadRepository::Outcome> DownloadRepository::copyBody(Download& downloa
             SqliteStatement progress(database_.connection().handle(),
                                      "UPDATE downloads SET bytesDownloaded = ?2, totalBytes = ?3 WHERE id = ?1");
             progress.bind(1, download.id).bind(2, transfer.bytes).bind(3, transfer.total).run();
-            setState(download.id, DownloadState::QUEUED, std::string(errorText::connectionLost), true);
+            setState(download.id, DownloadState::QUEUED, UserMessage(errorText::connectionLost), true);
             lastWait_ = DownloadWait::network;
             co_return Outcome::retry;
         }
@@ -471,7 +471,7 @@ Task<DownloadRepository::Outcome> DownloadRepository::copyBody(Download& downloa
         co_return Outcome::next;
     }
     if (status == 429 || status == 456 || status == 458 || status == 503 || status == 509) {
-        setState(download.id, DownloadState::QUEUED, std::string(errorText::providerBusy), true);
+        setState(download.id, DownloadState::QUEUED, UserMessage(errorText::providerBusy), true);
         lastWait_ = DownloadWait::provider;
         co_return Outcome::retry;
     }
@@ -505,12 +505,12 @@ Task<void> DownloadRepository::complete(Download download, fs::path part) {
         co_return;
     }
     if (!size) {
-        setState(download.id, DownloadState::FAILED, std::string(errorText::saveFile));
+        setState(download.id, DownloadState::FAILED, UserMessage(errorText::saveFile));
         co_return;
     }
     SqliteStatement done(database_.connection().handle(),
                          "UPDATE downloads SET state = 'COMPLETED', filePath = ?2, bytesDownloaded = ?3, "
-                         "totalBytes = ?3, completedAt = ?4, error = NULL WHERE id = ?1");
+                         "totalBytes = ?3, completedAt = ?4, error = NULL, errorKey = NULL WHERE id = ?1");
     done.bind(1, download.id).bind(2, target.string()).bind(3, *size).bind(4, clock_.nowMs()).run();
     notifyRows();
 }
@@ -589,7 +589,7 @@ void DownloadRepository::enqueue(const std::vector<CatalogItem>& items, const st
         largest.step();
         long long position = largest.integer(0);
         SqliteStatement existing(connection, "SELECT state FROM downloads WHERE id = ?1");
-        SqliteStatement requeue(connection, "UPDATE downloads SET state = 'QUEUED', error = NULL WHERE id = ?1");
+        SqliteStatement requeue(connection, "UPDATE downloads SET state = 'QUEUED', error = NULL, errorKey = NULL WHERE id = ?1");
         SqliteStatement insert(connection,
                                "INSERT INTO downloads (id, playlistId, kind, remoteId, title, subtitle, description, "
                                "artworkUrl, extension, parentId, seriesTitle, seriesArtworkUrl, seasonNumber, "
@@ -646,7 +646,7 @@ void DownloadRepository::pauseAll() {
 
 void DownloadRepository::resume(const std::string& id) {
     SqliteStatement update(database_.connection().handle(),
-                           "UPDATE downloads SET state = 'QUEUED', error = NULL WHERE id = ?1 AND state IN ('PAUSED', 'FAILED')");
+                           "UPDATE downloads SET state = 'QUEUED', error = NULL, errorKey = NULL WHERE id = ?1 AND state IN ('PAUSED', 'FAILED')");
     update.bind(1, id).run();
     notifyRows();
     wake();
@@ -654,7 +654,7 @@ void DownloadRepository::resume(const std::string& id) {
 
 void DownloadRepository::resumeAll() {
     SqliteStatement update(database_.connection().handle(),
-                           "UPDATE downloads SET state = 'QUEUED', error = NULL WHERE state IN ('PAUSED', 'FAILED')");
+                           "UPDATE downloads SET state = 'QUEUED', error = NULL, errorKey = NULL WHERE state IN ('PAUSED', 'FAILED')");
     update.run();
     notifyRows();
     wake();
@@ -758,13 +758,17 @@ fs::path DownloadRepository::finalFile(const Download& download) const {
     return playlistDirectory(download.playlistId) / DownloadRules::fileNameFor(download);
 }
 
-void DownloadRepository::setState(const std::string& id, DownloadState state, std::optional<std::string> error,
+void DownloadRepository::setState(const std::string& id, DownloadState state, std::optional<UserMessage> error,
                                   bool onlyIfDownloading) {
     SqliteStatement update(database_.connection().handle(),
                            onlyIfDownloading
-                               ? "UPDATE downloads SET state = ?2, error = ?3 WHERE id = ?1 AND state = 'DOWNLOADING'"
-                               : "UPDATE downloads SET state = ?2, error = ?3 WHERE id = ?1");
-    update.bind(1, id).bind(2, name(state)).bind(3, error).run();
+                               ? "UPDATE downloads SET state = ?2, error = ?3, errorKey = ?4 WHERE id = ?1 AND state = 'DOWNLOADING'"
+                               : "UPDATE downloads SET state = ?2, error = ?3, errorKey = ?4 WHERE id = ?1");
+    update.bind(1, id)
+        .bind(2, name(state))
+        .bind(3, error ? std::optional<std::string>(error->text) : std::nullopt)
+        .bind(4, error ? storedKey(*error) : std::nullopt)
+        .run();
     notifyRows();
 }
 

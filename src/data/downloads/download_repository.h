@@ -106,7 +106,7 @@ private:
     std::optional<Download> nextQueued();
     std::filesystem::path playlistDirectory(const std::string& playlistId) const;
     std::filesystem::path finalFile(const Download& download) const;
-    void setState(const std::string& id, DownloadState state, std::optional<std::string> error,
+    void setState(const std::string& id, DownloadState state, std::optional<UserMessage> error,
                   bool onlyIfDownloading = false);
     void notifyRows();
     void report(DownloadActivity activity);

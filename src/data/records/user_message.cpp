@@ -11,6 +11,14 @@ std::ostream& operator<<(std::ostream& out, const UserMessage& message) {
     return out << message.text;
 }
 
+UserMessage providerHttpMessage(int status) {
+    return {errorText::providerHttpKey, {status}, errorText::providerHttp(status)};
+}
+
+UserMessage downloadRefusedMessage(int status) {
+    return {errorText::downloadRefusedKey, {status}, errorText::downloadRefused(status)};
+}
+
 std::optional<std::string> storedKey(const UserMessage& message) {
     if (message.key.empty()) return std::nullopt;
     std::string stored = message.key;

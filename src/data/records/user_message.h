@@ -33,6 +33,10 @@ struct UserMessage {
     bool operator==(const UserMessage&) const = default;
 };
 
+// The texts made with numbers, with their keys and numbers.
+UserMessage providerHttpMessage(int status);
+UserMessage downloadRefusedMessage(int status);
+
 // The key (when there is one) and the English text, for test failures and logs.
 std::ostream& operator<<(std::ostream& out, const UserMessage& message);
 

@@ -15,14 +15,6 @@ namespace {
 // The upper end of a prefix range: the prefix followed by U+FFFF.
 std::string prefixEnd(std::string_view prefix) { return std::string(prefix) + "\xEF\xBF\xBF"; }
 
-// A playlist's or guide's last failure: the English text, and the key it is shown with in every
-// language.
-std::optional<UserMessage> errorOf(const SqliteStatement& row) {
-    auto text = row.optionalText("error");
-    if (!text) return std::nullopt;
-    return storedMessage(std::move(*text), row.optionalText("errorKey"));
-}
-
 constexpr const char* itemInsert =
     "INSERT OR REPLACE INTO items (id, playlistId, categoryId, library, remoteId, kind, title, subtitle, "
     "description, artworkUrl, extension, parentId, sortOrder, detailSync, epgChannelId, added, year, rating, "
@@ -258,7 +250,7 @@ PlaylistRow AppDatabase::playlistRow(const SqliteStatement& row) {
         .credentials = row.text("credentials"),
         .lastSync = row.optionalInteger("lastSync"),
         .syncing = row.integer("syncing") != 0,
-        .error = errorOf(row),
+        .error = storedError(row),
         .type = playlistTypeOf(row.optionalText("type")),
     };
 }
@@ -387,7 +379,7 @@ GuideStatus AppDatabase::guideStatusRow(const SqliteStatement& row) {
         .lastSync = row.optionalInteger("lastSync"),
         .attemptedAt = row.optionalInteger("attemptedAt"),
         .syncing = row.integer("syncing") != 0,
-        .error = errorOf(row),
+        .error = storedError(row),
     };
 }
 
@@ -400,6 +392,12 @@ Programme AppDatabase::programmeRow(const SqliteStatement& row) {
         .title = row.text("title"),
         .description = row.text("description"),
     };
+}
+
+std::optional<UserMessage> AppDatabase::storedError(const SqliteStatement& row) {
+    auto text = row.optionalText("error");
+    if (!text) return std::nullopt;
+    return storedMessage(std::move(*text), row.optionalText("errorKey"));
 }
 
 PlaybackProgress AppDatabase::progressRow(const SqliteStatement& row) {

@@ -101,6 +101,10 @@ public:
     static GuideStatus guideStatusRow(const SqliteStatement& row);
     static Programme programmeRow(const SqliteStatement& row);
     static PlaybackProgress progressRow(const SqliteStatement& row);
+    // A stored failure (a playlist's, a guide's, a download's): the English text of the "error"
+    // column, with the key of "errorKey" that shows it in every language; none when "error" is
+    // NULL. A text stored before keys were kept reads as plain text.
+    static std::optional<UserMessage> storedError(const SqliteStatement& row);
 
 private:
     explicit AppDatabase(const std::string& path);

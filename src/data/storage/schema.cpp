@@ -73,6 +73,9 @@ const std::array<std::vector<const char*>, currentSchemaVersion> steps{{
         "ALTER TABLE playlists ADD COLUMN errorKey TEXT",
         "ALTER TABLE guideStatus ADD COLUMN errorKey TEXT",
     },
+    {
+        "ALTER TABLE downloads ADD COLUMN errorKey TEXT",
+    },
 }};
 
 void runStep(SqliteConnection& connection, long long version) {

@@ -9,6 +9,7 @@
 #include "data/storage/profile_rules.h"
 #include "ui/controls/download_view_rules.h"
 #include "ui/screens/download_actions.h"
+#include "ui/strings/localized_message.h"
 #include "ui/strings/strings.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/rounded_rect.h"
@@ -115,7 +116,7 @@ void QueueRow::bind(const Download& download, std::optional<int> number, const D
     }
     // A refused or failed download says why, in its own words.
     const auto statusOf = [](const Download& d, const DownloadDisplay& look) {
-        return d.error && !d.error->empty() ? *d.error : look.label;
+        return d.error && !d.error->text.empty() ? localizeUserMessage(*d.error) : look.label;
     };
     if (first || shown.tone != display.tone || statusOf(was, shown) != statusOf(download, display)) {
         setColoredText(statusText_, statusOf(download, display), color);

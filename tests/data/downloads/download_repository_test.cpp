@@ -17,6 +17,7 @@
 
 #include "base/event_loop.h"
 #include "data/providers/credential_cipher.h"
+#include "data/records/error_text.h"
 #include "data/storage/app_database.h"
 #include "support/fake_clock.h"
 #include "support/file_text.h"
@@ -201,15 +202,14 @@ TEST_F(DownloadRepositoryTest, RefusalsAndErrorPagesFailTheDownload) {
         const char* name;
         int status;
         const char* contentType;
-        std::string error;
+        UserMessage error;
     };
     const std::vector<Case> cases = {
-        {"html page", 200, "text/html; charset=utf-8", "The provider returned an error page instead of the video."},
-        {"plain text", 200, "TEXT/plain", "The provider returned an error page instead of the video."},
-        {"refused", 403, "video/mp4",
-         "The provider refused the download (HTTP 403). Another device may be using the connection."},
-        {"gone", 404, "video/mp4", "The provider no longer offers this title."},
-        {"other", 500, "video/mp4", "The provider returned HTTP 500."},
+        {"html page", 200, "text/html; charset=utf-8", errorText::errorPage},
+        {"plain text", 200, "TEXT/plain", errorText::errorPage},
+        {"refused", 403, "video/mp4", {errorText::downloadRefusedKey, {403}, errorText::downloadRefused(403)}},
+        {"gone", 404, "video/mp4", errorText::titleGone},
+        {"other", 500, "video/mp4", {errorText::providerHttpKey, {500}, errorText::providerHttp(500)}},
     };
     repository->start();
     for (const auto& c : cases) {
@@ -285,7 +285,7 @@ TEST_F(DownloadRepositoryTest, DroppedConnectionKeepsThePartAndRetriesLater) {
     repository->enqueue({movie("p1", "42")});
     ASSERT_TRUE(runLoopUntil([&] { return waiting.has_value(); }));
     EXPECT_EQ(waiting->state, DownloadState::QUEUED);
-    EXPECT_EQ(waiting->error, "Connection lost. Resuming when possible.");
+    EXPECT_EQ(waiting->error, UserMessage(errorText::connectionLost));
     EXPECT_EQ(partSize, 100'000u);
     // The fake clock runs the one-minute wait out as soon as the loop is idle.
     ASSERT_TRUE(waitFor(id42, DownloadState::COMPLETED));

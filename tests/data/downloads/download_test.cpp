@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "data/records/error_text.h"
+
 namespace zuno {
 namespace {
 
@@ -66,12 +68,13 @@ TEST(DownloadRules, SafeSegments) {
 
 TEST(DownloadRules, RefusalMessagesAndBackOff) {
     EXPECT_EQ(DownloadRules::failure(401),
-              "The provider refused the download (HTTP 401). Another device may be using the connection.");
-    EXPECT_EQ(DownloadRules::failure(403),
-              "The provider refused the download (HTTP 403). Another device may be using the connection.");
-    EXPECT_EQ(DownloadRules::failure(404), "The provider no longer offers this title.");
-    EXPECT_EQ(DownloadRules::failure(410), "The provider no longer offers this title.");
-    EXPECT_EQ(DownloadRules::failure(500), "The provider returned HTTP 500.");
+              UserMessage(errorText::downloadRefusedKey, {401},
+                          "The provider refused the download (HTTP 401). Another device may be using the connection."));
+    EXPECT_EQ(DownloadRules::failure(403), UserMessage(errorText::downloadRefusedKey, {403}, errorText::downloadRefused(403)));
+    EXPECT_EQ(DownloadRules::failure(404), UserMessage(errorText::titleGone));
+    EXPECT_EQ(DownloadRules::failure(410), UserMessage(errorText::titleGone));
+    EXPECT_EQ(DownloadRules::failure(500),
+              UserMessage(errorText::providerHttpKey, {500}, "The provider returned HTTP 500."));
     const std::vector<long long> minutes = {1, 2, 4, 8, 16, 30, 30, 30};
     for (std::size_t n = 0; n < minutes.size(); ++n) EXPECT_EQ(DownloadRules::retryDelayMs(static_cast<int>(n)), minutes[n] * 60'000) << n;
     EXPECT_EQ(DownloadRules::retryDelayMs(1000), 30 * 60'000);

@@ -123,7 +123,7 @@ TEST_F(AppDatabaseTest, PlaylistTypesAreStoredAsTheirTexts) {
     EXPECT_EQ(database->playlist("missing"), std::nullopt);
 }
 
-// A refresh failure (of a catalog or a guide) keeps its key and numbers, so it shows in whatever
+// A failure (of a catalog's or a guide's refresh, or of a download) keeps its key and numbers, so it shows in whatever
 // language is chosen later; a text stored before keys were kept, or a key that does not read
 // back, stays plain text.
 TEST_F(AppDatabaseTest, AStoredErrorKeepsItsKeyAndNumbers) {
@@ -152,6 +152,20 @@ TEST_F(AppDatabaseTest, AStoredErrorKeepsItsKeyAndNumbers) {
         const auto read = database->playlist(c.name);
         ASSERT_TRUE(read && read->error) << c.name;
         EXPECT_EQ(*read->error, c.read) << c.name;
+
+        // A download's failure is kept the same way in its own table.
+        database->connection()
+            .prepare("INSERT INTO downloads (id, playlistId, kind, remoteId, title, subtitle, description, extension, "
+                     "state, position, bytesDownloaded, totalBytes, createdAt, error, errorKey) "
+                     "VALUES (?1, 'p1', 'MOVIE', 'r', 't', '', '', 'mp4', 'FAILED', 1, 0, 0, 1, ?2, ?3)")
+            .bind(1, c.name)
+            .bind(2, c.stored.text)
+            .bind(3, c.rawKey ? c.rawKey : storedKey(c.stored))
+            .run();
+        auto download = database->connection().prepare("SELECT error, errorKey FROM downloads WHERE id = ?1");
+        download.bind(1, c.name);
+        ASSERT_TRUE(download.step()) << c.name;
+        EXPECT_EQ(AppDatabase::storedError(download), c.read) << c.name << " (download)";
     }
     const GuideStatus guide{.playlistId = "keyed", .error = UserMessage(errorText::guideFallback)};
     database->putGuideStatus(guide);

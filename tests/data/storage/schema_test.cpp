@@ -132,7 +132,8 @@ const std::vector<Table>& expectedTables() {
           {"filePath", "TEXT"},
           {"error", "TEXT"},
           {"createdAt", "INTEGER", true},
-          {"completedAt", "INTEGER"}}},
+          {"completedAt", "INTEGER"},
+          {"errorKey", "TEXT"}}},
     };
     return tables;
 }
@@ -171,7 +172,7 @@ std::vector<std::string> namesOf(SqliteConnection& connection, const std::string
 }
 
 void expectFinalSchema(SqliteConnection& connection) {
-    EXPECT_EQ(connection.pragmaInteger("user_version"), 7);
+    EXPECT_EQ(connection.pragmaInteger("user_version"), currentSchemaVersion);
     std::vector<std::string> tableNames;
     for (const auto& table : expectedTables()) {
         EXPECT_EQ(columnsOf(connection, table.name), table.columns) << "table " << table.name;
@@ -304,9 +305,10 @@ TEST(Schema, FailedOpenCanBeRetriedOnceTheConflictIsGone) {
 TEST(Schema, FileAboveTheCurrentVersionIsUsedUnchanged) {
     TempDirectory directory;
     auto path = directory.file("zuno.db");
-    writeRawDatabase(path, "CREATE TABLE future (x TEXT); PRAGMA user_version = 7;");
+    const long long future = currentSchemaVersion + 1;
+    writeRawDatabase(path, "CREATE TABLE future (x TEXT); PRAGMA user_version = " + std::to_string(future) + ";");
     auto database = AppDatabase::open(path);
-    EXPECT_EQ(database->connection().pragmaInteger("user_version"), 7);
+    EXPECT_EQ(database->connection().pragmaInteger("user_version"), future);
     EXPECT_EQ(namesOf(database->connection(), "table"), std::vector<std::string>{"future"});
 }
 

@@ -199,6 +199,7 @@ TEST_F(DownloadsScreenTest, TheQueueMovesLiveAndEveryTabShowsWhatIsFinished) {
     model.selectDownloadTab(DownloadTab::queue);
     model.back();
     ASSERT_TRUE(settleModel());
+    EXPECT_TRUE(showsText(stringTable("ar").errDownloadRefused(403))) << "the stored reason in the chosen language";
     screen->screenshot(shots / "downloads-queue-ar.png");
     model.saveLanguage("en");
     model.openOfflineSeries(series.id.str());

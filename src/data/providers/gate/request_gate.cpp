@@ -28,10 +28,6 @@ UserMessage requestLimitText(int status, long long seconds) {
     return {errorText::requestLimitKey, {status, seconds}, errorText::requestLimit(status, seconds)};
 }
 
-UserMessage providerHttpText(int status) {
-    return {errorText::providerHttpKey, {status}, errorText::providerHttp(status)};
-}
-
 UserMessage requestsPausedText(long long seconds) {
     return {errorText::requestsPausedKey, {seconds}, errorText::requestsPaused(seconds)};
 }
@@ -202,7 +198,7 @@ void ProviderRequestGate::raiseHttpFailure(const std::string& key, ProviderHttpF
                                                                                      : store_.read(key);
     UserMessage message = limited       ? requestLimitText(status, ceilSeconds(remainingUntil(state.cooldownUntil, now)))
                           : credentials ? UserMessage(credentialsText)
-                                        : providerHttpText(status);
+                                        : providerHttpMessage(status);
     ProviderExceptionDetails details{
         .retryable = limited || serverFailure,
         .providerWide = limited || serverFailure || credentials || retryDelay >= 1,
