@@ -302,10 +302,13 @@ std::vector<ItemRow> AppDatabase::libraryRows(SqliteConnection& connection, std:
         "WHERE playlistId = ?1 AND library = ?2 AND parentId IS NULL");
     statement.bind(1, playlistId).bind(2, name(library));
     const SharedText playlist(playlistId);
+    TextPool texts;
+    // A library names a few dozen categories and a handful of file types: one text each.
     std::unordered_map<std::string, SharedText, TextHash, std::equal_to<>> categories;
-    auto optionalShared = [&statement](int column) -> std::optional<SharedText> {
+    std::unordered_map<std::string, SharedText, TextHash, std::equal_to<>> extensions;
+    auto optionalShared = [&statement, &texts](int column) -> std::optional<SharedText> {
         if (statement.isNull(column)) return std::nullopt;
-        return SharedText(statement.textView(column));
+        return texts.make(statement.textView(column));
     };
     std::vector<ItemRow> read;
     {
@@ -321,16 +324,19 @@ std::vector<ItemRow> AppDatabase::libraryRows(SqliteConnection& connection, std:
         auto found = categories.find(category);
         if (found == categories.end()) found = categories.emplace(std::string(category), SharedText(category)).first;
         ItemRow& row = read.emplace_back();
-        row.id = statement.textView(0);
+        row.id = texts.make(statement.textView(0));
         row.playlistId = playlist;
         row.categoryId = found->second;
         row.library = library;
-        row.remoteId = statement.textView(2);
+        row.remoteId = texts.make(statement.textView(2));
         row.kind = contentKindFrom(statement.textView(3));
-        row.title = statement.textView(4);
-        row.subtitle = statement.textView(5);
-        if (!statement.isNull(6)) row.artworkUrl = statement.textView(6);
-        row.extension = statement.textView(7);
+        row.title = texts.make(statement.textView(4));
+        row.subtitle = texts.make(statement.textView(5));
+        row.artworkUrl = optionalShared(6);
+        const std::string_view extension = statement.textView(7);
+        auto type = extensions.find(extension);
+        if (type == extensions.end()) type = extensions.emplace(std::string(extension), SharedText(extension)).first;
+        row.extension = type->second;
         row.sortOrder = statement.integer(8);
         row.epgChannelId = optionalShared(9);
         row.added = statement.optionalInteger(10);
