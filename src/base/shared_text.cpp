@@ -41,8 +41,24 @@ void SharedText::release(Block* counter) noexcept {
     }
 }
 
-TextPool::~TextPool() {
-    if (chunk_) SharedText::release(chunk_);
+// A chunk's count starts with one reference for the pool and one for every text the chunk could
+// hold, so that making a text touches no shared count (a locked increment per text waits for the
+// chunk's fresh memory each time); the pool gives back those it did not use when it leaves it.
+std::uint32_t TextPool::textsPerChunk() noexcept {
+    // The shortest text takes its header, one character and the NUL.
+    return static_cast<std::uint32_t>(chunkBytes / aligned(sizeof(SharedText::Block) + 2));
+}
+
+TextPool::~TextPool() { leaveChunk(); }
+
+void TextPool::leaveChunk() noexcept {
+    if (!chunk_) return;
+    const std::uint32_t unused = 1 + textsPerChunk() - made_;
+    if (chunk_->references.fetch_sub(unused, std::memory_order_acq_rel) == unused) {
+        chunk_->~Block();
+        ::operator delete(chunk_);
+    }
+    chunk_ = nullptr;
 }
 
 SharedText TextPool::make(std::string_view text) {
@@ -51,10 +67,10 @@ SharedText TextPool::make(std::string_view text) {
     using Block = SharedText::Block;
     const std::size_t needed = aligned(sizeof(Block) + text.size() + 1);
     if (!chunk_ || used_ + needed > chunkBytes) {
-        if (chunk_) SharedText::release(chunk_);
-        // The chunk's header holds the pool's own reference.
-        chunk_ = new (::operator new(chunkBytes)) Block{{1}, 0, chunkBytes};
+        leaveChunk();
+        chunk_ = new (::operator new(chunkBytes)) Block{{1 + textsPerChunk()}, 0, chunkBytes};
         used_ = aligned(sizeof(Block));
+        made_ = 0;
     }
     char* place = reinterpret_cast<char*>(chunk_) + used_;
     Block* block = new (place) Block{{0}, static_cast<std::uint32_t>(used_), text.size()};
@@ -62,7 +78,7 @@ SharedText TextPool::make(std::string_view text) {
     std::memcpy(characters, text.data(), text.size());
     characters[text.size()] = '\0';
     used_ += needed;
-    chunk_->references.fetch_add(1, std::memory_order_relaxed);
+    ++made_;
     return SharedText(block);
 }
 

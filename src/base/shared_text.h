@@ -113,8 +113,12 @@ public:
     SharedText make(std::string_view text);
 
 private:
+    static std::uint32_t textsPerChunk() noexcept;
+    void leaveChunk() noexcept;
+
     SharedText::Block* chunk_ = nullptr;
     std::size_t used_ = 0;
+    std::uint32_t made_ = 0;
 };
 
 // Hash for containers keyed by text that are searched with any text form (std::string,

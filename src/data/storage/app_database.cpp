@@ -15,6 +15,23 @@ namespace {
 // The upper end of a prefix range: the prefix followed by U+FFFF.
 std::string prefixEnd(std::string_view prefix) { return std::string(prefix) + "\xEF\xBF\xBF"; }
 
+// One shared text for each of the few values that many rows repeat (a category id, a file type).
+// Rows of one value mostly come together, so the last one is tried before the table.
+class RepeatedTexts {
+public:
+    const SharedText& of(std::string_view text) {
+        if (last_ != nullptr && last_->view() == text) return *last_;
+        auto found = texts_.find(text);
+        if (found == texts_.end()) found = texts_.emplace(std::string(text), SharedText(text)).first;
+        last_ = &found->second;
+        return *last_;
+    }
+
+private:
+    std::unordered_map<std::string, SharedText, TextHash, std::equal_to<>> texts_;
+    const SharedText* last_ = nullptr;
+};
+
 constexpr const char* itemInsert =
     "INSERT OR REPLACE INTO items (id, playlistId, categoryId, library, remoteId, kind, title, subtitle, "
     "description, artworkUrl, extension, parentId, sortOrder, detailSync, epgChannelId, added, year, rating, "
@@ -304,8 +321,8 @@ std::vector<ItemRow> AppDatabase::libraryRows(SqliteConnection& connection, std:
     const SharedText playlist(playlistId);
     TextPool texts;
     // A library names a few dozen categories and a handful of file types: one text each.
-    std::unordered_map<std::string, SharedText, TextHash, std::equal_to<>> categories;
-    std::unordered_map<std::string, SharedText, TextHash, std::equal_to<>> extensions;
+    RepeatedTexts categories;
+    RepeatedTexts extensions;
     auto optionalShared = [&statement, &texts](int column) -> std::optional<SharedText> {
         if (statement.isNull(column)) return std::nullopt;
         return texts.make(statement.textView(column));
@@ -320,23 +337,17 @@ std::vector<ItemRow> AppDatabase::libraryRows(SqliteConnection& connection, std:
         if (count.step()) read.reserve(static_cast<std::size_t>(count.integer(0)));
     }
     while (statement.step()) {
-        const std::string_view category = statement.textView(1);
-        auto found = categories.find(category);
-        if (found == categories.end()) found = categories.emplace(std::string(category), SharedText(category)).first;
         ItemRow& row = read.emplace_back();
         row.id = texts.make(statement.textView(0));
         row.playlistId = playlist;
-        row.categoryId = found->second;
+        row.categoryId = categories.of(statement.textView(1));
         row.library = library;
         row.remoteId = texts.make(statement.textView(2));
         row.kind = contentKindFrom(statement.textView(3));
         row.title = texts.make(statement.textView(4));
         row.subtitle = texts.make(statement.textView(5));
         row.artworkUrl = optionalShared(6);
-        const std::string_view extension = statement.textView(7);
-        auto type = extensions.find(extension);
-        if (type == extensions.end()) type = extensions.emplace(std::string(extension), SharedText(extension)).first;
-        row.extension = type->second;
+        row.extension = extensions.of(statement.textView(7));
         row.sortOrder = statement.integer(8);
         row.epgChannelId = optionalShared(9);
         row.added = statement.optionalInteger(10);
