@@ -48,6 +48,7 @@
 #include "support/fake_clock.h"
 #include "support/guide_host.h"
 #include "support/temp_dir.h"
+#include "support/xmltv_time.h"
 
 namespace zuno {
 namespace {
@@ -79,14 +80,8 @@ std::string readAll(const std::string& path) {
     return text;
 }
 
-std::string stamp(long long ms) {
-    const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char buffer[16];
-    std::strftime(buffer, sizeof buffer, "%Y%m%d%H%M%S", &utc);
-    return buffer;
-}
+// The digits of a time stamp; the real guide's own zone text stays around them.
+std::string stamp(long long ms) { return zuno::test::xmltvTime(ms).substr(0, 14); }
 
 // The real guide's programme blocks, its first start and its span rounded up to whole days.
 struct Source {

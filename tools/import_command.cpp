@@ -112,7 +112,7 @@ void reportProgress(const PlaylistImportProgress& progress) {
     std::string line = stages[static_cast<int>(progress.stage)];
     if (progress.library) line += " " + std::string(name(*progress.library));
     line += " completed=" + std::to_string(progress.completed.size()) + " items=" + std::to_string(progress.items);
-    if (progress.error) line += " error=" + *progress.error;
+    if (progress.error) line += " error=" + progress.error->text;
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
 }
@@ -137,7 +137,7 @@ int runImport(const std::vector<std::string>& args) {
         const std::string id = runUntilComplete(services->playlists().add(std::move(input), reportProgress));
         const std::optional<PlaylistRow> row = services->database().playlist(id);
         if (row && row->error) {
-            std::fprintf(stderr, "%s\n", row->error->c_str());
+            std::fprintf(stderr, "%s\n", row->error->text.c_str());
             return 2;
         }
         nlohmann::ordered_json result;

@@ -75,7 +75,7 @@ nlohmann::json statusJson(const SyncEngine& engine) {
             {"email", optional(status.email)},
             {"passphraseExists", optional(status.passphraseExists)},
             {"lastSyncAt", optional(status.lastSyncAt)},
-            {"error", optional(status.error)},
+            {"error", status.error ? nlohmann::json(status.error->text) : nlohmann::json()},
             {"queued", engine.outbox().size()}};
 }
 
@@ -83,7 +83,7 @@ nlohmann::json statusJson(const SyncEngine& engine) {
 int report(const SyncEngine& engine) {
     std::cout << statusJson(engine).dump() << "\n";
     if (engine.status().error) {
-        std::fprintf(stderr, "%s\n", engine.status().error->c_str());
+        std::fprintf(stderr, "%s\n", engine.status().error->text.c_str());
         return 1;
     }
     return 0;

@@ -108,7 +108,7 @@ struct Browser {
         const auto& guide = model.state().guide;
         std::fprintf(stderr, "browser ready: %zu items, %zu guide channels, guide %s\n", items ? items->get().size() : 0,
                      guide.guide.get().size(),
-                     guide.guideStatus ? guide.guideStatus->error.value_or("imported").c_str() : "not fetched");
+                     guide.guideStatus ? (guide.guideStatus->error ? guide.guideStatus->error->text : std::string("imported")).c_str() : "not fetched");
     }
     ~Browser() { cairo_surface_destroy(frame); }
 

@@ -1,6 +1,6 @@
 // The downloads queue screen under load: 500 downloads queued while one after the other transfers
 // at full loopback speed from the fake provider (every title names the same 256 MB stream, held
-// once in memory, so they share one file name on disk too; finished files are removed as they
+// once in memory; each title keeps a file of its own, and finished files are removed as they
 // complete). Measured on the real window under a virtual X
 // server: the time from an arrow key to the next painted frame, and the main loop's longest
 // stall while the transfer and its once-a-second reports run. Run it with xvfb-run.
@@ -9,11 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <gtkmm/adjustment.h>
 #include <gtkmm/main.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include "loop_stall.h"
 #include "state/app_model.h"
@@ -32,6 +35,10 @@ constexpr int downloadCount = 500;
 constexpr long long fileBytes = 256LL * 1024 * 1024;
 
 void notePaint(GdkFrameClock*, gpointer painted) { *static_cast<bool*>(painted) = true; }
+void noteFrameStart(GdkFrameClock*, gpointer started) {
+    auto* at = static_cast<std::optional<Clock::time_point>*>(started);
+    if (!*at) *at = Clock::now();
+}
 
 struct Queue {
     zuno::test::TempDir media;
@@ -79,6 +86,27 @@ struct Queue {
         if (!done.empty()) harness.model().removeDownloads(done);
     }
 
+    // Scrolls the page until the control named `name` is made, and focuses it.
+    void focusRow(const std::string& name) {
+        Gtk::Widget* top = zuno::test::findByName(screen->window(), "Cancel download, Title 2");
+        auto* page = top ? dynamic_cast<Gtk::ScrolledWindow*>(top->get_ancestor(GTK_TYPE_SCROLLED_WINDOW)) : nullptr;
+        if (page == nullptr) return;
+        auto adjustment = page->get_vadjustment();
+        for (int step = 0; step < 400; ++step) {
+            if (Gtk::Widget* row = zuno::test::findByName(screen->window(), name)) {
+                row->grab_focus();
+                screen->settle();
+                return;
+            }
+            adjustment->set_value(adjustment->get_value() + adjustment->get_page_increment() / 2);
+            screen->settle();
+        }
+    }
+
+    // How long the last keyToFrame waited for the frame clock to begin the frame (the key's own
+    // handling included), in ms; the rest is the frame's layout and painting.
+    double frameWaitMs = 0;
+
     // Puts a key press and release on the window; the time until the frame after the press is
     // painted, in ms.
     double keyToFrame(unsigned keyval) {
@@ -87,6 +115,8 @@ struct Queue {
         GdkFrameClock* frames = gdk_window_get_frame_clock(target);
         bool painted = false;
         const gulong handler = g_signal_connect(frames, "after-paint", G_CALLBACK(notePaint), &painted);
+        std::optional<Clock::time_point> frameStart;
+        const gulong starts = g_signal_connect(frames, "before-paint", G_CALLBACK(noteFrameStart), &frameStart);
         GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(target));
         const auto started = Clock::now();
         for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
@@ -109,6 +139,8 @@ struct Queue {
         while (!painted && Clock::now() - started < std::chrono::milliseconds(500)) gtk_main_iteration_do(false);
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
         g_signal_handler_disconnect(frames, handler);
+        g_signal_handler_disconnect(frames, starts);
+        frameWaitMs = frameStart ? std::chrono::duration<double, std::milli>(*frameStart - started).count() : ms;
         return ms;
     }
 };
@@ -130,12 +162,14 @@ void measure(benchmark::State& state, bool transferring) {
         q.harness.model().resumeAllDownloads();
         q.screen->settle();
     }
-    // A row in the middle of the queue, which neither finishes nor leaves during the run.
-    if (Gtk::Widget* row = zuno::test::findByName(q.screen->window(), "Cancel download, Title 250")) row->grab_focus();
+    // A row in the middle of the queue, which neither finishes nor leaves during the run; the
+    // page is scrolled to it first, as a wheel would, since only rows near the view are made.
+    q.focusRow("Cancel download, Title 250");
     // The first download is moving before the measurement starts.
     const auto warm = Clock::now();
     while (Clock::now() - warm < std::chrono::milliseconds(1500)) gtk_main_iteration_do(false);
     double worst = 0;
+    double waited = 0;
     double longestStall = 0;
     bool down = true;
     for (auto _ : state) {
@@ -145,6 +179,7 @@ void measure(benchmark::State& state, bool transferring) {
         const double ms = q.keyToFrame(down ? GDK_KEY_Down : GDK_KEY_Up);
         down = !down;
         worst = std::max(worst, ms);
+        waited += q.frameWaitMs;
         state.SetIterationTime(ms / 1000);
         // Between keys the loop runs as it would while the user reads the screen.
         const auto until = Clock::now() + std::chrono::milliseconds(50);
@@ -153,6 +188,9 @@ void measure(benchmark::State& state, bool transferring) {
         q.removeFinished();
     }
     state.counters["worst_key_to_frame_ms"] = worst;
+    // The mean wait for the frame to begin: while the previous key's focus transition still runs,
+    // the frame clock ticks at the display's rate and the key's frame waits for the next tick.
+    state.counters["frame_wait_ms"] = waited / static_cast<double>(state.iterations());
     state.counters["longest_stall_ms"] = longestStall;
     state.counters["queued"] = static_cast<double>(q.harness.state().downloads.downloads.size());
 }

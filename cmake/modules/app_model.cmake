@@ -6,10 +6,19 @@ zuno_module(app_model
     src/state/app_model_routes.cpp
     src/state/app_model_browse.cpp
     src/state/app_model_detail.cpp
-    src/state/app_model_guide.cpp
     src/state/app_model_playback.cpp
     src/state/app_model_playlists.cpp
     src/state/app_model_sync.cpp
+    src/state/features/sync_feature.cpp
+    src/state/features/detail_feature.cpp
+    src/state/features/browse_feature.cpp
+    src/state/features/search_feature.cpp
+    src/state/features/home_feature.cpp
+    src/state/features/navigation_feature.cpp
+    src/state/features/profiles_feature.cpp
+    src/state/features/playlists_feature.cpp
+    src/state/features/playback_feature.cpp
+    src/state/features/downloads_feature.cpp
     src/state/app_model_search.cpp
     src/state/home_rules.cpp
     src/state/browse_header_rules.cpp
@@ -45,4 +54,13 @@ if(NOT ZUNO_SANITIZE)
   add_test(NAME zuno_app_model_service_tests COMMAND zuno_app_model_service_tests)
   set_tests_properties(zuno_app_model_service_tests PROPERTIES LABELS server TIMEOUT 300)
   add_dependencies(zuno_app_model_service_tests zuno-sync-server)
+  if(TARGET benchmark::benchmark)
+    # From Sync now on one device to the change on a second device's home, through the service.
+    add_executable(zuno_sync_round_trip_benchmark bench/sync_round_trip_benchmark.cpp)
+    target_include_directories(zuno_sync_round_trip_benchmark PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/bench)
+    target_link_libraries(zuno_sync_round_trip_benchmark PRIVATE zuno_app_model zuno_model_harness zuno_server_test_support
+                          zuno_test_support zuno_test_clock benchmark::benchmark)
+    target_compile_definitions(zuno_sync_round_trip_benchmark PRIVATE ZUNO_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+    add_dependencies(zuno_sync_round_trip_benchmark zuno-sync-server)
+  endif()
 endif()

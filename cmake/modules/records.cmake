@@ -4,6 +4,7 @@ zuno_module(records
     src/data/records/catalog.cpp
     src/data/records/catalog_row_rules.cpp
     src/data/records/metadata_site.cpp
+    src/data/records/user_message.cpp
   DEPS zuno_base zuno_base_text nlohmann_json::nlohmann_json
   TESTS
     tests/data/records/catalog_test.cpp

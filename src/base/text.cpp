@@ -190,6 +190,7 @@ std::u32string codePoints(std::string_view utf8) {
 // Length of the white-space character that ends `text`, or 0. Only valid sequences count.
 std::size_t trailingSpaceLength(std::string_view text) {
     const std::size_t size = text.size();
+    if (size > 0 && static_cast<unsigned char>(text.back()) < 0x80) return isAsciiSpace(text.back()) ? 1 : 0;
     const std::size_t maxBack = size < 3 ? size : 3;
     for (std::size_t length = 1; length <= maxBack; ++length) {
         const auto* p = reinterpret_cast<const unsigned char*>(text.data() + size - length);
@@ -201,6 +202,7 @@ std::size_t trailingSpaceLength(std::string_view text) {
 
 std::size_t leadingSpaceLength(std::string_view text) {
     if (text.empty()) return 0;
+    if (static_cast<unsigned char>(text.front()) < 0x80) return isAsciiSpace(text.front()) ? 1 : 0;
     const Decoded d = decodeAt(reinterpret_cast<const unsigned char*>(text.data()), text.size());
     return d.step == Step::Char && isWhiteSpace(d.codePoint) ? d.length : 0;
 }
@@ -340,6 +342,25 @@ bool isAscii(std::string_view text) {
         if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
     }
     return true;
+}
+
+bool hasControlByte(std::string_view text) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        const std::uint64_t below = (word - ones * 0x20) & ~word & highs;
+        const std::uint64_t del = word ^ (ones * 0x7F);
+        const std::uint64_t equal = (del - ones) & ~del & highs;
+        if (below | equal) return true;
+    }
+    for (; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7F) return true;
+    }
+    return false;
 }
 
 bool isWhiteSpace(char32_t c) {

@@ -20,8 +20,19 @@ constexpr bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'
 constexpr char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 // Only ASCII letters change; every other byte stays.
 std::string asciiLower(std::string_view text);
+// Whether `text` with its ASCII letters in lower case equals `lower` (already in lower case).
+constexpr bool equalsAsciiLower(std::string_view text, std::string_view lower) {
+    if (text.size() != lower.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (asciiLower(text[i]) != lower[i]) return false;
+    }
+    return true;
+}
 // No byte above 0x7F. Checks eight bytes at a time: provider texts are long and mostly ASCII.
 bool isAscii(std::string_view text);
+// Whether a byte below 0x20 or the byte 0x7F (an ASCII control character) occurs; eight bytes
+// at a time.
+bool hasControlByte(std::string_view text);
 
 // ECMAScript white space and line terminators (what trim() removes and \s matches).
 bool isWhiteSpace(char32_t c);

@@ -22,7 +22,7 @@ int hexValue(char c) {
     return (c | 0x20) - 'a' + 10;
 }
 
-bool isControl(unsigned char c) {
+constexpr bool isControl(unsigned char c) {
     return c < 0x20 || c == 0x7F;
 }
 
@@ -115,7 +115,7 @@ void appendLowerHost(std::string& out, std::string_view host) {
 }
 
 // A registered name may not hold these (RFC 3986 gen-delims, and bytes never allowed in a URL).
-bool validHostByte(unsigned char c) {
+constexpr bool validHostByte(unsigned char c) {
     switch (c) {
     case ' ': case '"': case '<': case '>': case '\\': case '^': case '`': case '{': case '}': case '|':
     case '/': case '?': case '#': case '@': case '[': case ']': case ':':
@@ -124,6 +124,16 @@ bool validHostByte(unsigned char c) {
         return !isControl(c);
     }
 }
+
+// The bytes a host may hold that need no further look: all but "%" (which must start an escape)
+// and those validHostByte refuses.
+constexpr ByteSet hostBytesWithoutEscapes() {
+    ByteSet plain{};
+    for (int c = 0; c < 256; ++c) plain[c] = validHostByte(static_cast<unsigned char>(c)) && c != '%';
+    return plain;
+}
+
+constexpr ByteSet plainHostBytes = hostBytesWithoutEscapes();
 
 bool validHost(std::string_view host) {
     if (host.empty()) return false;
@@ -163,30 +173,46 @@ std::optional<int> parsePort(std::string_view digits, bool& valid) {
 
 }  // namespace
 
-std::optional<HttpUrl> parseHttpUrl(std::string_view text) {
+std::optional<HttpUrlParts> readHttpUrl(std::string_view text) {
     // Surrounding spaces and control characters, as a browser's address bar ignores them.
     while (!text.empty() && static_cast<unsigned char>(text.front()) <= 0x20) text.remove_prefix(1);
     while (!text.empty() && static_cast<unsigned char>(text.back()) <= 0x20) text.remove_suffix(1);
-    for (char c : text) {
-        if (isControl(static_cast<unsigned char>(c))) return std::nullopt;
-    }
+    if (text::hasControlByte(text)) return std::nullopt;
 
     const std::size_t colon = text.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
-    HttpUrl url;
-    url.scheme = text::asciiLower(text.substr(0, colon));
-    if (url.scheme != "http" && url.scheme != "https") return std::nullopt;
+    HttpUrlParts url;
+    url.scheme = text.substr(0, colon);
+    if (!text::equalsAsciiLower(url.scheme, "http") && !text::equalsAsciiLower(url.scheme, "https")) return std::nullopt;
     std::string_view rest = text.substr(colon + 1);
     if (rest.substr(0, 2) != "//") return std::nullopt;
     rest.remove_prefix(2);
 
-    const std::size_t authorityEnd = rest.find_first_of("/?#");
+    // One pass over the authority finds its end, its last "@" and ":", and whether any byte
+    // needs the full host check.
+    std::size_t authorityEnd = 0;
+    std::size_t lastAt = std::string_view::npos;
+    std::size_t lastColon = std::string_view::npos;
+    bool unusual = false;
+    for (; authorityEnd < rest.size(); ++authorityEnd) {
+        const char c = rest[authorityEnd];
+        if (c == '/' || c == '?' || c == '#') break;
+        if (c == '@') {
+            lastAt = authorityEnd;
+        } else if (c == ':') {
+            unusual = unusual || lastColon != std::string_view::npos;  // a host holds no ":"
+            lastColon = authorityEnd;
+        } else if (!plainHostBytes[static_cast<unsigned char>(c)]) {
+            unusual = true;
+        }
+    }
     std::string_view authority = rest.substr(0, authorityEnd);
-    rest = authorityEnd == std::string_view::npos ? std::string_view() : rest.substr(authorityEnd);
+    rest.remove_prefix(authorityEnd);
 
-    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
-        url.userInfo = std::string(authority.substr(0, at));
-        authority.remove_prefix(at + 1);
+    if (lastAt != std::string_view::npos) {
+        url.userInfo = authority.substr(0, lastAt);
+        authority.remove_prefix(lastAt + 1);
+        lastColon = lastColon != std::string_view::npos && lastColon > lastAt ? lastColon - (lastAt + 1) : std::string_view::npos;
     }
     std::string_view portText;
     if (!authority.empty() && authority.front() == '[') {
@@ -194,18 +220,17 @@ std::optional<HttpUrl> parseHttpUrl(std::string_view text) {
         if (close == std::string_view::npos) return std::nullopt;
         const std::string_view address = authority.substr(1, close - 1);
         if (!validIpv6(address)) return std::nullopt;
-        url.host = std::string(address);
+        url.host = address;
         const std::string_view after = authority.substr(close + 1);
         if (!after.empty()) {
             if (after.front() != ':') return std::nullopt;
             portText = after.substr(1);
         }
     } else {
-        const std::size_t portColon = authority.rfind(':');
-        const std::string_view host = authority.substr(0, portColon);
-        if (!validHost(host)) return std::nullopt;
-        url.host = std::string(host);
-        if (portColon != std::string_view::npos) portText = authority.substr(portColon + 1);
+        const std::string_view host = authority.substr(0, lastColon);
+        if (host.empty() || (unusual && !validHost(host))) return std::nullopt;
+        url.host = host;
+        if (lastColon != std::string_view::npos) portText = authority.substr(lastColon + 1);
     }
     bool validPort = true;
     url.port = parsePort(portText, validPort);
@@ -213,15 +238,32 @@ std::optional<HttpUrl> parseHttpUrl(std::string_view text) {
 
     const std::size_t hash = rest.find('#');
     if (hash != std::string_view::npos) {
-        url.fragment = std::string(rest.substr(hash + 1));
+        url.fragment = rest.substr(hash + 1);
         rest = rest.substr(0, hash);
     }
     const std::size_t question = rest.find('?');
     if (question != std::string_view::npos) {
-        url.query = std::string(rest.substr(question + 1));
+        url.query = rest.substr(question + 1);
         rest = rest.substr(0, question);
     }
-    url.path = std::string(rest);
+    url.path = rest;
+    return url;
+}
+
+std::optional<HttpUrl> parseHttpUrl(std::string_view text) {
+    const std::optional<HttpUrlParts> parts = readHttpUrl(text);
+    if (!parts) return std::nullopt;
+    auto copy = [](const std::optional<std::string_view>& part) {
+        return part ? std::optional<std::string>(std::string(*part)) : std::nullopt;
+    };
+    HttpUrl url;
+    url.scheme = text::asciiLower(parts->scheme);
+    url.userInfo = copy(parts->userInfo);
+    url.host = std::string(parts->host);
+    url.port = parts->port;
+    url.path = std::string(parts->path);
+    url.query = copy(parts->query);
+    url.fragment = copy(parts->fragment);
     return url;
 }
 

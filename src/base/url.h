@@ -34,9 +34,23 @@ struct HttpUrl {
     std::string toString() const;
 };
 
+// The parts of an absolute http or https URL as views into the text it was read from, which
+// must outlive them. For hot paths that only look at a URL.
+struct HttpUrlParts {
+    std::string_view scheme;  // as written: "http" or "https" in any case
+    std::optional<std::string_view> userInfo;
+    std::string_view host;  // never empty; an IPv6 address without its brackets
+    std::optional<int> port;
+    std::string_view path;
+    std::optional<std::string_view> query;
+    std::optional<std::string_view> fragment;
+};
+
 // Accepts only scheme "http" or "https" (any case) followed by "//" and a non-empty host, a
 // port of at most 65535 and no control characters; surrounding white space is ignored.
 std::optional<HttpUrl> parseHttpUrl(std::string_view text);
+// The same rules, without copying the parts.
+std::optional<HttpUrlParts> readHttpUrl(std::string_view text);
 
 // True when `text` is an http(s) URL already in normalised form, with a lower-case host and
 // no port, login, query or fragment: then parseHttpUrl(text)->toString() equals `text`. A quick

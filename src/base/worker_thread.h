@@ -92,8 +92,12 @@ public:
         if constexpr (!std::is_void_v<Result>) co_return std::move(*state->value);
     }
 
-private:
+    // Queues `job` behind the jobs handed over before it, with nobody waiting for its end: for
+    // work the loop only starts (writing a buffer, deleting files). The job must not raise; a
+    // later run() on the same worker finishes after it, which is how its caller waits for it.
     void post(std::function<void()> job);
+
+private:
     void loop();
 
     std::mutex mutex_;

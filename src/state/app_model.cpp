@@ -1,40 +1,22 @@
 #include "state/app_model.h"
 
-#include <algorithm>
-#include <exception>
 #include <utility>
 
-#include "data/catalog/metadata_settings_store.h"
-#include "data/catalog/search_repository.h"
-#include "data/catalog/sort_preferences_store.h"
-#include "data/downloads/download_repository.h"
-#include "data/providers/playlist_repository.h"
-#include "data/providers/provider_exception.h"
-#include "data/records/error_text.h"
-#include "data/records/validation.h"
-#include "data/storage/active_playlist_store.h"
 #include "data/storage/app_database.h"
-#include "data/storage/playback_preferences_store.h"
-#include "data/storage/poster_size_rules.h"
-#include "data/storage/profile_settings_store.h"
-#include "data/storage/sqlite_key_value_store.h"
-#include "data/storage/user_repository.h"
-#include "data/sync/device_pairing.h"
 #include "data/sync/sync_engine.h"
+#include "state/features/browse_feature.h"
+#include "state/features/detail_feature.h"
+#include "state/features/downloads_feature.h"
+#include "state/features/home_feature.h"
+#include "state/features/navigation_feature.h"
+#include "state/features/playback_feature.h"
+#include "state/features/playlists_feature.h"
+#include "state/features/profiles_feature.h"
+#include "state/features/search_feature.h"
+#include "state/features/sync_feature.h"
 #include "state/services.h"
 
 namespace zuno {
-
-namespace {
-
-constexpr const char* disclaimerKey = "disclaimer_accepted";
-constexpr const char* posterSizeKey = "poster_size";
-
-bool hasPlaylist(const std::vector<Playlist>& playlists, const std::string& id) {
-    return std::any_of(playlists.begin(), playlists.end(), [&](const Playlist& p) { return p.id == id; });
-}
-
-}  // namespace
 
 std::string_view name(AppRoute route) {
     switch (route) {
@@ -69,373 +51,96 @@ AppState initialState(Services& services, Clock& clock, const std::string& langu
     return state;
 }
 
-std::optional<std::string> playingId(const AppState& state) {
-    if (!state.playback.playing) return std::nullopt;
-    return state.playback.playing->id.str();
-}
-
 }  // namespace
 
+// The features are made in the order they depend on each other; their reactions run in the same
+// order (the selected title, then the language and settings, playback, the browser, home).
 AppModel::AppModel(Services& services, AppModelOptions options)
-    : services_(services),
-      clock_(services.clock()),
-      options_(std::move(options)),
-      appliedLanguage_(options_.deviceLanguage),
-      core_(initialState(services, services.clock(), options_.deviceLanguage)) {
-    core_.setReaction([this](const AppState& before, SliceMask changed) { react(before, changed); });
-    set([this](AppState& state) { readDeviceSettings(state); });
+    : services_(services), clock_(services.clock()), core_(initialState(services, clock_, options.deviceLanguage)) {
+    detail_ = std::make_unique<DetailFeature>(core_, services.playlists(), services.browsing(), services.metadata(),
+                                              services.metadataSettings());
+    navigation_ = std::make_unique<NavigationFeature>(core_, *detail_);
+    profiles_ = std::make_unique<ProfilesFeature>(
+        core_,
+        ProfilesFeature::Stores{.users = services.users(),
+                                .playbackPreferences = services.playbackPreferences(),
+                                .sortPreferences = services.sortPreferences(),
+                                .profileSettings = services.profileSettings(),
+                                .keyValues = services.keyValues(),
+                                .search = services.search(),
+                                .metadataSettings = services.metadataSettings()},
+        std::move(options.deviceLanguage), std::move(options.applyLanguage), *navigation_);
+    downloads_ = std::make_unique<DownloadsFeature>(core_, services.downloads());
+    playback_ = std::make_unique<PlaybackFeature>(core_, services.playlists(), services.downloads(), services.users());
+    browse_ = std::make_unique<BrowseFeature>(core_, services.browsing(), services.playlists(), services.guide(), *detail_,
+                                              *playback_);
+    search_ = std::make_unique<SearchFeature>(core_, services.search(), clock_, *browse_, *detail_);
+    playlists_ = std::make_unique<PlaylistsFeature>(
+        core_, services.playlists(), services.activePlaylist(), services.guide(), services.scheduler(),
+        services.syncEngine(), [&services](std::string id) { return services.refreshPlaylist(std::move(id)); },
+        *navigation_, *browse_);
+    home_ = std::make_unique<HomeFeature>(core_, services.browsing(), services.users(), clock_, *browse_, *playback_);
+    sync_ = std::make_unique<SyncFeature>(core_, services.syncEngine(), services.syncClient(), clock_,
+                                          [this] { profiles_->takeSyncedSettings(); });
 }
 
 AppModel::~AppModel() {
-    for (auto& unsubscribe : unsubscribe_) unsubscribe();
-    if (pairing_) pairing_->stop();
+    if (unsubscribeChanges_) unsubscribeChanges_();
+    core_.stopWork();
 }
 
 unsigned long long AppModel::addListener(Listener listener) { return core_.addListener(std::move(listener)); }
 
 void AppModel::removeListener(unsigned long long id) { core_.removeListener(id); }
 
-// --- Reactions to the model's own changes ---------------------------------------------------
-
-void AppModel::react(const AppState& before, SliceMask changed) {
-    const AppState& after = state();
-    if (changed.contains(Slice::settings) && after.settings.language != appliedLanguage_) {
-        appliedLanguage_ =
-            options_.applyLanguage ? options_.applyLanguage(after.settings.language) : after.settings.language;
-        // Every text changes with the language.
-        core_.redraw(SliceMask::all());
-    }
-    const auto titleSort = [](const AppState& state) { return state.settings.sorts.of(state.browse.library).titles; };
-    const bool playlistChanged = before.playlists.selectedPlaylistId != after.playlists.selectedPlaylistId;
-    const bool libraryChanged = before.browse.library != after.browse.library;
-    const bool profileChanged = before.profiles.activeProfileId != after.profiles.activeProfileId;
-    const bool browseChanged = playlistChanged || libraryChanged || profileChanged ||
-                               before.browse.categoryId != after.browse.categoryId ||
-                               before.browse.query != after.browse.query ||
-                               before.browse.favoritesOnly != after.browse.favoritesOnly ||
-                               before.browse.historyOnly != after.browse.historyOnly;
-    if (browseChanged || titleSort(before) != titleSort(after)) loadBrowse(true);
-    if (playlistChanged || libraryChanged) {
-        loadCategories();
-        loadGuideProgrammes();
-        loadSortAvailability();
-    }
-    if (playlistChanged) loadGuideStatus();
-    if (before.detail.selectedId != state().detail.selectedId) loadSelected();
-    if (profileChanged) {
-        loadProfileData();
-        set([this](AppState& state) { readProfileSettings(state); });
-    }
-    const bool routeChanged = before.navigation.route != state().navigation.route;
-    if (routeChanged || playingId(before) != playingId(state()) ||
-        before.playback.playingOffline != state().playback.playingOffline) {
-        applyPlaybackHold();
-    }
-    if (state().home.homeRemoval && (state().navigation.route != AppRoute::home ||
-                                     state().profiles.activeProfileId != state().home.homeRemoval->profileId)) {
-        finishHomeRemoval();
-    }
-    if (before.navigation.route == AppRoute::player && state().navigation.route != AppRoute::player &&
-        !deferredStores_.empty()) {
-        const auto stores = std::exchange(deferredStores_, {});
-        onStoresChanged(stores);
-    }
-}
-
-void AppModel::mutate(Task<void> action) { core_.mutate(std::move(action)); }
-
-Task<void> AppModel::ignoreFailure(Task<void> task) {
-    try {
-        co_await std::move(task);
-    } catch (const std::exception&) {
-    }
-}
-
 // --- Start-up ------------------------------------------------------------------------------
 
 Task<void> AppModel::start() {
-    unsubscribe_.push_back(
-        services_.database().changes().subscribe([this](const std::set<Store>& stores) { onStoresChanged(stores); }));
-    unsubscribe_.push_back(services_.users().onProfilesChanged([this] {
-        try {
-            auto profiles = services_.users().profiles();
-            set([&](AppState& state) { state.profiles.profiles = std::move(profiles); });
-        } catch (const std::exception&) {
-        }
-    }));
-    unsubscribe_.push_back(services_.syncEngine().subscribe([this] { onSyncStatus(); }));
-    unsubscribe_.push_back(services_.downloads().listen([this](const DownloadActivity& activity) {
-        set([&](AppState& state) { state.downloads.downloadActivity = activity; });
-    }));
+    unsubscribeChanges_ =
+        services_.database().changes().subscribe([this](const std::set<Store>& stores) { core_.storesChanged(stores); });
+    profiles_->start();
+    sync_->start();
 
-    co_await readProfiles();
-    co_await loadPlaylists();
-    loadDownloads();
-    clockTicker_.spawn(
-        [](AppModel* self) -> Task<void> {
-            for (;;) {
-                co_await self->clock_.delay(Milliseconds(clockTickMs));
-                self->set([self](AppState& state) { state.guide.now = self->clock_.nowMs(); });
-            }
-        }(this),
-        "model clock");
+    co_await profiles_->readProfiles();
+    co_await playlists_->loadPlaylists();
+    downloads_->start();
+    clockTicker_.spawn(tickClock(), "model clock");
     services_.startBackgroundWork();
 }
 
-Task<void> AppModel::readProfiles() {
-    std::vector<Profile> profiles;
-    std::vector<PlaybackProgress> progress;
-    bool failed = false;
-    try {
-        profiles = services_.users().profiles();
-        progress = co_await services_.users().progress();
-    } catch (const std::exception&) {
-        failed = true;
+Task<void> AppModel::tickClock() {
+    for (;;) {
+        co_await clock_.delay(Milliseconds(clockTickMs));
+        core_.set([this](AppState& state) { state.guide.now = clock_.nowMs(); });
     }
-    set([&](AppState& state) {
-        state.profiles.profilesLoading = false;
-        if (failed) {
-            state.profiles.startupError = std::string(errorText::readProfiles);
-        } else {
-            state.profiles.startupError.reset();
-            state.profiles.profiles = std::move(profiles);
-            state.profiles.progress = std::move(progress);
-        }
-    });
 }
 
 void AppModel::retryStartup() {
     if (state().profiles.profilesLoading || state().profiles.startupError) {
-        set([](AppState& state) { state.profiles.profilesLoading = true; });
-        spawn(readProfiles(), "read profiles");
+        profiles_->retryStartup();
     } else {
-        spawn(loadPlaylists(), "load playlists");
+        core_.spawn(playlists_->loadPlaylists(), "load playlists");
     }
 }
 
-Task<void> AppModel::loadPlaylists() {
-    auto read = std::make_shared<bool>(false);
-    // Made apart from the co_await: GCC 12 destroys closure temporaries of an awaited call twice.
-    auto loading = load<std::vector<Playlist>>(
-        requests_.playlists, [this] { return services_.playlists().playlists(); },
-        [read](AppState& state, std::vector<Playlist>& playlists) {
-            state.playlists.playlists = std::move(playlists);
-            *read = true;
-        });
-    co_await std::move(loading);
-    applyActivePlaylist(*read);
-}
+// --- Profiles and settings (ProfilesFeature) -----------------------------------------------
 
-void AppModel::applyActivePlaylist(bool playlistsRead) {
-    std::optional<std::string> stored;
-    try {
-        stored = services_.activePlaylist().get();
-    } catch (const std::exception&) {
-        set([](AppState& state) {
-            state.navigation.notice = std::string(errorText::readActivePlaylist);
-            state.playlists.activePlaylistLoaded = true;
-        });
-        return;
-    }
-    const bool known = stored && hasPlaylist(state().playlists.playlists, *stored);
-    set([&](AppState& state) {
-        state.playlists.activePlaylistId = known ? stored : std::nullopt;
-        state.playlists.activePlaylistLoaded = true;
-    });
-    // Only forget the stored choice when the list was really read: a failed read must not lose it.
-    if (stored && !known && playlistsRead) {
-        try {
-            services_.activePlaylist().select(std::nullopt, false);
-        } catch (const std::exception&) {
-        }
-    }
-    if (state().playlists.selectedPlaylistId && !hasPlaylist(state().playlists.playlists, *state().playlists.selectedPlaylistId)) {
-        set([](AppState& state) {
-            state.playlists.selectedPlaylistId.reset();
-            state.detail.selectedId.reset();
-        });
-        const auto route = state().navigation.route;
-        if (route == AppRoute::browsePlaylist || route == AppRoute::detail ||
-            (route == AppRoute::player && !state().playback.playingOffline)) {
-            showHome();
-        }
-    }
-}
-
-void AppModel::loadProgress() {
-    spawn(load<std::vector<PlaybackProgress>>(
-              requests_.progress, [this] { return services_.users().progress(); },
-              [](AppState& state, std::vector<PlaybackProgress>& progress) { state.profiles.progress = std::move(progress); }),
-          "load progress");
-}
-
-void AppModel::loadDownloads() {
-    spawn(load<std::vector<Download>>(
-              requests_.downloads, [this]() -> Task<std::vector<Download>> { co_return services_.downloads().all(); },
-              [](AppState& state, std::vector<Download>& downloads) { state.downloads.downloads = std::move(downloads); }),
-          "load downloads");
-}
-
-// --- Store changes ---------------------------------------------------------------------------
-
-void AppModel::onStoresChanged(const std::set<Store>& stores) {
-    if (stores.contains(Store::downloads)) loadDownloads();
-    if (state().navigation.route == AppRoute::player) {
-        for (Store store : stores) {
-            if (store != Store::downloads) deferredStores_.insert(store);
-        }
-        return;
-    }
-    const auto has = [&](Store store) { return stores.contains(store); };
-    if (has(Store::playlists)) spawn(loadPlaylists(), "load playlists");
-    if (has(Store::items) || has(Store::categories) || has(Store::playlists)) {
-        loadCategories();
-        loadSortAvailability();
-    }
-    if (has(Store::items) || (has(Store::favorites) && state().browse.favoritesOnly) ||
-        (has(Store::progress) && state().browse.historyOnly)) {
-        loadBrowse(false);
-    }
-    if (has(Store::items)) loadSelected();
-    if (has(Store::items) || has(Store::favorites) || has(Store::progress)) loadProfileData();
-    if (has(Store::progress)) loadProgress();
-    if (has(Store::guideStatus)) loadGuideStatus();
-    if (has(Store::programmes) || has(Store::items)) loadGuideProgrammes();
-}
-
-// --- Profiles and settings -------------------------------------------------------------------
-
-void AppModel::readProfileLanguage(AppState& state) const {
-    state.settings.languageChoice.reset();
-    if (state.profiles.activeProfileId) {
-        try {
-            state.settings.languageChoice = services_.profileSettings().language(*state.profiles.activeProfileId);
-        } catch (const std::exception&) {
-        }
-    }
-    state.settings.language = state.settings.languageChoice.value_or(options_.deviceLanguage);
-}
-
-void AppModel::readProfileSettings(AppState& state) const {
-    state.settings.preferences = state.profiles.activeProfileId ? services_.playbackPreferences().read(*state.profiles.activeProfileId)
-                                              : PlaybackPreferences{};
-    state.settings.sorts =
-        state.profiles.activeProfileId ? services_.sortPreferences().read(*state.profiles.activeProfileId) : SortPreferences{};
-    readProfileLanguage(state);
-    readDeviceSettings(state);
-}
-
-void AppModel::selectProfile(const Profile& profile) {
-    set([&](AppState& state) {
-        state.profiles.activeProfileId = profile.id;
-        state.detail.selectedId.reset();
-    });
-    showHome();
-}
-
-void AppModel::editProfile(std::optional<Profile> profile) {
-    set([&](AppState& state) {
-        state.navigation.notice.reset();
-        state.profiles.editingProfileId = profile ? std::optional<std::string>(profile->id) : std::nullopt;
-        state.navigation.route = AppRoute::edit;
-    });
-}
-
-void AppModel::saveProfile(std::string name, int avatar) {
-    mutate(saveProfileTask(state().profiles.editingProfileId, std::move(name), avatar));
-}
-
-Task<void> AppModel::saveProfileTask(std::optional<std::string> id, std::string name, int avatar) {
-    co_await services_.users().saveProfile(id, name, avatar);
-    showProfiles();
-}
-
-void AppModel::deleteProfile() {
-    mutate(deleteProfileTask(state().profiles.editingProfileId));
-}
-
-Task<void> AppModel::deleteProfileTask(std::optional<std::string> id) {
-    if (id) {
-        co_await services_.users().deleteProfile(*id);
-        services_.playbackPreferences().remove(*id);
-        services_.sortPreferences().remove(*id);
-        services_.profileSettings().remove(*id);
-    }
-    showProfiles();
-}
-
-void AppModel::saveLanguage(std::optional<std::string> code) {
-    if (!state().profiles.activeProfileId) return;
-    try {
-        services_.profileSettings().saveLanguage(*state().profiles.activeProfileId, code);
-    } catch (const std::exception&) {
-        set([](AppState& state) { state.navigation.notice = std::string(errorText::saveLanguage); });
-        return;
-    }
-    set([&](AppState& state) {
-        state.settings.languageChoice = code;
-        state.settings.language = code.value_or(options_.deviceLanguage);
-    });
-}
-
-void AppModel::savePosterSize(PosterSize size) {
-    try {
-        services_.keyValues().set(posterSizeKey, std::string(PosterSizeRules::encode(size)));
-        if (state().profiles.activeProfileId) services_.profileSettings().savePosterSize(*state().profiles.activeProfileId, size);
-    } catch (const std::exception&) {
-        set([](AppState& state) { state.navigation.notice = std::string(errorText::saveChanges); });
-        return;
-    }
-    set([this](AppState& state) { state.settings.posterSize = readPosterSize(state.profiles.activeProfileId); });
-}
-
+void AppModel::selectProfile(const Profile& profile) { profiles_->selectProfile(profile); }
+void AppModel::editProfile(std::optional<Profile> profile) { profiles_->editProfile(std::move(profile)); }
+void AppModel::saveProfile(std::string name, int avatar) { profiles_->saveProfile(std::move(name), avatar); }
+void AppModel::deleteProfile() { profiles_->deleteProfile(); }
+void AppModel::saveLanguage(std::optional<std::string> code) { profiles_->saveLanguage(std::move(code)); }
+void AppModel::savePosterSize(PosterSize size) { profiles_->savePosterSize(size); }
 void AppModel::savePlaybackPreferences(PlaybackPreferences preferences) {
-    if (!state().profiles.activeProfileId) return;
-    try {
-        services_.playbackPreferences().save(*state().profiles.activeProfileId, preferences);
-    } catch (const std::exception&) {
-        set([](AppState& state) { state.navigation.notice = std::string(errorText::savePlayback); });
-        return;
-    }
-    set([&](AppState& state) { state.settings.preferences = preferences; });
+    profiles_->savePlaybackPreferences(std::move(preferences));
 }
-
-void AppModel::saveSort(Library library, LibrarySort sort) { saveSorts(state().settings.sorts.withLibrary(library, sort)); }
-
-void AppModel::saveSorts(SortPreferences sorts) {
-    if (!state().profiles.activeProfileId) return;
-    try {
-        services_.sortPreferences().save(*state().profiles.activeProfileId, sorts);
-    } catch (const std::exception&) {
-        set([](AppState& state) { state.navigation.notice = std::string(errorText::saveSort); });
-        return;
-    }
-    set([&](AppState& state) { state.settings.sorts = sorts; });
-}
-
-void AppModel::acceptDisclaimer() {
-    try {
-        services_.keyValues().set(disclaimerKey, "1");
-    } catch (const std::exception&) {
-        set([](AppState& state) { state.navigation.notice = std::string(errorText::saveChanges); });
-        return;
-    }
-    set([](AppState& state) { state.settings.disclaimerAccepted = true; });
-}
-
-void AppModel::dismissError() {
-    set([](AppState& state) { state.navigation.notice.reset(); });
-}
+void AppModel::saveSort(Library library, LibrarySort sort) { profiles_->saveSort(library, sort); }
+void AppModel::saveSorts(SortPreferences sorts) { profiles_->saveSorts(std::move(sorts)); }
+void AppModel::acceptDisclaimer() { profiles_->acceptDisclaimer(); }
 
 // --- Derived values --------------------------------------------------------------------------
 
-std::optional<Profile> AppModel::activeProfile() const {
-    if (!state().profiles.activeProfileId) return std::nullopt;
-    for (const auto& profile : state().profiles.profiles) {
-        if (profile.id == *state().profiles.activeProfileId) return profile;
-    }
-    return std::nullopt;
-}
+std::optional<Profile> AppModel::activeProfile() const { return profiles_->activeProfile(); }
 
 bool AppModel::insideProfile() const {
     if (!activeProfile()) return false;
@@ -448,42 +153,13 @@ bool AppModel::insideProfile() const {
     }
 }
 
-std::vector<PlaybackProgress> AppModel::profileProgress() const {
-    std::vector<PlaybackProgress> mine;
-    if (!state().profiles.activeProfileId) return mine;
-    for (const auto& entry : state().profiles.progress) {
-        if (entry.profileId == *state().profiles.activeProfileId) mine.push_back(entry);
-    }
-    return mine;
-}
+std::vector<PlaybackProgress> AppModel::profileProgress() const { return profiles_->profileProgress(); }
 
 bool AppModel::disclaimerAccepted() const { return state().settings.disclaimerAccepted; }
 
 PosterSize AppModel::posterSize() const { return state().settings.posterSize; }
 
-PosterSize AppModel::readPosterSize(const std::optional<std::string>& profileId) const {
-    if (profileId) {
-        if (auto size = services_.profileSettings().posterSize(*profileId)) return *size;
-    }
-    return PosterSizeRules::parse(services_.keyValues().get(posterSizeKey).value_or(""));
-}
-
-void AppModel::readDeviceSettings(AppState& state) const {
-    state.settings.disclaimerAccepted = services_.keyValues().get(disclaimerKey) == "1";
-    state.settings.posterSize = readPosterSize(state.profiles.activeProfileId);
-    state.settings.peopleSearchEnabled = services_.search().peopleSearchAvailable();
-    state.settings.metadataEnabled = services_.metadataSettings().enabled();
-}
-
-std::vector<Download> AppModel::pendingDownloads() const {
-    std::vector<Download> pending;
-    for (const auto& download : state().downloads.downloads) {
-        if (download.state == DownloadState::QUEUED || download.state == DownloadState::DOWNLOADING) {
-            pending.push_back(download);
-        }
-    }
-    return pending;
-}
+std::vector<Download> AppModel::pendingDownloads() const { return downloads_->pendingDownloads(); }
 
 std::optional<Playlist> AppModel::selectedPlaylist() const {
     if (!state().playlists.selectedPlaylistId) return std::nullopt;
@@ -493,75 +169,10 @@ std::optional<Playlist> AppModel::selectedPlaylist() const {
     return std::nullopt;
 }
 
-// --- Screen support --------------------------------------------------------------------------
+// --- For tests and diagnostics ---------------------------------------------------------------
 
-unsigned long long AppModel::registerLeaveGuard() {
-    const auto id = nextLeaveGuard_++;
-    set([id](AppState& state) { state.navigation.leaveGuards[id] = false; });
-    return id;
-}
+bool AppModel::removalTimerPending() const noexcept { return home_->removalTimerPending(); }
 
-void AppModel::setLeaveGuardDirty(unsigned long long guard, bool dirty) {
-    const auto& guards = state().navigation.leaveGuards;
-    const auto found = guards.find(guard);
-    if (found == guards.end() || found->second == dirty) return;
-    set([&](AppState& state) { state.navigation.leaveGuards[guard] = dirty; });
-}
-
-void AppModel::unregisterLeaveGuard(unsigned long long guard) {
-    if (!state().navigation.leaveGuards.contains(guard)) return;
-    set([&](AppState& state) { state.navigation.leaveGuards.erase(guard); });
-}
-
-bool AppModel::hasUnsavedInput() const {
-    const auto& guards = state().navigation.leaveGuards;
-    return std::any_of(guards.begin(), guards.end(), [](const auto& entry) { return entry.second; });
-}
-
-void AppModel::leave(LeaveMove move) {
-    leave([this, move] {
-        switch (move) {
-            case LeaveMove::back: back(); break;
-            case LeaveMove::home: goHome(); break;
-            case LeaveMove::profiles: goProfiles(); break;
-        }
-    });
-}
-
-void AppModel::leave(std::function<void()> move) {
-    if (!hasUnsavedInput()) {
-        pendingLeave_ = nullptr;
-        if (state().navigation.leaveAsked) set([](AppState& state) { state.navigation.leaveAsked = false; });
-        move();
-        return;
-    }
-    pendingLeave_ = std::move(move);
-    set([](AppState& state) { state.navigation.leaveAsked = true; });
-}
-
-void AppModel::confirmLeave() {
-    if (!state().navigation.leaveAsked) return;
-    auto move = std::exchange(pendingLeave_, nullptr);
-    set([](AppState& state) {
-        state.navigation.leaveAsked = false;
-        for (auto& [guard, dirty] : state.navigation.leaveGuards) dirty = false;
-    });
-    if (move) move();
-}
-
-void AppModel::cancelLeave() {
-    pendingLeave_ = nullptr;
-    set([](AppState& state) { state.navigation.leaveAsked = false; });
-}
-
-void AppModel::setReturnFocus(std::string screenKey, std::optional<std::string> controlKey) {
-    set([&](AppState& state) {
-        if (controlKey) {
-            state.navigation.returnFocus[screenKey] = *controlKey;
-        } else {
-            state.navigation.returnFocus.erase(screenKey);
-        }
-    });
-}
+bool AppModel::timersPending() const noexcept { return home_->removalTimerPending() || search_->timersPending(); }
 
 }  // namespace zuno

@@ -4,10 +4,12 @@
 // state() and call the actions; the model calls the repositories and stores of Services and
 // listens to the change bus, the profiles, the sync engine and the download queue. Every change
 // goes through the core's set(); listeners hear once per loop turn which slices changed, and
-// nothing when no slice did. Actions return at once; their asynchronous work runs in the model's own task
-// scope and reports through the state. Main loop only. Split over several files by concern:
-// app_model.cpp (state, loading, start-up, profiles, settings, store reactions),
-// app_model_routes.cpp, app_model_browse.cpp, app_model_playback.cpp, app_model_playlists.cpp.
+// nothing when no slice did. Actions return at once; their asynchronous work runs in the core's
+// task scope and reports through the state. Main loop only.
+//
+// The model is a façade: each action is carried out by one feature (state/features/), built
+// from the core and only the repositories and stores it uses, which declares its own reactions
+// to slice and store changes. The app_model_*.cpp files forward to them.
 
 #include <cstddef>
 #include <functional>
@@ -20,23 +22,25 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "base/event_loop.h"
-#include "base/recent_cache.h"
 #include "base/task.h"
 #include "base/task_scope.h"
-#include "data/catalog/browse_request.h"
-#include "data/storage/change_bus.h"
 #include "state/app_model_state.h"
-#include "state/latest_request.h"
+#include "state/features/home_feature.h"
+#include "state/features/navigation_feature.h"
 #include "state/leave_guard_registry.h"
 #include "state/model_core.h"
-#include "state/model_timer.h"
 
 namespace zuno {
 
-class DevicePairing;
+class BrowseFeature;
+class DetailFeature;
+class DownloadsFeature;
+class PlaybackFeature;
+class PlaylistsFeature;
+class ProfilesFeature;
+class SearchFeature;
 class Services;
-struct PairingApproval;
+class SyncFeature;
 
 struct AppModelOptions {
     // The language of the device, which a profile without a stored language follows.
@@ -51,8 +55,7 @@ public:
     using Listener = ModelCore::Listener;
 
     static constexpr long long clockTickMs = 30000;
-    static constexpr long long homeUndoMs = 5000;
-    static constexpr long long resumeRewindMs = 10000;
+    static constexpr long long homeUndoMs = HomeFeature::homeUndoMs;
 
     // `services` must outlive the model.
     explicit AppModel(Services& services, AppModelOptions options = {});
@@ -127,7 +130,7 @@ public:
     // marked clean, then the move runs) or cancelLeave (the move is dropped). A leave asked for
     // while a question is open replaces the waiting move. `move` runs on the main loop and may
     // call any action.
-    enum class LeaveMove { back, home, profiles };
+    using LeaveMove = NavigationFeature::LeaveMove;
     void leave(LeaveMove move);
     void leave(std::function<void()> move);
     void confirmLeave();
@@ -188,9 +191,6 @@ public:
     void selectPersonTitle(const FilmographyTitle& entry);
 
     // --- Search screen ----------------------------------------------------------------------
-    static constexpr long long searchDelayMs = 120;
-    static constexpr long long peopleSearchDelayMs = 400;
-    static constexpr std::size_t detailCacheSize = 30;
     // Nothing without an active playlist. Route: search.
     void showSearch();
     // Searches after a pause in the typing; a failed people search is search.peopleError.
@@ -301,170 +301,33 @@ public:
     // A change that listeners have not heard of yet.
     bool changePending() const noexcept { return core_.changePending(); }
     // Whether the home removal's five-second timer is running.
-    bool removalTimerPending() const noexcept { return removalTimer_.pending(); }
+    bool removalTimerPending() const noexcept;
     // Whether a timer of the model waits to do something (the removal, the searches); the
     // 30-second clock excluded.
-    bool timersPending() const noexcept {
-        return removalTimer_.pending() || searchTimer_.pending() || peopleTimer_.pending();
-    }
+    bool timersPending() const noexcept;
 
 private:
-    using Update = ModelCore::Update;
-
-    void set(const Update& update) { core_.set(update); }
-    // Reloads what depends on the fields that changed, and applies a new interface language.
-    void react(const AppState& before, SliceMask changed);
-    // Runs a writing action through the core. Tasks are lazy: `action`, made by one of the
-    // member coroutines below, starts only once the core lets it run, and never while busy.
-    void mutate(Task<void> action);
-    template <typename T>
-    Task<void> load(LatestRequest& request, std::function<Task<T>()> fetch,
-                    std::function<void(AppState&, T&)> apply, Update onError = {}) {
-        return core_.load<T>(request, std::move(fetch), std::move(apply), std::move(onError));
-    }
-    void spawn(Task<void> task, std::string what) { core_.spawn(std::move(task), std::move(what)); }
-
-    // Loaders.
-    Task<void> readProfiles();
-    Task<void> loadPlaylists();
-    void applyActivePlaylist(bool playlistsRead);
-    void loadProgress();
-    void loadDownloads();
-    void loadProfileData();
-    void loadBrowse(bool showLoading);
-    void loadCategories();
-    void loadSortAvailability();
-    void loadGuideProgrammes();
-    void loadGuideStatus();
-    void loadSelected();
-    Task<void> loadSelectedAndDependents();
-    void readProfileSettings(AppState& state) const;
-    void readProfileLanguage(AppState& state) const;
-    // The device-wide settings in the key-value store and the profile's poster size.
-    void readDeviceSettings(AppState& state) const;
-    PosterSize readPosterSize(const std::optional<std::string>& profileId) const;
-    BrowseRequest browseRequest() const;
-
-    // Reactions.
-    void onStoresChanged(const std::set<Store>& stores);
-    void onSyncStatus();
-    Task<void> approvePairing(PairingApproval approval);
-
-    // Navigation helpers.
-    void leaveDeepScreen();
-    void openPlaylist(const std::string& id);
-    void openItem(const CatalogItem& item, int index, std::vector<std::string> lineup);
-    void showSeries(std::string seriesId, std::optional<std::string> episodeId);
-    void setBrowsingContext(AppState& state, const CatalogItem& item, Library library) const;
-
-    // Playback helpers.
-    struct Resolved {
-        CatalogItem item;
-        bool offline = false;
-    };
-    Task<Resolved> resolve(CatalogItem item);
-    Task<void> playResolved(CatalogItem item, long long positionMs);
-    Task<void> switchChannel(std::size_t index);
-    Task<void> writeRemoval(HomeRemoval removal);
-    Task<void> saveProgressTask(PlaybackProgress progress);
-    Task<void> detailsTask(CatalogItem item, bool force, LatestRequest::Ticket generation, std::shared_ptr<Event> done);
-    std::optional<PlaybackProgress> progressFor(const CatalogItem& item) const;
-
-    // The writing actions' bodies, run through mutate().
-    Task<void> saveProfileTask(std::optional<std::string> id, std::string name, int avatar);
-    Task<void> deleteProfileTask(std::optional<std::string> id);
-    Task<void> playChannel(CatalogItem channel);
-    Task<void> playSelected(long long positionMs);
-    Task<void> playEpisodeTask(CatalogItem episode, long long positionMs);
-    Task<void> setFavoriteTask(std::string profileId, CatalogItem item, bool on);
-    Task<void> editPlaylistTask(std::string id);
-    Task<void> savePlaylistTask(std::string id, PlaylistInput input);
-    Task<void> deletePlaylistTask(std::string id);
-    Task<void> selectPlaylistTask(std::string id);
-
-    // Playlist helpers.
-    Task<void> addPlaylistTask(PlaylistInput input);
-    Task<void> retryImportTask(std::string name, std::string id, bool clear);
-    Task<void> refreshPlaylistTask(std::string id);
-    Task<void> refreshStaleTask();
-    Task<void> ignoreFailure(Task<void> task);
-
-    // Guide, scheduler and sync engine.
-    void refreshGuideIfStale(const std::string& playlistId);
-    void startGuideRefresh(const std::string& playlistId, bool force);
-    Task<void> syncGuide(std::string playlistId, bool force);
-    Task<void> refreshStaleGuides();
-    void forgetScheduled(const std::string& playlistId);
-    void notifyForeground();
-
-    // Metadata, people and related titles of the detail page.
-    bool detailMetadataFor(const std::string& itemId) const;
-    void resetDetailRecords(AppState& state, const std::string& itemId) const;
-    void startMetadata(const CatalogItem& item, bool force, LatestRequest::Ticket generation,
-                       std::shared_ptr<Event> providerDone);
-    void clearPeopleFrames();
-    bool backThroughPeopleFrames();
-    bool metadataEnabled() const;
-    Task<void> metadataTask(CatalogItem item, bool force, LatestRequest::Ticket generation,
-                            std::shared_ptr<Event> providerDone);
-    Task<void> loadDetailPeople(CatalogItem item, MediaMetadata metadata);
-    Task<void> loadDetailRelated(CatalogItem item, MediaMetadata metadata, LatestRequest::Ticket generation);
-    // Applies `change` to the shown person (and its frame) while that person's load is current.
-    void updatePerson(LatestRequest::Ticket generation, long long creditId,
-                      const std::function<void(PersonView&)>& change);
-    Task<void> personTask(LatestRequest::Ticket generation, long long creditId);
-    void returnToDetail();
-    Task<void> catalogSearch();
-    Task<void> peopleSearch();
-
-    // How a person page or a linked title was reached, so that back returns the same way.
-    struct PeopleFrame {
-        bool fromSearch = false;
-        std::optional<PersonView> person;
-        std::string detailItemId;  // the detail page to return to
-        std::optional<std::string> seriesContextId;
-        std::optional<AppRoute> origin;  // that page's detailOrigin
-        std::optional<DetailMetadata> metadata;
-        std::optional<std::string> linkedTitleId;  // the title opened from this frame
-    };
+    Task<void> tickClock();
 
     Services& services_;
     Clock& clock_;
-    AppModelOptions options_;
-    std::string appliedLanguage_;
+    std::function<void()> unsubscribeChanges_;
 
-    // One per kind of load: a newer request of a kind drops the answers to the older ones.
-    struct Requests {
-        LatestRequest playlists, progress, downloads, categories, browse, guideStatus, guideProgrammes,
-            sortAvailability, selected, episodes, next, previous, favoriteIds, favoriteItems, continueItems,
-            recentItems, search, searchPeople;
-    };
-    Requests requests_;
-    std::set<Store> deferredStores_;
-    LatestRequest detailRequests_;
-    std::optional<std::string> previewPlaylistId_;
-    void applyPlaybackHold();
-    unsigned long long nextLeaveGuard_ = 1;
-    bool staleRefreshRunning_ = false;
-    std::vector<std::function<void()>> unsubscribe_;
-    std::vector<PeopleFrame> frames_;
-    std::function<void()> pendingLeave_;
-    LatestRequest personRequests_;
-    RecentCache<std::vector<DetailPeopleRow>> peopleCache_{detailCacheSize};
-    // Keyed by item id + "@" + language.
-    RecentCache<DetailRelated> relatedCache_{detailCacheSize};
-    std::unique_ptr<DevicePairing> pairing_;
-    // A stopped pairing waits here for the next loop turn: it may be stopped from inside its own
-    // callback, while its task is still running.
-    std::unique_ptr<DevicePairing> retiredPairing_;
-    Timer retirePairing_;
-    LatestRequest pairingRequests_;
-
-    // Declared last: their tasks use everything above and are destroyed first.
+    // The features are built after the core, which they use, each after the features it calls;
+    // the destructor stops the core's work before they go.
     ModelCore core_;
-    ModelTimer removalTimer_;
-    ModelTimer searchTimer_;
-    ModelTimer peopleTimer_;
+    std::unique_ptr<DetailFeature> detail_;
+    std::unique_ptr<NavigationFeature> navigation_;
+    std::unique_ptr<ProfilesFeature> profiles_;
+    std::unique_ptr<DownloadsFeature> downloads_;
+    std::unique_ptr<PlaybackFeature> playback_;
+    std::unique_ptr<BrowseFeature> browse_;
+    std::unique_ptr<SearchFeature> search_;
+    std::unique_ptr<PlaylistsFeature> playlists_;
+    std::unique_ptr<HomeFeature> home_;
+    std::unique_ptr<SyncFeature> sync_;
+
+    // Declared last: its task uses everything above and is destroyed first.
     TaskScope clockTicker_;
 };
 

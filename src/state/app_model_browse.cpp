@@ -1,308 +1,36 @@
-// AppModel: the playlist browser, the selected title and its detail page.
+// AppModel: the playlist browser and the detail page (forwarded to their features).
 
 #include "state/app_model.h"
 
-#include "data/catalog/browsing_repository.h"
-#include "data/providers/playlist_repository.h"
-#include "data/providers/provider_exception.h"
-#include "data/records/error_text.h"
-#include "state/services.h"
+#include "state/features/browse_feature.h"
+#include "state/features/detail_feature.h"
 
 namespace zuno {
 
-namespace {
+// --- Browser (BrowseFeature) -----------------------------------------------------------------
 
-// No category, text, favourites or history filter.
-void clearFilter(BrowseSlice& browse) {
-    browse.categoryId.reset();
-    browse.query.clear();
-    browse.favoritesOnly = false;
-    browse.historyOnly = false;
-}
+void AppModel::selectLibrary(Library library) { browse_->selectLibrary(library); }
+void AppModel::filterCategory(std::optional<std::string> categoryId) { browse_->filterCategory(std::move(categoryId)); }
+void AppModel::search(std::string text) { browse_->search(std::move(text)); }
+void AppModel::showFavorites() { browse_->showFavorites(); }
+void AppModel::showHistory() { browse_->showHistory(); }
+void AppModel::selectCategoryItem(const CatalogItem& item, int index) { browse_->selectCategoryItem(item, index); }
+void AppModel::browseActivePlaylist() { browse_->browseActivePlaylist(); }
+void AppModel::retryBrowse() { browse_->retryBrowse(); }
+void AppModel::refreshGuide() { browse_->refreshGuide(); }
 
-// A list filtered anew: from the top, with no title selected.
-void restartList(AppState& state) {
-    clearFilter(state.browse);
-    state.browse.focusIndex = 0;
-    state.detail.selectedId.reset();
-}
 
-}  // namespace
 
-BrowseRequest AppModel::browseRequest() const {
-    return BrowseRequest{.playlistId = state().playlists.selectedPlaylistId.value_or(""),
-                         .library = state().browse.library,
-                         .categoryId = state().browse.categoryId,
-                         .query = state().browse.query,
-                         .profileId = state().profiles.activeProfileId.value_or(""),
-                         .favorites = state().browse.favoritesOnly,
-                         .history = state().browse.historyOnly,
-                         .sort = state().settings.sorts.of(state().browse.library).titles};
-}
 
-// --- Loaders ---------------------------------------------------------------------------------
 
-void AppModel::loadBrowse(bool showLoading) {
-    if (showLoading) {
-        set([](AppState& state) {
-            state.browse.items.reset();
-            state.browse.itemsFailed = false;
-        });
-    }
-    spawn(load<std::vector<CatalogItem>>(
-              requests_.browse, [this, request = browseRequest()] { return services_.browsing().browse(request); },
-              [](AppState& state, std::vector<CatalogItem>& items) {
-                  state.browse.items = std::move(items);
-                  state.browse.itemsFailed = false;
-              },
-              [](AppState& state) {
-                  state.browse.items.emplace();
-                  state.browse.itemsFailed = true;
-              }),
-          "load browse list");
-}
 
-void AppModel::loadCategories() {
-    spawn(load<std::vector<Category>>(
-              requests_.categories,
-              [this, id = state().playlists.selectedPlaylistId, library = state().browse.library]() -> Task<std::vector<Category>> {
-                  return [](PlaylistRepository* playlists, std::optional<std::string> id,
-                            Library library) -> Task<std::vector<Category>> {
-                      std::vector<Category> categories;
-                      if (!id) co_return categories;
-                      auto found = co_await playlists->categories(*id, library);
-                      if (found) categories = std::move(*found);
-                      co_return categories;
-                  }(&services_.playlists(), id, library);
-              },
-              [](AppState& state, std::vector<Category>& categories) { state.browse.categories = std::move(categories); },
-              [](AppState& state) { state.browse.categories = {}; }),
-          "load categories");
-}
 
-void AppModel::loadSortAvailability() {
-    spawn(load<SortAvailability>(
-              requests_.sortAvailability,
-              [this, id = state().playlists.selectedPlaylistId, library = state().browse.library]() -> Task<SortAvailability> {
-                  if (!id) return readyTask(SortAvailability::none());
-                  return services_.playlists().sortAvailability(*id, library);
-              },
-              [](AppState& state, SortAvailability& availability) { state.browse.sortAvailability = availability; }),
-          "load sort availability");
-}
+// --- Detail page (DetailFeature) --------------------------------------------------------------
 
-void AppModel::loadSelected() {
-    set([](AppState& state) { state.detail.selectedMissing = false; });
-    spawn(loadSelectedAndDependents(), "load selected item");
-}
+void AppModel::selectEpisode(const CatalogItem& episode) { detail_->selectEpisode(episode); }
 
-Task<void> AppModel::loadSelectedAndDependents() {
-    const auto id = state().detail.selectedId;
-    // Made apart from the co_await: GCC 12 destroys closure temporaries of an awaited call twice.
-    auto loading = load<std::optional<CatalogItem>>(
-        requests_.selected,
-        [this, id]() -> Task<std::optional<CatalogItem>> {
-            if (!id) return readyTask(std::optional<CatalogItem>{});
-            return services_.playlists().item(*id);
-        },
-        [id](AppState& state, std::optional<CatalogItem>& item) {
-            state.detail.selected = item;
-            state.detail.selectedMissing = id.has_value() && !item.has_value();
-        },
-        [id](AppState& state) {
-            if (id) state.detail.selectedMissing = true;
-        });
-    co_await std::move(loading);
+void AppModel::refreshDetails(std::optional<CatalogItem> item, bool force) { detail_->refreshDetails(std::move(item), force); }
 
-    const auto selected = state().detail.selected;
-    std::string seriesKey;
-    if (selected) {
-        seriesKey = selected->kind == ContentKind::EPISODE ? selected->parentId.value_or("") : selected->id;
-    }
-    spawn(load<std::vector<CatalogItem>>(
-              requests_.episodes, [this, seriesKey] { return services_.playlists().episodes(seriesKey); },
-              [](AppState& state, std::vector<CatalogItem>& episodes) { state.detail.episodes = std::move(episodes); }),
-          "load episodes");
-    for (const bool next : {true, false}) {
-        spawn(load<std::optional<CatalogItem>>(
-                  next ? requests_.next : requests_.previous,
-                  [this, selected, next]() -> Task<std::optional<CatalogItem>> {
-                      if (!selected) return readyTask(std::optional<CatalogItem>{});
-                      return next ? services_.browsing().nextEpisode(*selected)
-                                  : services_.browsing().previousEpisode(*selected);
-                  },
-                  [next](AppState& state, std::optional<CatalogItem>& item) {
-                      (next ? state.detail.nextEpisode : state.detail.previousEpisode) = item;
-                  }),
-              next ? "load next episode" : "load previous episode");
-    }
-}
 
-// --- Browser actions -------------------------------------------------------------------------
-
-void AppModel::openPlaylist(const std::string& id) {
-    set([&](AppState& state) {
-        state.navigation.notice.reset();
-        state.playlists.selectedPlaylistId = id;
-        state.browse.library = Library::LIVE;
-        restartList(state);
-        state.navigation.browseOrigin = AppRoute::home;
-        state.navigation.route = AppRoute::browsePlaylist;
-    });
-    refreshGuideIfStale(id);
-}
-
-void AppModel::browseActivePlaylist() {
-    if (state().playlists.activePlaylistId) openPlaylist(*state().playlists.activePlaylistId);
-}
-
-void AppModel::selectLibrary(Library library) {
-    if (library == state().browse.library) return;
-    set([library](AppState& state) {
-        restartList(state);
-        state.browse.library = library;
-    });
-    if (library == Library::LIVE && state().playlists.selectedPlaylistId) refreshGuideIfStale(*state().playlists.selectedPlaylistId);
-}
-
-void AppModel::filterCategory(std::optional<std::string> categoryId) {
-    set([&](AppState& state) {
-        restartList(state);
-        state.browse.categoryId = std::move(categoryId);
-    });
-}
-
-void AppModel::search(std::string text) {
-    set([&](AppState& state) {
-        state.browse.query = std::move(text);
-        state.browse.focusIndex = 0;
-        state.detail.selectedId.reset();
-    });
-}
-
-void AppModel::showFavorites() {
-    set([](AppState& state) {
-        restartList(state);
-        state.browse.favoritesOnly = true;
-    });
-}
-
-void AppModel::showHistory() {
-    set([](AppState& state) {
-        restartList(state);
-        state.browse.historyOnly = true;
-    });
-}
-
-void AppModel::retryBrowse() { loadBrowse(true); }
-
-// --- Opening titles --------------------------------------------------------------------------
-
-void AppModel::selectCategoryItem(const CatalogItem& item, int index) {
-    std::vector<std::string> ids;
-    if (state().browse.items) {
-        for (const auto& entry : **state().browse.items) ids.push_back(entry.id.str());
-    }
-    openItem(item, index, std::move(ids));
-}
-
-void AppModel::setBrowsingContext(AppState& state, const CatalogItem& item, Library library) const {
-    state.playlists.selectedPlaylistId = item.playlistId.str();
-    state.browse.library = library;
-    clearFilter(state.browse);
-}
-
-void AppModel::openItem(const CatalogItem& item, int index, std::vector<std::string> lineup) {
-    clearPeopleFrames();
-    set([&](AppState& state) {
-        state.browse.focusIndex = index;
-        state.navigation.detailOrigin = AppRoute::browsePlaylist;
-        state.detail.seriesContextId.reset();
-        state.detail.focusEpisodeId.reset();
-        state.detail.selectedId = item.id;
-        state.navigation.route = AppRoute::detail;
-        state.playback.lineup = item.kind == ContentKind::LIVE ? std::move(lineup) : std::vector<std::string>{};
-    });
-    if (item.kind == ContentKind::LIVE) {
-        mutate(playChannel(item));
-    } else {
-        refreshDetails(item);
-    }
-}
-
-Task<void> AppModel::playChannel(CatalogItem channel) {
-    auto resolved = co_await services_.playlists().resolvePlayback(channel);
-    set([&](AppState& state) {
-        state.playback.playingOffline = false;
-        state.playback.playing = std::move(resolved);
-        state.playback.startPositionMs = 0;
-        state.navigation.route = AppRoute::player;
-    });
-}
-
-void AppModel::selectEpisode(const CatalogItem& episode) {
-    set([&](AppState& state) {
-        state.detail.seriesContextId = state.detail.selectedId;
-        state.detail.focusEpisodeId.reset();
-        state.detail.selectedId = episode.id;
-    });
-    refreshDetails(episode);
-}
-
-void AppModel::showSeries(std::string seriesId, std::optional<std::string> episodeId) {
-    set([&](AppState& state) {
-        state.detail.selectedId = seriesId;
-        state.detail.seriesContextId.reset();
-        state.detail.focusEpisodeId = std::move(episodeId);
-        state.navigation.route = AppRoute::detail;
-    });
-    if (detailMetadataFor(seriesId)) return;
-    spawn(
-        [](AppModel* self, std::string seriesId) -> Task<void> {
-            std::optional<CatalogItem> series;
-            try {
-                series = co_await self->services_.playlists().item(seriesId);
-            } catch (const std::exception&) {
-            }
-            if (series && self->state().detail.selectedId == seriesId) self->refreshDetails(series);
-        }(this, seriesId),
-        "look up series");
-}
-
-// --- Detail page -----------------------------------------------------------------------------
-
-void AppModel::refreshDetails(std::optional<CatalogItem> item, bool force) {
-    if (!item) item = state().detail.selected;
-    const auto generation = detailRequests_.next();
-    set([&](AppState& state) {
-        state.detail.detailsError.reset();
-        state.detail.detailsLoading = false;
-        resetDetailRecords(state, item ? item->id.str() : std::string());
-    });
-    if (!item || (item->kind != ContentKind::MOVIE && item->kind != ContentKind::SERIES)) return;
-    set([](AppState& state) { state.detail.detailsLoading = true; });
-    auto done = std::make_shared<Event>();
-    spawn(detailsTask(*item, force, generation, done), "load details");
-    startMetadata(*item, force, generation, done);
-}
-
-Task<void> AppModel::detailsTask(CatalogItem item, bool force, LatestRequest::Ticket generation,
-                                 std::shared_ptr<Event> done) {
-    std::optional<std::string> error;
-    try {
-        co_await services_.playlists().loadDetails(item, force);
-    } catch (const ProviderException& failure) {
-        error = failure.message();
-    } catch (const std::exception&) {
-        error = std::string(errorText::details);
-    }
-    if (generation.current()) {
-        set([&](AppState& state) {
-            if (error) state.detail.detailsError = error;
-            state.detail.detailsLoading = false;
-        });
-    }
-    done->set();
-}
 
 }  // namespace zuno

@@ -1,344 +1,61 @@
-// AppModel: playback, channel switching, progress, favourites, home rows and downloads.
+// AppModel: playback, favourites, home rows and downloads (forwarded to their features).
 
 #include "state/app_model.h"
 
-#include <algorithm>
-
-#include "data/catalog/browsing_repository.h"
-#include "data/downloads/download_repository.h"
-#include "data/providers/playlist_repository.h"
-#include "data/records/error_text.h"
-#include "data/records/playback_rules.h"
-#include "data/records/validation.h"
-#include "data/storage/user_repository.h"
-#include "state/services.h"
+#include "state/features/downloads_feature.h"
+#include "state/features/home_feature.h"
+#include "state/features/playback_feature.h"
 
 namespace zuno {
 
-namespace {
+// --- Playback (PlaybackFeature) ---------------------------------------------------------------
 
-long long rewound(long long positionMs) { return std::max(0LL, positionMs - AppModel::resumeRewindMs); }
-
-}  // namespace
-
-// --- Resolving and starting ------------------------------------------------------------------
-
-Task<AppModel::Resolved> AppModel::resolve(CatalogItem item) {
-    // A finished local copy always wins, even when the provider is reachable. (Named results
-    // rather than braced ones in co_return: GCC 12 destroys those temporaries twice.)
-    Resolved resolved;
-    if (auto local = services_.downloads().local(item.id.str())) {
-        resolved.item = item.withStreamUrl(local->item().streamUrl.str());
-        resolved.offline = true;
-        co_return resolved;
-    }
-    resolved.item = co_await services_.playlists().resolvePlayback(item);
-    co_return resolved;
-}
-
-Task<void> AppModel::playResolved(CatalogItem item, long long positionMs) {
-    auto resolved = co_await resolve(item);
-    set([&](AppState& state) {
-        state.playback.playingOffline = resolved.offline;
-        state.playback.playing = std::move(resolved.item);
-        state.playback.startPositionMs = rewound(positionMs);
-        state.navigation.route = AppRoute::player;
-    });
-}
-
-void AppModel::play(long long positionMs) { mutate(playSelected(positionMs)); }
-
-Task<void> AppModel::playSelected(long long positionMs) {
-    if (!state().detail.selected) co_return;
-    co_await playResolved(*state().detail.selected, positionMs);
-}
-
-void AppModel::playEpisode(const CatalogItem& episode, long long positionMs) {
-    mutate(playEpisodeTask(episode, positionMs));
-}
-
-Task<void> AppModel::playEpisodeTask(CatalogItem episode, long long positionMs) {
-    set([&](AppState& state) {
-        state.detail.seriesContextId = episode.parentId;
-        state.detail.selectedId = episode.id;
-    });
-    co_await playResolved(episode, positionMs);
-}
-
-void AppModel::playNextEpisode() {
-    const auto& next = state().detail.nextEpisode;
-    if (next && (!state().detail.selected || next->id != state().detail.selected->id)) playEpisode(*next, 0);
-}
-
-void AppModel::playPreviousEpisode() {
-    const auto& previous = state().detail.previousEpisode;
-    if (previous && (!state().detail.selected || previous->id != state().detail.selected->id)) playEpisode(*previous, 0);
-}
-
+void AppModel::play(long long positionMs) { playback_->play(positionMs); }
+void AppModel::playEpisode(const CatalogItem& episode, long long positionMs) { playback_->playEpisode(episode, positionMs); }
+void AppModel::playNextEpisode() { playback_->playNextEpisode(); }
+void AppModel::playPreviousEpisode() { playback_->playPreviousEpisode(); }
 void AppModel::playDownload(const Download& download, std::optional<long long> positionMs) {
-    const auto local = services_.downloads().local(download.id);
-    if (!local) {
-        set([](AppState& state) { state.navigation.notice = std::string(errorText::downloadGone); });
-        return;
-    }
-    const CatalogItem item = local->item();
-    long long position = 0;
-    if (positionMs) {
-        position = *positionMs;
-    } else if (auto progress = progressFor(item); progress && Progress::canResume(*progress)) {
-        position = progress->positionMs;
-    }
-    set([&](AppState& state) {
-        state.navigation.detailOrigin = AppRoute::downloads;
-        state.playback.lineup.clear();
-        state.playlists.selectedPlaylistId = local->playlistId;
-        state.detail.selectedId = local->id;
-        state.playback.playingOffline = true;
-        state.playback.playing = item;
-        state.playback.startPositionMs = rewound(position);
-        state.navigation.route = AppRoute::player;
-    });
+    playback_->playDownload(download, positionMs);
+}
+Task<std::string> AppModel::resolveStream(CatalogItem item) { return playback_->resolveStream(std::move(item)); }
+bool AppModel::canChangeChannel() const { return playback_->canChangeChannel(); }
+void AppModel::changeChannel(int step) { playback_->changeChannel(step); }
+void AppModel::saveProgress(PlaybackProgress progress) { playback_->saveProgress(std::move(progress)); }
+void AppModel::setPreviewPlaylist(std::optional<std::string> playlistId) {
+    playback_->setPreviewPlaylist(std::move(playlistId));
 }
 
-Task<std::string> AppModel::resolveStream(CatalogItem item) {
-    const CatalogItem resolved = co_await services_.playlists().resolvePlayback(std::move(item));
-    co_return resolved.streamUrl;
-}
 
-// --- Channels --------------------------------------------------------------------------------
 
-bool AppModel::canChangeChannel() const {
-    return state().playback.playing && state().playback.playing->kind == ContentKind::LIVE &&
-           PlaybackRules::channel(state().playback.lineup, state().playback.playing->id, 1).has_value();
-}
 
-void AppModel::changeChannel(int step) {
-    if (state().navigation.route != AppRoute::player || !state().playback.playing || state().playback.playing->kind != ContentKind::LIVE) return;
-    const auto index = PlaybackRules::channel(state().playback.lineup, state().playback.playing->id, step);
-    if (!index) return;
-    mutate(switchChannel(*index));
-}
 
-Task<void> AppModel::switchChannel(std::size_t index) {
-    auto channel = co_await services_.playlists().item(state().playback.lineup.at(index));
-    check(channel.has_value(), errorText::channelGone);
-    auto resolved = co_await services_.playlists().resolvePlayback(*channel);
-    set([&](AppState& state) {
-        state.detail.selectedId = resolved.id;
-        state.playback.playing = std::move(resolved);
-        state.playback.startPositionMs = 0;
-        if (state.navigation.detailOrigin == AppRoute::browsePlaylist) state.browse.focusIndex = static_cast<int>(index);
-    });
-}
 
-// --- Progress --------------------------------------------------------------------------------
 
-std::optional<PlaybackProgress> AppModel::progressFor(const CatalogItem& item) const {
-    if (!state().profiles.activeProfileId) return std::nullopt;
-    for (const auto& entry : state().profiles.progress) {
-        if (entry.profileId == *state().profiles.activeProfileId && Progress::matches(entry, item)) return entry;
-    }
-    return std::nullopt;
-}
 
-void AppModel::saveProgress(PlaybackProgress progress) {
-    if (state().navigation.route == AppRoute::player && state().playback.playing && state().profiles.activeProfileId &&
-        progress.profileId == *state().profiles.activeProfileId && Progress::matches(progress, *state().playback.playing)) {
-        // A player that is rebuilt continues from here; a running one has nothing to redraw.
-        set([&](AppState& state) { state.playback.startPositionMs = progress.positionMs; });
-    }
-    spawn(saveProgressTask(std::move(progress)), "save progress");
-}
 
-Task<void> AppModel::saveProgressTask(PlaybackProgress progress) {
-    try {
-        co_await services_.users().saveProgress(std::move(progress));
-    } catch (const std::exception&) {
-        set([](AppState& state) { state.navigation.notice = std::string(errorText::saveProgress); });
-    }
-}
 
-// --- Favourites and profile data -------------------------------------------------------------
 
-void AppModel::toggleFavorite(const CatalogItem& item) {
-    if (!state().profiles.activeProfileId) return;
-    const bool on = !state().home.favoriteIds->contains(item.id.str());
-    mutate(setFavoriteTask(*state().profiles.activeProfileId, item, on));
-}
+// --- Favourites and home rows (HomeFeature) -------------------------------------------------
 
-Task<void> AppModel::setFavoriteTask(std::string profileId, CatalogItem item, bool on) {
-    co_await services_.browsing().setFavorite(std::move(profileId), std::move(item), on);
-}
-
-void AppModel::loadProfileData() {
-    const std::string profile = state().profiles.activeProfileId.value_or("");
-    auto& browsing = services_.browsing();
-    spawn(load<std::set<std::string>>(
-              requests_.favoriteIds, [&browsing, profile] { return browsing.favoriteIds(profile); },
-              [](AppState& state, std::set<std::string>& ids) { state.home.favoriteIds = std::move(ids); }),
-          "load favourite ids");
-    spawn(load<std::vector<CatalogItem>>(
-              requests_.favoriteItems, [&browsing, profile] { return browsing.favorites(profile); },
-              [](AppState& state, std::vector<CatalogItem>& items) { state.home.favoriteItems = std::move(items); }),
-          "load favourites");
-    spawn(load<std::vector<CatalogItem>>(
-              requests_.continueItems, [&browsing, profile] { return browsing.history(profile, true); },
-              [](AppState& state, std::vector<CatalogItem>& items) { state.home.continueItems = std::move(items); }),
-          "load continue watching");
-    spawn(load<std::vector<CatalogItem>>(
-              requests_.recentItems, [&browsing, profile] { return browsing.history(profile, false); },
-              [](AppState& state, std::vector<CatalogItem>& items) { state.home.recentItems = std::move(items); }),
-          "load recent");
-}
-
-// --- Home rows -------------------------------------------------------------------------------
-
-void AppModel::selectHomeItem(const CatalogItem& item) {
-    const auto lineup = HomeRules::lineup(item, state().home.favoriteItems, state().home.recentItems);
-    set([&](AppState& state) {
-        setBrowsingContext(state, item, libraryOf(item.kind));
-        state.browse.focusIndex = 0;
-    });
-    openItem(item, 0, lineup);
-    set([&](AppState& state) {
-        state.navigation.detailOrigin = AppRoute::home;
-        state.detail.seriesContextId = item.parentId;
-    });
-}
-
-void AppModel::resumeHomeItem(const CatalogItem& item) {
-    selectHomeItem(item);
-    long long position = 0;
-    if (auto progress = progressFor(item); progress && Progress::canResume(*progress)) {
-        position = progress->positionMs;
-    }
-    playEpisode(item, position);
-}
-
-void AppModel::removeFromHome(HomeRow row, const CatalogItem& item) {
-    if (!state().profiles.activeProfileId) return;
-    finishHomeRemoval();
-    HomeRemoval removal{*state().profiles.activeProfileId, row, item};
-    set([&](AppState& state) {
-        state.home.removalWriting = false;
-        state.home.homeRemoval = removal;
-        state.home.hiddenRemovals.push_back(removal);
-    });
-    removalTimer_.start(clock_, homeUndoMs, [this] { finishHomeRemoval(); });
-}
-
-void AppModel::undoHomeRemoval() {
-    if (!state().home.homeRemoval || state().home.removalWriting) return;
-    removalTimer_.cancel();
-    set([](AppState& state) {
-        const auto id = state.home.homeRemoval->item.id;
-        const auto row = state.home.homeRemoval->row;
-        std::erase_if(state.home.hiddenRemovals,
-                      [&](const HomeRemoval& hidden) { return hidden.item.id == id && hidden.row == row; });
-        state.home.homeRemoval.reset();
-    });
-}
-
-void AppModel::finishHomeRemoval() {
-    if (!state().home.homeRemoval) return;
-    removalTimer_.cancel();
-    HomeRemoval removal = *state().home.homeRemoval;
-    // Cleared before the write starts, so that the reaction to this change cannot finish it a
-    // second time.
-    set([](AppState& state) {
-        state.home.removalWriting = true;
-        state.home.homeRemoval.reset();
-    });
-    spawn(writeRemoval(std::move(removal)), "write home removal");
-}
-
-Task<void> AppModel::writeRemoval(HomeRemoval removal) {
-    bool failed = false;
-    try {
-        if (removal.row == HomeRow::favorites) {
-            co_await services_.browsing().setFavorite(removal.profileId, removal.item, false);
-        } else {
-            co_await services_.users().forgetProgress(removal.profileId, removal.item);
-        }
-    } catch (const std::exception&) {
-        failed = true;
-    }
-    const auto unhide = [&](AppState& state) {
-        const auto match = std::find_if(state.home.hiddenRemovals.begin(), state.home.hiddenRemovals.end(),
-                                        [&](const HomeRemoval& hidden) {
-                                            return hidden.item.id == removal.item.id && hidden.row == removal.row &&
-                                                   hidden.profileId == removal.profileId;
-                                        });
-        if (match != state.home.hiddenRemovals.end()) state.home.hiddenRemovals.erase(match);
-    };
-    if (failed) {
-        set([&](AppState& state) {
-            unhide(state);
-            state.navigation.notice = std::string(errorText::saveChanges);
-        });
-        co_return;
-    }
-    // The rows are read again before the title is shown, so it never flickers back.
-    const std::string profile = removal.profileId;
-    auto& browsing = services_.browsing();
-    try {
-        auto favoriteIds = co_await browsing.favoriteIds(profile);
-        auto favorites = co_await browsing.favorites(profile);
-        auto unfinished = co_await browsing.history(profile, true);
-        auto recent = co_await browsing.history(profile, false);
-        if (state().profiles.activeProfileId == profile) {
-            set([&](AppState& state) {
-                state.home.favoriteIds = std::move(favoriteIds);
-                state.home.favoriteItems = std::move(favorites);
-                state.home.continueItems = std::move(unfinished);
-                state.home.recentItems = std::move(recent);
-            });
-        }
-    } catch (const std::exception&) {
-    }
-    set(unhide);
-}
+void AppModel::toggleFavorite(const CatalogItem& item) { home_->toggleFavorite(item); }
+void AppModel::selectHomeItem(const CatalogItem& item) { home_->selectHomeItem(item); }
+void AppModel::resumeHomeItem(const CatalogItem& item) { home_->resumeHomeItem(item); }
+void AppModel::removeFromHome(HomeRow row, const CatalogItem& item) { home_->removeFromHome(row, item); }
+void AppModel::undoHomeRemoval() { home_->undoHomeRemoval(); }
+void AppModel::finishHomeRemoval() { home_->finishHomeRemoval(); }
 
 // --- Downloads -------------------------------------------------------------------------------
 
 void AppModel::download(std::vector<CatalogItem> items, std::optional<CatalogItem> series) {
-    try {
-        services_.downloads().enqueue(items, series);
-    } catch (const std::exception&) {
-        set([](AppState& state) { state.navigation.notice = std::string(errorText::queueDownload); });
-    }
+    downloads_->download(std::move(items), std::move(series));
 }
-
-std::optional<Download> AppModel::downloadFor(const std::string& id) const {
-    for (const auto& download : state().downloads.downloads) {
-        if (download.id == id) return download;
-    }
-    return std::nullopt;
-}
-
-void AppModel::pauseDownload(const std::string& id) { services_.downloads().pause(id); }
-void AppModel::resumeDownload(const std::string& id) { services_.downloads().resume(id); }
-void AppModel::pauseAllDownloads() { services_.downloads().pauseAll(); }
-void AppModel::resumeAllDownloads() { services_.downloads().resumeAll(); }
-
-long long AppModel::downloadsUsedBytes() const { return DownloadRules::usedBytes(state().downloads.downloads); }
-void AppModel::removeDownloads(std::vector<std::string> ids) { services_.downloads().remove(ids); }
-void AppModel::moveDownloadToFront(const std::string& id) { services_.downloads().moveToFront(id); }
-
-// --- Holding downloads while streaming ---------------------------------------------------------
-
-void AppModel::setPreviewPlaylist(std::optional<std::string> playlistId) {
-    previewPlaylistId_ = std::move(playlistId);
-    applyPlaybackHold();
-}
-
-void AppModel::applyPlaybackHold() {
-    std::optional<std::string> hold = previewPlaylistId_;
-    const auto& now = state();
-    if (now.navigation.route == AppRoute::player && now.playback.playing && !now.playback.playingOffline) {
-        hold = now.playback.playing->playlistId.str();
-    }
-    services_.downloads().setPlaybackHold(hold);
-}
+std::optional<Download> AppModel::downloadFor(const std::string& id) const { return downloads_->downloadFor(id); }
+void AppModel::pauseDownload(const std::string& id) { downloads_->pauseDownload(id); }
+void AppModel::resumeDownload(const std::string& id) { downloads_->resumeDownload(id); }
+void AppModel::pauseAllDownloads() { downloads_->pauseAllDownloads(); }
+void AppModel::resumeAllDownloads() { downloads_->resumeAllDownloads(); }
+long long AppModel::downloadsUsedBytes() const { return downloads_->downloadsUsedBytes(); }
+void AppModel::removeDownloads(std::vector<std::string> ids) { downloads_->removeDownloads(std::move(ids)); }
+void AppModel::moveDownloadToFront(const std::string& id) { downloads_->moveDownloadToFront(id); }
 
 }  // namespace zuno

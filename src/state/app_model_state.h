@@ -23,6 +23,7 @@
 #include "data/records/catalog.h"
 #include "data/records/playback_preferences.h"
 #include "data/records/rows.h"
+#include "data/records/user_message.h"
 #include "data/storage/poster_size_rules.h"
 #include "data/sync/device_pairing_state.h"
 #include "data/sync/sync_status.h"
@@ -107,8 +108,7 @@ private:
 };
 
 // Where the user is and how they got there; every screen and the shell read it. `notice` is
-// the message shown to the user (in English as the data layer raises it; the screens show it in
-// the interface language). `busy`: a writing action runs (see AppModel), back and the leave
+// the message shown to the user, with the key the screens look up in the interface language. `busy`: a writing action runs (see AppModel), back and the leave
 // actions wait. The origins say where back goes (the table in AppModel). `leaveGuards`: the
 // registered guards of screens with unsaved input (guard id → has unsaved changes); the leave
 // check reads them. `returnFocus`: screen key → the control to focus when that screen is shown
@@ -117,7 +117,7 @@ private:
 struct NavigationSlice {
     AppRoute route = AppRoute::profiles;
     bool busy = false;
-    std::optional<std::string> notice;
+    std::optional<UserMessage> notice;
     std::optional<AppRoute> detailOrigin;
     AppRoute browseOrigin = AppRoute::home;
     AppRoute syncOrigin = AppRoute::profiles;
@@ -136,7 +136,7 @@ struct NavigationSlice {
 // (none for a new one).
 struct ProfilesSlice {
     bool profilesLoading = true;
-    std::optional<std::string> startupError;
+    std::optional<UserMessage> startupError;
     std::vector<Profile> profiles;
     SharedValue<std::vector<PlaybackProgress>> progress;
     std::optional<std::string> activeProfileId;
@@ -266,10 +266,10 @@ struct DetailSlice {
     std::optional<std::string> seriesContextId;
     std::optional<std::string> focusEpisodeId;
     bool detailsLoading = false;
-    std::optional<std::string> detailsError;
+    std::optional<UserMessage> detailsError;
     std::optional<DetailMetadata> metadata;
     bool metadataLoading = false;
-    std::optional<std::string> metadataError;
+    std::optional<UserMessage> metadataError;
     std::optional<DetailPeople> people;
     std::optional<DetailRelated> related;
     DetailRecords shown;  // derived
@@ -284,7 +284,7 @@ struct PersonView {
     std::optional<Filmography> filmography;
     std::vector<FilmographyTitle> titles;
     bool busy = false;
-    std::optional<std::string> error;
+    std::optional<UserMessage> error;
 
     bool operator==(const PersonView&) const = default;
 };
@@ -332,10 +332,11 @@ struct PlaybackSlice {
     bool operator==(const PlaybackSlice&) const = default;
 };
 
-// The downloads and offline series screens and the download controls: every download, the
+// The downloads and offline series screens and the download controls: every download (read
+// again on each row change; the active transfer's progress ticks arrive in the activity), the
 // queue's activity, the chosen tab and the offline series shown.
 struct DownloadsSlice {
-    std::vector<Download> downloads;
+    SharedValue<std::vector<Download>> downloads;
     DownloadActivity downloadActivity;
     DownloadTab downloadTab = DownloadTab::movies;
     std::optional<std::string> offlineSeriesKey;

@@ -1,5 +1,6 @@
 #include "state/model_core.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -69,6 +70,32 @@ SliceMask AppState::difference(const AppState& a, const AppState& b) {
 
 ModelCore::ModelCore(AppState initial) : state_(std::move(initial)) {}
 
+void ModelCore::addReaction(SliceMask watched, Reaction reaction) {
+    reactions_.push_back(Watch{watched, std::move(reaction)});
+}
+
+void ModelCore::addStoreReaction(std::set<Store> stores, StoreReaction reaction, WhilePlaying timing) {
+    storeReactions_.push_back(StoreWatch{std::move(stores), std::move(reaction), timing});
+}
+
+void ModelCore::storesChanged(const std::set<Store>& stores) {
+    if (state_.navigation.route == AppRoute::player) {
+        deferredStores_.insert(stores.begin(), stores.end());
+        runStoreReactions(stores, WhilePlaying::run);
+    } else {
+        runStoreReactions(stores, std::nullopt);
+    }
+}
+
+void ModelCore::runStoreReactions(const std::set<Store>& stores, std::optional<WhilePlaying> only) {
+    for (const StoreWatch& watch : storeReactions_) {
+        if (only && watch.timing != *only) continue;
+        const bool watched = std::any_of(stores.begin(), stores.end(),
+                                         [&](Store store) { return watch.stores.contains(store); });
+        if (watched) watch.reaction(stores);
+    }
+}
+
 unsigned long long ModelCore::addListener(Listener listener) {
     removals_.emplace(nextListener_, listeners_.add(std::move(listener)));
     return nextListener_++;
@@ -90,7 +117,14 @@ SliceMask ModelCore::set(const Update& update) {
     if (changed.empty()) return changed;
     pending_ |= changed;
     scheduleNotify();
-    if (reaction_) reaction_(before, changed);
+    for (std::size_t i = 0; i < reactions_.size(); ++i) {
+        if (changed.any(reactions_[i].slices)) reactions_[i].reaction(before, changed);
+    }
+    // What the waiting store reactions missed during playback reaches them once the player is left.
+    if (before.navigation.route == AppRoute::player && state_.navigation.route != AppRoute::player &&
+        !deferredStores_.empty()) {
+        runStoreReactions(std::exchange(deferredStores_, {}), WhilePlaying::wait);
+    }
     return changed;
 }
 
@@ -116,15 +150,15 @@ void ModelCore::mutate(Task<void> action) {
 }
 
 Task<void> ModelCore::runMutation(Task<void> action) {
-    std::optional<std::string> notice;
+    std::optional<UserMessage> notice;
     try {
         co_await std::move(action);
     } catch (const ValidationError& error) {
-        notice = error.message();
+        notice = error.userMessage();
     } catch (const ProviderException& error) {
-        notice = error.message();
+        notice = error.userMessage();
     } catch (const std::exception&) {
-        notice = std::string(errorText::saveChanges);
+        notice = UserMessage(errorText::saveChanges);
     }
     set([&](AppState& state) {
         if (notice) state.navigation.notice = notice;

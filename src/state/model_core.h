@@ -3,19 +3,24 @@
 // ModelCore: the state of the application model and the few mechanisms every action uses.
 // set() is the only way the state changes: it tells the listeners which slices really changed
 // (nothing at all when none did), once per loop turn however many changes the turn made, and
-// hands each real change to the model's reaction. mutate() runs a writing action with `busy`
-// set; load() applies a fetched value only while its request is the latest. Main loop only.
+// hands each real change to the reactions that watch a changed slice. Store changes reach the
+// reactions declared for those stores; while a title plays, all but the ones that must run at
+// once wait until the player is left. mutate() runs a writing action with `busy` set; load()
+// applies a fetched value only while its request is the latest. Main loop only.
 
 #include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "base/event_loop.h"
 #include "base/listener_list.h"
 #include "base/task.h"
 #include "base/task_scope.h"
+#include "data/storage/change_bus.h"
 #include "state/app_model_state.h"
 #include "state/latest_request.h"
 
@@ -29,6 +34,10 @@ public:
     // Runs inside set() after a real change, with the state before it and what changed. It may
     // call set() again.
     using Reaction = std::function<void(const AppState& before, SliceMask changed)>;
+    // Runs with the stores of one change that it watches (all of them, so it can tell which).
+    using StoreReaction = std::function<void(const std::set<Store>& stores)>;
+    // When a store reaction runs while the player is shown.
+    enum class WhilePlaying { wait, run };
 
     explicit ModelCore(AppState initial = {});
     ModelCore(const ModelCore&) = delete;
@@ -38,8 +47,15 @@ public:
 
     unsigned long long addListener(Listener listener);
     void removeListener(unsigned long long id);
-    // The model's one reaction to its own changes (replaces any earlier one).
-    void setReaction(Reaction reaction) { reaction_ = std::move(reaction); }
+    // Declares a reaction to changes of `watched`; reactions run in the order they were added.
+    void addReaction(SliceMask watched, Reaction reaction);
+    // Declares a reaction to changes of any of `stores`, in the order added. One that waits
+    // while the player is shown runs once with everything it missed when the player is left.
+    void addStoreReaction(std::set<Store> stores, StoreReaction reaction, WhilePlaying timing = WhilePlaying::wait);
+    // Hands a change of the database to the store reactions.
+    void storesChanged(const std::set<Store>& stores);
+    // Destroys the work still running; the owner calls it before the objects that work uses go.
+    void stopWork() { work_.cancelAll(); }
 
     // Runs `update` on the state, brings the derived views up to date and, when a slice now
     // differs, schedules the listeners and runs the reaction. Returns the slices that changed.
@@ -70,8 +86,23 @@ private:
     void notifyListeners();
     Task<void> runMutation(Task<void> action);
 
+    struct Watch {
+        SliceMask slices;
+        Reaction reaction;
+    };
+    struct StoreWatch {
+        std::set<Store> stores;
+        StoreReaction reaction;
+        WhilePlaying timing;
+    };
+    // Runs the store reactions that watch one of `stores` (only those of one timing, when given).
+    void runStoreReactions(const std::set<Store>& stores, std::optional<WhilePlaying> only);
+
     AppState state_;
-    Reaction reaction_;
+    std::vector<Watch> reactions_;
+    std::vector<StoreWatch> storeReactions_;
+    // Changes the waiting store reactions have not seen because a title plays.
+    std::set<Store> deferredStores_;
     ListenerList<SliceMask> listeners_;
     // Listener id → its removal.
     std::map<unsigned long long, std::function<void()>> removals_;

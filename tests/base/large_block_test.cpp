@@ -12,14 +12,14 @@
 namespace zuno {
 namespace {
 
-TEST(LargeBlockTest, BlocksOfEverySizeAreWholeAndLargeOnesAligned) {
+TEST(LargeBlockTest, BlocksOfEverySizeAreWholeAndLargeOnesWholePages) {
     for (std::size_t bytes : {1u, 4096u, (1u << 20) - 1, 1u << 20, (3u << 20) + 5}) {
         auto* block = static_cast<unsigned char*>(allocateLargeBlock(bytes));
         std::memset(block, 0xAB, bytes);
         EXPECT_EQ(block[bytes - 1], 0xAB) << bytes;
 #if !defined(__SANITIZE_ADDRESS__)
         if (bytes >= (1u << 20)) {
-            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % (2u << 20), 0u) << bytes;
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % 4096u, 0u) << bytes;
         }
 #endif
         releaseLargeBlock(block, bytes);

@@ -48,16 +48,18 @@ TEST(Text, SanitizeReplacesEachMaximalSubpart) {
 
 // The validity check, the ASCII test and the UTF-16 count skip ASCII eight bytes at a time:
 // faults hide next to those blocks, so random texts mixing ASCII runs with multi-byte and broken
-// sequences check them against decoding.
+// sequences, short ones and long valid ones, check them against decoding.
 TEST(Text, FastPathsAgreeWithDecodingAroundAsciiBlocks) {
     const std::string pieces[] = {"abcdefgh", "x", "\xC3\xA9", "\xE2\x80\x93", "\xF0\x9F\x98\x80", "\xC0\xAF",
                                   "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82", "\x80", "\xFF"};
+    constexpr std::size_t validPieces = 5;  // the first ones
     std::uint32_t state = 12345;
     for (int round = 0; round < 20000; ++round) {
+        const bool longValid = round % 4 == 0;
         std::string text;
-        for (int part = 0; part < 6; ++part) {
+        for (int part = 0; part < (longValid ? 600 : 6); ++part) {
             state = state * 1664525u + 1013904223u;
-            text += pieces[(state >> 16) % std::size(pieces)];
+            text += pieces[(state >> 16) % (longValid ? validPieces : std::size(pieces))];
         }
         const std::string repaired = sanitizeUtf8PerCharacter(text);
         ASSERT_EQ(sanitizeUtf8(text), repaired) << text;

@@ -28,6 +28,8 @@ TEST(ParseHttpUrlTest, SplitsAbsoluteHttpUrls) {
         {"IPv6 with port", "http://[::1]:8080/x", "http", "::1", 8080, "/x", std::nullopt, std::nullopt, std::nullopt},
         {"empty port", "http://host:/x", "http", "host", std::nullopt, "/x", std::nullopt, std::nullopt, std::nullopt},
         {"query without path", "http://host?a=1", "http", "host", std::nullopt, "", std::nullopt, "a=1", std::nullopt},
+        {"login and port", "http://u:p@host:81/x", "http", "host", 81, "/x", "u:p", std::nullopt, std::nullopt},
+        {"escape in the host", "http://ho%41st/", "http", "ho%41st", std::nullopt, "/", std::nullopt, std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -56,6 +58,9 @@ TEST(ParseHttpUrlTest, RefusesWhatIsNotAnHttpUrlWithAHost) {
         {"port too big", "http://host:65536/"},
         {"port with letters", "http://host:8a/"},
         {"space in host", "http://ho st/"},
+        {"two colons in host", "http://a:b:80/"},
+        {"two colons after a login", "http://u@a:b:80/"},
+        {"broken escape in host", "http://ho%zzst/"},
         {"backslash in host", "http://host\\evil/"},
         {"bad IPv6", "http://[zz]/"},
         {"unclosed IPv6", "http://[::1/"},

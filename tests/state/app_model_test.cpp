@@ -402,7 +402,7 @@ TEST(AppModel, PlaybackRewindsOnResumeAndSwitchesChannelsRoundTheLineup) {
     ASSERT_TRUE(h.runUntilIdle());
     m.changeChannel(1);
     ASSERT_TRUE(h.runUntilIdle());
-    EXPECT_EQ(h.state().navigation.notice, std::string(errorText::channelGone));
+    EXPECT_EQ(h.state().navigation.notice, UserMessage(errorText::channelGone));
     EXPECT_EQ(h.state().playback.playing->id, channelIds[1]);
 
     // A single channel cannot switch.
@@ -448,7 +448,7 @@ TEST(AppModel, ADownloadedCopyPlaysEvenFromTheProviderList) {
     h.model().removeDownloads({movie.id.str()});
     ASSERT_TRUE(h.runUntilIdle());
     h.model().playDownload(Download{.id = movie.id.str()});
-    EXPECT_EQ(h.state().navigation.notice, std::string(errorText::downloadGone));
+    EXPECT_EQ(h.state().navigation.notice, UserMessage(errorText::downloadGone));
 }
 
 TEST(AppModel, ImportScreenFailsCancelsAndRetries) {
@@ -465,7 +465,7 @@ TEST(AppModel, ImportScreenFailsCancelsAndRetries) {
     ASSERT_TRUE(h.runUntilIdle());
     EXPECT_EQ(h.state().navigation.route, AppRoute::addPlaylist);
     EXPECT_EQ(h.state().playlists.playlistForm, input);
-    EXPECT_EQ(h.state().navigation.notice, std::string(errorText::inactiveAccount));
+    EXPECT_EQ(h.state().navigation.notice, UserMessage(errorText::inactiveAccount));
     h.provider.setCredentials("user", "secret");
 
     // An import cancelled while a library is loading stays on the import screen, failed.
@@ -550,7 +550,7 @@ TEST(AppModel, ProfilesAreSavedAndDeletedThroughTheEditor) {
     m.saveProfile("", 0);
     ASSERT_TRUE(h.runUntilIdle());
     EXPECT_EQ(h.state().navigation.route, AppRoute::edit);
-    EXPECT_EQ(h.state().navigation.notice, std::string(errorText::profileName));
+    EXPECT_EQ(h.state().navigation.notice, UserMessage(errorText::profileName));
 
     m.saveProfile("Ana", 3);
     ASSERT_TRUE(h.runUntilIdle());

@@ -1,5 +1,6 @@
 #include "state/model_core.h"
 
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -62,7 +63,7 @@ TEST(ModelCore, TellsWhichSlicesChangedOncePerTurnAndNothingForAnEqualValue) {
 TEST(ModelCore, TheReactionSeesTheStateBeforeTheChange) {
     ModelCore core;
     std::vector<AppRoute> seen;
-    core.setReaction([&](const AppState& before, SliceMask changed) {
+    core.addReaction(SliceMask::all(), [&](const AppState& before, SliceMask changed) {
         EXPECT_TRUE(changed.contains(Slice::navigation));
         seen.push_back(before.navigation.route);
         // A reaction may change the state again; the nested change is reported too.
@@ -74,6 +75,44 @@ TEST(ModelCore, TheReactionSeesTheStateBeforeTheChange) {
     core.set([](AppState& state) { state.navigation.route = AppRoute::edit; });
     EXPECT_EQ(seen, (std::vector<AppRoute>{AppRoute::profiles, AppRoute::home, AppRoute::edit}));
     EXPECT_EQ(core.state().navigation.route, AppRoute::profiles);
+}
+
+// Reactions are declared per slice and per store: each runs only for what it watches, and store
+// reactions that wait during playback get what they missed once, when the player is left.
+TEST(ModelCore, ReactionsRunForWhatTheyWatchAndStoreReactionsWaitForThePlayer) {
+    ModelCore core;
+    int searchReactions = 0;
+    core.addReaction({Slice::search}, [&](const AppState&, SliceMask) { ++searchReactions; });
+    std::vector<std::set<Store>> waited;
+    std::vector<std::set<Store>> atOnce;
+    core.addStoreReaction({Store::items, Store::favorites},
+                          [&](const std::set<Store>& stores) { waited.push_back(stores); });
+    core.addStoreReaction({Store::downloads}, [&](const std::set<Store>& stores) { atOnce.push_back(stores); },
+                          ModelCore::WhilePlaying::run);
+
+    core.set([](AppState& state) { state.navigation.route = AppRoute::home; });
+    EXPECT_EQ(searchReactions, 0) << "a change of another slice";
+    core.set([](AppState& state) { state.search.query = "a"; });
+    EXPECT_EQ(searchReactions, 1);
+
+    core.storesChanged({Store::progress});
+    EXPECT_TRUE(waited.empty() && atOnce.empty()) << "no reaction watches progress";
+    core.storesChanged({Store::items});
+    EXPECT_EQ(waited, (std::vector<std::set<Store>>{{Store::items}}));
+
+    waited.clear();
+    core.set([](AppState& state) { state.navigation.route = AppRoute::player; });
+    core.storesChanged({Store::items, Store::downloads});
+    core.storesChanged({Store::favorites});
+    EXPECT_TRUE(waited.empty()) << "nothing but the downloads reloads while a title plays";
+    EXPECT_EQ(atOnce, (std::vector<std::set<Store>>{{Store::items, Store::downloads}}));
+    core.set([](AppState& state) { state.playback.startPositionMs = 5; });
+    EXPECT_TRUE(waited.empty()) << "still in the player";
+    core.set([](AppState& state) { state.navigation.route = AppRoute::detail; });
+    EXPECT_EQ(waited, (std::vector<std::set<Store>>{{Store::items, Store::downloads, Store::favorites}}));
+    EXPECT_EQ(atOnce.size(), 1u) << "what ran at once does not run again";
+    core.set([](AppState& state) { state.navigation.route = AppRoute::home; });
+    EXPECT_EQ(waited.size(), 1u) << "once";
 }
 
 TEST(ModelCore, DerivedViewsOnlyShowRecordsOfTheSelectedItemAndUnhiddenTitles) {
@@ -127,11 +166,11 @@ TEST(ModelCore, MutateRunsOneActionAtATimeAndTurnsItsFailureIntoTheNotice) {
 
     struct Case {
         std::function<void()> raise;
-        std::string notice;
+        UserMessage notice;
     };
     for (const auto& failure : std::vector<Case>{
-             {[] { throw ValidationError("Name is required"); }, "Name is required"},
-             {[] { throw std::runtime_error("disk I/O error"); }, std::string(errorText::saveChanges)}}) {
+             {[] { throw ValidationError("Name is required"); }, UserMessage("Name is required")},
+             {[] { throw std::runtime_error("disk I/O error"); }, UserMessage(errorText::saveChanges)}}) {
         core.mutate([](std::function<void()> raise) -> Task<void> {
             raise();
             co_return;

@@ -61,7 +61,7 @@ TEST(Services, CreatesTheDirectoryAndAMigratedDatabase) {
     EXPECT_FALSE(fs::exists(directory / "downloads")) << "the downloads directory is not made here";
     services.reset();
 
-    EXPECT_EQ(userVersionOf(directory / "zuno.db"), 6);
+    EXPECT_EQ(userVersionOf(directory / "zuno.db"), 7);
 }
 
 TEST(Services, ReopensExistingStorageWithWhatItHolds) {

@@ -5,13 +5,14 @@
 namespace zuno::test {
 
 struct FaultProxy::Fault {
-    enum class Kind { dropReply, fail, unauthorized };
+    enum class Kind { dropReply, fail, unauthorized, delay };
     Kind kind;
     std::string prefix;
     int remaining = 1;  // dropReply: replies still to drop
     int nth = 1;        // fail: which matching request
     int status = 503;
     int seen = 0;       // matching requests since it was armed
+    std::chrono::milliseconds wait{0};  // delay: how long a request is held
 };
 
 FaultProxy::FaultProxy(std::string upstream) : upstream_(std::move(upstream)) {
@@ -51,14 +52,32 @@ std::size_t FaultProxy::requestCount(const std::string& pathPrefix) const {
         all.begin(), all.end(), [&](const RecordedRequest& request) { return request.path.starts_with(pathPrefix); }));
 }
 
+void FaultProxy::delayRequests(std::string pathPrefix, std::chrono::milliseconds wait, int count) {
+    std::lock_guard lock(mutex_);
+    faults_.push_back(std::make_unique<Fault>(
+        Fault{.kind = Fault::Kind::delay, .prefix = std::move(pathPrefix), .remaining = count, .wait = wait}));
+}
+
+std::vector<FaultProxy::Passage> FaultProxy::passages() const {
+    std::lock_guard lock(mutex_);
+    return passages_;
+}
+
 void FaultProxy::handle(const httplib::Request& request, httplib::Response& response) {
+    const auto arrived = std::chrono::steady_clock::now();
     enum class Action { forward, drop, fail } action = Action::forward;
     int status = 0;
+    std::chrono::milliseconds hold{0};
     {
         std::lock_guard lock(mutex_);
         for (auto it = faults_.begin(); it != faults_.end(); ++it) {
             Fault& fault = **it;
             if (!request.path.starts_with(fault.prefix)) continue;
+            if (fault.kind == Fault::Kind::delay) {
+                hold = fault.wait;
+                if (--fault.remaining <= 0) faults_.erase(it);
+                break;
+            }
             if (fault.kind == Fault::Kind::unauthorized) {
                 if (!request.has_header("Authorization")) continue;
                 action = Action::fail;
@@ -78,6 +97,7 @@ void FaultProxy::handle(const httplib::Request& request, httplib::Response& resp
             break;
         }
     }
+    if (hold.count() > 0) server_->pause(hold);
     if (action == Action::fail) {
         response.status = status;
         response.set_content(R"({"message":"injected"})", "application/json");
@@ -86,6 +106,7 @@ void FaultProxy::handle(const httplib::Request& request, httplib::Response& resp
 
     httplib::Client client(upstream_);
     client.set_read_timeout(60, 0);
+    client.set_tcp_nodelay(true);
     httplib::Headers headers;
     for (const auto& [name, value] : request.headers) {
         std::string lower = name;
@@ -99,8 +120,13 @@ void FaultProxy::handle(const httplib::Request& request, httplib::Response& resp
     std::string target = request.path;
     if (!request.params.empty()) target += "?" + httplib::detail::params_to_query_str(request.params);
     std::string contentType = request.get_header_value("Content-Type");
+    const auto sent = std::chrono::steady_clock::now();
     httplib::Result result = request.method == "GET" ? client.Get(target, headers)
                                                      : client.Post(target, headers, request.body, contentType);
+    {
+        std::lock_guard lock(mutex_);
+        passages_.push_back({request.path, arrived, std::chrono::steady_clock::now() - sent});
+    }
     if (!result) {
         response.status = 502;
         return;

@@ -11,6 +11,7 @@
 //
 // It serves on its own threads; every method may be called from the test at any time.
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -41,11 +42,22 @@ public:
     // The next matching request that carries an Authorization header is answered 401 without
     // reaching the service.
     void answer401Once(std::string pathPrefix);
+    // The next `count` matching requests reach the service only after `wait`: a slow network
+    // or service, for tests that need a request to stay on its way while something else happens.
+    void delayRequests(std::string pathPrefix, std::chrono::milliseconds wait, int count = 1);
     // Disarms every fault.
     void clearFaults();
 
     // Requests that arrived (faulted or not), oldest first.
     std::vector<RecordedRequest> requests() const;
+    // When each request passed on to the service arrived here and how long the service took to
+    // answer it, oldest first: how a benchmark tells the service's share from the client's.
+    struct Passage {
+        std::string path;
+        std::chrono::steady_clock::time_point arrived;
+        std::chrono::duration<double, std::milli> upstream;
+    };
+    std::vector<Passage> passages() const;
     std::size_t requestCount(const std::string& pathPrefix) const;
 
 private:
@@ -55,6 +67,7 @@ private:
     std::string upstream_;
     mutable std::mutex mutex_;
     std::vector<std::unique_ptr<Fault>> faults_;  // in the order they were armed
+    std::vector<Passage> passages_;
     std::unique_ptr<LoopbackServer> server_;
 };
 

@@ -56,6 +56,9 @@ LoopbackServer::LoopbackServer(std::string host, std::size_t threads) : host_(st
     server_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     // Short keep-alive so that stopping never waits long for an idle client connection.
     server_.set_keep_alive_timeout(1);
+    // Answers go out at once: an answer written in pieces would otherwise wait for the client's
+    // delayed acknowledgement (about 40 ms), which no real peer of ours adds.
+    server_.set_tcp_nodelay(true);
     auto handler = [this](const httplib::Request& request, httplib::Response& response) {
         dispatch(request, response);
     };

@@ -126,7 +126,7 @@ Task<void> GuideRepository::syncLocked(std::string playlistId, bool force) {
     GuideStatus failure = old;
     failure.attemptedAt = clock_.nowMs();
     failure.syncing = false;
-    failure.error = std::string(errorText::guideFallback);
+    failure.error = UserMessage(errorText::guideFallback);
     try {
         co_await storeStatus(std::move(failure));
     } catch (...) {

@@ -40,11 +40,11 @@ ProviderException metadataFailure(std::exception_ptr failure) {
             } catch (...) {
             }
         }
-        const std::string_view text = tls                                           ? errorText::tmdbSecureConnection
+        const ErrorText text = tls                                                  ? errorText::tmdbSecureConnection
                                       : error.statusCode() == 429                   ? errorText::tmdbRateLimited
                                       : error.retryable() && !error.statusCode()    ? errorText::tmdbConnect
                                                                                     : errorText::tmdbUnavailable;
-        return ProviderException(std::string(text), {.retryable = error.retryable(),
+        return ProviderException(text, {.retryable = error.retryable(),
                                                       .providerWide = error.providerWide(),
                                                       .retryAt = error.retryAt(),
                                                       .cause = failure,
@@ -69,7 +69,7 @@ Task<std::string> MetadataServerClient::get(std::string path, std::vector<std::p
     request.headers["Accept"] = "application/json";
     request.timeout = requestTimeout;
     HttpResponse response =
-        co_await gatedGet(gate_, transport_, std::move(request), std::string(errorText::tmdbUnavailable));
+        co_await gatedGet(gate_, transport_, std::move(request), UserMessage(errorText::tmdbUnavailable));
     co_return std::move(response.body);
 }
 

@@ -48,7 +48,7 @@ Task<std::vector<Programme>> XmlTvClient::download(std::string playlistId, std::
     request.timeout = xtreamTimeout;
     request.onChunk = [parser](std::string_view piece) { parser->push(piece); };
     request.canReceive = [parser] { return parser->hasRoom(); };
-    std::string crossServer(errorText::guideRedirect);
+    UserMessage crossServer(errorText::guideRedirect);
     const HttpResponse response = co_await gatedGet(gate_, transport_, std::move(request), std::move(crossServer));
     if (!isSuccess(response.statusCode)) raiseUnavailable();
     co_return co_await parser->finish();

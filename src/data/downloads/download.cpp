@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include <glib.h>
 
+#include "base/sha256.h"
 #include "data/records/error_text.h"
 
 namespace zuno {
@@ -112,6 +114,29 @@ long long DownloadRules::usedBytes(const std::vector<Download>& downloads) {
                                                                                 : download.bytesDownloaded;
     }
     return used;
+}
+
+Download DownloadActivity::live(const Download& download) const {
+    const bool pending = download.state == DownloadState::QUEUED || download.state == DownloadState::DOWNLOADING;
+    if (!pending || !activeId || *activeId != download.id || (bytesDownloaded == 0 && totalBytes == 0)) return download;
+    Download current = download;
+    current.bytesDownloaded = bytesDownloaded;
+    current.totalBytes = totalBytes;
+    return current;
+}
+
+std::string DownloadRules::fileNameFor(const Download& download, bool taken) {
+    const std::string plain = fileName(name(download.kind), download.remoteId, download.extension);
+    // The extension holds no dot, so the last one ends the cleaned id.
+    const auto dot = plain.rfind('.');
+    const auto start = name(download.kind).size() + 1;
+    const bool whole = std::string_view(plain).substr(start, dot - start) == download.remoteId;
+    if (!taken && whole && download.id == catalogId(download.playlistId, download.kind, download.remoteId)) return plain;
+    static constexpr char digits[] = "0123456789abcdef";
+    std::uint64_t hash = Sha256::first64(download.id);
+    std::string tag(16, '0');
+    for (auto place = tag.rbegin(); place != tag.rend(); ++place, hash >>= 4) *place = digits[hash & 0xF];
+    return plain.substr(0, dot) + "~" + tag + plain.substr(dot);
 }
 
 bool DownloadRules::isSafeSegment(std::string_view id) {

@@ -62,8 +62,15 @@ struct DownloadActivity {
     std::optional<std::string> heldPlaylistId = {};  // the playlist being streamed, whose downloads wait
     std::optional<DownloadWait> waitReason = {};
     std::optional<long long> retryAt = {};  // ms since the epoch
+    // The active transfer's progress as last reported, about once a second (its row holds the
+    // same once written, but the row list is not read again for it). 0 while idle or unknown.
+    long long bytesDownloaded = 0;
+    long long totalBytes = 0;
 
     bool operator==(const DownloadActivity&) const = default;
+
+    // `download` with the progress reported here while it is the pending active transfer.
+    Download live(const Download& download) const;
 };
 
 class DownloadRules {
@@ -72,6 +79,13 @@ public:
     // to 80 characters + "." + the extension, or "mp4" when the extension is not 1–8 letters or
     // digits. MOVIE, "a b/c", "mkv" → "MOVIE-a_b_c.mkv".
     static std::string fileName(std::string_view prefix, std::string_view id, std::string_view extension);
+    // The name of a download's file in its playlist's directory: fileName(kind, remote id,
+    // extension) while that name can belong to no other row (the row id is the title's catalog id
+    // and the remote id survives cleaning whole), else that name with "~" and 16 hex digits of
+    // the row id's hash before the extension, so two rows never share a file. `taken`: the plain
+    // name holds another row's finished file (stored under an earlier rule), so it is not used.
+    // Finished files keep the path stored in their row whatever this rule says.
+    static std::string fileNameFor(const Download& download, bool taken = false);
     // The message for a refused HTTP status.
     static std::string failure(int status);
     // The bytes the downloads take on disk: a finished file's size, else what has arrived.

@@ -1,6 +1,7 @@
 #include "data/downloads/download_repository.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -107,27 +108,39 @@ fs::path withSuffix(fs::path path, const char* suffix) {
     return path;
 }
 
-// An open part file written synchronously, chunk by chunk.
-class PartFile {
+// The part file of one transfer. The loop hands the body over in blocks (posted to the
+// repository's file worker) and never waits on the disk; the worker opens, writes and closes.
+// The counters are read on the loop.
+class PartWriter {
 public:
-    PartFile() = default;
-    PartFile(const PartFile&) = delete;
-    PartFile& operator=(const PartFile&) = delete;
-    ~PartFile() { close(); }
+    PartWriter() = default;
+    PartWriter(const PartWriter&) = delete;
+    PartWriter& operator=(const PartWriter&) = delete;
+    ~PartWriter() { close(); }
 
-    void open(const fs::path& path, bool append) {
+    // Loop side: bytes handed over and not yet written, and whether a write failed.
+    std::size_t queued() const noexcept { return queued_.load(); }
+    bool failed() const noexcept { return failed_.load(); }
+    void hold(std::size_t bytes) noexcept { queued_ += bytes; }
+
+    // Worker side.
+    void open(const fs::path& path, bool append) noexcept {
         close();
         fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (append ? O_APPEND : O_TRUNC), 0644);
-        if (fd_ < 0) throw SaveError();
+        if (fd_ < 0) failed_ = true;
     }
-    bool isOpen() const noexcept { return fd_ >= 0; }
-    void write(std::string_view bytes) {
-        while (!bytes.empty()) {
+    void write(std::string_view bytes) noexcept {
+        const std::size_t size = bytes.size();
+        while (!failed_ && !bytes.empty()) {
             auto written = ::write(fd_, bytes.data(), bytes.size());
             if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) throw SaveError();
+            if (written <= 0) {
+                failed_ = true;
+                break;
+            }
             bytes.remove_prefix(static_cast<std::size_t>(written));
         }
+        queued_ -= size;
     }
     void close() noexcept {
         if (fd_ >= 0) ::close(fd_);
@@ -135,8 +148,15 @@ public:
     }
 
 private:
-    int fd_ = -1;
+    int fd_ = -1;  // worker only
+    std::atomic<std::size_t> queued_{0};
+    std::atomic<bool> failed_{false};
 };
+
+// Blocks of about this size go to the file worker; the transfer pauses its socket while more
+// than `queuedLimit` bytes wait to be written (a disk slower than the network).
+constexpr std::size_t blockBytes = 1 << 20;
+constexpr std::size_t queuedLimit = 16 << 20;
 
 }  // namespace
 
@@ -148,7 +168,8 @@ struct DownloadRepository::Transfer {
     long long total = 0;
     bool errorPage = false;
     bool bodyStarted = false;
-    PartFile file;
+    std::shared_ptr<PartWriter> writer = std::make_shared<PartWriter>();
+    std::string block;  // received, not yet handed to the worker
     // Why the body stopped early; set with StopTransfer.
     enum class Stop { none, gone, paused, held } stop = Stop::none;
     std::chrono::steady_clock::time_point windowStart;
@@ -270,13 +291,18 @@ Task<DownloadRepository::Outcome> DownloadRepository::transfer(Download download
     Transfer transfer;
     std::optional<std::string> failure;  // a FAILED message decided in the handlers below
     bool lostConnection = false;
+    std::optional<Outcome> outcome;
     try {
-        fs::create_directories(playlistDirectory(download.playlistId));
         transfer.part = withSuffix(finalFile(download), ".part");
-        std::error_code missing;
-        auto size = fs::file_size(transfer.part, missing);
-        transfer.offset = missing ? 0 : static_cast<long long>(size);
-        co_return co_await copyBody(download, transfer, std::move(url));
+        // Named tasks here and below: GCC 12 destroys temporaries of a co_await expression twice.
+        Task<long long> offset = files_.run([directory = playlistDirectory(download.playlistId), part = transfer.part] {
+            fs::create_directories(directory);
+            std::error_code missing;
+            auto size = fs::file_size(part, missing);
+            return missing ? 0LL : static_cast<long long>(size);
+        });
+        transfer.offset = co_await std::move(offset);
+        outcome = co_await copyBody(download, transfer, std::move(url));
     } catch (const SaveError&) {
         failure = std::string(errorText::saveFile);
     } catch (const fs::filesystem_error&) {
@@ -286,7 +312,9 @@ Task<DownloadRepository::Outcome> DownloadRepository::transfer(Download download
     } catch (const std::exception&) {
         failure = std::string(errorText::downloadStopped);
     }
-    transfer.file.close();
+    if (outcome) co_return *outcome;
+    // The part stays for the next attempt.
+    co_await closePart(transfer);
     if (lostConnection) {
         setState(download.id, DownloadState::QUEUED, std::string(errorText::connectionLost), true);
         lastWait_ = DownloadWait::network;
@@ -294,6 +322,28 @@ Task<DownloadRepository::Outcome> DownloadRepository::transfer(Download download
     }
     setState(download.id, DownloadState::FAILED, failure);
     co_return Outcome::next;
+}
+
+void DownloadRepository::handOver(Transfer& transfer) {
+    if (transfer.block.empty()) return;
+    transfer.writer->hold(transfer.block.size());
+    files_.post([writer = transfer.writer, block = std::move(transfer.block)] { writer->write(block); });
+    transfer.block = std::string();
+}
+
+Task<bool> DownloadRepository::closePart(Transfer& transfer) {
+    handOver(transfer);
+    Task<bool> closed = files_.run([writer = transfer.writer] {
+        writer->close();
+        return !writer->failed();
+    });
+    co_return co_await std::move(closed);
+}
+
+void DownloadRepository::removeFiles(std::vector<fs::path> paths) {
+    files_.post([paths = std::move(paths)] {
+        for (const auto& path : paths) removeQuietly(path);
+    });
 }
 
 Task<DownloadRepository::Outcome> DownloadRepository::copyBody(Download& download, Transfer& transfer,
@@ -304,7 +354,7 @@ Task<DownloadRepository::Outcome> DownloadRepository::copyBody(Download& downloa
     request.stallTimeout = stallLimit;
     if (transfer.offset > 0) request.headers["range"] = "bytes=" + std::to_string(transfer.offset) + "-";
 
-    request.onHead = [&transfer](int status, const std::map<std::string, std::string>& headers) {
+    request.onHead = [this, &transfer](int status, const std::map<std::string, std::string>& headers) {
         if (isPrimaryType(headers, "text")) {
             transfer.errorPage = true;
             return false;
@@ -329,30 +379,38 @@ Task<DownloadRepository::Outcome> DownloadRepository::copyBody(Download& downloa
                 if (value && *value >= 1) transfer.total = *value + transfer.offset;
             }
         }
-        transfer.file.open(transfer.part, resumes);
+        files_.post([writer = transfer.writer, part = transfer.part, resumes] { writer->open(part, resumes); });
         transfer.bodyStarted = true;
         transfer.windowStart = std::chrono::steady_clock::now();
         transfer.windowBytes = transfer.bytes;
         return true;
     };
+    request.canReceive = [&transfer] { return transfer.writer->queued() < queuedLimit; };
     request.onBytes = [this, &transfer, id = download.id, playlistId = download.playlistId](std::string_view bytes) {
-        transfer.file.write(bytes);
+        if (transfer.writer->failed()) throw SaveError();
+        transfer.block.append(bytes);
+        if (transfer.block.size() >= blockBytes) handOver(transfer);
         transfer.bytes += static_cast<long long>(bytes.size());
         auto now = std::chrono::steady_clock::now();
         auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - transfer.windowStart).count();
         if (elapsed < progressWindowMs) return;
-        report({.activeId = id,
-                .bytesPerSecond = (transfer.bytes - transfer.windowBytes) * 1000 / elapsed,
-                .heldPlaylistId = activity_.heldPlaylistId});
+        // A slow transfer too keeps its part file within about a second of what arrived.
+        handOver(transfer);
         auto row = get(id);
         if (!row) {
             transfer.stop = Transfer::Stop::gone;
             throw StopTransfer{};
         }
+        // The row keeps the progress for a restart; the screens hear of it through the activity,
+        // which changes one value instead of the whole list of downloads.
         SqliteStatement progress(database_.connection().handle(),
                                  "UPDATE downloads SET bytesDownloaded = ?2, totalBytes = ?3 WHERE id = ?1");
         progress.bind(1, id).bind(2, transfer.bytes).bind(3, transfer.total).run();
-        notifyRows();
+        report({.activeId = id,
+                .bytesPerSecond = (transfer.bytes - transfer.windowBytes) * 1000 / elapsed,
+                .heldPlaylistId = activity_.heldPlaylistId,
+                .bytesDownloaded = transfer.bytes,
+                .totalBytes = transfer.total});
         if (row->state == DownloadState::PAUSED) {
             transfer.stop = Transfer::Stop::paused;
             throw StopTransfer{};
@@ -367,38 +425,22 @@ Task<DownloadRepository::Outcome> DownloadRepository::copyBody(Download& downloa
     };
 
     HttpResponse response;
+    bool stopped = false;
     try {
         response = co_await http_.call(std::move(request));
     } catch (const StopTransfer&) {
-        transfer.file.close();
-        if (transfer.stop == Transfer::Stop::gone) removeQuietly(transfer.part);
+        stopped = true;
+    }
+    const bool written = co_await closePart(transfer);
+    if (stopped) {
+        if (transfer.stop == Transfer::Stop::gone) removeFiles({transfer.part});
         co_return Outcome::next;
     }
-    transfer.file.close();
+    if (!written) throw SaveError();
     const int status = response.statusCode;
 
-    auto complete = [&]() {
-        if (!get(download.id)) {
-            removeQuietly(transfer.part);
-            return;
-        }
-        try {
-            auto target = finalFile(download);
-            removeQuietly(target);
-            fs::rename(transfer.part, target);
-            auto size = static_cast<long long>(fs::file_size(target));
-            SqliteStatement done(database_.connection().handle(),
-                                 "UPDATE downloads SET state = 'COMPLETED', filePath = ?2, bytesDownloaded = ?3, "
-                                 "totalBytes = ?3, completedAt = ?4, error = NULL WHERE id = ?1");
-            done.bind(1, download.id).bind(2, target.string()).bind(3, size).bind(4, clock_.nowMs()).run();
-            notifyRows();
-        } catch (const std::exception&) {
-            setState(download.id, DownloadState::FAILED, std::string(errorText::saveFile));
-        }
-    };
-
     if (status == 416 && transfer.offset > 0) {
-        complete();
+        co_await complete(download, transfer.part);
         co_return Outcome::next;
     }
     if (status >= 200 && status <= 299) {
@@ -408,9 +450,14 @@ Task<DownloadRepository::Outcome> DownloadRepository::copyBody(Download& downloa
         }
         if (!transfer.bodyStarted) {
             // An empty body: the head was never shown to the callback.
-            transfer.file.open(transfer.part, status == 206);
-            transfer.file.close();
-            if (status != 206) transfer.bytes = 0;
+            const bool resumes = status == 206;
+            if (!resumes) transfer.bytes = 0;
+            Task<bool> created = files_.run([writer = transfer.writer, part = transfer.part, resumes] {
+                writer->open(part, resumes);
+                writer->close();
+                return !writer->failed();
+            });
+            if (!co_await std::move(created)) throw SaveError();
         }
         if (transfer.total > 0 && transfer.bytes < transfer.total) {
             SqliteStatement progress(database_.connection().handle(),
@@ -420,7 +467,7 @@ Task<DownloadRepository::Outcome> DownloadRepository::copyBody(Download& downloa
             lastWait_ = DownloadWait::network;
             co_return Outcome::retry;
         }
-        complete();
+        co_await complete(download, transfer.part);
         co_return Outcome::next;
     }
     if (status == 429 || status == 456 || status == 458 || status == 503 || status == 509) {
@@ -430,6 +477,42 @@ Task<DownloadRepository::Outcome> DownloadRepository::copyBody(Download& downloa
     }
     setState(download.id, DownloadState::FAILED, DownloadRules::failure(status));
     co_return Outcome::next;
+}
+
+Task<void> DownloadRepository::complete(Download download, fs::path part) {
+    if (!get(download.id)) {
+        removeFiles({part});
+        co_return;
+    }
+    auto target = finalFile(download);
+    SqliteStatement owner(database_.connection().handle(), "SELECT 1 FROM downloads WHERE filePath = ?1 AND id <> ?2");
+    owner.bind(1, target.string()).bind(2, download.id);
+    if (owner.step()) target = playlistDirectory(download.playlistId) / DownloadRules::fileNameFor(download, true);
+    // Replacing a file and dropping a large one take the disk's time: on the worker.
+    Task<std::optional<long long>> placed = files_.run([part, target]() -> std::optional<long long> {
+        try {
+            removeQuietly(target);
+            fs::rename(part, target);
+            return static_cast<long long>(fs::file_size(target));
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    });
+    const auto size = co_await std::move(placed);
+    if (!get(download.id)) {
+        // Removed while the file was put in place.
+        removeFiles({target});
+        co_return;
+    }
+    if (!size) {
+        setState(download.id, DownloadState::FAILED, std::string(errorText::saveFile));
+        co_return;
+    }
+    SqliteStatement done(database_.connection().handle(),
+                         "UPDATE downloads SET state = 'COMPLETED', filePath = ?2, bytesDownloaded = ?3, "
+                         "totalBytes = ?3, completedAt = ?4, error = NULL WHERE id = ?1");
+    done.bind(1, download.id).bind(2, target.string()).bind(3, *size).bind(4, clock_.nowMs()).run();
+    notifyRows();
 }
 
 Task<void> DownloadRepository::savePosters(Download download) {
@@ -469,11 +552,15 @@ Task<bool> DownloadRepository::savePoster(std::string url, fs::path path) {
         request.onBytes = [&body](std::string_view bytes) { body.append(bytes); };
         auto response = co_await http_.call(std::move(request));
         if (!accepted || response.statusCode != 200) co_return false;
-        fs::create_directories(path.parent_path());
-        PartFile file;
-        file.open(path, false);
-        file.write(body);
-        co_return true;
+        Task<bool> saved = files_.run([path, body = std::move(body)] {
+            fs::create_directories(path.parent_path());
+            PartWriter file;
+            file.hold(body.size());
+            file.open(path, false);
+            file.write(body);
+            return !file.failed();
+        });
+        co_return co_await std::move(saved);
     } catch (...) {
         co_return false;  // a poster is a nicety; the download goes on without it
     }
@@ -595,13 +682,20 @@ void DownloadRepository::remove(const std::vector<std::string>& ids) {
             drop.bind(1, id).run();
         }
     });
+    std::vector<fs::path> files;
     for (const auto& download : removed) {
         if (!DownloadRules::isSafeSegment(download.playlistId)) continue;
         auto target = finalFile(download);
-        removeQuietly(target);
-        removeQuietly(withSuffix(target, ".part"));
-        removeQuietly(withSuffix(target, ".art"));
+        files.push_back(withSuffix(target, ".part"));
+        files.push_back(withSuffix(target, ".art"));
+        // A file finished under an earlier naming rule is where its row says.
+        if (download.filePath && fs::path(*download.filePath).parent_path() == target.parent_path()) {
+            files.push_back(*download.filePath);
+        }
+        files.push_back(std::move(target));
     }
+    // Deleting a large file takes the disk's time: on the worker, after any write still queued.
+    removeFiles(std::move(files));
     notifyRows();
 }
 
@@ -613,8 +707,11 @@ Task<void> DownloadRepository::removePlaylist(std::string playlistId) {
     // A transfer of the playlist that is running notices its row is gone at its next progress
     // check; the short wait lets it close its file first.
     co_await sleepFor(50);
-    std::error_code ignored;
-    fs::remove_all(playlistDirectory(playlistId), ignored);
+    Task<void> removed = files_.run([directory = playlistDirectory(playlistId)] {
+        std::error_code ignored;
+        fs::remove_all(directory, ignored);
+    });
+    co_await std::move(removed);
 }
 
 void DownloadRepository::setPlaybackHold(std::optional<std::string> playlistId) {
@@ -658,8 +755,7 @@ fs::path DownloadRepository::playlistDirectory(const std::string& playlistId) co
 }
 
 fs::path DownloadRepository::finalFile(const Download& download) const {
-    return playlistDirectory(download.playlistId) /
-           DownloadRules::fileName(name(download.kind), download.remoteId, download.extension);
+    return playlistDirectory(download.playlistId) / DownloadRules::fileNameFor(download);
 }
 
 void DownloadRepository::setState(const std::string& id, DownloadState state, std::optional<std::string> error,

@@ -5,8 +5,10 @@
 // (<downloads>/<playlistId>/<name>, ".part" while transferring, ".art" for posters), transfers
 // one file at a time over its own HTTP client with resume by byte range, backs off while the
 // provider is busy or the network is down, and steps aside while a title of the same playlist
-// is streamed. Row changes go out on the change bus (downloads); the queue's activity goes to
-// its listeners. Main loop only; nothing it does raises to its callers except the reads.
+// is streamed. Row changes go out on the change bus (downloads); the queue's activity, with the
+// active transfer's progress about once a second, goes to its listeners. Runs on the main loop,
+// which only moves received blocks along: writing, closing, renaming and deleting files happen
+// on a worker of its own. Nothing it does raises to its callers except the reads.
 //
 // Only one process on a data directory may run the queue (see BackgroundLock): a second window
 // reads and edits rows but does not call start().
@@ -24,6 +26,7 @@
 #include "base/listener_list.h"
 #include "base/task.h"
 #include "base/task_scope.h"
+#include "base/worker_thread.h"
 #include "data/downloads/download.h"
 #include "data/records/catalog.h"
 
@@ -87,6 +90,14 @@ private:
     Task<void> runQueue();
     Task<Outcome> transfer(Download download);
     Task<Outcome> copyBody(Download& download, Transfer& transfer, std::string url);
+    // Moves the received block to the file worker.
+    void handOver(Transfer& transfer);
+    // Hands over the rest and closes the part file once written; false when a write failed.
+    Task<bool> closePart(Transfer& transfer);
+    // Puts the finished part in place as the download's file and marks the row COMPLETED.
+    Task<void> complete(Download download, std::filesystem::path part);
+    // Deletes files on the worker, after every write handed over before; failures are ignored.
+    void removeFiles(std::vector<std::filesystem::path> paths);
     Task<void> savePosters(Download download);
     Task<bool> savePoster(std::string url, std::filesystem::path path);
     Task<void> retryAfter(long long delayMs);
@@ -105,6 +116,9 @@ private:
     std::filesystem::path directory_;
     Clock& clock_;
     IoTransport http_;  // the queue's own client, apart from the provider gate's traffic
+    // Every file operation of the queue (part files, posters, deletions), in the order handed
+    // over, so that the loop never waits on the disk.
+    WorkerThread files_;
 
     bool started_ = false;  // start() was called: this process runs the queue
     bool running_ = false;

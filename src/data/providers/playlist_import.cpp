@@ -61,7 +61,7 @@ Task<T> PlaylistRepository::raced(std::shared_ptr<ImportRun> run, Task<T> step) 
     } catch (const CancelledError&) {
         cancelled = true;
     }
-    if (cancelled) throw ProviderException::cancellation(std::string(refreshCancelledText));
+    if (cancelled) throw ProviderException::cancellation(refreshCancelledText);
     if constexpr (!std::is_void_v<T>) co_return std::move(*result);
 }
 
@@ -77,7 +77,7 @@ void PlaylistRepository::report(const std::shared_ptr<ImportState>& state, Impor
         .items = state->items,
     };
     if (failure) {
-        progress.error = failure->message();
+        progress.error = failure->userMessage();
         progress.retryAt = failure->retryAt();
         progress.cancelled = failure->cancelled();
     }
@@ -125,11 +125,11 @@ Task<void> PlaylistRepository::syncLocked(std::string id, bool force, bool valid
     std::optional<PlaylistRow> row = database_.playlist(id);
     if (!row) co_return;
     if (run->cancelled) {
-        row->error = std::string(refreshCancelledText);
+        row->error = UserMessage(refreshCancelledText);
         row->syncing = false;
         database_.putPlaylist(*row);
         database_.changes().notify({Store::playlists});
-        throw ProviderException::cancellation(std::string(refreshCancelledText));
+        throw ProviderException::cancellation(refreshCancelledText);
     }
     if (!force && row->lastSync && clock_.nowMs() - *row->lastSync < staleMs) co_return;
     row->syncing = true;
@@ -147,12 +147,12 @@ Task<void> PlaylistRepository::syncLocked(std::string id, bool force, bool valid
     } catch (const ProviderException& error) {
         failure = error;
     } catch (...) {
-        failure = ProviderException(std::string(localCatalogText), {.cause = std::current_exception()});
+        failure = ProviderException(localCatalogText, {.cause = std::current_exception()});
     }
     if (!failure) co_return;
     if (std::optional<PlaylistRow> current = database_.playlist(id)) {
         current->syncing = false;
-        current->error = failure->message();
+        current->error = failure->userMessage();
         database_.putPlaylist(*current);
         database_.changes().notify({Store::playlists});
     }

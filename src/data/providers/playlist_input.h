@@ -10,6 +10,7 @@
 
 #include "data/providers/m3u/m3u_client.h"
 #include "data/records/catalog_kinds.h"
+#include "data/records/user_message.h"
 
 namespace zuno {
 
@@ -40,7 +41,7 @@ struct PlaylistImportProgress {
     std::optional<Library> library = {};  // the library being imported
     std::vector<Library> completed = {};  // stored so far, in order
     long long items = 0;                  // top-level items stored so far
-    std::optional<std::string> error = {};
+    std::optional<UserMessage> error = {};
     std::optional<long long> retryAt = {};
     bool cancelled = false;
 

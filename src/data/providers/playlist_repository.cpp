@@ -192,13 +192,13 @@ Task<std::optional<Credentials>> PlaylistRepository::openCredentials(std::string
 
 Task<Credentials> PlaylistRepository::readCredentials(PlaylistRow row) {
     std::optional<Credentials> opened = co_await openCredentials(row.credentials);
-    if (!opened) throw ProviderException(std::string(unlockCredentialsText));
+    if (!opened) throw ProviderException(unlockCredentialsText);
     co_return std::move(*opened);
 }
 
 Task<PlaylistInput> PlaylistRepository::editable(std::string id) {
     const std::optional<PlaylistRow> row = database_.playlist(id);
-    if (!row) throw ProviderException(std::string(playlistRemovedText));
+    if (!row) throw ProviderException(playlistRemovedText);
     const std::optional<Credentials> credentials = co_await openCredentials(row->credentials);
     PlaylistInput input{.name = row->name, .type = row->type};
     if (row->type == PlaylistType::xtream) {
@@ -223,7 +223,7 @@ Task<bool> PlaylistRepository::update(std::string id, PlaylistInput input) {
 Task<bool> PlaylistRepository::updateLocked(std::string id, PlaylistInput input) {
     const std::string name = validPlaylistName(input.name);
     const std::optional<PlaylistRow> row = database_.playlist(id);
-    if (!row) throw ProviderException(std::string(playlistRemovedText));
+    if (!row) throw ProviderException(playlistRemovedText);
     const std::optional<Credentials> old = co_await openCredentials(row->credentials);
     bool changed = false;
     std::string baseUrl = row->baseUrl;
@@ -323,7 +323,7 @@ Task<void> PlaylistRepository::clearLocked(std::string id) {
     std::function<void(SqliteConnection&)> clearing = [id](SqliteConnection& db) {
         for (const char* table : {"programmes", "categories", "items", "guideStatus"}) deleteRowsOf(db, table, id);
         for (const std::string& key : playlistMetaKeys(id, false)) deleteMetaKey(db, key);
-        db.prepare("UPDATE playlists SET lastSync = NULL, error = NULL WHERE id = ?1").bind(1, id).run();
+        db.prepare("UPDATE playlists SET lastSync = NULL, error = NULL, errorKey = NULL WHERE id = ?1").bind(1, id).run();
     };
     co_await writer_.transaction(std::move(clearing));
     emptySummaries();
@@ -458,7 +458,7 @@ Task<void> PlaylistRepository::detailsLocked(std::string id, bool force) {
 
 Task<CatalogItem> PlaylistRepository::resolvePlayback(CatalogItem item) {
     const std::optional<PlaylistRow> playlist = database_.playlist(std::string(item.playlistId));
-    if (!playlist) throw ProviderException(std::string(playlistRemovedText));
+    if (!playlist) throw ProviderException(playlistRemovedText);
     Credentials credentials = co_await readCredentials(*playlist);
     if (playlist->type == PlaylistType::xtream) {
         co_return item.withStreamUrl(XtreamUrls::stream(playlist->baseUrl, credentials, item));

@@ -27,7 +27,7 @@ struct Playlist {
     std::string baseUrl = {};
     std::optional<long long> lastSync = {};
     bool syncing = false;
-    std::optional<std::string> error = {};
+    std::optional<UserMessage> error = {};
     PlaylistType type = PlaylistType::xtream;
 
     bool operator==(const Playlist&) const = default;

@@ -9,6 +9,7 @@
 
 #include "base/shared_text.h"
 #include "data/records/catalog_kinds.h"
+#include "data/records/user_message.h"
 
 namespace zuno {
 
@@ -31,7 +32,7 @@ struct PlaylistRow {
     std::string credentials = {};
     std::optional<long long> lastSync = {};
     bool syncing = false;
-    std::optional<std::string> error = {};
+    std::optional<UserMessage> error = {};  // the last refresh's failure
     PlaylistType type = PlaylistType::xtream;
 
     bool operator==(const PlaylistRow&) const = default;
@@ -84,7 +85,7 @@ struct GuideStatus {
     std::optional<long long> lastSync = {};
     std::optional<long long> attemptedAt = {};
     bool syncing = false;
-    std::optional<std::string> error = {};
+    std::optional<UserMessage> error = {};  // the last import's failure
 
     bool operator==(const GuideStatus&) const = default;
 };

@@ -5,6 +5,8 @@
 // is made with, and the English text, which logs and tests read and which is shown when the
 // key is unknown. The window layer looks the key up in the current table.
 
+#include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,5 +32,15 @@ struct UserMessage {
 
     bool operator==(const UserMessage&) const = default;
 };
+
+// The key (when there is one) and the English text, for test failures and logs.
+std::ostream& operator<<(std::ostream& out, const UserMessage& message);
+
+// A message kept in a database column beside its English text: the key and its numbers as one
+// text ("errProviderHttp 503"), none for a message without a key.
+std::optional<std::string> storedKey(const UserMessage& message);
+// The message stored as `english` with `key` as storedKey made it; a key that does not read
+// back leaves a message without a key (its English text is still shown).
+UserMessage storedMessage(std::string english, const std::optional<std::string>& key);
 
 }  // namespace zuno

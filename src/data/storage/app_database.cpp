@@ -32,6 +32,14 @@ private:
     const SharedText* last_ = nullptr;
 };
 
+// A playlist's or guide's last failure: the English text, and the key it is shown with in every
+// language.
+std::optional<UserMessage> errorOf(const SqliteStatement& row) {
+    auto text = row.optionalText("error");
+    if (!text) return std::nullopt;
+    return storedMessage(std::move(*text), row.optionalText("errorKey"));
+}
+
 constexpr const char* itemInsert =
     "INSERT OR REPLACE INTO items (id, playlistId, categoryId, library, remoteId, kind, title, subtitle, "
     "description, artworkUrl, extension, parentId, sortOrder, detailSync, epgChannelId, added, year, rating, "
@@ -127,16 +135,17 @@ void AppDatabase::putPlaylist(const PlaylistRow& row) { putPlaylist(connection_,
 
 void AppDatabase::putPlaylist(SqliteConnection& connection, const PlaylistRow& row) {
     connection
-        .prepare("INSERT OR REPLACE INTO playlists (id, name, baseUrl, credentials, lastSync, syncing, error, type) "
-                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
+        .prepare("INSERT OR REPLACE INTO playlists (id, name, baseUrl, credentials, lastSync, syncing, error, type, "
+                 "errorKey) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")
         .bind(1, row.id)
         .bind(2, row.name)
         .bind(3, row.baseUrl)
         .bind(4, row.credentials)
         .bind(5, row.lastSync)
         .bind(6, row.syncing)
-        .bind(7, row.error)
+        .bind(7, row.error ? std::optional<std::string>(row.error->text) : std::nullopt)
         .bind(8, storedText(row.type))
+        .bind(9, row.error ? storedKey(*row.error) : std::nullopt)
         .run();
 }
 
@@ -234,13 +243,14 @@ std::optional<GuideStatus> AppDatabase::guideStatus(const std::string& playlistI
 
 void AppDatabase::putGuideStatus(SqliteConnection& connection, const GuideStatus& status) {
     connection
-        .cached("INSERT OR REPLACE INTO guideStatus (playlistId, lastSync, attemptedAt, syncing, error) "
-                 "VALUES (?1, ?2, ?3, ?4, ?5)")
+        .cached("INSERT OR REPLACE INTO guideStatus (playlistId, lastSync, attemptedAt, syncing, error, errorKey) "
+                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
         .bind(1, status.playlistId)
         .bind(2, status.lastSync)
         .bind(3, status.attemptedAt)
         .bind(4, status.syncing)
-        .bind(5, status.error)
+        .bind(5, status.error ? std::optional<std::string>(status.error->text) : std::nullopt)
+        .bind(6, status.error ? storedKey(*status.error) : std::nullopt)
         .run();
 }
 
@@ -265,7 +275,7 @@ PlaylistRow AppDatabase::playlistRow(const SqliteStatement& row) {
         .credentials = row.text("credentials"),
         .lastSync = row.optionalInteger("lastSync"),
         .syncing = row.integer("syncing") != 0,
-        .error = row.optionalText("error"),
+        .error = errorOf(row),
         .type = playlistTypeOf(row.optionalText("type")),
     };
 }
@@ -394,7 +404,7 @@ GuideStatus AppDatabase::guideStatusRow(const SqliteStatement& row) {
         .lastSync = row.optionalInteger("lastSync"),
         .attemptedAt = row.optionalInteger("attemptedAt"),
         .syncing = row.integer("syncing") != 0,
-        .error = row.optionalText("error"),
+        .error = errorOf(row),
     };
 }
 

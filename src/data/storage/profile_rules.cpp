@@ -11,7 +11,6 @@ namespace zuno {
 
 namespace {
 
-constexpr std::string_view avatarText = "Choose a valid avatar.";
 // Face and colour of the fixed codes 0 to 4.
 constexpr std::array<std::pair<int, int>, 5> fixedAvatars{{{0, 0}, {6, 1}, {7, 2}, {8, 3}, {4, 4}}};
 
@@ -19,16 +18,16 @@ constexpr std::array<std::pair<int, int>, 5> fixedAvatars{{{0, 0}, {6, 1}, {7, 2
 
 std::string ProfileRules::name(std::string_view text) {
     const std::string_view trimmed = text::trim(text);
-    check(!trimmed.empty(), "Enter a profile name.");
-    check(text::utf16Length(trimmed) <= maximumNameLength, "Use 30 characters or fewer.");
-    check(!hasControlCharacters(trimmed), "Use a name without control characters.");
+    check(!trimmed.empty(), errorText::profileName);
+    check(text::utf16Length(trimmed) <= maximumNameLength, errorText::profileNameLength);
+    check(!hasControlCharacters(trimmed), errorText::controlCharacters);
     return std::string(trimmed);
 }
 
 bool ProfileRules::validAvatar(int code) { return (code >= 0 && code <= 4) || (code >= 100 && code <= 227); }
 
 int ProfileRules::avatar(int code) {
-    check(validAvatar(code), avatarText);
+    check(validAvatar(code), errorText::avatar);
     return code;
 }
 
@@ -45,7 +44,7 @@ int ProfileRules::avatarColor(int code) {
 }
 
 int ProfileRules::avatarCode(int face, int color) {
-    check(face >= 0 && face <= 15 && color >= 0 && color <= 7, avatarText);
+    check(face >= 0 && face <= 15 && color >= 0 && color <= 7, errorText::avatar);
     for (std::size_t code = 0; code < fixedAvatars.size(); ++code) {
         if (fixedAvatars[code] == std::pair{face, color}) return static_cast<int>(code);
     }

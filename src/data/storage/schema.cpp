@@ -69,6 +69,10 @@ const std::array<std::vector<const char*>, currentSchemaVersion> steps{{
         "ALTER TABLE items ADD COLUMN \"cast\" TEXT",
         "ALTER TABLE items ADD COLUMN director TEXT",
     },
+    {
+        "ALTER TABLE playlists ADD COLUMN errorKey TEXT",
+        "ALTER TABLE guideStatus ADD COLUMN errorKey TEXT",
+    },
 }};
 
 void runStep(SqliteConnection& connection, long long version) {

@@ -7,7 +7,7 @@
 
 namespace zuno {
 
-inline constexpr long long currentSchemaVersion = 6;
+inline constexpr long long currentSchemaVersion = 7;
 
 // Runs every step after the file's user_version. A failing step is rolled back (the file keeps
 // the last completed version) and its DatabaseError is raised.

@@ -53,7 +53,7 @@ Task<Profile> UserRepository::saveProfileLocked(std::optional<std::string> id, s
     std::vector<Profile> profiles = this->profiles();
     for (const Profile& other : profiles) {
         if (other.id != id && compareNoCase(other.name, checkedName) == 0) {
-            throw ValidationError("That profile name is already in use.");
+            throw ValidationError(errorText::profileNameInUse);
         }
     }
     Profile saved{.id = id.value_or(""), .name = checkedName, .avatar = avatar};
@@ -62,7 +62,7 @@ Task<Profile> UserRepository::saveProfileLocked(std::optional<std::string> id, s
         profiles.push_back(saved);
     } else {
         auto found = std::find_if(profiles.begin(), profiles.end(), [&](const Profile& p) { return p.id == *id; });
-        if (found == profiles.end()) throw ValidationError("This profile no longer exists.");
+        if (found == profiles.end()) throw ValidationError(errorText::profileMissing);
         *found = saved;
     }
     writeProfiles(profiles);

@@ -36,15 +36,15 @@ bool isKind(const std::exception_ptr& failure, SyncErrorKind kind) {
     }
 }
 
-std::string messageOf(const std::exception_ptr& failure) {
+UserMessage messageOf(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const SyncError& error) {
-        return error.what();
+        return error.userMessage();
     } catch (const ValidationError& error) {
-        return error.what();
+        return error.userMessage();
     } catch (...) {
-        return std::string(errorText::syncFailed);
+        return UserMessage(errorText::syncFailed);
     }
 }
 
@@ -452,13 +452,31 @@ void SyncEngine::stopTimers() {
 
 void SyncEngine::stop() { stopTimers(); }
 
-void SyncEngine::spawnSync() { work_.spawn(syncSoon(), "sync"); }
+void SyncEngine::spawnSync() {
+    // Passes that come while a sync runs make one following sync, not one each: a sync held up
+    // by the network would otherwise gather a queue that grows by one a minute.
+    if (syncWaiting_) return;
+    syncWaiting_ = true;
+    work_.spawn(syncSoon(), "sync");
+}
 
 Task<void> SyncEngine::syncSoon() {
+    // Until it takes the lock this sync is the waiting one, also when it is dropped unstarted.
+    struct Waiting {
+        bool& flag;
+        bool owns = true;
+        ~Waiting() {
+            if (owns) flag = false;
+        }
+    } waiting{syncWaiting_};
     // Never inside the caller's turn: a sync that fails at once stops the timers, and the timer
     // that started it must not be cancelled while it is still running.
     co_await yieldToLoop();
-    co_await syncNow();
+    co_await syncLock_.withLock([this, &waiting] {
+        waiting.owns = false;
+        syncWaiting_ = false;
+        return syncLocked();
+    });
 }
 
 void SyncEngine::onForeground() {

@@ -169,6 +169,8 @@ private:
     void startPeriodic();
     void stopTimers();
     void schedulePush(long long delayMs);
+    // A sync started by a timer or the foreground: while one such sync waits for its turn, the
+    // next is dropped, since the waiting one will carry its work.
     void spawnSync();
     Task<void> syncSoon();
 
@@ -189,6 +191,7 @@ private:
     SyncStatus status_;
     ListenerList<> listeners_;
     Mutex syncLock_;
+    bool syncWaiting_ = false;  // a timer's sync is started and has not yet taken the lock
     std::optional<MonotonicTime> pushDeadline_;
     // Last: their tasks go before the state they use.
     TaskScope pushTimer_;

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "data/records/user_message.h"
+
 namespace zuno {
 
 enum class SyncPhase {
@@ -36,7 +38,7 @@ struct SyncStatus {
     bool busy = false;                          // a user action is running
     bool syncing = false;
     std::optional<long long> lastSyncAt = {};
-    std::optional<std::string> error = {};
+    std::optional<UserMessage> error = {};
 
     bool operator==(const SyncStatus&) const = default;
 };

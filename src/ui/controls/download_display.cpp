@@ -34,7 +34,8 @@ bool isCompleted(const Download& download) {
 DownloadDisplay downloadDisplay(const std::optional<Download>& download, DownloadQueueView queue) {
     const Strings& s = currentStrings();
     if (!download) return {IconName::download, s.downloadAction, DownloadTone::normal, std::nullopt};
-    const std::optional<double> fraction = download->fraction();
+    // The active transfer's progress ticks arrive in the activity, not in the list.
+    const std::optional<double> fraction = queue.activity.live(*download).fraction();
     switch (download->state) {
     case DownloadState::COMPLETED: return {IconName::check, s.downloadDone, DownloadTone::success, fraction};
     case DownloadState::FAILED: return {IconName::alert, s.downloadFailed, DownloadTone::error, fraction};

@@ -20,6 +20,7 @@
 #include "ui/screens/browser_rules.h"
 #include "ui/screens/screen_context.h"
 #include "ui/strings/format.h"
+#include "ui/strings/localized_message.h"
 #include "ui/strings/strings.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/rounded_rect.h"
@@ -212,7 +213,7 @@ void ChannelGuide::show(const AppState& state, const std::optional<CatalogItem>&
     if (channel) {
         shown = channel->id.str() + '\n' + std::to_string(state.guide.now / 60000) + '\n' +
                 std::to_string(reinterpret_cast<std::uintptr_t>(&state.guide.guide.get())) + '\n' +
-                (status ? (status->syncing ? "syncing" : "") + status->error.value_or("") : "none");
+                (status ? (status->syncing ? "syncing" : "") + (status->error ? status->error->text : "") : "none");
     }
     if (shown == shown_) return;
     shown_ = std::move(shown);
@@ -241,7 +242,7 @@ void ChannelGuide::show(const AppState& state, const std::optional<CatalogItem>&
         panel_.pack_start(*bar, Gtk::PACK_SHRINK);
     } else if (!anyProgrammes) {
         if (status && status->error) {
-            text(*status->error, type::body, theme::foregroundClass(palette::warning).c_str());
+            text(localizeUserMessage(*status->error), type::body, theme::foregroundClass(palette::warning).c_str());
         } else {
             text(S.noGuideCached, type::body, "zuno-secondary-text");
         }

@@ -27,6 +27,7 @@
 #include "ui/strings/credit_caption.h"
 #include "ui/strings/format.h"
 #include "ui/strings/poster_size_text.h"
+#include "ui/strings/localized_message.h"
 #include "ui/strings/strings.h"
 #include "ui/theme/layout_metrics.h"
 #include "ui/theme/theme.h"
@@ -373,9 +374,9 @@ void DetailScreen::draw() {
     page.downloadShown = page.downloadsOffered || (!page.m3u && series && !page.episodes.empty());
     page.favourite = state.home.favoriteIds->count(page.item.id.str()) > 0;
     page.detailsLoading = detail.detailsLoading;
-    page.detailsError = detail.detailsError;
+    if (detail.detailsError) page.detailsError = localizeUserMessage(*detail.detailsError);
     page.metadataLoading = detail.metadataLoading;
-    page.metadataError = detail.metadataError;
+    if (detail.metadataError) page.metadataError = localizeUserMessage(*detail.metadataError);
     page.people = detail.shown.people;
     page.related = detail.shown.related;
     if (detail.nextEpisode && detail.nextEpisode->id != page.item.id) page.nextEpisode = detail.nextEpisode;

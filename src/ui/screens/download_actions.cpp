@@ -40,7 +40,8 @@ void onDownloadControl(AppModel& model, Gtk::Window& parent, const CatalogItem& 
 }
 
 void cancelDownload(AppModel& model, Gtk::Window& parent, const Download& download) {
-    if (download.bytesDownloaded <= 0) {
+    // The active transfer's bytes arrive in the activity before the list reads them again.
+    if (model.state().downloads.downloadActivity.live(download).bytesDownloaded <= 0) {
         model.removeDownloads({download.id});
         return;
     }

@@ -1,5 +1,11 @@
 #include "ui/screens/download_rows.h"
 
+#include <algorithm>
+#include <utility>
+
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/viewport.h>
+
 #include "data/storage/profile_rules.h"
 #include "ui/controls/download_view_rules.h"
 #include "ui/screens/download_actions.h"
@@ -90,21 +96,135 @@ QueueRow::QueueRow(ScreenContext& context, const Download& download)
 
 void QueueRow::bind(const Download& download, std::optional<int> number, const DownloadDisplay& display) {
     if (bound_ && download == download_ && number == number_ && display == display_) return;
+    // A finished download renumbers the rows: only what changed is set, so a row's other parts
+    // keep their measured sizes.
+    const bool first = !bound_;
     bound_ = true;
-    download_ = download;
-    number_ = number;
-    display_ = display;
-    thumb_.setSource(thumbAddress(download), 0);
+    const Download was = std::exchange(download_, download);
+    const DownloadDisplay shown = std::exchange(display_, display);
+    const std::optional<int> wasNumber = std::exchange(number_, number);
+    if (first || thumbAddress(was) != thumbAddress(download)) thumb_.setSource(thumbAddress(download), 0);
     const std::string title = DownloadViewRules::displayTitle(download);
-    title_.set_text(number ? std::to_string(*number) + ". " + title : title);
+    if (first || wasNumber != number || DownloadViewRules::displayTitle(was) != title) {
+        title_.set_text(number ? std::to_string(*number) + ". " + title : title);
+    }
     const std::uint32_t color = downloadToneColor(display.tone);
-    statusIcon_.setIcon(display.icon);
-    statusIcon_.setColor(color);
+    if (first || shown.icon != display.icon || shown.tone != display.tone) {
+        statusIcon_.setIcon(display.icon);
+        statusIcon_.setColor(color);
+    }
     // A refused or failed download says why, in its own words.
-    setColoredText(statusText_, download.error && !download.error->empty() ? *download.error : display.label, color);
+    const auto statusOf = [](const Download& d, const DownloadDisplay& look) {
+        return d.error && !d.error->empty() ? *d.error : look.label;
+    };
+    if (first || shown.tone != display.tone || statusOf(was, shown) != statusOf(download, display)) {
+        setColoredText(statusText_, statusOf(download, display), color);
+    }
     const bool stopped = download.state == DownloadState::PAUSED || download.state == DownloadState::FAILED;
     resume_.set_visible(stopped);
     moveTop_.set_visible(!stopped && number && *number >= 2);
+}
+
+QueueRowList::QueueRowList(ScreenContext& context, int spacing)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), context_(context), spacing_(spacing), rowsBox_(Gtk::ORIENTATION_VERTICAL, spacing) {
+    pack_start(top_, Gtk::PACK_SHRINK);
+    pack_start(rowsBox_, Gtk::PACK_SHRINK);
+    pack_start(bottom_, Gtk::PACK_SHRINK);
+    show_all();
+}
+
+QueueRowList::~QueueRowList() {
+    scrolled_.disconnect();
+    resized_.disconnect();
+}
+
+void QueueRowList::sync(std::vector<QueueEntry> entries, Display display) {
+    entries_ = std::move(entries);
+    display_ = std::move(display);
+    relayout();
+}
+
+void QueueRowList::scheduleRelayout() {
+    if (relayout_.pending()) return;
+    relayout_ = Timer::once(0, [this] { relayout(); });
+}
+
+void QueueRowList::on_hierarchy_changed(Gtk::Widget* previous) {
+    Gtk::Box::on_hierarchy_changed(previous);
+    scrolled_.disconnect();
+    resized_.disconnect();
+    adjustment_.reset();
+    auto* scroller = dynamic_cast<Gtk::ScrolledWindow*>(get_ancestor(GTK_TYPE_SCROLLED_WINDOW));
+    if (scroller == nullptr) return;
+    adjustment_ = scroller->get_vadjustment();
+    scrolled_ = adjustment_->signal_value_changed().connect([this] { scheduleRelayout(); });
+    resized_ = adjustment_->signal_changed().connect([this] { scheduleRelayout(); });
+}
+
+void QueueRowList::on_size_allocate(Gtk::Allocation& allocation) {
+    Gtk::Box::on_size_allocate(allocation);
+    for (Gtk::Widget* row : rowsBox_.get_children()) {
+        const int pitch = row->get_allocated_height() + spacing_;
+        if (row->get_allocated_height() > 1 && pitch != pitch_) {
+            pitch_ = pitch;
+            scheduleRelayout();
+        }
+        break;
+    }
+}
+
+void QueueRowList::relayout() {
+    relayout_.cancel();
+    const long count = static_cast<long>(entries_.size());
+    // Until a row was drawn, a page's worth from the top.
+    long first = 0;
+    long last = std::min<long>(count, 24);
+    if (pitch_ > 0 && adjustment_) {
+        Gtk::Widget* content = nullptr;
+        for (Gtk::Widget* at = this; at != nullptr; at = at->get_parent()) {
+            if (dynamic_cast<Gtk::Viewport*>(at->get_parent()) != nullptr) {
+                content = at;
+                break;
+            }
+        }
+        int x = 0, y = 0;
+        if (content != nullptr && translate_coordinates(*content, 0, 0, x, y)) {
+            // This list's top is at y in the page, which the view shows from `value` for a page.
+            const double top = adjustment_->get_value() - y;
+            const double page = adjustment_->get_page_size();
+            // A few rows beyond each edge: a step of the keys or the wheel finds its row made.
+            const long margin = 3;
+            first = std::clamp(static_cast<long>(top / pitch_) - margin, 0L, count);
+            last = std::clamp(static_cast<long>((top + page) / pitch_) + 1 + margin, first, count);
+        }
+    }
+    // The row under the focus stays, wherever the list has moved it.
+    if (Gtk::Widget* focused = rowsBox_.get_focus_child()) {
+        for (long i = 0; i < count; ++i) {
+            if (rows_.find(entries_[static_cast<std::size_t>(i)].download.id) == focused) {
+                first = std::min(first, i);
+                last = std::max(last, i + 1);
+                break;
+            }
+        }
+    }
+    std::vector<std::string> keys;
+    for (long i = first; i < last; ++i) keys.push_back(entries_[static_cast<std::size_t>(i)].download.id);
+    const auto entry = [this, first](std::size_t index) -> const QueueEntry& {
+        return entries_[static_cast<std::size_t>(first) + index];
+    };
+    rows_.sync(
+        keys,
+        [this, &keys, &entry](const std::string& id) {
+            const auto at = std::find(keys.begin(), keys.end(), id);
+            return std::make_unique<QueueRow>(context_, entry(static_cast<std::size_t>(at - keys.begin())).download);
+        },
+        [this, &entry](QueueRow& row, std::size_t index) {
+            const QueueEntry& shown = entry(index);
+            row.bind(shown.download, shown.number, display_(shown.download));
+        });
+    top_.set_size_request(-1, static_cast<int>(first) * pitch_);
+    bottom_.set_size_request(-1, static_cast<int>(count - last) * pitch_);
 }
 
 ActiveDownloadCard::ActiveDownloadCard(ScreenContext& context)

@@ -28,6 +28,7 @@
 #include "ui/controls/round_button.h"
 #include "ui/screens/screen_context.h"
 #include "ui/controls/label_style.h"
+#include "base/event_loop.h"
 
 namespace zuno {
 
@@ -109,6 +110,50 @@ private:
     MButton resume_;
     MButton moveTop_;
     DownloadCancelButton cancel_;
+};
+
+// One queue row's values: the download and its number among the pending (none for paused and
+// failed rows).
+struct QueueEntry {
+    Download download;
+    std::optional<int> number;
+};
+
+// The queue's rows for a list that may run to hundreds of downloads inside a scrolled page: only
+// the rows within about a page of the view have widgets (kept by download id, so the focus stays
+// on its row while the list changes, and a focused row is always kept); spacers stand in for the
+// others, so the page scrolls as if every row were there. A change of the queue (a download
+// finishing renumbers every row) then costs the rows near the view, not the whole list. Rows are
+// of one height, measured on a drawn row. Main loop only.
+class QueueRowList : public Gtk::Box {
+public:
+    QueueRowList(ScreenContext& context, int spacing);
+    ~QueueRowList() override;
+
+    // `display` gives a row's display when the row is bound (only rows near the view are), so it
+    // must hold by value what it reads.
+    using Display = std::function<DownloadDisplay(const Download&)>;
+    void sync(std::vector<QueueEntry> entries, Display display);
+
+protected:
+    void on_size_allocate(Gtk::Allocation& allocation) override;
+    void on_hierarchy_changed(Gtk::Widget* previous) override;
+
+private:
+    void relayout();
+    void scheduleRelayout();
+
+    ScreenContext& context_;
+    int spacing_;
+    Gtk::Box top_, bottom_;  // the rows before and after the window
+    Gtk::Box rowsBox_;
+    KeyedRows<QueueRow> rows_{rowsBox_};
+    std::vector<QueueEntry> entries_;
+    Display display_;
+    int pitch_ = 0;  // a row's height plus the spacing; 0 until a row was drawn
+    Glib::RefPtr<Gtk::Adjustment> adjustment_;
+    sigc::connection scrolled_, resized_;
+    Timer relayout_;
 };
 
 // The download being transferred: thumbnail, eyebrow, title, progress bar, bytes and speed, a

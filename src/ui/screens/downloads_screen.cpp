@@ -14,6 +14,13 @@ namespace {
 
 constexpr int pageMaxWidth = 1600;
 
+// Two reports that differ at most in the active transfer's progress and speed: every row but the
+// active card shows the same.
+bool sameQueueStanding(const DownloadActivity& a, const DownloadActivity& b) {
+    return a.activeId == b.activeId && a.heldPlaylistId == b.heldPlaylistId && a.waitReason == b.waitReason &&
+           a.retryAt == b.retryAt;
+}
+
 void heading(Gtk::Label& label, const std::string& text) {
     label.set_text(text);
     label.set_xalign(0);
@@ -36,7 +43,7 @@ DownloadsScreen::DownloadsScreen(ScreenContext& context, std::string key)
                 MButton::Options{.kind = ButtonKind::secondary, .icon = IconName::pause}),
       resumeAll_(currentStrings().downloadsResumeAll, [this] { context_.model().resumeAllDownloads(); },
                  MButton::Options{.kind = ButtonKind::secondary, .icon = IconName::resume}),
-      card_(context) {
+      card_(context), upNext_(context, 8), attention_(context, 8) {
     nav_ = downloadsNavBar(context);
     pack_start(*nav_, Gtk::PACK_SHRINK);
     page_.pack_start(header_, Gtk::PACK_SHRINK);
@@ -62,9 +69,9 @@ DownloadsScreen::DownloadsScreen(ScreenContext& context, std::string key)
     upNextHeading_.set_no_show_all(true);
     attentionHeading_.set_no_show_all(true);
     queue_.pack_start(upNextHeading_, Gtk::PACK_SHRINK);
-    queue_.pack_start(upNextBox_, Gtk::PACK_SHRINK);
+    queue_.pack_start(upNext_, Gtk::PACK_SHRINK);
     queue_.pack_start(attentionHeading_, Gtk::PACK_SHRINK);
-    queue_.pack_start(attentionBox_, Gtk::PACK_SHRINK);
+    queue_.pack_start(attention_, Gtk::PACK_SHRINK);
     queue_.show_all();
 
     scroll_ = std::make_unique<PageScroll>(page_, pageMaxWidth);
@@ -85,14 +92,29 @@ void DownloadsScreen::windowResized() {
 
 void DownloadsScreen::update(const AppModel& model) {
     const AppState& state = model.state();
-    const std::vector<PlaybackProgress> progress = model.profileProgress();
-    const bool sameData = drawn_ && state.downloads.downloads == drawnDownloads_ && state.downloads.downloadActivity == drawnActivity_ &&
-                          progress == drawnProgress_;
-    if (sameData && shownTab_ == state.downloads.downloadTab) return;
+    const DownloadActivity& activity = state.downloads.downloadActivity;
+    // Shared values: a tick that changed neither list compares two pointers, copying nothing.
+    const bool sameProgress = drawn_ && state.profiles.progress == drawnProgress_ &&
+                              state.profiles.activeProfileId == drawnProfileId_;
+    const bool sameRows = drawn_ && state.downloads.downloads == drawnDownloads_ && sameProgress &&
+                          shownTab_ == state.downloads.downloadTab;
+    if (sameRows && activity == drawnActivity_) return;
+    if (sameRows && sameQueueStanding(activity, drawnActivity_)) {
+        // A progress tick of the active transfer: only its card and the storage figure move.
+        drawnActivity_ = activity;
+        storage_.set_text(currentStrings().downloadsStorage(formatBytes(model.downloadsUsedBytes())));
+        if (shownTab_ == DownloadTab::queue && card_.is_visible()) {
+            for (const Download& download : *state.downloads.downloads) {
+                if (activity.activeId == download.id && isPending(download)) card_.bind(activity.live(download), activity);
+            }
+        }
+        return;
+    }
     drawn_ = true;
     drawnDownloads_ = state.downloads.downloads;
     drawnActivity_ = state.downloads.downloadActivity;
-    drawnProgress_ = progress;
+    drawnProgress_ = state.profiles.progress;
+    drawnProfileId_ = state.profiles.activeProfileId;
     updateTabs(model);
     if (shownTab_ != state.downloads.downloadTab) showTab(state.downloads.downloadTab);
     switch (state.downloads.downloadTab) {
@@ -271,35 +293,18 @@ void DownloadsScreen::updateQueue(const AppModel& model) {
     resumeAll_.set_visible(!layout.anyPending);
     card_.set_visible(layout.active.has_value());
     if (layout.active) card_.bind(*layout.active, state.downloads.downloadActivity);
-    const DownloadQueueView view{state.downloads.downloads, state.downloads.downloadActivity};
+    // Held by value: rows that scroll near later are bound from these.
+    const auto display = [downloads = state.downloads.downloads, activity = state.downloads.downloadActivity](
+                             const Download& download) { return downloadDisplay(download, {*downloads, activity}); };
 
-    std::vector<std::string> keys;
-    for (const auto& entry : layout.upNext) keys.push_back(entry.download.id);
-    upNext_.sync(
-        keys, [this, &layout](const std::string& id) {
-            for (const auto& entry : layout.upNext) {
-                if (entry.download.id == id) return std::make_unique<QueueRow>(context_, entry.download);
-            }
-            return std::unique_ptr<QueueRow>();
-        },
-        [&](QueueRow& row, std::size_t i) {
-            const auto& entry = layout.upNext[i];
-            row.bind(entry.download, entry.number, downloadDisplay(entry.download, view));
-        });
+    std::vector<QueueEntry> upNext;
+    for (const auto& entry : layout.upNext) upNext.push_back({entry.download, entry.number});
+    upNext_.sync(std::move(upNext), display);
     upNextHeading_.set_visible(!layout.upNext.empty());
 
-    keys.clear();
-    for (const auto& download : layout.attention) keys.push_back(download.id);
-    attention_.sync(
-        keys, [this, &layout](const std::string& id) {
-            for (const auto& download : layout.attention) {
-                if (download.id == id) return std::make_unique<QueueRow>(context_, download);
-            }
-            return std::unique_ptr<QueueRow>();
-        },
-        [&](QueueRow& row, std::size_t i) {
-            row.bind(layout.attention[i], std::nullopt, downloadDisplay(layout.attention[i], view));
-        });
+    std::vector<QueueEntry> attention;
+    for (const auto& download : layout.attention) attention.push_back({download, std::nullopt});
+    attention_.sync(std::move(attention), display);
     attentionHeading_.set_visible(!layout.attention.empty());
 }
 

@@ -62,9 +62,10 @@ private:
 
     std::optional<DownloadTab> shownTab_;
     bool drawn_ = false;
-    std::vector<Download> drawnDownloads_;
+    SharedValue<std::vector<Download>> drawnDownloads_;
     DownloadActivity drawnActivity_;
-    std::vector<PlaybackProgress> drawnProgress_;
+    SharedValue<std::vector<PlaybackProgress>> drawnProgress_;  // every profile's
+    std::optional<std::string> drawnProfileId_;
 
     std::unique_ptr<PosterGrid> grid_;
     std::unique_ptr<StateMessage> empty_;
@@ -74,8 +75,7 @@ private:
     MButton pauseAll_, resumeAll_;
     ActiveDownloadCard card_;
     Gtk::Label upNextHeading_, attentionHeading_;
-    Gtk::Box upNextBox_{Gtk::ORIENTATION_VERTICAL, 8}, attentionBox_{Gtk::ORIENTATION_VERTICAL, 8};
-    KeyedRows<QueueRow> upNext_{upNextBox_}, attention_{attentionBox_};
+    QueueRowList upNext_, attention_;
     bool queueShown_ = false;
 };
 

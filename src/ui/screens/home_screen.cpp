@@ -24,6 +24,7 @@
 #include "ui/screens/screen_context.h"
 #include "ui/screens/screen_text.h"
 #include "ui/strings/format.h"
+#include "ui/strings/localized_message.h"
 #include "ui/strings/strings.h"
 #include "ui/theme/layout_metrics.h"
 #include "ui/theme/theme.h"
@@ -110,8 +111,10 @@ void HomeTopBar::update(const AppModel& model) {
     const AppState& state = model.state();
     const int pending = static_cast<int>(model.pendingDownloads().size());
     std::optional<double> fraction;
-    for (const Download& download : state.downloads.downloads) {
-        if (state.downloads.downloadActivity.activeId == download.id) fraction = download.fraction();
+    // The live progress of the transfer: its row is written only now and then.
+    const DownloadActivity& activity = state.downloads.downloadActivity;
+    for (const Download& download : *state.downloads.downloads) {
+        if (activity.activeId == download.id) fraction = activity.live(download).fraction();
     }
     downloads_->setState(pending, fraction, context_.windowWidth());
     const SyncPhase phase = state.sync.syncStatus.phase;
@@ -293,7 +296,7 @@ void PlaylistHomeScreen::rebuild(const AppModel& model) {
             texts->pack_start(screenText(playlist.syncing ? s.refreshing : s.liveMoviesSeries, type::caption,
                                          {.colour = "zuno-secondary-text"}),
                               Gtk::PACK_SHRINK);
-            if (playlist.error) texts->pack_start(screenText(*playlist.error, type::caption, {.colour = "zuno-danger-light"}), Gtk::PACK_SHRINK);
+            if (playlist.error) texts->pack_start(screenText(localizeUserMessage(*playlist.error), type::caption, {.colour = "zuno-danger-light"}), Gtk::PACK_SHRINK);
             row->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
             row->pack_end(*Gtk::manage(new MIcon(IconName::chevronRight, 20)), Gtk::PACK_SHRINK);
             card->add(*row);

@@ -287,7 +287,7 @@ void PersonScreen::drawState(const Drawn& now) {
     if (failed) {
         message_.setTone(Tone::error);
         message_.setIcon(IconName::cloud);
-        message_.setTitle(localizeMessage(*view.error));
+        message_.setTitle(localizeUserMessage(*view.error));
         message_.setBody("");
         if (!drawn_ || !drawn_->view.error) {
             afterFrame_.disconnect();

@@ -129,7 +129,7 @@ void PlaylistsScreen::update(const AppModel& model) {
     const Strings& s = currentStrings();
     AppModel& actions = context_.model();
     if (state.navigation.notice) {
-        auto* banner = Gtk::manage(new MBanner(Tone::error, localizeMessage(*state.navigation.notice), ""));
+        auto* banner = Gtk::manage(new MBanner(Tone::error, localizeUserMessage(*state.navigation.notice), ""));
         auto* dismiss = Gtk::manage(new MButton(s.dismiss, [&actions] { actions.dismissError(); },
                                                 {.kind = ButtonKind::ghost, .icon = IconName::close}));
         banner->setAction(*dismiss);
@@ -259,7 +259,7 @@ MButton& PlaylistsScreen::fillCard(Gtk::Box& card, const Playlist& playlist, boo
     card.pack_start(*top, Gtk::PACK_SHRINK);
 
     if (failed) {
-        card.pack_start(*Gtk::manage(new MBanner(Tone::warning, localizeMessage(*playlist.error), "")), Gtk::PACK_SHRINK);
+        card.pack_start(*Gtk::manage(new MBanner(Tone::warning, localizeUserMessage(*playlist.error), "")), Gtk::PACK_SHRINK);
         auto* retry = Gtk::manage(new MButton(s.retry, [&actions, id = playlist.id] { actions.refreshPlaylist(id); },
                                               {.kind = ButtonKind::primary, .icon = IconName::refresh, .enabled = !busy}));
         retry->set_name("refresh-playlist-" + playlist.id);
@@ -452,7 +452,7 @@ void PlaylistFormScreen::chooseFile() {
 void PlaylistFormScreen::readFile(const std::string& path) {
     // The last file's refusal goes while the next one is read.
     fileError_.reset();
-    shownNotice_ = std::string("\x01");
+    shownNotices_.reset();
     update(context_.model());
     reading_.spawn([](PlaylistFormScreen* self, std::string path) -> Task<void> {
         try {
@@ -462,10 +462,10 @@ void PlaylistFormScreen::readFile(const std::string& path) {
             self->fileError_.reset();
             self->change(std::move(next));
         } catch (const ProviderException& error) {
-            self->fileError_ = error.what();
+            self->fileError_ = error.userMessage();
         }
         self->showType();
-        self->shownNotice_ = std::string("\x01");  // draw the banners again
+        self->shownNotices_.reset();
         self->update(self->context_.model());
     }(this, path), "read the chosen M3U file");
 }
@@ -490,14 +490,15 @@ void PlaylistFormScreen::update(const AppModel& model) {
         password_->setText(form_.password);
         showType();
     }
-    const std::optional<std::string> notices =
-        state.navigation.notice ? std::optional<std::string>(*state.navigation.notice + "\n" + fileError_.value_or("")) : fileError_;
-    if (shownNotice_ != notices) {
-        shownNotice_ = notices;
+    std::vector<UserMessage> notices;
+    for (const auto& message : {fileError_, state.navigation.notice}) {
+        if (message) notices.push_back(*message);
+    }
+    if (shownNotices_ != notices) {
+        shownNotices_ = notices;
         removeChildren(*notice_);
-        for (const auto& text : {fileError_, state.navigation.notice}) {
-            if (!text) continue;
-            auto* banner = Gtk::manage(new MBanner(Tone::error, localizeMessage(*text), ""));
+        for (const UserMessage& message : notices) {
+            auto* banner = Gtk::manage(new MBanner(Tone::error, localizeUserMessage(message), ""));
             banner->set_name("playlist-form-notice");
             notice_->pack_start(*banner, Gtk::PACK_SHRINK);
         }
@@ -554,7 +555,7 @@ void PlaylistImportScreen::update(const AppModel& model) {
     card_.pack_start(title, Gtk::PACK_SHRINK);
 
     if (failed) {
-        const std::string error = progress.error ? localizeMessage(*progress.error) : s.importCouldNotFinish;
+        const std::string error = progress.error ? localizeUserMessage(*progress.error) : s.importCouldNotFinish;
         auto* banner = Gtk::manage(new MBanner(paused || cancelled ? Tone::warning : Tone::error, error, ""));
         banner->set_name("import-error");
         card_.pack_start(*banner, Gtk::PACK_SHRINK);

@@ -57,7 +57,8 @@ private:
     std::map<std::string, std::optional<CardShown>> cardsShown_;
     bool cardsBuilt_ = false;
     std::optional<std::vector<Playlist>> shownPlaylists_;
-    std::optional<std::string> shownActive_, shownNotice_;
+    std::optional<std::string> shownActive_;
+    std::optional<UserMessage> shownNotice_;
     std::optional<bool> shownBusy_;
 };
 
@@ -101,8 +102,9 @@ private:
     Gtk::Box* notice_ = nullptr;
     MButton* save_ = nullptr;
     MButton* back_ = nullptr;
-    std::optional<std::string> fileError_;
-    std::optional<std::string> shownNotice_;
+    std::optional<UserMessage> fileError_;
+    // The banners drawn (the file's refusal, then the notice); none: to be drawn again.
+    std::optional<std::vector<UserMessage>> shownNotices_;
     std::optional<bool> shownBusy_;
 };
 

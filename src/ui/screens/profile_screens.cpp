@@ -353,7 +353,7 @@ void ProfileEditor::update(const AppModel& model) {
         noticeShown_ = state.navigation.notice;
         for (Gtk::Widget* child : notice_->get_children()) notice_->remove(*child);
         if (state.navigation.notice) {
-            auto* banner = Gtk::manage(new MBanner(Tone::error, localizeMessage(*state.navigation.notice), ""));
+            auto* banner = Gtk::manage(new MBanner(Tone::error, localizeUserMessage(*state.navigation.notice), ""));
             banner->set_name("profile-notice");
             notice_->pack_start(*banner, Gtk::PACK_SHRINK);
             notice_->show_all();

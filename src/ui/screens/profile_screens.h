@@ -71,7 +71,7 @@ private:
     MButton* cancel_ = nullptr;
     MButton* back_ = nullptr;
     MButton* delete_ = nullptr;
-    std::optional<std::string> noticeShown_;
+    std::optional<UserMessage> noticeShown_;
     std::optional<bool> busyShown_;
 };
 

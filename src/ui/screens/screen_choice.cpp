@@ -2,6 +2,7 @@
 
 #include "data/records/catalog.h"
 #include "state/app_model.h"
+#include "ui/strings/localized_message.h"
 #include "ui/strings/strings.h"
 
 namespace zuno {
@@ -144,8 +145,8 @@ ScreenChoice chooseScreen(const AppModel& model) {
     if (!model.disclaimerAccepted()) return make(ScreenKind::disclaimer);
     if (state.profiles.profilesLoading) return startup(StartupStage::profiles);
     if (state.profiles.startupError) {
-        ScreenChoice choice = make(ScreenKind::startupError, *state.profiles.startupError);
-        choice.message = *state.profiles.startupError;
+        ScreenChoice choice = make(ScreenKind::startupError, state.profiles.startupError->text);
+        choice.message = localizeUserMessage(*state.profiles.startupError);
         return choice;
     }
     if (state.navigation.route == AppRoute::about) return make(ScreenKind::about, {}, S.aboutTitle);

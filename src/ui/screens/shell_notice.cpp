@@ -30,7 +30,7 @@ bool ShellNotice::shownByShell(const NavigationSlice& navigation) {
 
 void ShellNotice::update(const AppModel& model) {
     const NavigationSlice& navigation = model.state().navigation;
-    const std::optional<std::string> shown = shownByShell(navigation) ? navigation.notice : std::nullopt;
+    const std::optional<UserMessage> shown = shownByShell(navigation) ? navigation.notice : std::nullopt;
     if (shown == shown_ && language_ == model.state().settings.language) return;
     shown_ = shown;
     language_ = model.state().settings.language;
@@ -39,7 +39,7 @@ void ShellNotice::update(const AppModel& model) {
         hide();
         return;
     }
-    auto* banner = Gtk::manage(new MBanner(Tone::error, localizeMessage(*shown), ""));
+    auto* banner = Gtk::manage(new MBanner(Tone::error, localizeUserMessage(*shown), ""));
     AppModel& actions = model_;
     auto* dismiss = Gtk::manage(new MButton(currentStrings().dismiss, [&actions] { actions.dismissError(); },
                                             {.kind = ButtonKind::ghost, .icon = IconName::close}));

@@ -25,7 +25,7 @@ public:
 
 private:
     AppModel& model_;
-    std::optional<std::string> shown_;
+    std::optional<UserMessage> shown_;
     std::string language_;
 };
 

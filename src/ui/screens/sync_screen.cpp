@@ -425,7 +425,7 @@ void SyncStep::guard(const std::string& email, const std::string& code, const st
     context_.model().setLeaveGuardDirty(guard_, dirty);
 }
 
-void SyncStep::showError(Gtk::Box& into, const std::optional<std::string>& error, bool warning) {
+void SyncStep::showError(Gtk::Box& into, const std::optional<UserMessage>& error, bool warning) {
     if (error == shownError_ && (banner_ != nullptr) == error.has_value()) return;
     shownError_ = error;
     if (banner_) {
@@ -433,7 +433,7 @@ void SyncStep::showError(Gtk::Box& into, const std::optional<std::string>& error
         banner_.reset();
     }
     if (!error) return;
-    banner_ = std::make_unique<MBanner>(warning ? Tone::warning : Tone::error, localizeMessage(*error), "");
+    banner_ = std::make_unique<MBanner>(warning ? Tone::warning : Tone::error, localizeUserMessage(*error), "");
     into.pack_start(*banner_, Gtk::PACK_SHRINK);
     banner_->show_all();
 }

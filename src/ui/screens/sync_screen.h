@@ -12,6 +12,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
 
+#include "data/records/user_message.h"
 #include "ui/controls/eyebrow.h"
 #include "ui/controls/m_icon.h"
 #include "ui/controls/nav_bar.h"
@@ -64,14 +65,14 @@ protected:
     void guard(const std::string& email, const std::string& code, const std::string& passphrase,
                const std::string& repeat);
     // The status error under the inputs (a warning when `warning`), or nothing.
-    void showError(Gtk::Box& into, const std::optional<std::string>& error, bool warning);
+    void showError(Gtk::Box& into, const std::optional<UserMessage>& error, bool warning);
 
     ScreenContext& context_;
 
 private:
     unsigned long long guard_ = 0;
     bool dirty_ = false;
-    std::optional<std::string> shownError_;
+    std::optional<UserMessage> shownError_;
     std::unique_ptr<Gtk::Widget> banner_;
 };
 

@@ -19,6 +19,7 @@
 #include "data/providers/playlist_repository.h"
 #include "data/providers/provider_exception.h"
 #include "data/providers/xtream/http_xtream_client.h"
+#include "data/records/error_text.h"
 #include "data/storage/app_database.h"
 #include "support/fake_clock.h"
 #include "support/guide_host.h"
@@ -144,14 +145,15 @@ TEST_F(GuideRepositoryTest, AFailureKeepsTheOldProgrammesAndRetriesAfterAnHour) 
     host.fail("/xmltv.php", 503);
     sync(id);
     EXPECT_EQ(guide->status(id), (GuideStatus{.playlistId = id, .lastSync = lastSync, .attemptedAt = clock.nowMs(),
-                                              .error = fallbackText}));
+                                              .error = UserMessage(errorText::guideFallback)}));
+    EXPECT_EQ(guide->status(id)->error->text, fallbackText);
     EXPECT_EQ(count("SELECT COUNT(*) FROM programmes"), 1) << "the old programmes stay";
 
     host.clearFaults();
     host.provider().setBody("/xmltv.php", guideXml(clock.nowMs(), "one.de", {"New"}));
     clock.advance(hour - 1);  // both clocks: the gate's cooldown after the 503 passes too
     sync(id);
-    EXPECT_EQ(guide->status(id)->error, fallbackText) << "not retried within the hour";
+    EXPECT_EQ(guide->status(id)->error, UserMessage(errorText::guideFallback)) << "not retried within the hour";
     clock.advance(1);
     sync(id);
     EXPECT_EQ(guide->status(id), (GuideStatus{.playlistId = id, .lastSync = clock.nowMs(), .attemptedAt = clock.nowMs()}));
@@ -204,7 +206,7 @@ TEST_F(GuideRepositoryTest, OneWorkingM3uGuideIsEnoughButTwoFailuresAreAFailure)
     runUntilComplete(playlists->sync(id, true));
     clock.advance(60000);  // past the bad host's cooldown
     sync(id, true);
-    EXPECT_EQ(guide->status(id)->error, fallbackText);
+    EXPECT_EQ(guide->status(id)->error, UserMessage(errorText::guideFallback));
     EXPECT_EQ(titlesOf(id, "one.de"), std::vector<std::string>{"Good"});
 }
 
@@ -222,7 +224,7 @@ TEST_F(GuideRepositoryTest, RefusedGuidesEndInTheFallbackStatus) {
     for (const Case& c : cases) {
         host.provider().setBody("/xmltv.php", c.body);
         sync(id, true);
-        EXPECT_EQ(guide->status(id)->error, fallbackText) << c.name;
+        EXPECT_EQ(guide->status(id)->error, UserMessage(errorText::guideFallback)) << c.name;
         EXPECT_FALSE(guide->status(id)->syncing) << c.name;
     }
 }

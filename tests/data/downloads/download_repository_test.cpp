@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -371,6 +372,40 @@ TEST_F(DownloadRepositoryTest, AProcessKilledMidTransferResumesAtTheNextStart) {
     EXPECT_TRUE(test::readFile(*repository->get(id42)->filePath) == body) << "file differs from the served body";
 }
 
+TEST_F(DownloadRepositoryTest, TitlesWhoseRemoteIdsNameOneFileKeepFilesOfTheirOwn) {
+    // Two rows naming stream 42 (one under another id), and two remote ids that clean to one name.
+    serveMovie("p", "a b", body.substr(0, 1000));
+    serveMovie("p", "a_b", body.substr(1000, 2000));
+    auto twin = movie("p1", "42");
+    twin.id = "p1:MOVIE:42:copy";
+    // A file finished before, at the name the plain rule gives: its row keeps reading it.
+    fs::create_directories(dir / "downloads/p1");
+    std::ofstream(dir / "downloads/p1/MOVIE-a_b.mp4") << "earlier";
+    database->connection().execute(
+        "INSERT INTO downloads (id, playlistId, kind, remoteId, title, subtitle, description, extension, state, "
+        "position, bytesDownloaded, totalBytes, createdAt, filePath) VALUES ('p1:MOVIE:old', 'p1', 'MOVIE', 'a_b', "
+        "'t', '', '', 'mp4', 'COMPLETED', 1, 7, 7, 1, '" + (dir / "downloads/p1/MOVIE-a_b.mp4").string() + "')");
+    repository->start();
+    repository->enqueue({movie("p1", "42"), twin, movie("p1", "a b"), movie("p1", "a_b")});
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {id42, body}, {twin.id.str(), body}, {"p1:MOVIE:a b", body.substr(0, 1000)}, {"p1:MOVIE:a_b", body.substr(1000, 2000)}};
+    std::set<std::string> paths;
+    for (const auto& [id, bytes] : expected) {
+        ASSERT_TRUE(waitFor(id, DownloadState::COMPLETED)) << id;
+        const auto done = repository->local(id);
+        ASSERT_TRUE(done) << id;
+        paths.insert(*done->filePath);
+        EXPECT_TRUE(test::readFile(*done->filePath) == bytes) << id << ": another title's bytes";
+    }
+    EXPECT_EQ(paths.size(), expected.size());
+    EXPECT_EQ(test::readFile(*repository->local("p1:MOVIE:old")->filePath), "earlier");
+
+    repository->remove({twin.id.str(), "p1:MOVIE:old"});
+    EXPECT_TRUE(runLoopUntil([&] { return !fs::exists(dir / "downloads/p1/MOVIE-a_b.mp4"); }));
+    EXPECT_TRUE(repository->local(id42)) << "removing the twin took the original's file";
+    EXPECT_TRUE(repository->local("p1:MOVIE:a_b"));
+}
+
 TEST_F(DownloadRepositoryTest, PauseResumeMoveAndRemove) {
     repository->enqueue({movie("p1", "1"), movie("p1", "2"), movie("p1", "3")});
     repository->moveToFront("p1:MOVIE:3");
@@ -390,7 +425,7 @@ TEST_F(DownloadRepositoryTest, PauseResumeMoveAndRemove) {
     std::ofstream(part("p1", "2")) << "part";
     repository->remove({"p1:MOVIE:2", "missing"});
     EXPECT_FALSE(repository->get("p1:MOVIE:2"));
-    EXPECT_FALSE(fs::exists(part("p1", "2")));
+    EXPECT_TRUE(runLoopUntil([&] { return !fs::exists(part("p1", "2")); }));
     EXPECT_EQ(repository->all().size(), 2u);
     EXPECT_EQ(DownloadRules::usedBytes({Download{.state = DownloadState::COMPLETED, .bytesDownloaded = 5,
                                                        .totalBytes = 10, .filePath = "/x"},

@@ -1,5 +1,6 @@
 #include "data/downloads/download.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,34 @@ TEST(DownloadRules, FileNames) {
         {"series poster", "SERIES", "77", "art", "SERIES-77.art"},
     };
     for (const auto& c : cases) EXPECT_EQ(DownloadRules::fileName(c.prefix, c.id, c.extension), c.file) << c.name;
+}
+
+TEST(DownloadRules, EveryRowHasAFileNameOfItsOwn) {
+    const auto row = [](std::string id, ContentKind kind, std::string remoteId) {
+        return Download{.id = std::move(id), .playlistId = "p1", .kind = kind, .remoteId = std::move(remoteId),
+                        .extension = "mkv"};
+    };
+    // The plain name wherever it can be no other row's: names stored before stay where they are.
+    EXPECT_EQ(DownloadRules::fileNameFor(row("p1:MOVIE:42", ContentKind::MOVIE, "42")), "MOVIE-42.mkv");
+    EXPECT_EQ(DownloadRules::fileNameFor(row("p1:EPISODE:x.y", ContentKind::EPISODE, "x.y")), "EPISODE-x.y.mkv");
+    struct Case {
+        const char* name;
+        Download download;
+    };
+    const std::vector<Case> tagged = {
+        {"another id naming stream 42", row("p1:MOVIE:42:copy", ContentKind::MOVIE, "42")},
+        {"a remote id the name cleans", row("p1:MOVIE:a b", ContentKind::MOVIE, "a b")},
+        {"a remote id the name cuts", row("p1:MOVIE:" + std::string(90, 'a'), ContentKind::MOVIE, std::string(90, 'a'))},
+    };
+    std::set<std::string> names = {"MOVIE-42.mkv", "MOVIE-a_b.mkv", "MOVIE-" + std::string(80, 'a') + ".mkv"};
+    for (const auto& c : tagged) {
+        const std::string name = DownloadRules::fileNameFor(c.download);
+        EXPECT_TRUE(names.insert(name).second) << c.name << ": " << name << " is another row's";
+        EXPECT_EQ(name.size() - name.rfind('~'), std::string("~0123456789abcdef.mkv").size()) << c.name << ": " << name;
+        EXPECT_EQ(DownloadRules::fileNameFor(c.download), name) << c.name << ": not stable";
+    }
+    // A plain name that holds another row's finished file is not taken.
+    EXPECT_NE(DownloadRules::fileNameFor(row("p1:MOVIE:42", ContentKind::MOVIE, "42"), true), "MOVIE-42.mkv");
 }
 
 TEST(DownloadRules, SafeSegments) {

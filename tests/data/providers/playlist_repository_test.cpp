@@ -261,7 +261,7 @@ TEST_F(PlaylistRepositoryTest, UnauthorizedDuringMoviesEndsTheImportKeepingLiveC
     const ProviderException failure = providerFailureOf(repository->sync(id, true));
     EXPECT_TRUE(failure.providerWide());
     const PlaylistRow stored = row(id);
-    EXPECT_EQ(stored.error, failure.message());
+    EXPECT_EQ(stored.error, failure.userMessage());
     EXPECT_FALSE(stored.syncing);
     EXPECT_EQ(items(id, Library::LIVE), 1) << "the new live library was stored before the failure";
     EXPECT_EQ(items(id, Library::MOVIES), 2) << "the previous movies stay";
@@ -287,10 +287,10 @@ TEST_F(PlaylistRepositoryTest, CancellingDuringASlowDownloadFailsAsCancelled) {
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.back().stage, ImportStage::FAILED);
     EXPECT_TRUE(reports.back().cancelled);
-    EXPECT_EQ(reports.back().error, "Refresh cancelled.");
+    EXPECT_EQ(reports.back().error, UserMessage(errorText::refreshCancelled));
     const PlaylistRow stored = row(id);
     EXPECT_FALSE(stored.syncing);
-    EXPECT_EQ(stored.error, "Refresh cancelled.");
+    EXPECT_EQ(stored.error, UserMessage(errorText::refreshCancelled));
     EXPECT_EQ(items(id, Library::MOVIES), 2);
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "base/event_loop.h"
+#include "data/records/error_text.h"
 #include "data/storage/temp_database.h"
 
 namespace zuno {
@@ -120,6 +121,41 @@ TEST_F(AppDatabaseTest, PlaylistTypesAreStoredAsTheirTexts) {
     EXPECT_FALSE(odd->syncing);
     EXPECT_EQ(database->allPlaylists().size(), 4u);
     EXPECT_EQ(database->playlist("missing"), std::nullopt);
+}
+
+// A refresh failure (of a catalog or a guide) keeps its key and numbers, so it shows in whatever
+// language is chosen later; a text stored before keys were kept, or a key that does not read
+// back, stays plain text.
+TEST_F(AppDatabaseTest, AStoredErrorKeepsItsKeyAndNumbers) {
+    struct Case {
+        const char* name;
+        UserMessage stored;
+        std::optional<std::string> rawKey;  // written directly, bypassing putPlaylist
+        UserMessage read;
+    };
+    const UserMessage limited(errorText::requestLimitKey, {429, 121}, errorText::requestLimit(429, 121));
+    const std::vector<Case> cases = {
+        {"keyed", UserMessage(errorText::connect), std::nullopt, UserMessage(errorText::connect)},
+        {"numbers", limited, std::nullopt, limited},
+        {"plain", UserMessage("Timed out"), std::nullopt, UserMessage("Timed out")},
+        {"old file", UserMessage(""), std::nullopt, UserMessage("")},
+        {"bad key", UserMessage("Refused"), "errProviderHttp 5x3", UserMessage("Refused")},
+    };
+    for (const auto& c : cases) {
+        PlaylistRow row{.id = c.name, .name = "List", .baseUrl = "http://h", .credentials = "sealed",
+                        .error = c.stored};
+        database->putPlaylist(row);
+        if (c.rawKey) {
+            auto write = database->connection().prepare("UPDATE playlists SET errorKey = ?2 WHERE id = ?1");
+            write.bind(1, c.name).bind(2, *c.rawKey).run();
+        }
+        const auto read = database->playlist(c.name);
+        ASSERT_TRUE(read && read->error) << c.name;
+        EXPECT_EQ(*read->error, c.read) << c.name;
+    }
+    const GuideStatus guide{.playlistId = "keyed", .error = UserMessage(errorText::guideFallback)};
+    database->putGuideStatus(guide);
+    EXPECT_EQ(database->guideStatus("keyed"), guide);
 }
 
 TEST_F(AppDatabaseTest, CategoriesProgressFavoritesAndGuideStatusRoundTrip) {

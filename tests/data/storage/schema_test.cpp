@@ -49,7 +49,8 @@ const std::vector<Table>& expectedTables() {
           {"lastSync", "INTEGER"},
           {"syncing", "INTEGER", true, "0"},
           {"error", "TEXT"},
-          {"type", "TEXT"}}},
+          {"type", "TEXT"},
+          {"errorKey", "TEXT"}}},
         {"categories",
          {{"id", "TEXT", false, {}, 1},
           {"playlistId", "TEXT", true},
@@ -105,7 +106,8 @@ const std::vector<Table>& expectedTables() {
           {"lastSync", "INTEGER"},
           {"attemptedAt", "INTEGER"},
           {"syncing", "INTEGER", true, "0"},
-          {"error", "TEXT"}}},
+          {"error", "TEXT"},
+          {"errorKey", "TEXT"}}},
         {"meta", {{"key", "TEXT", false, {}, 1}, {"value", "TEXT", true}}},
         {"kv", {{"key", "TEXT", false, {}, 1}, {"value", "TEXT", true}}},
         {"downloads",
@@ -169,7 +171,7 @@ std::vector<std::string> namesOf(SqliteConnection& connection, const std::string
 }
 
 void expectFinalSchema(SqliteConnection& connection) {
-    EXPECT_EQ(connection.pragmaInteger("user_version"), 6);
+    EXPECT_EQ(connection.pragmaInteger("user_version"), 7);
     std::vector<std::string> tableNames;
     for (const auto& table : expectedTables()) {
         EXPECT_EQ(columnsOf(connection, table.name), table.columns) << "table " << table.name;

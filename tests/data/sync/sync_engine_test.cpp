@@ -106,7 +106,8 @@ TEST_F(SyncEngineTest, TwoDevicesShareProfilesPlaylistsProgressAndFavouritesAndT
     EXPECT_EQ(first->engine.status().phase, SyncPhase::locked);
     EXPECT_EQ(first->engine.status().passphraseExists, false);
     first->run(first->engine.unlock("short"));
-    EXPECT_EQ(first->engine.status().error, errorText::passphraseLength(8));
+    EXPECT_EQ(first->engine.status().error,
+              UserMessage(errorText::passphraseLengthKey, {8}, errorText::passphraseLength(8)));
     EXPECT_EQ(first->engine.status().phase, SyncPhase::locked);
     first->run(first->engine.unlock(passphrase));
     ASSERT_EQ(first->engine.status().phase, SyncPhase::ready) << first->engine.status().error.value_or("");
@@ -114,7 +115,7 @@ TEST_F(SyncEngineTest, TwoDevicesShareProfilesPlaylistsProgressAndFavouritesAndT
     signIn(*second, email);
     EXPECT_EQ(second->engine.status().passphraseExists, true);
     second->run(second->engine.unlock("not the passphrase"));
-    EXPECT_EQ(second->engine.status().error, std::string(errorText::wrongPassphrase));
+    EXPECT_EQ(second->engine.status().error, UserMessage(errorText::wrongPassphrase));
     EXPECT_EQ(second->engine.status().phase, SyncPhase::locked);
     second->run(second->engine.unlock(passphrase));
     ASSERT_EQ(second->engine.status().phase, SyncPhase::ready);
@@ -231,7 +232,7 @@ TEST_F(SyncEngineTest, AFailingBatchKeepsItselfAndTheRestQueued) {
     proxy.failRequest(pushPath, 2, 503);
     const auto before = proxy.requestCount(pushPath);
     sync(*first);
-    EXPECT_EQ(first->engine.status().error, std::string(errorText::syncSave));
+    EXPECT_EQ(first->engine.status().error, UserMessage(errorText::syncSave));
     EXPECT_EQ(proxy.requestCount(pushPath) - before, 2u);
     EXPECT_EQ(first->engine.outbox().size(), 350u);
 
@@ -288,7 +289,7 @@ TEST_F(SyncEngineTest, ARefusedSessionSignsOutKeepingKeysAndOutboxUntilTheSameAc
     proxy.failRequest("/auth/v1/token", 1, 400);
     sync(*first);
     EXPECT_EQ(first->engine.status().phase, SyncPhase::signedOut);
-    EXPECT_EQ(first->engine.status().error, std::string(errorText::signedOut));
+    EXPECT_EQ(first->engine.status().error, UserMessage(errorText::signedOut));
     EXPECT_TRUE(first->engine.keys().has_value());
     EXPECT_EQ(first->engine.outbox().size(), 1u);
     first->run(first->users.saveProfile(std::nullopt, "Three", 3));  // still queued while signed out
@@ -317,7 +318,7 @@ TEST_F(SyncEngineTest, AResetOnAnotherDeviceLocksThisOneWhichThenPushesEverythin
     first->run(first->users.saveProfile(std::nullopt, "Queued", 3));
     sync(*first);
     EXPECT_EQ(first->engine.status().phase, SyncPhase::locked);
-    EXPECT_EQ(first->engine.status().error, std::string(errorText::keyChanged));
+    EXPECT_EQ(first->engine.status().error, UserMessage(errorText::keyChanged));
     EXPECT_FALSE(first->engine.keys().has_value());
     EXPECT_EQ(first->engine.state().cursor, 0);
     EXPECT_TRUE(first->engine.state().fullPush);
@@ -406,6 +407,31 @@ TEST_F(SyncEngineTest, TimersPushAfterTheirDelaysAndSyncPeriodicallyAndOnForegro
     // The periodic sync, every minute from reaching ready.
     clock.advance(60000);
     ASSERT_TRUE(test::runLoopUntil([&] { return pulls == 3 && idle(); }));
+}
+
+TEST_F(SyncEngineTest, PassesThatComeWhileASyncIsHeldUpMakeOneFollowingSync) {
+    test::FaultProxy proxy(server().baseUrl());
+    auto first = device(proxy.baseUrl());
+    join(*first, uniqueEmail("held"));
+    // The sync that unlocking started of its own ends first.
+    test::runLoopUntil([] { return false; }, std::chrono::milliseconds(300));
+    ASSERT_FALSE(first->engine.status().syncing);
+    int pulls = 0;
+    first->beforeRequest = [&](const JsonRequest& request) {
+        if (request.url.find("sync_pull") != std::string::npos) ++pulls;
+    };
+    // The next pull stays on its way while ten minutes of periodic passes come.
+    proxy.delayRequests("/rest/v1/rpc/sync_pull", std::chrono::milliseconds(1500));
+    TaskScope held;
+    held.spawn(first->engine.syncNow(), "held sync");
+    ASSERT_TRUE(test::runLoopUntil([&] { return pulls == 1; }));
+    for (int minute = 0; minute < 10; ++minute) clock.advanceAndSettle(60000);
+    ASSERT_TRUE(first->engine.status().syncing) << "the held sync ended before the passes came";
+
+    ASSERT_TRUE(test::runLoopUntil([&] { return held.running() == 0 && !first->engine.status().syncing; }));
+    test::runLoopUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(pulls, 2) << "each pass during the held sync queued a sync of its own";
+    EXPECT_FALSE(first->engine.status().syncing);
 }
 
 }  // namespace

@@ -19,18 +19,13 @@
 #include "support/screen_harness.h"
 #include "support/test_clips.h"
 #include "support/window_queries.h"
+#include "support/xmltv_time.h"
 #include "ui/language_switch.h"
 #include "ui/screens/channel_list.h"
 #include "ui/theme/theme.h"
 
 namespace zuno::test {
 namespace {
-
-std::filesystem::path artefacts() {
-    const auto dir = std::filesystem::path(ZUNO_BIN_DIR).parent_path() / "ui-artefacts";
-    std::filesystem::create_directories(dir);
-    return dir;
-}
 
 // `count` movies, the even ones in "Drama" (8) and the odd ones in "Comedy" (9).
 std::string movies(int count) {
@@ -209,7 +204,7 @@ TEST_F(BrowserScreenTest, LayoutFollowsTheWindowWidth) {
             }
             const std::string file = std::string("browser-") + language + "-" + std::to_string(c.width) +
                                      (c.textScale > 1 ? "-large-text" : "") + ".png";
-            EXPECT_TRUE(screen.screenshot(artefacts() / file));
+            EXPECT_TRUE(screen.screenshot(artefactsDir() / file));
             for (Gtk::Widget* button : findByRole(screen.window(), ATK_ROLE_PUSH_BUTTON)) {
                 if (!button->get_mapped()) continue;
                 EXPECT_FALSE(accessibleName(*button).empty()) << G_OBJECT_TYPE_NAME(button->gobj());
@@ -217,7 +212,7 @@ TEST_F(BrowserScreenTest, LayoutFollowsTheWindowWidth) {
             model.model().selectLibrary(Library::MOVIES);
             ASSERT_TRUE(screen.settle());
             ASSERT_NE(browser()->posterGrid(), nullptr);
-            EXPECT_TRUE(screen.screenshot(artefacts() / ("movies-" + file)));
+            EXPECT_TRUE(screen.screenshot(artefactsDir() / ("movies-" + file)));
         }
     }
     theme::installTheme(Gdk::Screen::get_default(), 1.0);
@@ -228,14 +223,7 @@ TEST_F(BrowserScreenTest, LayoutFollowsTheWindowWidth) {
 // on now, and the guide dialog of a narrow window says what is on now and next.
 TEST_F(BrowserScreenTest, ChannelRowsShowTheProgrammeOnNowFromTheGuide) {
     const long long now = epochMs(model.clock().now());
-    auto at = [](long long ms) {
-        const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-        std::tm utc{};
-        gmtime_r(&seconds, &utc);
-        char text[32];
-        std::strftime(text, sizeof text, "%Y%m%d%H%M%S +0000", &utc);
-        return std::string(text);
-    };
+    const auto at = [](long long ms) { return xmltvTime(ms); };
     // Long programmes: the virtual clock moves on while the playlist imports.
     const long long hour = 3600LL * 1000;
     const long long day = 24 * hour;
@@ -369,7 +357,7 @@ TEST(BrowserLivePreviewTest, ThePanelPlaysTheChosenChannelUntilBackOrTheFullPlay
         ASSERT_TRUE(screen.waitUntil(playsInThePanel)) << "the chosen channel never played in the panel";
         EXPECT_GE(model.provider.server().requestCount(stream), 1U);
         EXPECT_EQ(model.state().navigation.route, AppRoute::browsePlaylist);
-        EXPECT_TRUE(screen.screenshot(artefacts() / (std::string("browser-live-preview-") + language + ".png")));
+        EXPECT_TRUE(screen.screenshot(artefactsDir() / (std::string("browser-live-preview-") + language + ".png")));
 
         screen.press(GDK_KEY_Escape);
         ASSERT_TRUE(screen.settle());
@@ -397,7 +385,7 @@ TEST(BrowserLivePreviewTest, ThePanelPlaysTheChosenChannelUntilBackOrTheFullPlay
     EXPECT_EQ(channels()->livePreview()->controller().channel()->title.str(), "Two");
     EXPECT_NE(channels()->livePreview()->controller().state(), PreviewState::idle);
     EXPECT_FALSE(channels()->livePreview()->controller().shown()) << "the logo until the first picture";
-    EXPECT_TRUE(screen.screenshot(artefacts() / "browser-live-preview-loading-en.png"));
+    EXPECT_TRUE(screen.screenshot(artefactsDir() / "browser-live-preview-loading-en.png"));
     screen.press(GDK_KEY_Escape);
     ASSERT_TRUE(screen.settle());
     screen.press(GDK_KEY_Up);

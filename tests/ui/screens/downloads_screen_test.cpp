@@ -8,6 +8,8 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <gtkmm/adjustment.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 
 #include "base/clock.h"
@@ -28,7 +30,7 @@
 namespace zuno::test {
 namespace {
 
-const std::filesystem::path shots = std::filesystem::path(ZUNO_BIN_DIR).parent_path() / "ui-artefacts";
+const std::filesystem::path shots = artefactsDir();
 
 // The first drawn control under `root` named `name`, or, with `prefix`, the first drawn button
 // whose name starts with it.
@@ -136,9 +138,10 @@ TEST_F(DownloadsScreenTest, TheQueueMovesLiveAndEveryTabShowsWhatIsFinished) {
     Gtk::Widget* cancelPilot = named("Cancel download, Show · Pilot");
     ASSERT_NE(cancelPilot, nullptr);
     cancelPilot->grab_focus();
-    const long long before = download(movie.id.str())->bytesDownloaded;
-    ASSERT_TRUE(waitUntil([&] { settleModel(); return download(movie.id.str())->bytesDownloaded > before; },
-                          std::chrono::seconds(20)));
+    // The active transfer's progress ticks arrive in the activity.
+    const auto moved = [&] { return harness.state().downloads.downloadActivity.live(*download(movie.id.str())).bytesDownloaded; };
+    const long long before = moved();
+    ASSERT_TRUE(waitUntil([&] { settleModel(); return moved() > before; }, std::chrono::seconds(20)));
     EXPECT_EQ(screen->window().get_focus(), cancelPilot) << "the row was rebuilt under the focus";
 
     // Reorder: the third episode is taken next.
@@ -261,6 +264,48 @@ TEST_F(DownloadsScreenTest, TheQueueMovesLiveAndEveryTabShowsWhatIsFinished) {
 
 // Two windows on one data directory: the queue runs only in the one that holds the background
 // lock; the other lists the same downloads and never transfers.
+TEST_F(DownloadsScreenTest, ALongQueueMakesRowsNearTheViewAndKeepsTheFocusedOneAsItMoves) {
+    AppModel& model = harness.model();
+    std::vector<CatalogItem> items;
+    for (int i = 1; i <= 80; ++i) {
+        CatalogItem item;
+        item.id = catalogId(playlist, ContentKind::MOVIE, "t" + std::to_string(i));
+        item.playlistId = playlist;
+        item.kind = ContentKind::MOVIE;
+        item.title = "Title " + std::to_string(i);
+        item.remoteId = "t" + std::to_string(i);
+        item.extension = "mp4";
+        items.push_back(item);
+    }
+    model.download(items, std::nullopt);
+    model.pauseAllDownloads();
+    model.showDownloads();
+    model.selectDownloadTab(DownloadTab::queue);
+    ASSERT_TRUE(waitUntil([&] { settleModel(); return named("Cancel download, Title 1") != nullptr; }));
+    EXPECT_EQ(findByName(screen->window(), "Cancel download, Title 80"), nullptr) << "a row far below the view was made";
+
+    // Scrolled down as a wheel would: the rows there are made, the page is as long as all rows.
+    auto* page = dynamic_cast<Gtk::ScrolledWindow*>(named("Cancel download, Title 1")->get_ancestor(GTK_TYPE_SCROLLED_WINDOW));
+    ASSERT_NE(page, nullptr);
+    auto adjustment = page->get_vadjustment();
+    adjustment->set_value(adjustment->get_upper() - adjustment->get_page_size());
+    ASSERT_TRUE(waitUntil([&] { settleModel(); return named("Cancel download, Title 80") != nullptr; }));
+    EXPECT_EQ(findByName(screen->window(), "Cancel download, Title 1"), nullptr) << "a row far above the view stayed";
+
+    // The focused row stays, with its focus, when the rows above it go.
+    Gtk::Widget* focused = named("Cancel download, Title 78");
+    ASSERT_NE(focused, nullptr);
+    focused->grab_focus();
+    std::vector<std::string> above;
+    for (int i = 1; i <= 40; ++i) above.push_back(items[static_cast<std::size_t>(i - 1)].id.str());
+    model.removeDownloads(above);
+    ASSERT_TRUE(settleModel());
+    EXPECT_EQ(screen->window().get_focus(), focused) << "the focused row was rebuilt";
+    adjustment->set_value(0);
+    ASSERT_TRUE(waitUntil([&] { settleModel(); return named("Cancel download, Title 41") != nullptr; }));
+    EXPECT_EQ(screen->window().get_focus(), focused) << "the focused row went when the view left it";
+}
+
 TEST_F(DownloadsScreenTest, OnlyTheWindowHoldingTheBackgroundLockRunsTheQueue) {
     ASSERT_TRUE(harness.services().runsBackgroundWork());
     const auto support = harness.services().downloads().directory().parent_path();

@@ -2,6 +2,7 @@
 // each shows, that every control has a name a screen reader can speak, and a picture of each in
 // English and Arabic at 1280×720 and 1920×1080 kept in ui-artefacts/.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -18,10 +19,12 @@
 #include "state/app_model.h"
 #include "data/providers/m3u/m3u_catalog.h"
 #include "data/providers/m3u/m3u_parser.h"
+#include "data/records/error_text.h"
 #include "support/model_harness.h"
 #include "support/fake_provider.h"
 #include "support/file_text.h"
 #include "support/loopback_server.h"
+#include "support/screen_harness.h"
 #include "support/temp_dir.h"
 #include "support/test_data.h"
 #include "ui/controls/choice_row.h"
@@ -30,6 +33,7 @@
 #include "ui/controls/surface.h"
 #include "ui/screens/settings_screen.h"
 #include "ui/language_switch.h"
+#include "ui/strings/strings.h"
 #include "ui/screens/playlist_screens.h"
 #include "ui/screens/screen_frame.h"
 #include "ui/screens/screen_registry.h"
@@ -39,12 +43,6 @@ namespace zuno::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path artefacts() {
-    const fs::path dir = fs::path(ZUNO_BIN_DIR).parent_path() / "ui-artefacts";
-    fs::create_directories(dir);
-    return dir;
-}
 
 // The whole window as drawn now.
 void writePicture(Gtk::Window& window, const fs::path& file) {
@@ -157,7 +155,7 @@ protected:
             waitUntil([] { return false; }, std::chrono::milliseconds(150));
             waitForPaint(window);
             EXPECT_EQ(window.get_allocated_width(), width) << name << ": the screen must fit the window, not widen it";
-            writePicture(window, artefacts() / ("first-" + name + "-" + GetParam() + "-" + std::to_string(width) +
+            writePicture(window, artefactsDir() / ("first-" + name + "-" + GetParam() + "-" + std::to_string(width) +
                                                 "x" + std::to_string(height) + ".png"));
             std::vector<std::string> unnamed;
             collectUnnamed(window, unnamed);
@@ -368,6 +366,49 @@ protected:
     }
 };
 
+// Every label text under `root`, in widget order.
+std::vector<std::string> labelsUnder(Gtk::Widget& root) {
+    std::vector<std::string> texts;
+    if (auto* label = dynamic_cast<Gtk::Label*>(&root)) texts.push_back(label->get_text());
+    if (auto* container = dynamic_cast<Gtk::Container*>(&root)) {
+        for (Gtk::Widget* child : container->get_children()) {
+            for (auto& text : labelsUnder(*child)) texts.push_back(std::move(text));
+        }
+    }
+    return texts;
+}
+
+// A notice keeps its key, so a language chosen after it was raised shows it in that language.
+TEST_P(SettingsSheets, ANoticeFollowsALanguageChosenAfterIt) {
+    harness().model().acceptDisclaimer();
+    harness().startAtHome();
+    Download gone;
+    gone.id = "gone:movie:1";
+    harness().model().playDownload(gone);
+    ASSERT_TRUE(settleModel());
+    ASSERT_EQ(harness().state().navigation.notice, UserMessage(errorText::downloadGone));
+    auto* banner = findKey(window, "shell-notice");
+    ASSERT_NE(banner, nullptr);
+    const auto english = labelsUnder(*banner);
+    EXPECT_NE(std::find(english.begin(), english.end(), std::string(errorText::downloadGone)), english.end())
+        << testing::PrintToString(english);
+
+    for (const std::string language : {"de", "ar"}) {
+        harness().model().saveLanguage(language);
+        ASSERT_TRUE(settleModel());
+        ASSERT_EQ(harness().state().settings.language, language);
+        banner = findKey(window, "shell-notice");
+        ASSERT_NE(banner, nullptr) << language;
+        const std::string expected = stringTable(language).errDownloadGone;
+        EXPECT_NE(expected, std::string(errorText::downloadGone)) << language;
+        const auto shown = labelsUnder(*banner);
+        EXPECT_NE(std::find(shown.begin(), shown.end(), expected), shown.end()) << testing::PrintToString(shown);
+        picture("notice-" + language);
+    }
+    harness().model().saveLanguage(std::nullopt);
+    ASSERT_TRUE(settleModel());
+}
+
 // Defaults are muted with reset off; a settings sheet closes on a choice, the sort sheet stays
 // open and offers what the playlist cannot sort by as disabled with the reason.
 TEST_P(SettingsSheets, ChoicesSaveAndSheetsCloseOrStay) {
@@ -464,7 +505,7 @@ TEST_P(Forms, RejectedInputStaysWithItsMessage) {
     EXPECT_EQ(frame->choice().kind, ScreenKind::profileEditor);
     ASSERT_NE(findKey(window, "profile-notice"), nullptr);
     EXPECT_EQ(findKey(window, "shell-notice"), nullptr);
-    EXPECT_EQ(harness().state().navigation.notice, std::optional<std::string>("Enter a profile name."));
+    EXPECT_EQ(harness().state().navigation.notice, UserMessage(errorText::profileName));
 
     const Profile ana = harness().createProfile("Ana");
     harness().model().selectProfile(ana);
@@ -712,7 +753,7 @@ TEST_P(KeyOnlyPath, AProviderRateLimitPausesTheImport) {
     EXPECT_EQ(labelOf(window, "import-row-SERIES"), "Not started");
     const auto& progress = harness().state().playlists.importProgress;
     ASSERT_TRUE(progress && progress->error);
-    EXPECT_NE(progress->error->find("request limit"), std::string::npos) << *progress->error;
+    EXPECT_NE(progress->error->text.find("request limit"), std::string::npos) << *progress->error;
     auto* banner = findKey(window, "import-error");
     ASSERT_NE(banner, nullptr);
     EXPECT_EQ(focusedKey(window), "import-retry");

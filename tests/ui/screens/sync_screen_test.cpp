@@ -37,7 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path shots = fs::path(ZUNO_BIN_DIR).parent_path() / "ui-artefacts";
+const fs::path shots = artefactsDir();
 const fs::path tool = fs::path(ZUNO_BIN_DIR) / "zuno-tool";
 
 // The drawn text entry under `root` whose accessible name is `name` (a field's label), or none.

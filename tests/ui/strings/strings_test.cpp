@@ -344,35 +344,6 @@ TEST(Languages, SelectingATableFallsBackToEnglish) {
     EXPECT_EQ(currentStrings().back, "Back");
 }
 
-// The data layer raises English texts; the interface shows them in the current language.
-TEST(LocalizedMessage, EnglishErrorTextsFollowTheCurrentLanguage) {
-    struct Case {
-        std::string_view language;
-        std::string message;
-        std::string expected;
-    };
-    const std::vector<Case> cases{
-        {"de", std::string(errorText::connect), stringTable("de").errConnect},
-        {"ar", std::string(errorText::m3uTooLarge), stringTable("ar").errM3uTooLarge},
-        {"ru", errorText::requestLimit(429, 121), stringTable("ru").errRequestLimit(429, 121)},
-        {"fr", errorText::requestsPaused(1), stringTable("fr").errRequestsPaused(1)},
-        {"el", errorText::providerHttp(503), stringTable("el").errProviderHttp(503)},
-        {"it", errorText::downloadRefused(403), stringTable("it").errDownloadRefused(403)},
-        {"pt", errorText::passphraseLength(8), stringTable("pt").errPassphraseLength(8)},
-        {"it", std::string(errorText::pairExpired), stringTable("it").pairExpiredTitle},
-        {"ar", std::string(errorText::pairPhoneUnavailable), stringTable("ar").pairPhoneUnavailable},
-        {"de", std::string(errorText::syncUnavailable), stringTable("de").syncUnavailable},
-        {"es", "Timed out", "Timed out"},
-        {"es", errorText::providerHttp(503) + " More.", errorText::providerHttp(503) + " More."},
-        {"en", std::string(errorText::connect), std::string(errorText::connect)},
-    };
-    for (const Case& c : cases) {
-        selectStrings(c.language);
-        EXPECT_EQ(localizeMessage(c.message), c.expected) << c.language << " " << c.message;
-    }
-    selectStrings("en");
-}
-
 // Errors carry the key of their entry; the current table says it, with the error's numbers.
 TEST(LocalizedMessage, AKeyedMessageIsLookedUpInTheCurrentTable) {
     UserMessage refused;
@@ -396,7 +367,10 @@ TEST(LocalizedMessage, AKeyedMessageIsLookedUpInTheCurrentTable) {
          stringTable("ru").errRequestLimit(429, 121)},
         {"fr", UserMessage(errorText::requestLimitKey, {429}, "as raised"), "as raised"},  // a number missing
         {"fr", UserMessage("errNoSuchEntry", {}, "as raised"), "as raised"},
+        {"it", UserMessage(errorText::pairExpired), stringTable("it").pairExpiredTitle},
+        {"de", UserMessage(errorText::syncUnavailable), stringTable("de").syncUnavailable},
         {"fr", UserMessage("Timed out"), "Timed out"},
+        {"en", UserMessage(errorText::connect), std::string(errorText::connect)},
     };
     for (const Case& c : cases) {
         selectStrings(c.language);

@@ -39,7 +39,7 @@ std::optional<GateUrl> parseGateUrl(std::string_view url) {
 // One turn of the gate: the transport call and the mapping of its answer. Parameters by value:
 // the gate keeps this task's action alive only until it has been called.
 Task<HttpResponse> sendOnce(ProviderRequestGate* gate, HttpCall transport, HttpRequest request, GateUrl target,
-                            std::string crossServerText, bool allowRedirects) {
+                            UserMessage crossServerText, bool allowRedirects) {
     // A refused redirect must not carry the request (and the login in its URL) to the other
     // server: the transport stops at it and the check below reports it.
     if (!allowRedirects) request.sameHostRedirectsOnly = true;
@@ -83,9 +83,9 @@ void boundProviderRequest(HttpRequest& request) {
 // Not a coroutine: the turn on the host is taken in call order, and no temporary closure has to
 // live in a coroutine frame across the wait.
 Task<HttpResponse> gatedGet(ProviderRequestGate& gate, HttpCall transport, HttpRequest request,
-                            std::string crossServerText, bool allowRedirects) {
+                            UserMessage crossServerText, bool allowRedirects) {
     auto target = parseGateUrl(request.url);
-    if (!target) return refuse(ProviderException(std::string(incompleteUrlText)));
+    if (!target) return refuse(ProviderException(incompleteUrlText));
     auto host = target->host;
     ProviderRequestGate* gatePointer = &gate;
     return gate.execute(

@@ -14,6 +14,7 @@
 #include "base/task.h"
 #include "data/providers/gate/request_gate.h"
 #include "data/records/error_text.h"
+#include "data/records/user_message.h"
 
 namespace zuno {
 
@@ -39,6 +40,6 @@ void boundProviderRequest(HttpRequest& request);
 // braced temporary inside the co_await expression: GCC 12 relocates such aggregate temporaries
 // bytewise, and the strings in them are then freed twice.
 Task<HttpResponse> gatedGet(ProviderRequestGate& gate, HttpCall transport, HttpRequest request,
-                            std::string crossServerText, bool allowRedirects = false);
+                            UserMessage crossServerText, bool allowRedirects = false);
 
 }  // namespace zuno

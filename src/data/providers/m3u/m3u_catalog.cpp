@@ -17,11 +17,40 @@
 namespace zuno {
 namespace {
 
-// Which entries share their cut URL with another entry. One pass over a flat open-addressing
-// table of 8-byte slots (a 32-bit fingerprint of the cut URL and the first entry that had it):
-// at 200 000 URLs the table probes are cache misses, so each entry costs one probe and nothing
-// else unless its fingerprint is already taken.
-std::vector<bool> sharedCutUrls(const M3uArray<std::string_view>& cuts) {
+// How an entry's URL stands to the others.
+enum class UrlShare : std::uint8_t {
+    unique,     // no other entry has its cut URL: its id is the hash of the cut URL
+    shared,     // another entry has the same cut URL: its id is the hash of the full URL
+    repeated,   // the same full URL as the first entry with its cut URL: a duplicate of it
+};
+
+// The URL before its first "#", then before its first "?".
+std::string_view cutUrl(std::string_view url) {
+    url = url.substr(0, url.find('#'));
+    return url.substr(0, url.find('?'));
+}
+
+// The cut URLs of a list's entries, kept as lengths: a quarter of the memory of views.
+class CutUrls {
+public:
+    explicit CutUrls(const M3uArray<M3uEntry>& entries) : entries_(entries) {
+        sizes_.reserve(entries.size());
+        for (const M3uEntry& entry : entries) sizes_.push_back(static_cast<std::uint32_t>(cutUrl(entry.url()).size()));
+    }
+    std::size_t size() const noexcept { return sizes_.size(); }
+    std::string_view operator[](std::size_t index) const { return entries_[index].url().substr(0, sizes_[index]); }
+
+private:
+    const M3uArray<M3uEntry>& entries_;
+    M3uArray<std::uint32_t> sizes_;
+};
+
+// How each entry's URL stands to the others. One pass over a flat open-addressing table of
+// 8-byte slots (a 32-bit fingerprint of the cut URL and the first entry that had it): at
+// 200 000 URLs the table probes are cache misses, so each entry costs one probe and nothing
+// else unless its fingerprint is already taken. A URL repeated whole is found here, so its
+// duplicate needs no digest.
+std::vector<UrlShare> shareOfUrls(const M3uArray<M3uEntry>& entries, const CutUrls& cuts) {
     std::size_t size = 16;
     while (size < cuts.size() * 2) size *= 2;
     struct Slot {
@@ -30,15 +59,20 @@ std::vector<bool> sharedCutUrls(const M3uArray<std::string_view>& cuts) {
     };
     M3uArray<Slot> slots(size);
     const std::size_t mask = size - 1;
-    M3uArray<std::size_t> hashes;
-    hashes.reserve(cuts.size());
-    for (const std::string_view cut : cuts) hashes.push_back(std::hash<std::string_view>{}(cut));
-    // The slot of an entry a little ahead is fetched while this one is probed.
+    // The slot of an entry a little ahead is fetched while this one is probed; the hashes of
+    // the entries in between wait in a ring.
     constexpr std::size_t ahead = 16;
-    std::vector<bool> shared(cuts.size(), false);
+    std::array<std::size_t, ahead> hashes{};
+    auto hashOf = [&cuts](std::size_t index) { return std::hash<std::string_view>{}(cuts[index]); };
+    for (std::size_t index = 0; index < std::min(ahead, cuts.size()); ++index) hashes[index] = hashOf(index);
+    std::vector<UrlShare> share(cuts.size(), UrlShare::unique);
     for (std::size_t index = 0; index < cuts.size(); ++index) {
-        if (index + ahead < cuts.size()) __builtin_prefetch(&slots[hashes[index + ahead] & mask]);
-        const std::size_t hash = hashes[index];
+        const std::size_t hash = hashes[index % ahead];
+        if (index + ahead < cuts.size()) {
+            const std::size_t later = hashOf(index + ahead);
+            hashes[index % ahead] = later;
+            __builtin_prefetch(&slots[later & mask]);
+        }
         const auto fingerprint = static_cast<std::uint32_t>(hash >> 32);
         std::size_t at = hash & mask;
         while (true) {
@@ -47,15 +81,16 @@ std::vector<bool> sharedCutUrls(const M3uArray<std::string_view>& cuts) {
                 slot = {fingerprint, static_cast<std::uint32_t>(index + 1)};
                 break;
             }
-            if (slot.fingerprint == fingerprint && cuts[slot.firstPlusOne - 1] == cuts[index]) {
-                shared[slot.firstPlusOne - 1] = true;
-                shared[index] = true;
+            const std::size_t first = slot.firstPlusOne - 1;
+            if (slot.fingerprint == fingerprint && cuts[first] == cuts[index]) {
+                share[first] = UrlShare::shared;
+                share[index] = entries[first].url() == entries[index].url() ? UrlShare::repeated : UrlShare::shared;
                 break;
             }
             at = (at + 1) & mask;
         }
     }
-    return shared;
+    return share;
 }
 
 std::array<char, 16> hex16(std::uint64_t value) {
@@ -66,12 +101,6 @@ std::array<char, 16> hex16(std::uint64_t value) {
         value >>= 4;
     }
     return out;
-}
-
-// The URL before its first "#", then before its first "?".
-std::string_view cutUrl(std::string_view url) {
-    url = url.substr(0, url.find('#'));
-    return url.substr(0, url.find('?'));
 }
 
 // Adds a group to a library's list the first time it is seen. Entries of one group mostly
@@ -123,17 +152,13 @@ M3uCatalog M3uCatalog::build(M3uList list) {
     const M3uArray<M3uEntry>& entries = list.entries;
 
     // A URL whose cut form is unique keeps its id when only its token changes.
-    M3uArray<std::string_view> cuts;
-    cuts.reserve(entries.size());
+    const CutUrls cuts(entries);
     std::size_t counts[3] = {0, 0, 0};
-    for (const M3uEntry& entry : entries) {
-        cuts.push_back(cutUrl(entry.url()));
-        ++counts[static_cast<int>(entry.kind())];
-    }
-    const std::vector<bool> shared = sharedCutUrls(cuts);
+    for (const M3uEntry& entry : entries) ++counts[static_cast<int>(entry.kind())];
+    const std::vector<UrlShare> share = shareOfUrls(entries, cuts);
     // An id can repeat only where URLs repeat: two entries with different full URLs get
     // different ids unless their cut URLs are equal. So only ids of shared cut URLs are kept
-    // to find the duplicates.
+    // to find the duplicates that are not plain repeats.
     std::unordered_set<std::uint64_t> sharedIds;
     catalog.live_.entries.reserve(counts[static_cast<int>(M3uKind::live)]);
     catalog.movies_.entries.reserve(counts[static_cast<int>(M3uKind::movie)]);
@@ -155,8 +180,14 @@ M3uCatalog M3uCatalog::build(M3uList list) {
 
     for (std::size_t index = 0; index < entries.size(); ++index) {
         const M3uEntry& entry = entries[index];
-        const std::uint64_t digest = Sha256::first64(shared[index] ? entry.url() : cuts[index]);
-        if (shared[index] && !sharedIds.insert(digest).second) {
+        // The first entry with the cut URL comes earlier and takes the id of this very URL.
+        if (share[index] == UrlShare::repeated) {
+            ++catalog.duplicates_;
+            continue;
+        }
+        const bool shared = share[index] == UrlShare::shared;
+        const std::uint64_t digest = Sha256::first64(shared ? entry.url() : cuts[index]);
+        if (shared && !sharedIds.insert(digest).second) {
             ++catalog.duplicates_;
             continue;
         }

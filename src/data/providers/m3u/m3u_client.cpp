@@ -16,13 +16,13 @@
 namespace zuno {
 namespace {
 
-const std::string streamMissingText(errorText::m3uStreamMissing);
+constexpr ErrorText streamMissingText = errorText::m3uStreamMissing;
 
 constexpr std::chrono::seconds downloadTimeout{300};
 
 // `notPlaylist`: what an empty list says, for a link or a file.
-std::shared_ptr<const M3uCatalog> catalogOf(M3uList list, std::string_view notPlaylist) {
-    if (list.entries.empty()) throw ProviderException(std::string(notPlaylist));
+std::shared_ptr<const M3uCatalog> catalogOf(M3uList list, ErrorText notPlaylist) {
+    if (list.entries.empty()) throw ProviderException(notPlaylist);
     return std::make_shared<const M3uCatalog>(M3uCatalog::build(std::move(list)));
 }
 
@@ -141,7 +141,7 @@ Task<M3uList> M3uClient::downloadList(ProviderRequestGate& gate, HttpCall transp
     request.url = std::move(url);
     request.timeout = downloadTimeout;
     request.onChunk = [&feed](std::string_view piece) { feed(piece); };
-    std::string crossServerText;  // redirects are allowed
+    UserMessage crossServerText;  // redirects are allowed
     co_await gatedGet(gate, std::move(transport), std::move(request), std::move(crossServerText), true);
     co_return parser.finish();
 }
@@ -159,7 +159,7 @@ Task<std::shared_ptr<const M3uCatalog>> M3uClient::download(std::string url) {
 Task<std::shared_ptr<const M3uCatalog>> M3uClient::parseText(std::string text) {
     auto owned = std::make_shared<std::string>(std::move(text));  // the worker's until it is done
     Task<std::shared_ptr<const M3uCatalog>> built = building_.run([owned] {
-        if (text::utf16Length(*owned) > maximumCharacters) throw ProviderException(std::string(tooLargeText));
+        if (text::utf16Length(*owned) > maximumCharacters) throw ProviderException(tooLargeText);
         std::shared_ptr<const M3uCatalog> catalog = catalogOf(parseM3u(*owned), fileNotPlaylistText);
         *owned = {};
         return catalog;
@@ -176,7 +176,7 @@ Task<std::shared_ptr<const M3uCatalog>> M3uClient::readFile(std::optional<std::s
             text.reset();
         }
     }
-    if (!text) throw ProviderException(std::string(fileMissingText));
+    if (!text) throw ProviderException(fileMissingText);
     Task<std::shared_ptr<const M3uCatalog>> parsed = parseText(std::move(*text));
     co_return co_await std::move(parsed);
 }

@@ -20,7 +20,7 @@ namespace zuno {
 
 namespace {
 
-[[noreturn]] void refuse(std::string_view text) { throw ProviderException(std::string(text)); }
+[[noreturn]] void refuse(ErrorText text) { throw ProviderException(text); }
 
 // Closes the descriptor however reading ends.
 class FileDescriptor {

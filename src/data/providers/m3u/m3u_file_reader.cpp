@@ -11,7 +11,7 @@ namespace zuno {
 
 namespace {
 
-[[noreturn]] void refuse(std::string_view text) { throw ProviderException(std::string(text)); }
+[[noreturn]] void refuse(ErrorText text) { throw ProviderException(text); }
 
 }  // namespace
 

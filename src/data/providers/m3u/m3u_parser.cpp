@@ -21,8 +21,8 @@ using namespace m3u;
 namespace {
 
 constexpr std::size_t kNameLimit = 300;  // UTF-16 code units, as names are counted everywhere
-// Text store blocks grow from 64 KiB to 2 MiB: small playlists stay small, big ones fill whole
-// huge pages.
+// Text store blocks grow from 64 KiB to 2 MiB: small playlists stay small, big ones take few
+// blocks.
 constexpr std::size_t kFirstBlockSize = 64 * 1024;
 constexpr std::size_t kLargestBlockSize = 2 * 1024 * 1024;
 
@@ -122,47 +122,62 @@ constexpr std::array<std::string_view, kAttributeCount> kAttributeNames = {
     "group-title", "tvg-name", "tvg-type", "type", "tvg-logo", "logo", "tvg-id",
     "url-tvg", "x-tvg-url", "tvg-url"};
 
-// The value of the last attribute of each used name (absent and empty read alike).
-using AttributeValues = std::array<std::string, kAttributeCount>;
-
-bool equalsNoCase(std::string_view text, std::string_view lower) {
-    if (text.size() != lower.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (asciiLower(text[i]) != lower[i]) return false;
-    }
-    return true;
-}
+// The value of the last attribute of each used name (absent and empty read alike), as views into
+// the directive's text.
+using AttributeValues = std::array<std::string_view, kAttributeCount>;
 
 // The used attribute a name stands for, or kAttributeCount.
 std::size_t attributeSlot(std::string_view name) {
     for (std::size_t a = 0; a < kAttributeCount; ++a) {
-        if (kAttributeNames[a].size() == name.size() && equalsNoCase(name, kAttributeNames[a])) return a;
+        if (text::equalsAsciiLower(name, kAttributeNames[a])) return a;
     }
     return kAttributeCount;
 }
 
 void readAttributes(std::string_view text, AttributeValues& values) {
-    for (std::string& value : values) value.clear();
+    values = {};
     scanAttributes(text, [&](std::string_view name, std::string_view value) {
         const std::size_t slot = attributeSlot(name);
-        if (slot != kAttributeCount) values[slot].assign(value);
+        if (slot != kAttributeCount) values[slot] = value;
     });
+}
+
+// Whether `text` holds an odd number of double quotes, eight bytes at a time.
+bool oddQuotes(std::string_view text) {
+    constexpr std::uint64_t quotes = 0x2222222222222222ULL;
+    constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7FULL;
+    // The high bit of each byte that held a quote, folded together by exclusive or: only the
+    // parity of their number matters.
+    std::uint64_t marks = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        const std::uint64_t x = word ^ quotes;  // a zero byte where a quote was
+        marks ^= ~(((x & lows) + lows) | x | lows);
+    }
+    marks ^= marks >> 32;
+    marks ^= marks >> 16;
+    marks ^= marks >> 8;
+    bool odd = (marks & 0x80) != 0;
+    for (; i < text.size(); ++i) odd ^= text[i] == '"';
+    return odd;
 }
 
 // "#EXTINF:" text → attribute text and title, with commas inside double quotes kept.
 std::pair<std::string_view, std::string_view> splitExtInf(std::string_view text) {
-    // Jumps from quote to quote; a comma counts when it comes before the next opening quote.
-    std::size_t at = 0;
+    // A comma is outside quotes when an even number of quotes comes before it. Mostly the first
+    // comma is; one inside a quoted value is skipped up to the quote that closes the value.
+    std::size_t at = 0;  // outside quotes here
     std::size_t comma = text.find(',');
     while (comma != std::string_view::npos) {
-        const std::size_t open = text.find('"', at);
-        if (open == std::string_view::npos || comma < open) {
+        if (!oddQuotes(text.substr(at, comma - at))) {
             return {text.substr(0, comma), text::trim(text.substr(comma + 1))};
         }
-        const std::size_t close = text.find('"', open + 1);
+        const std::size_t close = text.find('"', comma + 1);
         if (close == std::string_view::npos) break;
         at = close + 1;
-        if (comma < at) comma = text.find(',', at);
+        comma = text.find(',', at);
     }
     // Unbalanced quotes: prefer the last quote directly followed by a comma, then the last comma.
     const std::size_t quoteComma = text.rfind("\",");
@@ -172,26 +187,6 @@ std::pair<std::string_view, std::string_view> splitExtInf(std::string_view text)
     const std::size_t lastComma = text.rfind(',');
     if (lastComma != std::string_view::npos) return {text.substr(0, lastComma), text::trim(text.substr(lastComma + 1))};
     return {text, {}};
-}
-
-// Whether a byte below 0x20 or the byte 0x7F occurs, eight bytes at a time.
-bool hasControlByte(std::string_view text) {
-    constexpr std::uint64_t ones = 0x0101010101010101ULL;
-    constexpr std::uint64_t highs = 0x8080808080808080ULL;
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + i, 8);
-        const std::uint64_t below = (word - ones * 0x20) & ~word & highs;
-        const std::uint64_t del = word ^ (ones * 0x7F);
-        const std::uint64_t equal = (del - ones) & ~del & highs;
-        if (below | equal) return true;
-    }
-    for (; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x20 || byte == 0x7F) return true;
-    }
-    return false;
 }
 
 bool isAuthorityEnd(char c) { return c == '/' || c == '?' || c == '#'; }
@@ -228,7 +223,7 @@ char* M3uTextStore::reserve(std::size_t size) {
         const std::size_t nextSize = blocks_.empty() ? kFirstBlockSize : std::min(nextBlockSize_ * 2, kLargestBlockSize);
         const bool own = size > nextSize / 4;  // a large text keeps its own block
         const std::size_t blockSize = own ? size : nextSize;
-        auto* block = static_cast<char*>(allocateLargeBlock(blockSize));
+        auto* block = static_cast<char*>(allocateLargeBlock(blockSize, true));
         blocks_.push_back(std::make_unique<Block>(block, blockSize));
         capacity_ += blockSize;
         if (own) return block;  // the current block stays open for small texts
@@ -256,6 +251,7 @@ std::string_view M3uTextStore::add(std::initializer_list<std::string_view> parts
     char* const start = reserve(size);
     char* at = start;
     for (const std::string_view part : parts) {
+        if (part.empty()) continue;  // an empty view may have no address at all
         std::memcpy(at, part.data(), part.size());
         at += part.size();
     }
@@ -296,13 +292,13 @@ struct M3uParser::State {
     std::string unfinished;
     bool seenNonEmpty = false;
 
-    // The pending "#EXTINF": its attributes and title.
+    // The pending "#EXTINF": its text, and its attributes and title as views into that text.
     bool directive = false;
+    std::string directiveText;
     AttributeValues attributes;
-    std::string title;
+    std::string_view title;
     // The pending "#EXTGRP".
     std::optional<std::string> pendingGroup;
-    AttributeValues headerAttributes;
 
     std::shared_ptr<M3uTextStore> store = std::make_shared<M3uTextStore>();
     M3uArray<M3uEntry> entries;
@@ -314,7 +310,8 @@ struct M3uParser::State {
     // Whether an interned group names series, by the group's stored address.
     std::unordered_map<const char*, bool> seriesGroups;
 
-    void line(std::string_view raw);
+    // `knownValid`: the line is known to be valid UTF-8.
+    void line(std::string_view raw, bool knownValid = false);
     void header(std::string_view line);
     void extInf(std::string_view rest);
     void urlLine(std::string_view line);
@@ -329,10 +326,8 @@ struct M3uParser::State {
     std::string lastAuthority;
     bool lastAuthorityValid = false;
     std::string lastUrlHost;
-    // The host and path of the last line that parseHttpUrl had to read.
-    std::string urlHost;
-    std::string urlPath;
 
+    // Views into the URL line, or the host into lastUrlHost.
     struct UrlParts {
         std::string_view host;
         std::string_view path;
@@ -346,9 +341,9 @@ struct M3uParser::State {
     M3uList finish();
 };
 
-void M3uParser::State::line(std::string_view raw) {
+void M3uParser::State::line(std::string_view raw, bool knownValid) {
     std::string repaired;
-    if (!text::isValidUtf8(raw)) {
+    if (!knownValid && !text::isValidUtf8(raw)) {
         repaired = text::sanitizeUtf8(raw);
         raw = repaired;
     }
@@ -378,13 +373,14 @@ void M3uParser::State::line(std::string_view raw) {
 }
 
 void M3uParser::State::header(std::string_view line) {
+    AttributeValues headerAttributes;
     readAttributes(line, headerAttributes);
     for (const Attribute key : {kUrlTvg, kXTvgUrl, kTvgUrl}) {
         std::string_view rest = headerAttributes[key];
         while (true) {
             const std::size_t comma = rest.find(',');
             const std::string_view part = text::trim(rest.substr(0, comma));
-            if (!part.empty() && parseHttpUrl(part) &&
+            if (!part.empty() && readHttpUrl(part) &&
                 std::find(guideUrls.begin(), guideUrls.end(), part) == guideUrls.end()) {
                 guideUrls.emplace_back(part);
             }
@@ -395,9 +391,10 @@ void M3uParser::State::header(std::string_view line) {
 }
 
 void M3uParser::State::extInf(std::string_view rest) {
-    const auto [attributeText, directiveTitle] = splitExtInf(rest);
+    directiveText.assign(rest);
+    const auto [attributeText, directiveTitle] = splitExtInf(directiveText);
     readAttributes(attributeText, attributes);
-    title.assign(directiveTitle);
+    title = directiveTitle;
     directive = true;
     pendingGroup.reset();
 }
@@ -410,15 +407,18 @@ bool M3uParser::State::groupIsSeries(std::string_view internedGroup) {
 }
 
 std::optional<M3uParser::State::UrlParts> M3uParser::State::readUrl(std::string_view line) {
-    const bool control = hasControlByte(line);
-    if (!control && !lastAuthority.empty() && line.starts_with(lastAuthority) &&
-        (line.size() == lastAuthority.size() || isAuthorityEnd(line[lastAuthority.size()]))) {
+    if (!lastAuthority.empty() && line.starts_with(lastAuthority) &&
+        (line.size() == lastAuthority.size() || isAuthorityEnd(line[lastAuthority.size()])) &&
+        !text::hasControlByte(line)) {
         if (!lastAuthorityValid) return std::nullopt;
         std::size_t pathEnd = lastAuthority.size();
         while (pathEnd < line.size() && line[pathEnd] != '?' && line[pathEnd] != '#') ++pathEnd;
         return UrlParts{lastUrlHost, line.substr(lastAuthority.size(), pathEnd - lastAuthority.size())};
     }
-    const std::optional<HttpUrl> url = parseHttpUrl(line);
+    const std::optional<HttpUrlParts> url = readHttpUrl(line);
+    // A URL that reads holds no control byte but where the reader trimmed one from its ends.
+    const bool control = url ? static_cast<unsigned char>(line.front()) < 0x20 || static_cast<unsigned char>(line.back()) < 0x20
+                             : text::hasControlByte(line);
     lastAuthority.clear();
     const std::size_t colon = line.find(':');
     if (!control && colon != std::string_view::npos && line.substr(colon + 1, 2) == "//") {
@@ -426,12 +426,10 @@ std::optional<M3uParser::State::UrlParts> M3uParser::State::readUrl(std::string_
         while (end < line.size() && !isAuthorityEnd(line[end])) ++end;
         lastAuthority.assign(line.substr(0, end));
         lastAuthorityValid = url.has_value();
-        lastUrlHost = url ? url->host : std::string();
+        lastUrlHost.assign(url ? url->host : std::string_view());
     }
     if (!url) return std::nullopt;
-    urlHost = url->host;
-    urlPath = url->path;
-    return UrlParts{urlHost, urlPath};
+    return UrlParts{url->host, url->path};
 }
 
 void M3uParser::State::setEpisode(M3uEntry& entry, const std::pair<EpisodeMatch, std::size_t>& match) {
@@ -460,8 +458,8 @@ void M3uParser::State::urlLine(std::string_view line) {
     // The pending directive and group belong to this line, whatever becomes of it.
     const bool hadDirective = std::exchange(directive, false);
     if (!hadDirective) {
-        for (std::string& value : attributes) value.clear();
-        title.clear();
+        attributes = {};
+        title = {};
     }
     std::string_view group = text::trim(attributes[kGroupTitle]);
     if (group.empty() && pendingGroup) group = *pendingGroup;
@@ -488,11 +486,10 @@ void M3uParser::State::urlLine(std::string_view line) {
 
     const std::string_view rawType = !attributes[kTvgType].empty() ? attributes[kTvgType] : attributes[kType];
     const std::string type = text::toLower(rawType);
-    const bool videoType = std::find(kVideoTypes.begin(), kVideoTypes.end(), type) != kVideoTypes.end();
+    const bool videoType = !type.empty() && std::find(kVideoTypes.begin(), kVideoTypes.end(), type) != kVideoTypes.end();
 
     const std::string_view storedGroup = internGroup(group);
     pendingGroup.reset();
-    const std::string_view host = internHost(url->host);
 
     // Classification by type, path and extension.
     const PathWords words = pathWords(line.substr(0, line.find('?')));
@@ -510,10 +507,11 @@ void M3uParser::State::urlLine(std::string_view line) {
         looksLikeVideoFile = extension && std::find(kVideoExtensions.begin(), kVideoExtensions.end(), *extension) !=
                                               kVideoExtensions.end();
     }
+    // Only the per-host correction needs the host.
     if (looksLikeVideoFile) {
-        videoFileLive.emplace_back(static_cast<std::uint32_t>(entries.size()), host);
+        videoFileLive.emplace_back(static_cast<std::uint32_t>(entries.size()), internHost(url->host));
     } else if (videoType) {
-        hostsWithVideoTypes.insert(host);
+        hostsWithVideoTypes.insert(internHost(url->host));
     }
 
     const std::string_view logo = !attributes[kTvgLogo].empty() ? attributes[kTvgLogo] : attributes[kLogo];
@@ -529,6 +527,12 @@ void M3uParser::State::urlLine(std::string_view line) {
     entry.groupSize_ = static_cast<std::uint32_t>(storedGroup.size());
     entry.kind_ = kind;
     if (match) setEpisode(entry, *match);
+    // Once the array would leave the heap for blocks of its own, room for the most entries the
+    // parser keeps is taken at once: only the pages it fills are ever touched, and the array
+    // is never copied to a larger one again.
+    if (entries.size() == entries.capacity() && (entries.size() + 1) * 2 * sizeof(M3uEntry) >= largeBlockBytes) {
+        entries.reserve(maximumEntries);
+    }
     entries.push_back(entry);
 }
 
@@ -577,11 +581,13 @@ void M3uParser::push(std::string_view text) {
         state.line(line);
         text.remove_prefix(newline + 1);
     }
+    // One check of the whole piece spares one per line: every line of valid text is valid.
+    const bool valid = text::isValidUtf8(text);
     while (true) {
         const void* found = std::memchr(text.data(), '\n', text.size());
         if (found == nullptr) break;
         const auto length = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-        state.line(text.substr(0, length));
+        state.line(text.substr(0, length), valid);
         text.remove_prefix(length + 1);
     }
     state.unfinished.assign(text);

@@ -21,7 +21,11 @@ using text::isAscii;
 using text::isAsciiDigit;
 using text::isAsciiSpace;
 
-inline std::size_t spaceAt(std::string_view text, std::size_t at) { return text::whiteSpaceAt(text, at); }
+inline std::size_t spaceAt(std::string_view text, std::size_t at) {
+    // ASCII without the call: nearly every byte the scanners look at.
+    if (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) return isAsciiSpace(text[at]) ? 1 : 0;
+    return text::whiteSpaceAt(text, at);
+}
 
 // matchEpisode, and where the episode marker ends in the name.
 std::optional<std::pair<EpisodeMatch, std::size_t>> matchEpisodeWithEnd(std::string_view name, bool seriesGroup);

@@ -263,7 +263,9 @@ std::optional<std::string> pathExtension(std::string_view url) {
     if (dot == std::string_view::npos) return std::nullopt;
     const std::size_t slash = url.rfind('/');
     if (slash != std::string_view::npos && dot < slash) return std::nullopt;
-    const std::string extension = text::toLower(url.substr(dot + 1));
+    const std::string_view raw = url.substr(dot + 1);
+    if (raw.empty() || (raw.size() > 8 && isAscii(raw))) return std::nullopt;  // the common cases, without a copy
+    const std::string extension = text::toLower(raw);
     if (extension.empty() || extension.size() > 8) return std::nullopt;
     for (char c : extension) {
         if (!((c >= 'a' && c <= 'z') || isAsciiDigit(c))) return std::nullopt;

@@ -29,7 +29,7 @@ Task<T> safe(Task<T> operation) {
     } catch (const ProviderException&) {
         throw;
     } catch (...) {
-        throw ProviderException(std::string(unsupportedResponseText), {.cause = std::current_exception()});
+        throw ProviderException(unsupportedResponseText, {.cause = std::current_exception()});
     }
 }
 
@@ -39,7 +39,7 @@ Task<void> safe(Task<void> operation) {
     } catch (const ProviderException&) {
         throw;
     } catch (...) {
-        throw ProviderException(std::string(unsupportedResponseText), {.cause = std::current_exception()});
+        throw ProviderException(unsupportedResponseText, {.cause = std::current_exception()});
     }
 }
 
@@ -73,7 +73,7 @@ Task<std::string> HttpXtreamClient::request(std::string baseUrl, Credentials cre
     HttpRequest request;
     request.url = withQuery(baseUrl + "player_api.php", pairs);
     request.timeout = requestTimeout;
-    HttpResponse response = co_await gatedGet(gate_, transport_, std::move(request), std::string(crossServerText));
+    HttpResponse response = co_await gatedGet(gate_, transport_, std::move(request), UserMessage(crossServerText));
     co_return std::move(response.body);
 }
 

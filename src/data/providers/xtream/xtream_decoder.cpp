@@ -67,8 +67,8 @@ enum CategoryField : std::size_t { CategoryKey, CategoryName };
 
 const std::vector<std::string_view> categoryKeys = {"category_id", "category_name"};
 
-[[noreturn]] void raise(std::string_view message) {
-    throw ProviderException(std::string(message));
+[[noreturn]] void raise(UserMessage message) {
+    throw ProviderException(std::move(message));
 }
 
 // _required: the field's text, or the incomplete-catalog failure.
