@@ -69,12 +69,12 @@ struct Library100k {
                 database->putItem(row);
                 if (i < 100) {
                     database->putProgress(
-                        PlaybackProgress{"ana", kPlaylist, row.id, ContentKind::MOVIE, 60000 + i, 1000000, 1000 + i});
-                    database->putFavorite(FavoriteRow{"ana", kPlaylist, row.id, ContentKind::MOVIE, 1000 + i});
+                        PlaybackProgress{"ana", kPlaylist, row.id.str(), ContentKind::MOVIE, 60000 + i, 1000000, 1000 + i});
+                    database->putFavorite(FavoriteRow{"ana", kPlaylist, row.id.str(), ContentKind::MOVIE, 1000 + i});
                     if (i < 50) {
-                        database->putProgress(PlaybackProgress{"bo", kPlaylist, row.id, ContentKind::MOVIE, 60000 + i,
+                        database->putProgress(PlaybackProgress{"bo", kPlaylist, row.id.str(), ContentKind::MOVIE, 60000 + i,
                                                                1000000, 1000 + i});
-                        database->putFavorite(FavoriteRow{"bo", kPlaylist, row.id, ContentKind::MOVIE, 1000 + i});
+                        database->putFavorite(FavoriteRow{"bo", kPlaylist, row.id.str(), ContentKind::MOVIE, 1000 + i});
                     }
                 }
             }

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -15,6 +16,8 @@
 #include <utility>
 
 namespace zuno {
+
+class TextPool;
 
 class SharedText {
 public:
@@ -67,19 +70,55 @@ public:
     friend std::ostream& operator<<(std::ostream& out, const SharedText& text);
 
 private:
-    // The count and size, followed by the characters and a terminating NUL.
+    friend class TextPool;
+
+    // The header of one text, followed by its characters and a terminating NUL. A text of its
+    // own counts its copies itself (chunkOffset 0); a text made by a TextPool lies inside one
+    // of the pool's chunks, whose own header, chunkOffset bytes before it, counts the copies of
+    // every text in the chunk.
     struct Block {
-        std::atomic<std::size_t> references;
+        std::atomic<std::uint32_t> references;
+        std::uint32_t chunkOffset;
         std::size_t size;
         const char* characters() const noexcept { return reinterpret_cast<const char*>(this + 1); }
+        Block* counter() noexcept {
+            return chunkOffset == 0 ? this : reinterpret_cast<Block*>(reinterpret_cast<char*>(this) - chunkOffset);
+        }
     };
 
+    // Takes over one reference to `block`.
+    explicit SharedText(Block* block) noexcept : block_(block) {}
+
     void retain() const noexcept {
-        if (block_) block_->references.fetch_add(1, std::memory_order_relaxed);
+        if (block_) block_->counter()->references.fetch_add(1, std::memory_order_relaxed);
     }
     void release() noexcept;
+    static void release(Block* counter) noexcept;
 
     Block* block_ = nullptr;
+};
+
+// TextPool: makes many small shared texts at once, carved out of large chunks, so that a read of
+// 100 000 rows allocates a few hundred chunks instead of one block per text and frees them as
+// fast. A chunk is freed when the pool and the last copy of every text in it are gone, so a
+// text kept long keeps its chunk's room (32 KiB) with it. Long texts get a block of their own.
+// A pool is used by one thread at a time; the texts it made go anywhere, as any shared text.
+class TextPool {
+public:
+    TextPool() = default;
+    TextPool(const TextPool&) = delete;
+    TextPool& operator=(const TextPool&) = delete;
+    ~TextPool();
+
+    SharedText make(std::string_view text);
+
+private:
+    static std::uint32_t textsPerChunk() noexcept;
+    void leaveChunk() noexcept;
+
+    SharedText::Block* chunk_ = nullptr;
+    std::size_t used_ = 0;
+    std::uint32_t made_ = 0;
 };
 
 // Hash for containers keyed by text that are searched with any text form (std::string,

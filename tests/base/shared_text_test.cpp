@@ -60,5 +60,28 @@ TEST(SharedTextTest, CopiesMadeAndDroppedOnAnotherThreadKeepTheTextAlive) {
     EXPECT_EQ(text, "category");
 }
 
+// Enough texts to fill several chunks, with a long one among them; they outlive the pool, and
+// each chunk goes with the last of its texts (a leak or an early free shows under the sanitizers).
+TEST(SharedTextTest, PooledTextsOutliveThePoolAndTheirNeighbours) {
+    std::vector<SharedText> texts;
+    std::vector<std::string> expected;
+    {
+        TextPool pool;
+        EXPECT_TRUE(pool.make("").empty());
+        for (int i = 0; i < 5000; ++i) {
+            expected.push_back(i == 2499 ? std::string(5000, 'x') : "p1:MOVIE:" + std::to_string(i));
+            texts.push_back(pool.make(expected.back()));
+        }
+    }
+    for (std::size_t i = 0; i < texts.size(); i += 2) texts[i] = SharedText();
+    std::vector<SharedText> copies(texts.begin(), texts.end());
+    texts.clear();
+    for (std::size_t i = 1; i < copies.size(); i += 2) {
+        EXPECT_EQ(copies[i], expected[i]);
+        EXPECT_EQ(copies[i].data()[copies[i].size()], '\0');
+    }
+    EXPECT_EQ(copies[2501], SharedText("p1:MOVIE:2501"));
+}
+
 }  // namespace
 }  // namespace zuno

@@ -121,7 +121,7 @@ Task<std::vector<CatalogItem>> BrowsingRepository::browse(BrowseRequest request)
 }
 
 Task<std::vector<CatalogItem>> BrowsingRepository::browseHistory(BrowseRequest request) {
-    std::unordered_map<std::string, long long> watchedAt;  // top-level id → latest updatedAt
+    std::unordered_map<std::string, long long, TextHash, std::equal_to<>> watchedAt;  // top-level id → latest updatedAt
     {
         auto statement = database_.connection().prepare(
             "SELECT * FROM progress WHERE profileId = ?1 AND playlistId = ?2 AND positionMs > 0");
@@ -131,7 +131,7 @@ Task<std::vector<CatalogItem>> BrowsingRepository::browseHistory(BrowseRequest r
         for (const PlaybackProgress& progress : records) {
             const std::optional<ItemRow> item = lookup(progress.contentId);
             if (!item || !belongsTo(*item, progress.playlistId, progress.kind)) continue;
-            const std::string key = item->parentId ? item->parentId->str() : item->id;
+            const std::string key = (item->parentId ? *item->parentId : item->id).str();
             long long& latest = watchedAt.try_emplace(key, progress.updatedAt).first->second;
             latest = std::max(latest, progress.updatedAt);
         }
@@ -142,7 +142,7 @@ Task<std::vector<CatalogItem>> BrowsingRepository::browseHistory(BrowseRequest r
     const TitleFilter filter(request.query);
     std::vector<std::pair<long long, const ItemRow*>> kept;
     for (const ItemRow& row : *rows) {
-        auto found = watchedAt.find(row.id);
+        auto found = watchedAt.find(row.id.view());
         if (found != watchedAt.end() && filter.matches(row.title)) kept.emplace_back(found->second, &row);
     }
     std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) {

@@ -44,7 +44,7 @@ Task<long long> CatalogWriter::storeLibrary(std::string playlistId, Library libr
         const std::string& id = job->playlistId;
         const std::string libraryName(name(job->library));
         inTransaction(db, [&] {
-            std::unordered_map<std::string, Kept> kept;
+            std::unordered_map<std::string, Kept, TextHash, std::equal_to<>> kept;
             {
                 auto read = db.prepare(
                     "SELECT id, description, detailSync FROM items "
@@ -62,9 +62,9 @@ Task<long long> CatalogWriter::storeLibrary(std::string playlistId, Library libr
                 .run();
             for (const CategoryRow& category : job->snapshot.categories) AppDatabase::putCategory(db, category);
             for (ItemRow& item : job->snapshot.items) {
-                auto found = kept.find(item.id);
+                auto found = kept.find(item.id.view());
                 if (text::isBlank(item.description)) {
-                    item.description = found == kept.end() ? "" : found->second.description;
+                    item.description = found == kept.end() ? SharedText() : SharedText(found->second.description);
                 }
                 item.detailSync = found == kept.end() ? std::nullopt : found->second.detailSync;
                 AppDatabase::putItem(db, item);
@@ -102,15 +102,9 @@ Task<std::shared_ptr<const LibraryListing>> CatalogWriter::topLevelItems(std::st
     return worker_.run([this, id, library] {
         auto titles = std::make_shared<LibraryListing>();
         titles->rows = AppDatabase::libraryRows(connection(), *id, library);
+        // The items share the rows' texts: building one copies no characters.
         titles->items.reserve(titles->rows.size());
-        // A library names a handful of file types: one text each, not one per title.
-        std::unordered_map<std::string, SharedText> extensions;
-        for (const ItemRow& row : titles->rows) {
-            CatalogItem& item = titles->items.emplace_back(itemModel(row));
-            auto found = extensions.find(row.extension);
-            if (found == extensions.end()) found = extensions.emplace(row.extension, item.extension).first;
-            item.extension = found->second;
-        }
+        for (const ItemRow& row : titles->rows) titles->items.push_back(itemModel(row));
         return std::shared_ptr<const LibraryListing>(std::move(titles));
     });
 }

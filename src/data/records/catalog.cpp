@@ -182,6 +182,17 @@ Playlist playlistModel(const PlaylistRow& row) {
     };
 }
 
+namespace {
+
+// Worked out once per library: a listing builds 100 000 items of one library at a time.
+std::int32_t artSeedOf(Library library) {
+    static const std::int32_t seeds[] = {javaHashCode(name(Library::LIVE)), javaHashCode(name(Library::MOVIES)),
+                                         javaHashCode(name(Library::SERIES))};
+    return seeds[static_cast<std::size_t>(library)];
+}
+
+}  // namespace
+
 CatalogItem itemModel(const ItemRow& row) {
     CatalogItem item{
         .id = row.id,
@@ -191,7 +202,7 @@ CatalogItem itemModel(const ItemRow& row) {
         .description = row.description,
         .streamUrl = {},
         .kind = row.kind,
-        .artSeed = javaHashCode(name(row.library)),
+        .artSeed = artSeedOf(row.library),
         .artworkUrl = row.artworkUrl ? std::optional<SharedText>(*row.artworkUrl) : std::nullopt,
         .remoteId = row.remoteId,
         .extension = row.extension,

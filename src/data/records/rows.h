@@ -43,17 +43,17 @@ struct PlaylistRow {
 // that many rows repeat (playlist, category, parent series) are shared texts rather than
 // copies, and so are the texts most rows lack, which take less than half the room when absent.
 struct ItemRow {
-    std::string id = {};
+    SharedText id = {};
     SharedText playlistId = {};
     SharedText categoryId = {};
     Library library = Library::LIVE;
-    std::string remoteId = {};
+    SharedText remoteId = {};
     ContentKind kind = ContentKind::MOVIE;
-    std::string title = {};
-    std::string subtitle = {};
-    std::string description = {};
-    std::optional<std::string> artworkUrl = {};
-    std::string extension = {};
+    SharedText title = {};
+    SharedText subtitle = {};
+    SharedText description = {};
+    std::optional<SharedText> artworkUrl = {};
+    SharedText extension = {};
     std::optional<SharedText> parentId = {};
     long long sortOrder = 0;
     std::optional<long long> detailSync = {};

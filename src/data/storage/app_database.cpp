@@ -15,6 +15,23 @@ namespace {
 // The upper end of a prefix range: the prefix followed by U+FFFF.
 std::string prefixEnd(std::string_view prefix) { return std::string(prefix) + "\xEF\xBF\xBF"; }
 
+// One shared text for each of the few values that many rows repeat (a category id, a file type).
+// Rows of one value mostly come together, so the last one is tried before the table.
+class RepeatedTexts {
+public:
+    const SharedText& of(std::string_view text) {
+        if (last_ != nullptr && last_->view() == text) return *last_;
+        auto found = texts_.find(text);
+        if (found == texts_.end()) found = texts_.emplace(std::string(text), SharedText(text)).first;
+        last_ = &found->second;
+        return *last_;
+    }
+
+private:
+    std::unordered_map<std::string, SharedText, TextHash, std::equal_to<>> texts_;
+    const SharedText* last_ = nullptr;
+};
+
 constexpr const char* itemInsert =
     "INSERT OR REPLACE INTO items (id, playlistId, categoryId, library, remoteId, kind, title, subtitle, "
     "description, artworkUrl, extension, parentId, sortOrder, detailSync, epgChannelId, added, year, rating, "
@@ -304,10 +321,13 @@ std::vector<ItemRow> AppDatabase::libraryRows(SqliteConnection& connection, std:
         "WHERE playlistId = ?1 AND library = ?2 AND parentId IS NULL");
     statement.bind(1, playlistId).bind(2, name(library));
     const SharedText playlist(playlistId);
-    std::unordered_map<std::string, SharedText, TextHash, std::equal_to<>> categories;
-    auto optionalShared = [&statement](int column) -> std::optional<SharedText> {
+    TextPool texts;
+    // A library names a few dozen categories and a handful of file types: one text each.
+    RepeatedTexts categories;
+    RepeatedTexts extensions;
+    auto optionalShared = [&statement, &texts](int column) -> std::optional<SharedText> {
         if (statement.isNull(column)) return std::nullopt;
-        return SharedText(statement.textView(column));
+        return texts.make(statement.textView(column));
     };
     std::vector<ItemRow> read;
     {
@@ -319,20 +339,17 @@ std::vector<ItemRow> AppDatabase::libraryRows(SqliteConnection& connection, std:
         if (count.step()) read.reserve(static_cast<std::size_t>(count.integer(0)));
     }
     while (statement.step()) {
-        const std::string_view category = statement.textView(1);
-        auto found = categories.find(category);
-        if (found == categories.end()) found = categories.emplace(std::string(category), SharedText(category)).first;
         ItemRow& row = read.emplace_back();
-        row.id = statement.textView(0);
+        row.id = texts.make(statement.textView(0));
         row.playlistId = playlist;
-        row.categoryId = found->second;
+        row.categoryId = categories.of(statement.textView(1));
         row.library = library;
-        row.remoteId = statement.textView(2);
+        row.remoteId = texts.make(statement.textView(2));
         row.kind = contentKindFrom(statement.textView(3));
-        row.title = statement.textView(4);
-        row.subtitle = statement.textView(5);
-        if (!statement.isNull(6)) row.artworkUrl = statement.textView(6);
-        row.extension = statement.textView(7);
+        row.title = texts.make(statement.textView(4));
+        row.subtitle = texts.make(statement.textView(5));
+        row.artworkUrl = optionalShared(6);
+        row.extension = extensions.of(statement.textView(7));
         row.sortOrder = statement.integer(8);
         row.epgChannelId = optionalShared(9);
         row.added = statement.optionalInteger(10);

@@ -55,7 +55,7 @@ protected:
     }
     void watched(const ItemRow& row, long long position, long long duration, long long at,
                  std::string profile = "ana") {
-        database->putProgress(PlaybackProgress{std::move(profile), "p1", row.id, row.kind, position, duration, at});
+        database->putProgress(PlaybackProgress{std::move(profile), "p1", row.id.str(), row.kind, position, duration, at});
     }
     std::vector<std::string> browse(BrowseRequest request) {
         return titlesOf(runUntilComplete(browsing.browse(std::move(request))));
@@ -135,18 +135,18 @@ TEST_F(BrowsingRepositoryTest, FavouritesFilterAndRows) {
     EXPECT_EQ(browse({.playlistId = "p1", .library = Library::MOVIES, .profileId = "ana", .favorites = true}),
               (std::vector<std::string>{"One", "Two"}));
     EXPECT_EQ(titlesOf(runUntilComplete(browsing.favorites("ana"))), (std::vector<std::string>{"One", "Two"}));
-    EXPECT_EQ(runUntilComplete(browsing.favoriteIds("ana")), (std::set<std::string>{one.id, two.id}));
+    EXPECT_EQ(runUntilComplete(browsing.favoriteIds("ana")), (std::set<std::string>{one.id.str(), two.id.str()}));
 
     // Off for a title that left the catalog still deletes and is journalled; on for it writes nothing.
     database->connection().prepare("DELETE FROM items WHERE id = ?1").bind(1, one.id).run();
     runUntilComplete(browsing.setFavorite("ana", itemModel(one), false));
-    EXPECT_EQ(runUntilComplete(browsing.favoriteIds("ana")), (std::set<std::string>{two.id}));
+    EXPECT_EQ(runUntilComplete(browsing.favoriteIds("ana")), (std::set<std::string>{two.id.str()}));
     runUntilComplete(browsing.setFavorite("ana", itemModel(one), true));
-    EXPECT_EQ(runUntilComplete(browsing.favoriteIds("ana")), (std::set<std::string>{two.id}));
+    EXPECT_EQ(runUntilComplete(browsing.favoriteIds("ana")), (std::set<std::string>{two.id.str()}));
     EXPECT_EQ(journal.keys.size(), 4u);
     EXPECT_EQ(journal.keys[2], JournalKeys::favorite("ana", "p1", one.id, ContentKind::MOVIE));
 
-    runUntilComplete(browsing.applyRemoteFavorite(FavoriteRow{"ana", "p1", two.id, ContentKind::MOVIE, 1}, true));
+    runUntilComplete(browsing.applyRemoteFavorite(FavoriteRow{"ana", "p1", two.id.str(), ContentKind::MOVIE, 1}, true));
     EXPECT_TRUE(runUntilComplete(browsing.favoriteIds("ana")).empty());
     EXPECT_EQ(journal.keys.size(), 4u);
 }
@@ -174,7 +174,7 @@ TEST_F(BrowsingRepositoryTest, HistoryRows) {
     watched(briefly, 20000, 100000, 60);     // 20 seconds
     watched(channel, 1, 0, 50);
     watched(series, 60000, 0, 40);  // series rows never appear
-    database->putProgress(PlaybackProgress{"ana", "p2", movie.id, ContentKind::MOVIE, 60000, 0, 30});  // other playlist
+    database->putProgress(PlaybackProgress{"ana", "p2", movie.id.str(), ContentKind::MOVIE, 60000, 0, 30});  // other playlist
 
     const auto continuing = runUntilComplete(browsing.history("ana", true));
     EXPECT_EQ(titlesOf(continuing), (std::vector<std::string>{"Pilot", "Drawn 1", "Movie"}));

@@ -32,7 +32,7 @@ ItemRow row(std::string title, std::optional<std::string> genre = std::nullopt,
 std::vector<std::string> described(const std::vector<TitleMatch>& matches) {
     std::vector<std::string> out;
     for (const auto& [item, reason] : matches) {
-        out.push_back(reason ? item->title + " [" + std::string(name(reason->field)) + ": " + reason->value + "]" : item->title);
+        out.push_back(reason ? item->title.str() + " [" + std::string(name(reason->field)) + ": " + reason->value + "]" : item->title.str());
     }
     return out;
 }
@@ -116,11 +116,11 @@ TEST(SearchTextTest, InPlaceComparisonAgreesWithFolding) {
         for (const ItemRow& r : rows) {
             const std::string folded = fold(r.title);
             if (folded.find(q) != std::string::npos) {
-                (startsWord(folded, q) ? expected : plain).push_back(r.title);
+                (startsWord(folded, q) ? expected : plain).push_back(r.title.str());
             } else if (auto genre = listMatch(std::string_view(*r.genre), query)) {
-                reasons.push_back(r.title + " [genre: " + *genre + "]");
+                reasons.push_back(r.title.str() + " [genre: " + *genre + "]");
             } else if (auto cast = listMatch(std::string_view(*r.cast), query)) {
-                reasons.push_back(r.title + " [cast: " + *cast + "]");
+                reasons.push_back(r.title.str() + " [cast: " + *cast + "]");
             }
         }
         expected.insert(expected.end(), plain.begin(), plain.end());

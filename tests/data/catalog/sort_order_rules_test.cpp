@@ -15,7 +15,7 @@ ItemRow titled(std::string title, std::optional<int> year = std::nullopt) {
 
 std::vector<std::string> titlesOf(const std::vector<ItemRow>& rows) {
     std::vector<std::string> titles;
-    for (const ItemRow& row : rows) titles.push_back(row.title);
+    for (const ItemRow& row : rows) titles.push_back(row.title.str());
     return titles;
 }
 

@@ -172,7 +172,7 @@ TEST_F(PlaylistRepositoryTest, AddsAnXtreamPlaylistAndImportsEveryLibrary) {
 
     const auto summaries = runUntilComplete(repository->librarySummaries(id, Library::MOVIES));
     ASSERT_EQ(summaries->size(), 2u);
-    const CatalogItem film = runUntilComplete(repository->item((*summaries)[0].id)).value();
+    const CatalogItem film = runUntilComplete(repository->item((*summaries)[0].id.str())).value();
     const CatalogItem playable = runUntilComplete(repository->resolvePlayback(film));
     EXPECT_EQ(playable.streamUrl, provider.baseUrl() + "/movie/user/secret/10.mp4");
 }

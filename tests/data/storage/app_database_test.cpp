@@ -66,8 +66,8 @@ TEST_F(AppDatabaseTest, ItemsRoundTripEveryColumn) {
                    .remoteId = "1", .kind = ContentKind::LIVE, .title = "News", .extension = "ts", .sortOrder = 1};
     database->putItem(full);
     database->putItem(sparse);
-    EXPECT_EQ(database->item(full.id), full);
-    EXPECT_EQ(database->item(sparse.id), sparse);
+    EXPECT_EQ(database->item(full.id.str()), full);
+    EXPECT_EQ(database->item(sparse.id.str()), sparse);
     EXPECT_EQ(database->item("p1:MOVIE:404"), std::nullopt);
 
     // Insert or replace: the second write of an id wins.
@@ -75,7 +75,7 @@ TEST_F(AppDatabaseTest, ItemsRoundTripEveryColumn) {
     renamed.title = "Film (Director's Cut)";
     renamed.rating = std::nullopt;
     database->putItem(renamed);
-    EXPECT_EQ(database->item(full.id), renamed);
+    EXPECT_EQ(database->item(full.id.str()), renamed);
     EXPECT_EQ(count("items"), 2);
 }
 
@@ -256,7 +256,7 @@ TEST_F(AppDatabaseTest, TransactionRollsBackAndRaisesTheBodyError) {
     } catch (const BodyError& error) {
         EXPECT_STREQ(error.what(), "body failed");
     }
-    EXPECT_EQ(database->item(fullItem().id), std::nullopt);
+    EXPECT_EQ(database->item(fullItem().id.str()), std::nullopt);
     EXPECT_EQ(database->getMeta("half"), std::nullopt);
 
     // A failing statement inside the body: its DatabaseError comes out, the earlier write is undone.

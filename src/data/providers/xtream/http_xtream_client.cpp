@@ -115,11 +115,11 @@ Task<LibrarySnapshot> HttpXtreamClient::fetchLibrary(std::string playlistId, std
 Task<DetailSnapshot> HttpXtreamClient::fetchDetails(std::string baseUrl, Credentials credentials, ItemRow item) {
     Arguments arguments;
     if (item.kind == ContentKind::MOVIE) {
-        arguments = {.action = "get_vod_info", .vodId = item.remoteId};
+        arguments = {.action = "get_vod_info", .vodId = item.remoteId.str()};
     } else if (item.kind == ContentKind::SERIES) {
-        arguments = {.action = "get_series_info", .seriesId = item.remoteId};
+        arguments = {.action = "get_series_info", .seriesId = item.remoteId.str()};
     } else {
-        co_return DetailSnapshot{item.description, std::nullopt, std::nullopt};
+        co_return DetailSnapshot{item.description.str(), std::nullopt, std::nullopt};
     }
     const std::string body = co_await request(std::move(baseUrl), std::move(credentials), std::move(arguments));
     co_return decoder_->details(body, item);

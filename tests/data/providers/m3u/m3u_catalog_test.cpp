@@ -121,7 +121,7 @@ TEST(M3uCatalog, LibraryRows) {
     EXPECT_EQ(live.categories[0].name, "Uncategorized");
     ASSERT_EQ(live.items.size(), 1u);
     const ItemRow& channel = live.items[0];
-    EXPECT_EQ(channel.id, "p1:LIVE:" + channel.remoteId);
+    EXPECT_EQ(channel.id, "p1:LIVE:" + channel.remoteId.str());
     EXPECT_EQ(channel.categoryId, "p1:LIVE:category:uncategorized");
     EXPECT_EQ(channel.kind, ContentKind::LIVE);
     EXPECT_EQ(channel.extension, "ts");
@@ -152,7 +152,7 @@ TEST(M3uCatalog, LibraryRows) {
     EXPECT_EQ(episodes[0].sortOrder, 10002);
     EXPECT_EQ(episodes[0].parentId, show.id);
     EXPECT_EQ(episodes[0].categoryId, show.categoryId);
-    EXPECT_EQ(episodes[0].id, "p1:EPISODE:" + episodes[0].remoteId);
+    EXPECT_EQ(episodes[0].id, "p1:EPISODE:" + episodes[0].remoteId.str());
     EXPECT_EQ(catalog.snapshot()->stream(episodes[0].remoteId), "http://h.example/series/3.mkv");
 
     ItemRow unknown = show;

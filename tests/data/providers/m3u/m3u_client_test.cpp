@@ -96,7 +96,7 @@ TEST_F(M3uClientTest, ImportsADownloadedPlaylistAndKeepsItsStreamsSealed) {
     ASSERT_EQ(series.items.size(), 2u);
 
     const ItemRow news = itemTitled(live, "News 24");
-    EXPECT_EQ(runUntilComplete(client->streamUrl("p1", login, news.remoteId)),
+    EXPECT_EQ(runUntilComplete(client->streamUrl("p1", login, news.remoteId.str())),
               "http://tv.example:8080/live/user/secret/101.ts");
     EXPECT_EQ(failureOf(client->streamUrl("p1", login, "0123456789abcdef")), streamMissing);
     EXPECT_EQ(runUntilComplete(client->guideUrls("p1", login)),
@@ -118,7 +118,7 @@ TEST_F(M3uClientTest, ImportsADownloadedPlaylistAndKeepsItsStreamsSealed) {
     EXPECT_EQ(stored->find("tv.example"), std::string::npos);
     for (const LibrarySnapshot* library : {&live, &movies, &series}) {
         for (const ItemRow& item : library->items) {
-            EXPECT_EQ(item.id.find("secret"), std::string::npos);
+            EXPECT_EQ(item.id.view().find("secret"), std::string::npos);
             EXPECT_EQ(item.remoteId.size(), 16u);
         }
     }
@@ -176,7 +176,7 @@ TEST_F(M3uClientTest, ReusesLoadsForTenMinutesAndForgetsFailuresAtOnce) {
 TEST_F(M3uClientTest, AfterARestartStreamsComeFromTheStoredSnapshot) {
     provider.setPlaylist(playlist);
     const LibrarySnapshot live = runUntilComplete(client->library("p1", "", login, Library::LIVE));
-    const std::string channel = itemTitled(live, "News 24").remoteId;
+    const std::string channel = itemTitled(live, "News 24").remoteId.str();
     ASSERT_EQ(downloads(), 1u);
 
     client = newClient();  // a restart: nothing cached

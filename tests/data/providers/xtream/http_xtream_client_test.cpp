@@ -519,7 +519,7 @@ TEST_F(HttpXtreamClientTest, FetchesALibraryAndDetails) {
     for (const auto& category : snapshot.categories) categories.push_back(category.name + "@" + std::to_string(category.sortOrder));
     EXPECT_EQ(categories, (std::vector<std::string>{"Lançamento@0", "Ação@1", "Uncategorized@2"}));
     std::vector<std::string> items;
-    for (const auto& item : snapshot.items) items.push_back(item.remoteId + " " + item.categoryId.str());
+    for (const auto& item : snapshot.items) items.push_back(item.remoteId.str() + " " + item.categoryId.str());
     EXPECT_EQ(items, (std::vector<std::string>{"541358 pl:MOVIES:category:8", "541357 pl:MOVIES:category:2",
                                                "7 pl:MOVIES:category:uncategorized",
                                                "8 pl:MOVIES:category:uncategorized"}));
