@@ -22,6 +22,7 @@
 #include "data/providers/provider_exception.h"
 #include "data/storage/active_playlist_store.h"
 #include "data/storage/app_database.h"
+#include "data/storage/schema.h"
 #include "data/storage/sqlite_key_value_store.h"
 #include "data/storage/temp_database.h"
 #include "data/storage/user_repository.h"
@@ -61,7 +62,7 @@ TEST(Services, CreatesTheDirectoryAndAMigratedDatabase) {
     EXPECT_FALSE(fs::exists(directory / "downloads")) << "the downloads directory is not made here";
     services.reset();
 
-    EXPECT_EQ(userVersionOf(directory / "zuno.db"), 7);
+    EXPECT_EQ(userVersionOf(directory / "zuno.db"), currentSchemaVersion);
 }
 
 TEST(Services, ReopensExistingStorageWithWhatItHolds) {
