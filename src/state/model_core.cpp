@@ -166,6 +166,16 @@ Task<void> ModelCore::runMutation(Task<void> action) {
     });
 }
 
+bool ModelCore::write(const std::function<void()>& action, ErrorText failure) {
+    try {
+        action();
+        return true;
+    } catch (const std::exception&) {
+        set([&](AppState& state) { state.navigation.notice = UserMessage(failure); });
+        return false;
+    }
+}
+
 void ModelCore::spawn(Task<void> task, std::string what) { work_.spawn(std::move(task), std::move(what)); }
 
 }  // namespace zuno

@@ -64,6 +64,10 @@ public:
     // change (a new interface language changes every text).
     void redraw(SliceMask slices);
 
+    // Runs a write at once; when it throws, `failure` becomes the notice and the failure goes no
+    // further. Returns whether the write went through, so that the caller changes the state only
+    // then.
+    bool write(const std::function<void()>& action, ErrorText failure);
     // Runs a writing action unless one runs already (then `action` is dropped unstarted): busy
     // while it runs; a ValidationError's or ProviderException's message, or the generic save
     // failure, becomes the notice, and the failure goes no further.

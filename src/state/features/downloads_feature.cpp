@@ -31,11 +31,7 @@ void DownloadsFeature::loadDownloads() {
 }
 
 void DownloadsFeature::download(std::vector<CatalogItem> items, std::optional<CatalogItem> series) {
-    try {
-        downloads_.enqueue(items, series);
-    } catch (const std::exception&) {
-        core_.set([](AppState& state) { state.navigation.notice = UserMessage(errorText::queueDownload); });
-    }
+    core_.write([&] { downloads_.enqueue(items, series); }, errorText::queueDownload);
 }
 
 void DownloadsFeature::pauseDownload(const std::string& id) { downloads_.pause(id); }

@@ -165,12 +165,8 @@ Task<void> ProfilesFeature::deleteProfileTask(std::optional<std::string> id) {
 
 void ProfilesFeature::saveLanguage(std::optional<std::string> code) {
     if (!state().profiles.activeProfileId) return;
-    try {
-        profileSettings_.saveLanguage(*state().profiles.activeProfileId, code);
-    } catch (const std::exception&) {
-        core_.set([](AppState& state) { state.navigation.notice = UserMessage(errorText::saveLanguage); });
-        return;
-    }
+    const std::string& id = *state().profiles.activeProfileId;
+    if (!core_.write([&] { profileSettings_.saveLanguage(id, code); }, errorText::saveLanguage)) return;
     core_.set([&](AppState& state) {
         state.settings.languageChoice = code;
         state.settings.language = code.value_or(deviceLanguage_);
@@ -178,24 +174,20 @@ void ProfilesFeature::saveLanguage(std::optional<std::string> code) {
 }
 
 void ProfilesFeature::savePosterSize(PosterSize size) {
-    try {
-        keyValues_.set(posterSizeKey, std::string(PosterSizeRules::encode(size)));
-        if (state().profiles.activeProfileId) profileSettings_.savePosterSize(*state().profiles.activeProfileId, size);
-    } catch (const std::exception&) {
-        core_.set([](AppState& state) { state.navigation.notice = UserMessage(errorText::saveChanges); });
-        return;
-    }
+    const bool saved = core_.write(
+        [&] {
+            keyValues_.set(posterSizeKey, std::string(PosterSizeRules::encode(size)));
+            if (state().profiles.activeProfileId) profileSettings_.savePosterSize(*state().profiles.activeProfileId, size);
+        },
+        errorText::saveChanges);
+    if (!saved) return;
     core_.set([this](AppState& state) { state.settings.posterSize = readPosterSize(state.profiles.activeProfileId); });
 }
 
 void ProfilesFeature::savePlaybackPreferences(PlaybackPreferences preferences) {
     if (!state().profiles.activeProfileId) return;
-    try {
-        playbackPreferences_.save(*state().profiles.activeProfileId, preferences);
-    } catch (const std::exception&) {
-        core_.set([](AppState& state) { state.navigation.notice = UserMessage(errorText::savePlayback); });
-        return;
-    }
+    const std::string& id = *state().profiles.activeProfileId;
+    if (!core_.write([&] { playbackPreferences_.save(id, preferences); }, errorText::savePlayback)) return;
     core_.set([&](AppState& state) { state.settings.preferences = preferences; });
 }
 
@@ -203,22 +195,13 @@ void ProfilesFeature::saveSort(Library library, LibrarySort sort) { saveSorts(st
 
 void ProfilesFeature::saveSorts(SortPreferences sorts) {
     if (!state().profiles.activeProfileId) return;
-    try {
-        sortPreferences_.save(*state().profiles.activeProfileId, sorts);
-    } catch (const std::exception&) {
-        core_.set([](AppState& state) { state.navigation.notice = UserMessage(errorText::saveSort); });
-        return;
-    }
+    const std::string& id = *state().profiles.activeProfileId;
+    if (!core_.write([&] { sortPreferences_.save(id, sorts); }, errorText::saveSort)) return;
     core_.set([&](AppState& state) { state.settings.sorts = sorts; });
 }
 
 void ProfilesFeature::acceptDisclaimer() {
-    try {
-        keyValues_.set(disclaimerKey, "1");
-    } catch (const std::exception&) {
-        core_.set([](AppState& state) { state.navigation.notice = UserMessage(errorText::saveChanges); });
-        return;
-    }
+    if (!core_.write([&] { keyValues_.set(disclaimerKey, "1"); }, errorText::saveChanges)) return;
     core_.set([](AppState& state) { state.settings.disclaimerAccepted = true; });
 }
 
