@@ -125,6 +125,15 @@ Download DownloadActivity::live(const Download& download) const {
     return current;
 }
 
+std::optional<Download> DownloadActivity::active(const std::vector<Download>& downloads) const {
+    if (!activeId) return std::nullopt;
+    for (const Download& download : downloads) {
+        const bool pending = download.state == DownloadState::QUEUED || download.state == DownloadState::DOWNLOADING;
+        if (pending && download.id == *activeId) return live(download);
+    }
+    return std::nullopt;
+}
+
 std::string DownloadRules::fileNameFor(const Download& download, bool taken) {
     const std::string plain = fileName(name(download.kind), download.remoteId, download.extension);
     // The extension holds no dot, so the last one ends the cleaned id.

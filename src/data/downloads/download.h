@@ -73,6 +73,9 @@ struct DownloadActivity {
 
     // `download` with the progress reported here while it is the pending active transfer.
     Download live(const Download& download) const;
+    // The pending active transfer among `downloads`, with its live progress; none while the
+    // queue is idle or its active row no longer waits.
+    std::optional<Download> active(const std::vector<Download>& downloads) const;
 };
 
 class DownloadRules {

@@ -27,9 +27,7 @@ std::vector<Download> DownloadViewRules::completedMovies(const std::vector<Downl
 
 QueueLayout DownloadViewRules::queue(const std::vector<Download>& downloads, const DownloadActivity& activity) {
     QueueLayout layout;
-    for (const Download& download : downloads) {
-        if (isPending(download) && activity.activeId == download.id) layout.active = activity.live(download);
-    }
+    layout.active = activity.active(downloads);
     int number = layout.active ? 2 : 1;
     for (const Download& download : downloads) {
         if (isPending(download)) {

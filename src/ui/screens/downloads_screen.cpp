@@ -104,9 +104,7 @@ void DownloadsScreen::update(const AppModel& model) {
         drawnActivity_ = activity;
         storage_.set_text(currentStrings().downloadsStorage(formatBytes(model.downloadsUsedBytes())));
         if (shownTab_ == DownloadTab::queue && card_.is_visible()) {
-            for (const Download& download : *state.downloads.downloads) {
-                if (activity.activeId == download.id && isPending(download)) card_.bind(activity.live(download), activity);
-            }
+            if (const auto active = activity.active(*state.downloads.downloads)) card_.bind(*active, activity);
         }
         return;
     }

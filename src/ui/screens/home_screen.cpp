@@ -110,12 +110,9 @@ void HomeTopBar::build() {
 void HomeTopBar::update(const AppModel& model) {
     const AppState& state = model.state();
     const int pending = static_cast<int>(model.pendingDownloads().size());
-    std::optional<double> fraction;
     // The live progress of the transfer: its row is written only now and then.
-    const DownloadActivity& activity = state.downloads.downloadActivity;
-    for (const Download& download : *state.downloads.downloads) {
-        if (activity.activeId == download.id) fraction = activity.live(download).fraction();
-    }
+    std::optional<double> fraction;
+    if (const auto active = state.downloads.downloadActivity.active(*state.downloads.downloads)) fraction = active->fraction();
     downloads_->setState(pending, fraction, context_.windowWidth());
     const SyncPhase phase = state.sync.syncStatus.phase;
     if (syncPhase_ == phase) return;
