@@ -117,8 +117,7 @@ long long DownloadRules::usedBytes(const std::vector<Download>& downloads) {
 }
 
 Download DownloadActivity::live(const Download& download) const {
-    const bool pending = download.state == DownloadState::QUEUED || download.state == DownloadState::DOWNLOADING;
-    if (!pending || !activeId || *activeId != download.id || (bytesDownloaded == 0 && totalBytes == 0)) return download;
+    if (!download.pending() || !activeId || *activeId != download.id || (bytesDownloaded == 0 && totalBytes == 0)) return download;
     Download current = download;
     current.bytesDownloaded = bytesDownloaded;
     current.totalBytes = totalBytes;
@@ -128,8 +127,7 @@ Download DownloadActivity::live(const Download& download) const {
 std::optional<Download> DownloadActivity::active(const std::vector<Download>& downloads) const {
     if (!activeId) return std::nullopt;
     for (const Download& download : downloads) {
-        const bool pending = download.state == DownloadState::QUEUED || download.state == DownloadState::DOWNLOADING;
-        if (pending && download.id == *activeId) return live(download);
+        if (download.pending() && download.id == *activeId) return live(download);
     }
     return std::nullopt;
 }

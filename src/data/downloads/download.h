@@ -50,6 +50,8 @@ struct Download {
 
     // None while the size is unknown, else the share downloaded, clamped to 0 … 1.
     std::optional<double> fraction() const;
+    // Queued or downloading: still waiting for its file.
+    bool pending() const { return state == DownloadState::QUEUED || state == DownloadState::DOWNLOADING; }
     // The catalog item that plays the download: its stream address is the finished file's
     // "file:" address (empty without a file).
     CatalogItem item() const;

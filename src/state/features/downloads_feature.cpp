@@ -51,7 +51,7 @@ std::optional<Download> DownloadsFeature::downloadFor(const std::string& id) con
 std::vector<Download> DownloadsFeature::pendingDownloads() const {
     std::vector<Download> pending;
     for (const auto& download : state().downloads.downloads) {
-        if (download.state == DownloadState::QUEUED || download.state == DownloadState::DOWNLOADING) {
+        if (download.pending()) {
             pending.push_back(download);
         }
     }

@@ -24,7 +24,7 @@ std::uint32_t downloadToneColor(DownloadTone tone) {
 }
 
 bool isPending(const Download& download) {
-    return download.state == DownloadState::QUEUED || download.state == DownloadState::DOWNLOADING;
+    return download.pending();
 }
 
 bool isCompleted(const Download& download) {
