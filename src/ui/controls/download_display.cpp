@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ui/strings/format.h"
 #include "ui/strings/strings.h"
 #include "ui/theme/palette.h"
 
@@ -22,6 +23,8 @@ std::uint32_t downloadToneColor(DownloadTone tone) {
     }
     return palette::text;
 }
+
+std::string sizeText(long long bytes) { return format::isolate(formatBytes(bytes)); }
 
 bool isPending(const Download& download) {
     return download.pending();

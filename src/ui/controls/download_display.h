@@ -44,6 +44,9 @@ DownloadDisplay downloadDisplay(const std::optional<Download>& download, Downloa
 
 // QUEUED or DOWNLOADING.
 bool isPending(const Download& download);
+// A size as the screens write it into their texts ("791 kB"), isolated so that in right-to-left
+// text the number stays before its unit.
+std::string sizeText(long long bytes);
 // COMPLETED with a file.
 bool isCompleted(const Download& download);
 

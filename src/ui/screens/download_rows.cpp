@@ -7,6 +7,7 @@
 #include <gtkmm/viewport.h>
 
 #include "data/storage/profile_rules.h"
+#include "ui/controls/download_display.h"
 #include "ui/controls/download_view_rules.h"
 #include "ui/screens/download_actions.h"
 #include "ui/strings/localized_message.h"
@@ -266,9 +267,9 @@ void ActiveDownloadCard::bind(const Download& download, const DownloadActivity& 
     bar_.setValue(download.fraction().value_or(0));
     const Strings& s = currentStrings();
     bytes_.set_text(download.totalBytes > 0
-                        ? s.downloadProgressBytes(formatBytes(download.bytesDownloaded), formatBytes(download.totalBytes),
-                                                  formatBytes(activity.bytesPerSecond))
-                        : s.downloadProgressBytesPlain(formatBytes(download.bytesDownloaded)));
+                        ? s.downloadProgressBytes(sizeText(download.bytesDownloaded), sizeText(download.totalBytes),
+                                                  sizeText(activity.bytesPerSecond))
+                        : s.downloadProgressBytesPlain(sizeText(download.bytesDownloaded)));
 }
 
 EpisodeDownloadRow::EpisodeDownloadRow(ScreenContext& context, const Download& download)
@@ -318,7 +319,7 @@ void EpisodeDownloadRow::bind(const Download& download, const DownloadDisplay& d
     const bool completed = isCompleted(download);
     std::string meta;
     if (completed) {
-        const std::string size = formatBytes(download.totalBytes);
+        const std::string size = sizeText(download.totalBytes);
         meta = download.seasonNumber && download.episodeNumber
                    ? currentStrings().downloadEpisodeMeta(*download.seasonNumber, *download.episodeNumber, size)
                    : size;

@@ -7,6 +7,7 @@
 #include <gtkmm/label.h>
 
 #include "state/app_model.h"
+#include "ui/controls/download_display.h"
 #include "ui/controls/download_view_rules.h"
 #include "ui/controls/eyebrow.h"
 #include "ui/controls/label_style.h"
@@ -40,7 +41,7 @@ public:
         poster_.setSource(download.artworkUrl.value_or(""), javaHashCode(download.title));
         poster_.set_valign(Gtk::ALIGN_START);
         row_.pack_start(poster_, Gtk::PACK_SHRINK);
-        const std::string size = formatBytes(download.totalBytes);
+        const std::string size = sizeText(download.totalBytes);
         meta_.set_text(download.kind == ContentKind::MOVIE ? s.downloadMovieMeta(size) : size);
         styleLabel(meta_, type::body, true);
         texts_.pack_start(meta_, Gtk::PACK_SHRINK);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/controls/download_display.h"
 #include "ui/controls/download_view_rules.h"
 #include "ui/screens/download_actions.h"
 #include "ui/screens/downloaded_movie_dialog.h"
@@ -102,7 +103,7 @@ void DownloadsScreen::update(const AppModel& model) {
     if (sameRows && sameQueueStanding(activity, drawnActivity_)) {
         // A progress tick of the active transfer: only its card and the storage figure move.
         drawnActivity_ = activity;
-        storage_.set_text(currentStrings().downloadsStorage(formatBytes(model.downloadsUsedBytes())));
+        storage_.set_text(currentStrings().downloadsStorage(sizeText(model.downloadsUsedBytes())));
         if (shownTab_ == DownloadTab::queue && card_.is_visible()) {
             if (const auto active = activity.active(*state.downloads.downloads)) card_.bind(*active, activity);
         }
@@ -131,7 +132,7 @@ void DownloadsScreen::updateTabs(const AppModel& model) {
     moviesTab_.setChosen(state.downloads.downloadTab == DownloadTab::movies);
     seriesTab_.setChosen(state.downloads.downloadTab == DownloadTab::series);
     queueTab_.setChosen(state.downloads.downloadTab == DownloadTab::queue);
-    storage_.set_text(s.downloadsStorage(formatBytes(model.downloadsUsedBytes())));
+    storage_.set_text(s.downloadsStorage(sizeText(model.downloadsUsedBytes())));
 }
 
 void DownloadsScreen::showTab(DownloadTab tab) {
@@ -232,7 +233,7 @@ void DownloadsScreen::updateMovies(const AppModel& model) {
     for (const Download& movie : movies) {
         keys.push_back(movie.id);
         const auto progress = downloadProgress(model, movie);
-        looks.push_back({movie.title, movie.artworkUrl.value_or(""), formatBytes(movie.totalBytes), "", 0,
+        looks.push_back({movie.title, movie.artworkUrl.value_or(""), sizeText(movie.totalBytes), "", 0,
                          progress ? std::optional(Progress::fractionWatched(*progress)) : std::nullopt});
     }
     syncGrid(keys, looks, [this](const std::string& id) {
@@ -264,7 +265,7 @@ void DownloadsScreen::updateSeries(const AppModel& model) {
             status = s.downloadsSeriesReady;
         }
         looks.push_back({group.first.seriesTitle.value_or(group.first.title), group.first.seriesArtworkUrl.value_or(""),
-                         s.downloadsEpisodes(group.completedCount) + " · " + formatBytes(group.completedBytes), status,
+                         s.downloadsEpisodes(group.completedCount) + " · " + sizeText(group.completedBytes), status,
                          color, std::nullopt});
     }
     syncGrid(keys, looks, [this](const std::string& parentId) { context_.model().openOfflineSeries(parentId); });

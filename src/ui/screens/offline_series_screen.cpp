@@ -1,5 +1,6 @@
 #include "ui/screens/offline_series_screen.h"
 
+#include "ui/controls/download_display.h"
 #include "ui/controls/confirm.h"
 #include "ui/controls/download_view_rules.h"
 #include "ui/screens/download_actions.h"
@@ -100,7 +101,7 @@ void OfflineSeriesScreen::update(const AppModel& model) {
     int completed = 0;
     for (const Download& episode : episodes) completed += isCompleted(episode) ? 1 : 0;
     summary_.set_text(currentStrings().downloadsEpisodes(completed) + " · " +
-                      formatBytes(DownloadViewRules::completedBytes(episodes)));
+                      sizeText(DownloadViewRules::completedBytes(episodes)));
 
     const DownloadQueueView view{state.downloads.downloads, state.downloads.downloadActivity};
     std::vector<std::string> keys;

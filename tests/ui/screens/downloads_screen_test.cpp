@@ -23,6 +23,7 @@
 #include "support/test_clips.h"
 #include "support/window_input.h"
 #include "support/window_queries.h"
+#include "ui/controls/download_display.h"
 #include "ui/input/input_mode.h"
 #include "ui/language_switch.h"
 #include "ui/strings/strings.h"
@@ -178,7 +179,7 @@ TEST_F(DownloadsScreenTest, TheQueueMovesLiveAndEveryTabShowsWhatIsFinished) {
     screen->screenshot(shots / "downloads-movies-en.png");
     model.selectDownloadTab(DownloadTab::series);
     ASSERT_TRUE(settleModel());
-    EXPECT_TRUE(showsText("2 episodes · " + formatBytes(2 * download(episodes[0].id.str())->totalBytes)));
+    EXPECT_TRUE(showsText("2 episodes · " + sizeText(2 * download(episodes[0].id.str())->totalBytes)));
     EXPECT_TRUE(showsText("Ready to watch"));
 
     // The offline series screen in order, then remove-all goes back.
@@ -190,7 +191,7 @@ TEST_F(DownloadsScreenTest, TheQueueMovesLiveAndEveryTabShowsWhatIsFinished) {
     const auto third = std::find(texts.begin(), texts.end(), "Third");
     ASSERT_NE(pilot, texts.end());
     EXPECT_LT(pilot, third);
-    EXPECT_TRUE(showsText("S1 · E1 · " + formatBytes(download(episodes[0].id.str())->totalBytes)));
+    EXPECT_TRUE(showsText("S1 · E1 · " + sizeText(download(episodes[0].id.str())->totalBytes)));
     screen->screenshot(shots / "offline-series-en.png");
     model.saveLanguage("ar");
     ASSERT_TRUE(settleModel());
