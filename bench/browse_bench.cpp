@@ -94,7 +94,7 @@ void BM_Browse(benchmark::State& state) {
     BrowseRequest request{.playlistId = kPlaylist, .library = Library::MOVIES,
                           .query = state.range(1) ? "number 12" : "", .sort = sort};
     std::size_t listed = 0;
-    for (auto _ : state) listed = runUntilComplete(movies.browsing.browse(request)).size();
+    for (auto _ : state) listed = runUntilComplete(movies.browsing.browse(request))->size();
     state.SetLabel(std::string(storedId(sort)) + (state.range(1) ? " filtered" : ""));
     state.counters["items"] = static_cast<double>(listed);
 }
@@ -121,9 +121,9 @@ void BM_BrowseAfterChange(benchmark::State& state) {
                 whenAll(movies.browsing.browse(request),
                         whenAll(movies.playlists.categories(kPlaylist, Library::MOVIES),
                                 movies.playlists.sortAvailability(kPlaylist, Library::MOVIES))));
-            listed = std::get<0>(answers).size();
+            listed = std::get<0>(answers)->size();
         } else {
-            listed = runUntilComplete(movies.browsing.browse(request)).size();
+            listed = runUntilComplete(movies.browsing.browse(request))->size();
         }
     }
     state.SetLabel(state.range(0) != 0 ? "with categories and sort choices" : "alone");

@@ -16,6 +16,8 @@ public:
     SharedValue() = default;
     // Implicit, so that a slice field takes a freshly read list by plain assignment.
     SharedValue(T value) : value_(std::make_shared<const T>(std::move(value))) {}  // NOLINT
+    // Shares a value read elsewhere; none reads as the empty value.
+    SharedValue(std::shared_ptr<const T> value) : value_(std::move(value)) {}  // NOLINT
 
     const T& get() const noexcept { return value_ ? *value_ : none(); }
     const T& operator*() const noexcept { return get(); }

@@ -67,7 +67,7 @@ std::optional<ItemRow> BrowsingRepository::lookup(const std::string& id) {
     return row;
 }
 
-Task<std::vector<CatalogItem>> BrowsingRepository::browse(BrowseRequest request) {
+Task<std::shared_ptr<const std::vector<CatalogItem>>> BrowsingRepository::browse(BrowseRequest request) {
     if (request.history) co_return co_await browseHistory(std::move(request));
     const std::shared_ptr<const LibraryListing> titles =
         co_await playlists_.libraryListing(request.playlistId, request.library);
@@ -97,10 +97,13 @@ Task<std::vector<CatalogItem>> BrowsingRepository::browse(BrowseRequest request)
         const SortAvailability availability = co_await playlists_.sortAvailability(request.playlistId, request.library);
         sort = SortRules::effective(request.library, sort, availability);
     }
-    std::vector<CatalogItem> items;
-    items.reserve(kept.size());
+    if (sort == TitleSort::provider && kept.size() == rows->size()) {
+        co_return std::shared_ptr<const std::vector<CatalogItem>>(titles, &titles->items);
+    }
+    auto items = std::make_shared<std::vector<CatalogItem>>();
+    items->reserve(kept.size());
     if (sort == TitleSort::provider) {
-        for (const ItemRow* row : kept) items.push_back(listItem(*titles, row));
+        for (const ItemRow* row : kept) items->push_back(listItem(*titles, row));
         co_return items;
     }
     // The kept rows walked in the library's cached order of the sort; live channels keep the
@@ -114,13 +117,13 @@ Task<std::vector<CatalogItem>> BrowsingRepository::browse(BrowseRequest request)
         co_await playlists_.titleOrder(request.playlistId, request.library, titles, sort);
     for (const std::uint32_t position : *order) {
         if (numbers[position] == 0) continue;
-        items.push_back(titles->items[position]);
-        if (live) items.back().channelNumber = numbers[position];
+        items->push_back(titles->items[position]);
+        if (live) items->back().channelNumber = numbers[position];
     }
     co_return items;
 }
 
-Task<std::vector<CatalogItem>> BrowsingRepository::browseHistory(BrowseRequest request) {
+Task<std::shared_ptr<const std::vector<CatalogItem>>> BrowsingRepository::browseHistory(BrowseRequest request) {
     std::unordered_map<std::string, long long, TextHash, std::equal_to<>> watchedAt;  // top-level id → latest updatedAt
     {
         auto statement = database_.connection().prepare(
@@ -149,11 +152,9 @@ Task<std::vector<CatalogItem>> BrowsingRepository::browseHistory(BrowseRequest r
         if (a.first != b.first) return a.first > b.first;
         return text::compareUtf16(a.second->id, b.second->id) < 0;
     });
-    std::vector<CatalogItem> items;
-    items.reserve(kept.size());
-    for (const auto& entry : kept) {
-        items.push_back(listItem(*titles, entry.second));
-    }
+    auto items = std::make_shared<std::vector<CatalogItem>>();
+    items->reserve(kept.size());
+    for (const auto& entry : kept) items->push_back(listItem(*titles, entry.second));
     co_return items;
 }
 

@@ -7,6 +7,7 @@
 // cached library in memory; every other read is a primary-key lookup. Runs on the main loop;
 // database errors reach the caller.
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -35,7 +36,9 @@ public:
 
     void setJournal(SyncJournal& journal) { journal_ = &journal; }
 
-    Task<std::vector<CatalogItem>> browse(BrowseRequest request);
+    // The titles a browse list shows. When the list is the whole library in the provider's
+    // order it is the cached library's own list, shared: choosing a library copies nothing.
+    Task<std::shared_ptr<const std::vector<CatalogItem>>> browse(BrowseRequest request);
     // Most recently played first; `unfinished` gives the continue-watching row, else the
     // recent row (which also lists live channels).
     Task<std::vector<CatalogItem>> history(std::string profileId, bool unfinished);
@@ -52,7 +55,7 @@ public:
 private:
     std::optional<ItemRow> lookup(const std::string& id);
     std::optional<CatalogItem> neighbour(const CatalogItem& item, bool next);
-    Task<std::vector<CatalogItem>> browseHistory(BrowseRequest request);
+    Task<std::shared_ptr<const std::vector<CatalogItem>>> browseHistory(BrowseRequest request);
 
     AppDatabase& database_;
     PlaylistRepository& playlists_;

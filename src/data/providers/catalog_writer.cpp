@@ -21,7 +21,8 @@ struct Kept {
 
 }  // namespace
 
-CatalogWriter::CatalogWriter(std::string path) : path_(std::move(path)) {}
+CatalogWriter::CatalogWriter(std::string path)
+    : path_(std::move(path)), readers_(path_, ReaderPool::helpersForThisMachine()) {}
 
 CatalogWriter::~CatalogWriter() = default;
 
@@ -99,14 +100,43 @@ Task<void> CatalogWriter::transaction(std::function<void(SqliteConnection&)> bod
 
 Task<std::shared_ptr<const LibraryListing>> CatalogWriter::topLevelItems(std::string playlistId, Library library) {
     auto id = std::make_shared<const std::string>(std::move(playlistId));
-    return worker_.run([this, id, library] {
-        auto titles = std::make_shared<LibraryListing>();
-        titles->rows = AppDatabase::libraryRows(connection(), *id, library);
-        // The items share the rows' texts: building one copies no characters.
-        titles->items.reserve(titles->rows.size());
-        for (const ItemRow& row : titles->rows) titles->items.push_back(itemModel(row));
-        return std::shared_ptr<const LibraryListing>(std::move(titles));
+    return worker_.run(
+        [this, id, library] { return std::shared_ptr<const LibraryListing>(readListing(*id, library)); });
+}
+
+std::shared_ptr<LibraryListing> CatalogWriter::readListing(const std::string& playlistId, Library library) {
+    // Spans of fewer rowids are read faster by one thread than handed round.
+    constexpr long long narrowestSpan = 10000;
+    SqliteConnection& own = connection();
+    const std::vector<AppDatabase::RowSpan> spans =
+        AppDatabase::librarySpans(own, playlistId, library, readers_.width(), narrowestSpan);
+    auto titles = std::make_shared<LibraryListing>();
+    std::vector<ItemRow>& rows = titles->rows;
+    std::vector<std::vector<ItemRow>> pieces(spans.size());
+    readers_.runEach(own, spans.size(), [&](SqliteConnection& connection, std::size_t piece) {
+        pieces[piece] = AppDatabase::libraryRows(connection, playlistId, library, spans[piece]);
     });
+    // Where each piece starts in the whole; the pieces are put in place, and their items made,
+    // by the threads that read them, so each thread counts copies of its own piece's texts.
+    std::vector<std::size_t> starts(pieces.size() + 1, 0);
+    for (std::size_t i = 0; i < pieces.size(); ++i) starts[i + 1] = starts[i] + pieces[i].size();
+    if (pieces.size() == 1) {
+        rows = std::move(pieces.front());
+    } else if (pieces.size() > 1) {
+        rows.resize(starts.back());
+        readers_.runEach(own, pieces.size(), [&](SqliteConnection&, std::size_t piece) {
+            const auto start = rows.begin() + static_cast<std::ptrdiff_t>(starts[piece]);
+            std::move(pieces[piece].begin(), pieces[piece].end(), start);
+            pieces[piece] = {};
+        });
+    }
+    AppDatabase::orderLibraryRows(rows);
+    // The items share the rows' texts: building one copies no characters.
+    titles->items.resize(rows.size());
+    readers_.runEach(own, pieces.size(), [&](SqliteConnection&, std::size_t piece) {
+        for (std::size_t i = starts[piece]; i < starts[piece + 1]; ++i) titles->items[i] = itemModel(rows[i]);
+    });
+    return titles;
 }
 
 Task<std::shared_ptr<const std::vector<std::uint32_t>>> CatalogWriter::titleOrder(

@@ -16,6 +16,7 @@
 #include "base/task.h"
 #include "base/worker_thread.h"
 #include "data/catalog/sort_options.h"
+#include "data/storage/reader_pool.h"
 #include "data/providers/provider_client.h"
 #include "data/records/catalog.h"
 #include "data/records/rows.h"
@@ -43,7 +44,7 @@ public:
     Task<void> transaction(std::function<void(SqliteConnection&)> body);
 
     // The top-level items of a playlist's library ordered by sort order, then id, with their
-    // list items.
+    // list items. A large library is read by several threads at once.
     Task<std::shared_ptr<const LibraryListing>> topLevelItems(std::string playlistId, Library library);
     // The positions of `titles`' rows in the order of `sort`.
     Task<std::shared_ptr<const std::vector<std::uint32_t>>> titleOrder(std::shared_ptr<const LibraryListing> titles,
@@ -51,9 +52,11 @@ public:
 
 private:
     SqliteConnection& connection();  // worker thread only
+    std::shared_ptr<LibraryListing> readListing(const std::string& playlistId, Library library);  // worker thread only
 
     std::string path_;
     std::unique_ptr<SqliteConnection> connection_;  // worker thread only
+    ReaderPool readers_;  // asked from the worker thread only
     WorkerThread worker_;  // last: joined before the connection closes
 };
 

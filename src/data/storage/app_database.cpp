@@ -310,16 +310,44 @@ ItemRow AppDatabase::itemRow(const SqliteStatement& row) {
     };
 }
 
+std::vector<AppDatabase::RowSpan> AppDatabase::librarySpans(SqliteConnection& connection, std::string_view playlistId,
+                                                          Library library, std::size_t spans, long long narrowest) {
+    // Two seeks in the library's index, whose entries of one library lie in rowid order. Rowids
+    // are cut, not rows: a library is written in one go, so its rowids are mostly dense.
+    auto rowidOf = [&](std::string_view sql) -> std::optional<long long> {
+        auto statement = connection.prepare(sql);
+        statement.bind(1, playlistId).bind(2, name(library));
+        if (!statement.step()) return std::nullopt;
+        return statement.integer(0);
+    };
+    const std::optional<long long> first =
+        rowidOf("SELECT rowid FROM items WHERE playlistId = ?1 AND library = ?2 ORDER BY rowid LIMIT 1");
+    const std::optional<long long> last =
+        rowidOf("SELECT rowid FROM items WHERE playlistId = ?1 AND library = ?2 ORDER BY rowid DESC LIMIT 1");
+    if (!first || !last) return {};
+    const long long width = *last - *first + 1;
+    const long long most = static_cast<long long>(std::max<std::size_t>(spans, 1));
+    const long long count = std::clamp<long long>(width / std::max<long long>(narrowest, 1), 1, most);
+    std::vector<RowSpan> cut;
+    cut.reserve(static_cast<std::size_t>(count));
+    for (long long i = 0; i < count; ++i) {
+        cut.push_back(RowSpan{.from = *first + width * i / count, .to = *first + width * (i + 1) / count});
+    }
+    return cut;
+}
+
 std::vector<ItemRow> AppDatabase::libraryRows(SqliteConnection& connection, std::string_view playlistId,
-                                              Library library) {
+                                              Library library, RowSpan span) {
     // Columns by position: the listing reads every top-level row of a library, so it names
     // them once here instead of looking each up by name on every row. No ORDER BY: SQLite would
-    // push every whole row through its sorter; the rows are ordered below on two fields.
+    // push every whole row through its sorter; the rows are ordered afterwards on two fields.
+    // The library's index, named: with the rowid bounds the planner would take the parent index,
+    // which holds the top-level rows of every library in the span.
     auto statement = connection.prepare(
         "SELECT id, categoryId, remoteId, kind, title, subtitle, artworkUrl, extension, sortOrder, epgChannelId, "
-        "added, year, rating, tmdbId, genre, \"cast\", director FROM items "
-        "WHERE playlistId = ?1 AND library = ?2 AND parentId IS NULL");
-    statement.bind(1, playlistId).bind(2, name(library));
+        "added, year, rating, tmdbId, genre, \"cast\", director FROM items INDEXED BY items_library "
+        "WHERE playlistId = ?1 AND library = ?2 AND rowid >= ?3 AND rowid < ?4 AND parentId IS NULL");
+    statement.bind(1, playlistId).bind(2, name(library)).bind(3, span.from).bind(4, span.to);
     const SharedText playlist(playlistId);
     TextPool texts;
     // A library names a few dozen categories and a handful of file types: one text each.
@@ -334,8 +362,9 @@ std::vector<ItemRow> AppDatabase::libraryRows(SqliteConnection& connection, std:
         // Room for all at once: growing a vector of 100 000 rows moves every row again and again.
         // Counted from the index alone, so a series library's episodes are counted too; the room
         // they took is given back below.
-        auto count = connection.prepare("SELECT COUNT(*) FROM items WHERE playlistId = ?1 AND library = ?2");
-        count.bind(1, playlistId).bind(2, name(library));
+        auto count = connection.prepare(
+            "SELECT COUNT(*) FROM items WHERE playlistId = ?1 AND library = ?2 AND rowid >= ?3 AND rowid < ?4");
+        count.bind(1, playlistId).bind(2, name(library)).bind(3, span.from).bind(4, span.to);
         if (count.step()) read.reserve(static_cast<std::size_t>(count.integer(0)));
     }
     while (statement.step()) {
@@ -360,24 +389,25 @@ std::vector<ItemRow> AppDatabase::libraryRows(SqliteConnection& connection, std:
         row.cast = optionalShared(15);
         row.director = optionalShared(16);
     }
-    // Sort order, then id in byte order (as SQLite compares texts). An import writes a library
-    // in its order, so the rows mostly come that way already.
+    if (read.capacity() > read.size() + read.size() / 2) read.shrink_to_fit();
+    return read;
+}
+
+void AppDatabase::orderLibraryRows(std::vector<ItemRow>& rows) {
     const auto before = [](const ItemRow& x, const ItemRow& y) {
         if (x.sortOrder != y.sortOrder) return x.sortOrder < y.sortOrder;
         return x.id < y.id;
     };
-    if (std::is_sorted(read.begin(), read.end(), before)) {
-        if (read.capacity() > read.size() + read.size() / 2) read.shrink_to_fit();
-        return read;
-    }
-    std::vector<std::uint32_t> order(read.size());
+    // An import writes a library in its order, so the rows mostly come that way already.
+    if (std::is_sorted(rows.begin(), rows.end(), before)) return;
+    std::vector<std::uint32_t> order(rows.size());
     std::iota(order.begin(), order.end(), 0u);
     std::sort(order.begin(), order.end(),
-              [&read, &before](std::uint32_t a, std::uint32_t b) { return before(read[a], read[b]); });
-    std::vector<ItemRow> rows;
-    rows.reserve(read.size());
-    for (const std::uint32_t position : order) rows.push_back(std::move(read[position]));
-    return rows;
+              [&rows, &before](std::uint32_t a, std::uint32_t b) { return before(rows[a], rows[b]); });
+    std::vector<ItemRow> ordered;
+    ordered.reserve(rows.size());
+    for (const std::uint32_t position : order) ordered.push_back(std::move(rows[position]));
+    rows = std::move(ordered);
 }
 
 FavoriteRow AppDatabase::favoriteRow(const SqliteStatement& row) {

@@ -92,11 +92,26 @@ public:
     static PlaylistRow playlistRow(const SqliteStatement& row);
     static CategoryRow categoryRow(const SqliteStatement& row);
     static ItemRow itemRow(const SqliteStatement& row);
-    // The top-level rows of one library on `connection`, ordered by sort order, then id, as the
-    // browse lists and search read them: without the description and the detail time, which
-    // only a title's own page shows (it reads the row by id), and with the texts that many rows
-    // repeat (playlist, category) shared. The read a user waits for when choosing a library.
-    static std::vector<ItemRow> libraryRows(SqliteConnection& connection, std::string_view playlistId, Library library);
+    // The read a user waits for when choosing a library: its top-level rows as the browse lists
+    // and search read them, without the description and the detail time, which only a title's
+    // own page shows (it reads the row by id), and with the texts that many rows repeat
+    // (playlist, category) shared. A large library is read in spans of rowids, each on a
+    // connection of its own at once; the spans' rows put end to end come in rowid order, and
+    // orderLibraryRows gives them the lists' order.
+    struct RowSpan {
+        long long from = 0;  // the first rowid in it
+        long long to = 0;    // the first rowid after it
+    };
+    // At most `spans` spans, first to last, that cut the library's rowids into parts of about
+    // equal width and none narrower than `narrowest`; one span when the library is small, none
+    // when it is empty.
+    static std::vector<RowSpan> librarySpans(SqliteConnection& connection, std::string_view playlistId, Library library,
+                                             std::size_t spans, long long narrowest);
+    // The top-level rows of the library whose rowids lie in `span`, in rowid order.
+    static std::vector<ItemRow> libraryRows(SqliteConnection& connection, std::string_view playlistId, Library library,
+                                            RowSpan span);
+    // Sort order, then id in byte order (as SQLite compares texts).
+    static void orderLibraryRows(std::vector<ItemRow>& rows);
     static FavoriteRow favoriteRow(const SqliteStatement& row);
     static GuideStatus guideStatusRow(const SqliteStatement& row);
     static Programme programmeRow(const SqliteStatement& row);

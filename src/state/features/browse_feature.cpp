@@ -89,10 +89,10 @@ void BrowseFeature::loadBrowse(bool showLoading) {
             state.browse.itemsFailed = false;
         });
     }
-    core_.spawn(core_.load<std::vector<CatalogItem>>(
+    core_.spawn(core_.load<std::shared_ptr<const std::vector<CatalogItem>>>(
               requests_.browse, [this, request = browseRequest()] { return browsing_.browse(request); },
-              [](AppState& state, std::vector<CatalogItem>& items) {
-                  state.browse.items = std::move(items);
+              [](AppState& state, std::shared_ptr<const std::vector<CatalogItem>>& items) {
+                  state.browse.items = SharedValue<std::vector<CatalogItem>>(std::move(items));
                   state.browse.itemsFailed = false;
               },
               [](AppState& state) {

@@ -58,7 +58,7 @@ protected:
         database->putProgress(PlaybackProgress{std::move(profile), "p1", row.id.str(), row.kind, position, duration, at});
     }
     std::vector<std::string> browse(BrowseRequest request) {
-        return titlesOf(runUntilComplete(browsing.browse(std::move(request))));
+        return titlesOf(*runUntilComplete(browsing.browse(std::move(request))));
     }
 
     test::TempDir directory;
@@ -82,9 +82,9 @@ TEST_F(BrowsingRepositoryTest, LiveChannelsKeepTheirProviderNumbersWithinACatego
     add(Library::LIVE, ContentKind::LIVE, "4", "Mike", 4, "p1:news");
     const auto items = runUntilComplete(browsing.browse(BrowseRequest{
         .playlistId = "p1", .library = Library::LIVE, .categoryId = "p1:news", .sort = TitleSort::name}));
-    EXPECT_EQ(titlesOf(items), (std::vector<std::string>{"Alpha", "Mike", "Zulu"}));
+    EXPECT_EQ(titlesOf(*items), (std::vector<std::string>{"Alpha", "Mike", "Zulu"}));
     std::vector<int> numbers;
-    for (const CatalogItem& item : items) numbers.push_back(item.channelNumber.value_or(0));
+    for (const CatalogItem& item : *items) numbers.push_back(item.channelNumber.value_or(0));
     EXPECT_EQ(numbers, (std::vector<int>{2, 3, 1}));
     EXPECT_EQ(browse({.playlistId = "p1", .library = Library::LIVE, .query = "LP"}), std::vector<std::string>{"Alpha"});
 }

@@ -177,6 +177,49 @@ TEST_F(PlaylistRepositoryTest, AddsAnXtreamPlaylistAndImportsEveryLibrary) {
     EXPECT_EQ(playable.streamUrl, provider.baseUrl() + "/movie/user/secret/10.mp4");
 }
 
+// A library large enough to be read in pieces at once: rows of another library and episodes lie
+// between its rows, some rows are out of the stored order and some tie on it. The listing must be
+// what one ordered read gives, each item beside its own row.
+TEST_F(PlaylistRepositoryTest, ALargeLibraryReadInPiecesKeepsTheOrderOfOneRead) {
+    database->putPlaylist(PlaylistRow{.id = "p1", .name = "Big"});
+    const SharedText playlist("p1");
+    database->transaction([&] {
+        for (int i = 0; i < 40000; ++i) {
+            const std::string remote = std::to_string(i);
+            const bool other = i % 9 == 4;
+            const bool episode = i % 13 == 6;
+            ItemRow row{.id = catalogId("p1", other ? ContentKind::LIVE : ContentKind::MOVIE, remote),
+                        .playlistId = playlist,
+                        .categoryId = "p1:MOVIES:" + std::to_string(i % 7),
+                        .library = other ? Library::LIVE : Library::MOVIES,
+                        .remoteId = remote,
+                        .kind = other ? ContentKind::LIVE : ContentKind::MOVIE,
+                        .title = "Title " + remote,
+                        .extension = "mkv",
+                        .sortOrder = i % 101 == 0 ? 40000 - i : i / 3};
+            if (episode) row.parentId = SharedText(catalogId("p1", ContentKind::SERIES, "s" + remote));
+            if (i % 2 == 0) row.artworkUrl = "https://img.example/" + remote + ".jpg";
+            if (i % 3 == 0) row.year = 1990 + i % 30;
+            database->putItem(row);
+        }
+    });
+    std::vector<std::string> expected;
+    auto ordered = database->connection().prepare(
+        "SELECT id FROM items WHERE playlistId = 'p1' AND library = 'MOVIES' AND parentId IS NULL "
+        "ORDER BY sortOrder, id");
+    while (ordered.step()) expected.push_back(ordered.text(0));
+
+    const auto listing = runUntilComplete(repository->libraryListing("p1", Library::MOVIES));
+    std::vector<std::string> ids;
+    for (const ItemRow& row : listing->rows) ids.push_back(row.id.str());
+    EXPECT_EQ(ids, expected);
+    ASSERT_EQ(listing->items.size(), listing->rows.size());
+    for (std::size_t i = 0; i < listing->rows.size(); ++i) {
+        ASSERT_EQ(listing->items[i], itemModel(listing->rows[i])) << "item " << i;
+    }
+    EXPECT_TRUE(runUntilComplete(repository->libraryListing("p1", Library::SERIES))->rows.empty());
+}
+
 TEST_F(PlaylistRepositoryTest, RefusedAccountStoresNothing) {
     PlaylistInput input = xtreamInput();
     input.password = "wrong";
