@@ -241,10 +241,10 @@ Task<std::optional<CatalogItem>> BrowsingRepository::previousEpisode(CatalogItem
 
 Task<void> BrowsingRepository::setFavorite(std::string profileId, CatalogItem item, bool on) {
     if (on) {
-        if (lookup(item.id.str())) {
-            database_.putFavorite(
-                FavoriteRow{profileId, item.playlistId.str(), item.id.str(), item.kind, clock_.nowMs()});
-        }
+        // A title gone from the catalog is not marked. Nor is it journalled: the push reads the
+        // missing row as a removal and would take the favourite off the user's other devices.
+        if (!lookup(item.id.str())) co_return;
+        database_.putFavorite(FavoriteRow{profileId, item.playlistId.str(), item.id.str(), item.kind, clock_.nowMs()});
     } else {
         database_.connection()
             .prepare("DELETE FROM favorites WHERE profileId = ?1 AND contentId = ?2")

@@ -60,16 +60,18 @@ CatalogItem Download::item() const {
 std::optional<CatalogItem> Download::seriesItem() const {
     if (!parentId) return std::nullopt;
     auto colon = parentId->rfind(':');
-    return CatalogItem{
-        .id = *parentId,
-        .playlistId = playlistId,
-        .title = seriesTitle.value_or(title),
-        .kind = ContentKind::SERIES,
-        .artSeed = javaHashCode("SERIES"),
-        .artworkUrl = seriesArtworkUrl,
-        .remoteId = colon == std::string::npos ? *parentId : parentId->substr(colon + 1),
-        .extension = "mp4",
-    };
+    // Made in place: moving a finished item into the optional trips GCC's uninitialised-use
+    // warning in the sanitizer build.
+    std::optional<CatalogItem> series(std::in_place);
+    series->id = *parentId;
+    series->playlistId = playlistId;
+    series->title = seriesTitle.value_or(title);
+    series->kind = ContentKind::SERIES;
+    series->artSeed = javaHashCode("SERIES");
+    if (seriesArtworkUrl) series->artworkUrl = SharedText(*seriesArtworkUrl);
+    series->remoteId = colon == std::string::npos ? *parentId : parentId->substr(colon + 1);
+    series->extension = "mp4";
+    return series;
 }
 
 std::string DownloadRules::fileName(std::string_view prefix, std::string_view id, std::string_view extension) {

@@ -137,18 +137,19 @@ TEST_F(BrowsingRepositoryTest, FavouritesFilterAndRows) {
     EXPECT_EQ(titlesOf(runUntilComplete(browsing.favorites("ana"))), (std::vector<std::string>{"One", "Two"}));
     EXPECT_EQ(runUntilComplete(browsing.favoriteIds("ana")), (std::set<std::string>{one.id.str(), two.id.str()}));
 
-    // Off for a title that left the catalog still deletes and is journalled; on for it writes nothing.
+    // Off for a title that left the catalog still deletes and is journalled; on for it writes
+    // nothing and records nothing, since a journalled missing row would push a removal.
     database->connection().prepare("DELETE FROM items WHERE id = ?1").bind(1, one.id).run();
     runUntilComplete(browsing.setFavorite("ana", itemModel(one), false));
     EXPECT_EQ(runUntilComplete(browsing.favoriteIds("ana")), (std::set<std::string>{two.id.str()}));
     runUntilComplete(browsing.setFavorite("ana", itemModel(one), true));
     EXPECT_EQ(runUntilComplete(browsing.favoriteIds("ana")), (std::set<std::string>{two.id.str()}));
-    EXPECT_EQ(journal.keys.size(), 4u);
+    EXPECT_EQ(journal.keys.size(), 3u);
     EXPECT_EQ(journal.keys[2], JournalKeys::favorite("ana", "p1", one.id, ContentKind::MOVIE));
 
     runUntilComplete(browsing.applyRemoteFavorite(FavoriteRow{"ana", "p1", two.id.str(), ContentKind::MOVIE, 1}, true));
     EXPECT_TRUE(runUntilComplete(browsing.favoriteIds("ana")).empty());
-    EXPECT_EQ(journal.keys.size(), 4u);
+    EXPECT_EQ(journal.keys.size(), 3u);
 }
 
 TEST_F(BrowsingRepositoryTest, HistoryRows) {
