@@ -106,7 +106,14 @@ void VirtualGrid::place(Gtk::Widget& tile, std::size_t index) {
     const long long row = static_cast<long long>(index / columns);
     const int tileWidth = layout_.tileWidth;
     int x = options_.padding + column * (tileWidth + layout_.columnGap);
-    if (get_direction() == Gtk::TEXT_DIR_RTL) x = width_ - x - tileWidth;
+    if (get_direction() == Gtk::TEXT_DIR_RTL) {
+        // Mirrored by the width the tile takes, which may be more than the layout's (a poster
+        // tile adds the room of its focus ring): else its end would pass the viewport's.
+        int minimum = 0;
+        int natural = 0;
+        tile.get_preferred_width(minimum, natural);
+        x = width_ - x - std::max(tileWidth, minimum);
+    }
     const double y = options_.padding + row * static_cast<double>(rowHeight()) - adjustment_->get_value();
     tile.set_size_request(tileWidth, layout_.tileHeight);
     viewport_.move(tile, x, static_cast<int>(std::lround(y)));

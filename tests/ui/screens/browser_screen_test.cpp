@@ -211,7 +211,22 @@ TEST_F(BrowserScreenTest, LayoutFollowsTheWindowWidth) {
             }
             model.model().selectLibrary(Library::MOVIES);
             ASSERT_TRUE(screen.settle());
-            ASSERT_NE(browser()->posterGrid(), nullptr);
+            VirtualGrid* grid = browser()->posterGrid();
+            ASSERT_NE(grid, nullptr);
+            // The first tile, ring and all, lies inside the grid at its start edge in both
+            // directions: mirrored columns keep the tile's own width.
+            ASSERT_TRUE(screen.waitUntil([&] {
+                return grid->tileAt(0) != nullptr && grid->tileAt(0)->get_allocated_width() > 1;
+            }));
+            Gtk::Widget* first = grid->tileAt(0);
+            int x = 0;
+            int y = 0;
+            ASSERT_TRUE(first->translate_coordinates(*grid, 0, 0, x, y));
+            EXPECT_GE(x, 0);
+            const int end = x + first->get_allocated_width();
+            EXPECT_LE(end, grid->get_allocated_width());
+            const int startGap = std::string(language) == "ar" ? grid->get_allocated_width() - end : x;
+            EXPECT_EQ(startGap, 0) << "the first column starts at the start edge";
             EXPECT_TRUE(screen.screenshot(artefactsDir() / ("movies-" + file)));
         }
     }
