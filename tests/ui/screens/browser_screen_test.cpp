@@ -401,6 +401,18 @@ TEST(BrowserLivePreviewTest, ThePanelPlaysTheChosenChannelUntilBackOrTheFullPlay
     EXPECT_NE(channels()->livePreview()->controller().state(), PreviewState::idle);
     EXPECT_FALSE(channels()->livePreview()->controller().shown()) << "the logo until the first picture";
     EXPECT_TRUE(screen.screenshot(artefactsDir() / "browser-live-preview-loading-en.png"));
+    // Its stream is missing: opened again on the reconnect schedule (1 s, 2 s, ... 5 s of the
+    // clock, which moves only by hand here), then the panel says it cannot be previewed.
+    const auto failed = [&] { return channels()->livePreview()->controller().state() == PreviewState::failed; };
+    for (int step = 0; step < 60 && !failed(); ++step) {
+        model.clock().advance(500);
+        screen.waitUntil(failed, std::chrono::milliseconds(200));
+    }
+    ASSERT_TRUE(failed());
+    ASSERT_TRUE(screen.settle());
+    EXPECT_EQ(model.provider.server().requestCount("/live/user/secret/2.ts"), 6U) << "the first open and five more";
+    EXPECT_TRUE(screen.shows("This channel could not be previewed."));
+    EXPECT_TRUE(screen.screenshot(artefactsDir() / "browser-live-preview-failed-en.png"));
     screen.press(GDK_KEY_Escape);
     ASSERT_TRUE(screen.settle());
     screen.press(GDK_KEY_Up);
