@@ -9,5 +9,6 @@ zuno_module(playlists
        zuno_base zuno_base_text
   TESTS
     tests/data/providers/playlist_repository_test.cpp
+    tests/data/providers/catalog_writer_test.cpp
   TEST_DEPS zuno_test_support zuno_test_clock zuno_transport PkgConfig::SQLITE
 )

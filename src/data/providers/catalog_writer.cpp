@@ -108,6 +108,7 @@ std::shared_ptr<LibraryListing> CatalogWriter::readListing(const std::string& pl
     // Spans of fewer rowids are read faster by one thread than handed round.
     constexpr long long narrowestSpan = 10000;
     SqliteConnection& own = connection();
+    const long long version = own.pragmaInteger("data_version");
     const std::vector<AppDatabase::RowSpan> spans =
         AppDatabase::librarySpans(own, playlistId, library, readers_.width(), narrowestSpan);
     auto titles = std::make_shared<LibraryListing>();
@@ -116,6 +117,12 @@ std::shared_ptr<LibraryListing> CatalogWriter::readListing(const std::string& pl
     readers_.runEach(own, spans.size(), [&](SqliteConnection& connection, std::size_t piece) {
         pieces[piece] = AppDatabase::libraryRows(connection, playlistId, library, spans[piece]);
     });
+    // Each span is read in a transaction of its own. When another connection (another window's
+    // import, say) committed meanwhile, the spans may hold two states of the library: read it
+    // again in one statement.
+    if (pieces.size() > 1 && own.pragmaInteger("data_version") != version) {
+        pieces.assign(1, AppDatabase::libraryRows(own, playlistId, library, AppDatabase::RowSpan::everyRow()));
+    }
     // Where each piece starts in the whole; the pieces are put in place, and their items made,
     // by the threads that read them, so each thread counts copies of its own piece's texts.
     std::vector<std::size_t> starts(pieces.size() + 1, 0);

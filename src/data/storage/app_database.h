@@ -6,6 +6,7 @@
 // and never closed; every operation is synchronous, on the main loop, and raises DatabaseError.
 
 #include <memory>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -101,6 +102,10 @@ public:
     struct RowSpan {
         long long from = 0;  // the first rowid in it
         long long to = 0;    // the first rowid after it
+
+        static constexpr RowSpan everyRow() {
+            return {std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max()};
+        }
     };
     // At most `spans` spans, first to last, that cut the library's rowids into parts of about
     // equal width and none narrower than `narrowest`; one span when the library is small, none
