@@ -17,7 +17,7 @@ zuno_module(strings
     src/ui/strings/strings_pt.cpp
     src/ui/strings/strings_ru.cpp
     src/ui/strings/strings_el.cpp
-  DEPS zuno_base PkgConfig::GLIB
+  DEPS zuno_records zuno_base PkgConfig::GLIB
   TESTS
     tests/ui/strings/strings_test.cpp
     tests/ui/strings/format_test.cpp

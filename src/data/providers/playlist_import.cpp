@@ -19,15 +19,6 @@ namespace {
 
 constexpr std::array<Library, 3> importOrder{Library::LIVE, Library::MOVIES, Library::SERIES};
 
-std::string_view displayName(Library library) {
-    switch (library) {
-        case Library::LIVE: return "Live TV";
-        case Library::MOVIES: return "Movies";
-        case Library::SERIES: return "Series";
-    }
-    return "";
-}
-
 }  // namespace
 
 // One running import: what cancelSync reaches.
@@ -168,7 +159,7 @@ Task<void> PlaylistRepository::importLibraries(PlaylistRow row, bool validated, 
         if (row.type != PlaylistType::xtream) m3u_.forget(credentials.password, row.id);
         co_await raced(run, client.validate(row.baseUrl, credentials, row.id));
     }
-    std::vector<std::string_view> skipped;
+    std::vector<Library> skipped;
     bool retryable = false;
     std::optional<ProviderException> lastFailure;
     for (const Library library : importOrder) {
@@ -179,7 +170,7 @@ Task<void> PlaylistRepository::importLibraries(PlaylistRow row, bool validated, 
             snapshot = co_await raced(run, client.library(row.id, row.baseUrl, credentials, library));
         } catch (const ProviderException& error) {
             if (error.providerWide() || error.cancelled()) throw;
-            skipped.push_back(displayName(library));
+            skipped.push_back(library);
             retryable = retryable || error.retryable();
             lastFailure = error;
         }
@@ -192,14 +183,7 @@ Task<void> PlaylistRepository::importLibraries(PlaylistRow row, bool validated, 
         report(state, ImportStage::IMPORTING);
     }
     if (!skipped.empty()) {
-        std::string message;
-        for (const std::string_view name : skipped) {
-            if (!message.empty()) message += ", ";
-            message += name;
-        }
-        message += refreshFailedText;
-        message += lastFailure->message();
-        throw ProviderException(message, {.retryable = retryable});
+        throw ProviderException(librariesFailedMessage(skipped, lastFailure->userMessage()), {.retryable = retryable});
     }
     std::optional<PlaylistRow> current = database_.playlist(row.id);
     if (current) {

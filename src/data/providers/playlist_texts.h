@@ -21,7 +21,6 @@ inline constexpr ErrorText unlockCredentialsText = errorText::unlockCredentials;
 inline constexpr ErrorText refreshCancelledText = errorText::refreshCancelled;
 inline constexpr ErrorText localCatalogText = errorText::localCatalog;
 inline constexpr ErrorText chooseEpisodeText = errorText::chooseEpisode;
-inline constexpr std::string_view refreshFailedText = " refresh failed. ";
 
 // The trimmed name; ValidationError playlistNameText unless it has 1 to 80 characters (UTF-16
 // code units) and no control characters.

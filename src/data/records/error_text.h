@@ -123,6 +123,8 @@ inline constexpr std::string_view passphraseLengthKey = "errPassphraseLength";
 inline constexpr std::string_view providerHttpKey = "errProviderHttp";
 inline constexpr std::string_view requestLimitKey = "errRequestLimit";
 inline constexpr std::string_view requestsPausedKey = "errRequestsPaused";
+// An import that stored some libraries and not others; see librariesFailedMessage.
+inline constexpr std::string_view librariesFailedKey = "errLibrariesFailed";
 
 inline std::string downloadRefused(int status) {
     return "The provider refused the download (HTTP " + std::to_string(status) +
@@ -138,6 +140,12 @@ inline std::string providerHttp(int status) { return "The provider returned HTTP
 inline std::string requestLimit(int status, long long seconds) {
     return "Provider request limit reached (HTTP " + std::to_string(status) + "). Sync stopped; try again in " +
            std::to_string(seconds) + " seconds.";
+}
+
+// `libraries`: their English names joined with ", "; `message`: the last library's failure.
+inline constexpr std::string_view librariesFailedBetween = " refresh failed. ";
+inline std::string librariesFailed(std::string_view libraries, std::string_view message) {
+    return std::string(libraries).append(librariesFailedBetween).append(message);
 }
 
 inline std::string requestsPaused(long long seconds) {

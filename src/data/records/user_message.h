@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/records/catalog_kinds.h"
 #include "data/records/error_text.h"
 
 namespace zuno {
@@ -36,6 +37,20 @@ struct UserMessage {
 // The texts made with numbers, with their keys and numbers.
 UserMessage providerHttpMessage(int status);
 UserMessage downloadRefusedMessage(int status);
+
+// "{libraries} refresh failed. {message}": the libraries an import could not store, by their
+// English names joined with ", ", then the last one's failure. It carries both in every
+// language: the key is librariesFailedKey, followed by "/" and the failure's own key when it has
+// one; the numbers are how many libraries failed, each one's Library value in order, then the
+// failure's numbers.
+UserMessage librariesFailedMessage(const std::vector<Library>& libraries, const UserMessage& failure);
+struct LibrariesFailed {
+    std::vector<Library> libraries;
+    UserMessage failure;
+};
+// The parts of a librariesFailedMessage; none for any other message, or one whose key, numbers
+// or text do not read as such.
+std::optional<LibrariesFailed> librariesFailedParts(const UserMessage& message);
 
 // The key (when there is one) and the English text, for test failures and logs.
 std::ostream& operator<<(std::ostream& out, const UserMessage& message);

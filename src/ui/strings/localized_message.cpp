@@ -40,6 +40,14 @@ const std::vector<NumberedMessage>& numberedMessages() {
 std::string localizeUserMessage(const UserMessage& message) {
     if (message.key.empty()) return message.text;
     const Strings& current = currentStrings();
+    if (const std::optional<LibrariesFailed> parts = librariesFailedParts(message)) {
+        std::vector<std::string> names;
+        for (const Library library : parts->libraries) {
+            const auto found = current.libraryNames.find(name(library));
+            names.push_back(found != current.libraryNames.end() ? found->second : std::string(name(library)));
+        }
+        return current.errLibrariesFailed(names, localizeUserMessage(parts->failure));
+    }
     for (const NumberedMessage& numbered : numberedMessages()) {
         if (numbered.key != message.key) continue;
         if (message.numbers.size() != numbered.numbers) return message.text;

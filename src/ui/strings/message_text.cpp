@@ -13,6 +13,15 @@ std::string join(std::initializer_list<std::string_view> pieces) {
     return text;
 }
 
+std::string joinList(const std::vector<std::string>& items, std::string_view separator) {
+    std::string text;
+    for (const std::string& item : items) {
+        if (!text.empty()) text.append(separator);
+        text.append(item);
+    }
+    return text;
+}
+
 std::string number(long long n) { return std::to_string(n); }
 
 std::string_view pluralWord(std::string_view language, long long n, const PluralWords& words) {

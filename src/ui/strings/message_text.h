@@ -6,11 +6,15 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zuno::messageText {
 
 // The pieces one after another.
 std::string join(std::initializer_list<std::string_view> pieces);
+
+// The items with `separator` between each two.
+std::string joinList(const std::vector<std::string>& items, std::string_view separator);
 
 // A whole number in plain digits (no grouping), as every table writes counts.
 std::string number(long long n);

@@ -498,6 +498,9 @@ struct Strings {
     std::string (*downloadsStorage)(std::string_view size);
     std::string (*episodeCode)(int season, int episode);
     std::string (*errDownloadRefused)(int status);
+    // `libraries`: the display names (libraryNames) of the libraries an import could not store;
+    // `message`: the last one's failure, in this language.
+    std::string (*errLibrariesFailed)(const std::vector<std::string>& libraries, std::string_view message);
     std::string (*errPassphraseLength)(int minimum);
     std::string (*errProviderHttp)(int status);
     std::string (*errRequestLimit)(int status, long long seconds);

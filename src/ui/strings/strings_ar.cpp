@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/strings/message_text.h"
 #include "ui/strings/string_tables.h"
@@ -539,6 +540,9 @@ const Strings& arabicStrings() {
         .episodeCode = [](int season, int episode) { return join({"م", number(season), " · ح", number(episode)}); },
         .errDownloadRefused = [](int status) {
             return join({"رفض المزوّد التنزيل (HTTP ", number(status), "). ربما يستخدم جهاز آخر الاتصال."});
+        },
+        .errLibrariesFailed = [](const std::vector<std::string>& libraries, std::string_view message) {
+            return join({"تعذّر تحديث ", messageText::joinList(libraries, "، "), ". ", message});
         },
         .errPassphraseLength = [](int minimum) {
             return join({"استخدم ما لا يقل عن ", arabicCount(minimum, "حرف", "حرفين", "أحرف", "حرفًا"), "."});

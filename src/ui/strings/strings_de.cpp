@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/strings/message_text.h"
 #include "ui/strings/string_tables.h"
@@ -527,6 +528,9 @@ const Strings& germanStrings() {
         .errDownloadRefused = [](int status) {
             return join({"Der Anbieter hat den Download abgelehnt (HTTP ", number(status),
                          "). Möglicherweise nutzt ein anderes Gerät die Verbindung."});
+        },
+        .errLibrariesFailed = [](const std::vector<std::string>& libraries, std::string_view message) {
+            return join({"Aktualisierung fehlgeschlagen: ", messageText::joinList(libraries, ", "), ". ", message});
         },
         .errPassphraseLength = [](int minimum) { return join({"Verwende mindestens ", number(minimum), " Zeichen."}); },
         .errProviderHttp = [](int status) { return join({"Der Anbieter hat mit HTTP ", number(status), " geantwortet."}); },

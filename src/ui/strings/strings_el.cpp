@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/strings/message_text.h"
 #include "ui/strings/string_tables.h"
@@ -539,6 +540,9 @@ const Strings& greekStrings() {
         .errDownloadRefused = [](int status) {
             return join({"Ο πάροχος απέρριψε τη λήψη (HTTP ", number(status),
                          "). Ίσως κάποια άλλη συσκευή χρησιμοποιεί τη σύνδεση."});
+        },
+        .errLibrariesFailed = [](const std::vector<std::string>& libraries, std::string_view message) {
+            return join({"Η ανανέωση απέτυχε: ", messageText::joinList(libraries, ", "), ". ", message});
         },
         .errPassphraseLength = [](int minimum) {
             return join({"Χρησιμοποιήστε τουλάχιστον ",

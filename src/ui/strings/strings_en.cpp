@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/records/error_text.h"
 #include "ui/strings/message_text.h"
@@ -494,6 +495,9 @@ const Strings& englishStrings() {
         .downloadsStorage = [](std::string_view size) { return join({"ZUNO downloads use ", size}); },
         .episodeCode = [](int season, int episode) { return join({"S", number(season), " E", number(episode)}); },
         .errDownloadRefused = errorText::downloadRefused,
+        .errLibrariesFailed = [](const std::vector<std::string>& libraries, std::string_view message) {
+            return errorText::librariesFailed(messageText::joinList(libraries, ", "), message);
+        },
         .errPassphraseLength = errorText::passphraseLength,
         .errProviderHttp = errorText::providerHttp,
         .errRequestLimit = errorText::requestLimit,

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/strings/message_text.h"
 #include "ui/strings/string_tables.h"
@@ -537,6 +538,9 @@ const Strings& spanishStrings() {
         .errDownloadRefused = [](int status) {
             return join({"El proveedor rechazó la descarga (HTTP ", number(status),
                          "). Puede que otro dispositivo esté usando la conexión."});
+        },
+        .errLibrariesFailed = [](const std::vector<std::string>& libraries, std::string_view message) {
+            return join({"No se pudo actualizar: ", messageText::joinList(libraries, ", "), ". ", message});
         },
         .errPassphraseLength = [](int minimum) {
             return join({"Usa al menos ", countPhrase("es", minimum, {.one = "carácter", .other = "caracteres"}), "."});

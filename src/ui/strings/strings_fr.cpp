@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/strings/message_text.h"
 #include "ui/strings/string_tables.h"
@@ -537,6 +538,9 @@ const Strings& frenchStrings() {
         .errDownloadRefused = [](int status) {
             return join({"Le fournisseur a refusé le téléchargement (HTTP ", number(status),
                          "). Un autre appareil utilise peut-être la connexion."});
+        },
+        .errLibrariesFailed = [](const std::vector<std::string>& libraries, std::string_view message) {
+            return join({"Échec de l’actualisation : ", messageText::joinList(libraries, ", "), ". ", message});
         },
         .errPassphraseLength = [](int minimum) {
             return join({"Utilisez au moins ", countPhrase("fr", minimum, {.one = "caractère", .other = "caractères"}), "."});

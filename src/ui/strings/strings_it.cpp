@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/strings/message_text.h"
 #include "ui/strings/string_tables.h"
@@ -537,6 +538,9 @@ const Strings& italianStrings() {
         .errDownloadRefused = [](int status) {
             return join({"Il provider ha rifiutato il download (HTTP ", number(status),
                          "). Forse un altro dispositivo sta usando la connessione."});
+        },
+        .errLibrariesFailed = [](const std::vector<std::string>& libraries, std::string_view message) {
+            return join({"Aggiornamento non riuscito: ", messageText::joinList(libraries, ", "), ". ", message});
         },
         .errPassphraseLength = [](int minimum) {
             return join({"Usa almeno ", countPhrase("it", minimum, {.one = "carattere", .other = "caratteri"}), "."});

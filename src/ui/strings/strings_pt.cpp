@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/strings/message_text.h"
 #include "ui/strings/string_tables.h"
@@ -537,6 +538,9 @@ const Strings& portugueseStrings() {
         .errDownloadRefused = [](int status) {
             return join({"O provedor recusou o download (HTTP ", number(status),
                          "). Talvez outro dispositivo esteja usando a conexão."});
+        },
+        .errLibrariesFailed = [](const std::vector<std::string>& libraries, std::string_view message) {
+            return join({"Falha ao atualizar: ", messageText::joinList(libraries, ", "), ". ", message});
         },
         .errPassphraseLength = [](int minimum) {
             return join({"Use pelo menos ", countPhrase("pt", minimum, {.one = "caractere", .other = "caracteres"}), "."});

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/strings/message_text.h"
 #include "ui/strings/string_tables.h"
@@ -544,6 +545,9 @@ const Strings& russianStrings() {
         .errDownloadRefused = [](int status) {
             return join({"Провайдер отклонил загрузку (HTTP ", number(status),
                          "). Возможно, подключение использует другое устройство."});
+        },
+        .errLibrariesFailed = [](const std::vector<std::string>& libraries, std::string_view message) {
+            return join({"Не удалось обновить: ", messageText::joinList(libraries, ", "), ". ", message});
         },
         .errPassphraseLength = [](int minimum) {
             return join({"Используйте не менее ",

@@ -283,7 +283,9 @@ TEST_F(PlaylistRepositoryTest, SeriesListWithoutIdsFailsOnlyTheSeries) {
     const std::string id = add(xtreamInput(), &reports);
 
     const PlaylistRow stored = row(id);
-    EXPECT_EQ(stored.error, std::string("Series refresh failed. ") + incompleteText);
+    // Stored with its key, so that it shows in every language: the failed library, then why.
+    EXPECT_EQ(stored.error, librariesFailedMessage({Library::SERIES}, errorText::incompleteCatalog));
+    EXPECT_EQ(stored.error->text, std::string("Series refresh failed. ") + incompleteText);
     EXPECT_FALSE(stored.syncing);
     EXPECT_FALSE(stored.lastSync.has_value());
     EXPECT_EQ(items(id, Library::LIVE), 2);

@@ -134,6 +134,8 @@ const std::vector<MessageCase>& messageCases() {
         {"downloadsStorage", [](const Strings& s) { return s.downloadsStorage("Xa"); }, {"Xa"}},
         {"episodeCode", [](const Strings& s) { return s.episodeCode(37, 43); }, {"37", "43"}},
         {"errDownloadRefused", [](const Strings& s) { return s.errDownloadRefused(429); }, {"HTTP 429"}},
+        {"errLibrariesFailed", [](const Strings& s) { return s.errLibrariesFailed({"Xa", "Xb"}, "Xc"); },
+         {"Xa", "Xb", "Xc"}},
         {"errPassphraseLength", [](const Strings& s) { return s.errPassphraseLength(37); }, {"37"}},
         {"errProviderHttp", [](const Strings& s) { return s.errProviderHttp(503); }, {"HTTP 503"}},
         {"errRequestLimit", [](const Strings& s) { return s.errRequestLimit(429, 47); }, {"HTTP 429", "47"}},
@@ -245,6 +247,8 @@ TEST(StringTables, EnglishMessagesReadAsSpecified) {
         {s.searchNoResults("abc", "Home"), "Nothing matches “abc” in Home"},
         {s.allLibrary("MOVIES"), "All movies"},
         {s.providerLibrary("LIVE"), "Live · Provider library"},
+        {s.errLibrariesFailed({"Live TV", "Series"}, "The provider returned an incomplete catalog."),
+         "Live TV, Series refresh failed. The provider returned an incomplete catalog."},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(text, expected);
 }
@@ -371,6 +375,17 @@ TEST(LocalizedMessage, AKeyedMessageIsLookedUpInTheCurrentTable) {
         {"de", UserMessage(errorText::syncUnavailable), stringTable("de").syncUnavailable},
         {"fr", UserMessage("Timed out"), "Timed out"},
         {"en", UserMessage(errorText::connect), std::string(errorText::connect)},
+        // An import that stored some libraries: their names and the last failure, both in the
+        // table's words; a failure without a key keeps its own text; numbers that do not read
+        // leave the English text.
+        {"de", librariesFailedMessage({Library::MOVIES, Library::SERIES}, providerHttpMessage(503)),
+         stringTable("de").errLibrariesFailed({"Filme", "Serien"}, stringTable("de").errProviderHttp(503))},
+        {"ar", librariesFailedMessage({Library::LIVE}, UserMessage("Timed out")),
+         stringTable("ar").errLibrariesFailed({"التلفزيون المباشر"}, "Timed out")},
+        {"en", librariesFailedMessage({Library::LIVE, Library::MOVIES}, errorText::incompleteCatalog),
+         "Live TV, Movies refresh failed. The provider returned an incomplete catalog."},
+        {"fr", UserMessage(errorText::librariesFailedKey, {2, 1}, "as raised"), "as raised"},
+        {"fr", UserMessage(errorText::librariesFailedKey, {1, 7}, "Movies refresh failed. x"), "Movies refresh failed. x"},
     };
     for (const Case& c : cases) {
         selectStrings(c.language);
