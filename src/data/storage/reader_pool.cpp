@@ -48,14 +48,20 @@ void ReaderPool::runEach(SqliteConnection& own, std::size_t pieces,
     std::latch ended(static_cast<std::ptrdiff_t>(pieces - 1));
     for (std::size_t i = 1; i < pieces; ++i) {
         // The job refers to this frame's locals: this call waits for every job before returning.
-        helpers_[i - 1]->post([this, &piece, &errors, &ended, i] {
-            try {
-                piece(connection(i - 1), i);
-            } catch (...) {
-                errors[i] = std::current_exception();
-            }
+        try {
+            helpers_[i - 1]->post([this, &piece, &errors, &ended, i] {
+                try {
+                    piece(connection(i - 1), i);
+                } catch (...) {
+                    errors[i] = std::current_exception();
+                }
+                ended.count_down();
+            });
+        } catch (...) {
+            // Not handed over (no memory for the job): counted as ended, with its failure.
+            errors[i] = std::current_exception();
             ended.count_down();
-        });
+        }
     }
     try {
         piece(own, 0);
