@@ -72,6 +72,15 @@ Task<std::shared_ptr<const std::vector<CatalogItem>>> BrowsingRepository::browse
     const std::shared_ptr<const LibraryListing> titles =
         co_await playlists_.libraryListing(request.playlistId, request.library);
     const std::vector<ItemRow>* rows = &titles->rows;
+    TitleSort sort = request.sort;
+    if (sort != TitleSort::provider) {
+        const SortAvailability availability = co_await playlists_.sortAvailability(request.playlistId, request.library);
+        sort = SortRules::effective(request.library, sort, availability);
+    }
+    // The whole library in the provider's order is the cached list itself: nothing to walk.
+    if (sort == TitleSort::provider && !request.categoryId && request.query.empty() && !request.favorites) {
+        co_return std::shared_ptr<const std::vector<CatalogItem>>(titles, &titles->items);
+    }
 
     std::unordered_set<std::string> favoriteKeys;
     if (request.favorites) {
@@ -92,14 +101,6 @@ Task<std::shared_ptr<const std::vector<CatalogItem>>> BrowsingRepository::browse
         kept.push_back(&row);
     }
 
-    TitleSort sort = request.sort;
-    if (sort != TitleSort::provider) {
-        const SortAvailability availability = co_await playlists_.sortAvailability(request.playlistId, request.library);
-        sort = SortRules::effective(request.library, sort, availability);
-    }
-    if (sort == TitleSort::provider && kept.size() == rows->size()) {
-        co_return std::shared_ptr<const std::vector<CatalogItem>>(titles, &titles->items);
-    }
     auto items = std::make_shared<std::vector<CatalogItem>>();
     items->reserve(kept.size());
     if (sort == TitleSort::provider) {
